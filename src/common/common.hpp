@@ -1,0 +1,51 @@
+// Input series, outputs and the checks every computation shares.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "types.hpp"
+
+namespace kelvox::common {
+
+// A read-only view of one input series.
+using Slice = std::span<const double>;
+
+template <std::size_t N>
+using Inputs = std::array<Slice, N>;
+
+// One output series. Outputs are handed to NumPy without copying.
+using Vec = std::vector<double>;
+using Outputs = std::vector<Vec>;
+
+// Which optional outputs the caller asked for; index i answers to output i of
+// the indicator's optional_outputs. Missing entries mean "not requested".
+struct OptionalOutputs {
+    std::span<const bool> selected;
+    bool get(std::size_t i) const { return i < selected.size() && selected[i]; }
+};
+
+// NotEnoughData when the first series is shorter than min_len, then
+// InvalidInputs when another series differs in length from the first.
+template <std::size_t N>
+Status validate_inputs(const Inputs<N>& inputs, std::uint64_t min_len) {
+    static_assert(N >= 1);
+    const std::uint64_t len = inputs[0].size();
+    if (len < min_len) return IndicatorError::NotEnoughData;
+    for (std::size_t i = 1; i < N; ++i)
+        if (inputs[i].size() != len) return IndicatorError::InvalidInputs;
+    return types::ok_status();
+}
+
+inline Status validate_inputs(std::span<const Slice> inputs, std::uint64_t min_len) {
+    const std::uint64_t len = inputs[0].size();
+    if (len < min_len) return IndicatorError::NotEnoughData;
+    for (std::size_t i = 1; i < inputs.size(); ++i)
+        if (inputs[i].size() != len) return IndicatorError::InvalidInputs;
+    return types::ok_status();
+}
+
+}  // namespace kelvox::common

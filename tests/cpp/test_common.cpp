@@ -1,0 +1,26 @@
+#include "check.hpp"
+#include "common/common.hpp"
+#include "math/period.hpp"
+
+using namespace kelvox;
+
+TEST(validate_inputs_length_before_equality) {
+    std::vector<double> a5(5), b5(5), a4(4), a6(6);
+    using common::Slice;
+    CHECK(common::validate_inputs(common::Inputs<2>{Slice(a5), Slice(b5)}, 5).ok());
+    CHECK(common::validate_inputs(common::Inputs<2>{Slice(a4), Slice(b5)}, 5).error() == IndicatorError::NotEnoughData);
+    CHECK(common::validate_inputs(common::Inputs<2>{Slice(a6), Slice(b5)}, 5).error() == IndicatorError::InvalidInputs);
+    CHECK(common::validate_inputs(common::Inputs<3>{Slice(a6), Slice(a6), Slice(b5)}, 5).error() ==
+          IndicatorError::InvalidInputs);
+}
+
+TEST(period_truncation_saturates) {
+    CHECK_EQ(math::to_period(2.9), 2u);
+    CHECK_EQ(math::to_period(-3.0), 0u);
+    CHECK_EQ(math::to_period(std::nan("")), 0u);
+    CHECK_EQ(math::to_period(1e300), math::u64_max);
+    CHECK_EQ(math::to_period(18446744073709551616.0), math::u64_max);
+    CHECK_EQ(math::to_period(9007199254740993.0), 9007199254740992u);
+    CHECK_EQ(math::sat_add(math::u64_max, 1), math::u64_max);
+    CHECK_EQ(math::sat_mul(1ull << 40, 1ull << 40), math::u64_max);
+}
