@@ -2,14 +2,17 @@
 // with the first value. n inputs give n - period outputs; the first belongs
 // to input position `period`.
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "common/common.hpp"
 #include "indicators/state_check.hpp"
+#include "json/json.hpp"
 #include "math/period.hpp"
 #include "types.hpp"
 
@@ -19,7 +22,7 @@ inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
 // (alpha, 1 - alpha) for a truncated period p >= 1.
-inline std::pair<double, double> multipliers_for(std::uint64_t period) {
+inline std::array<double, 2> multipliers_for(std::uint64_t period) {
     const double alpha = 2.0 / (static_cast<double>(period) + 1.0);
     return {alpha, 1.0 - alpha};
 }
@@ -32,10 +35,14 @@ inline double step(double prev, double alpha, double beta, double x) {
 }
 
 struct IndicatorState {
-    std::pair<double, double> multipliers{0.0, 0.0};  // (alpha, 1 - alpha)
+    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha)
     double ema = 0.0;                                 // the last smoothed value
 
     static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
+                               json::field("ema", &IndicatorState::ema));
+    }
 
     // One output per new value; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});

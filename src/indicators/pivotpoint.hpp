@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/common.hpp"
 #include "indicators/state_check.hpp"
+#include "json/json.hpp"
 #include "math/period.hpp"
 #include "types.hpp"
 
@@ -32,6 +34,12 @@ struct IndicatorState {
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("high", &IndicatorState::high),
+                               json::field("low", &IndicatorState::low),
+                               json::field("close", &IndicatorState::close),
+                               json::field("period", &IndicatorState::period));
+    }
 
     // The levels of the window ending at the newest new bar: one vector of
     // seven values however many bars come in. An empty high slice is

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "common/common.hpp"
 #include "indicators/state_check.hpp"
+#include "json/json.hpp"
 #include "math/period.hpp"
 #include "types.hpp"
 
@@ -25,6 +27,12 @@ struct IndicatorState {
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("real", &IndicatorState::real),
+                               json::field("multiplier", &IndicatorState::multiplier),
+                               json::field("sum", &IndicatorState::sum),
+                               json::field("period", &IndicatorState::period));
+    }
 
     // The state of a finished run over `data`: keeps a copy of its last
     // `period` values. `data` shorter than `period` is an internal error.

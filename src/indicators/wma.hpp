@@ -3,6 +3,7 @@
 // plain window mean as optional output `sma`. n inputs give n - p outputs;
 // the first belongs to input position p.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "common/common.hpp"
 #include "indicators/state_check.hpp"
+#include "json/json.hpp"
 #include "math/period.hpp"
 #include "types.hpp"
 
@@ -27,6 +29,10 @@ struct State {
     double weighted_sum = 0.0;  // sum of k * x_k, k = 1 for the oldest up to the window length
 
     static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("sum", &State::sum),
+                               json::field("weighted_sum", &State::weighted_sum));
+    }
 
     // The sums of a whole slice, accumulated from 0.0 left to right, each
     // product (i + 1) * values[i] formed and then added. Empty gives zeros.
@@ -46,7 +52,7 @@ struct State {
 };
 
 // (1/p, ((p + 1) * p) * 0.5, p), all in double precision.
-using Multipliers = std::tuple<double, double, double>;
+using Multipliers = std::array<double, 3>;
 Multipliers multipliers_for(std::uint64_t period);
 
 struct IndicatorState {
@@ -56,6 +62,12 @@ struct IndicatorState {
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("real", &IndicatorState::real),
+                               json::field("multipliers", &IndicatorState::multipliers),
+                               json::field("state", &IndicatorState::state),
+                               json::field("period", &IndicatorState::period));
+    }
 
     // The state of a finished run: a copy of the last `period` values of
     // `series`, which must hold that many (internal error otherwise).

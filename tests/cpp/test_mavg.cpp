@@ -14,6 +14,7 @@
 #include "indicators/wilders.hpp"
 #include "indicators/wma.hpp"
 #include "internal_error.hpp"
+#include "json/json.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -206,8 +207,8 @@ TEST(ema_worked_example_and_continuation) {
     REQUIRE(r.ok());
     auto& [out, st] = r.value();
     CHECK(out[0] == (Series{3.125, 4.0625}));
-    CHECK_BITS(st.multipliers.first, 0.5);
-    CHECK_BITS(st.multipliers.second, 0.5);
+    CHECK_BITS(st.multipliers[0], 0.5);
+    CHECK_BITS(st.multipliers[1], 0.5);
     CHECK_BITS(st.ema, 4.0625);
     CHECK_BITS(ema::warm_up(x, 3, 0.5, 0.5), 2.25);
 
@@ -227,7 +228,7 @@ TEST(ema_edges) {
     auto one = ema::indicator(in1(x), opt(1.0));
     REQUIRE(one.ok());
     CHECK(same_bits(one.value().first[0], slice(x, 1, 5)));
-    CHECK_BITS(one.value().second.multipliers.second, 0.0);
+    CHECK_BITS(one.value().second.multipliers[1], 0.0);
 
     Series p1{1, 2, 3, 4};
     CHECK_EQ(ema::indicator(in1(p1), opt(3.0)).value().first[0].size(), 1u);
@@ -255,9 +256,9 @@ TEST(wma_worked_example_and_continuation) {
     CHECK(same_bits(out[0], Series{3.3333333333333335, 4.333333333333333}));
     CHECK(out[1] == (Series{3.0, 4.0}));
     CHECK(st.real == (Series{3, 4, 5}));
-    CHECK_BITS(std::get<0>(st.multipliers), 0.3333333333333333);
-    CHECK_BITS(std::get<1>(st.multipliers), 6.0);
-    CHECK_BITS(std::get<2>(st.multipliers), 3.0);
+    CHECK_BITS(st.multipliers[0], 0.3333333333333333);
+    CHECK_BITS(st.multipliers[1], 6.0);
+    CHECK_BITS(st.multipliers[2], 3.0);
     CHECK_BITS(st.state.sum, 12.0);
     CHECK_BITS(st.state.weighted_sum, 26.0);
     CHECK_EQ(st.period, 3u);
@@ -358,16 +359,16 @@ TEST(wma_restored_state_checks) {
 
 TEST(wilders_multipliers_and_seed) {
     auto m5 = wilders::multipliers_for(5);
-    CHECK_BITS(m5.first, 0.8);
-    CHECK_BITS(m5.second, 0.19999999999999996);
+    CHECK_BITS(m5[0], 0.8);
+    CHECK_BITS(m5[1], 0.19999999999999996);
     auto m14 = wilders::multipliers_for(14);
-    CHECK_BITS(m14.first, 0.9285714285714286);
-    CHECK_BITS(m14.second, 0.0714285714285714);
+    CHECK_BITS(m14[0], 0.9285714285714286);
+    CHECK_BITS(m14[1], 0.0714285714285714);
 
     Series x{1, 2, 3, 4, 10};
     auto [seed, mult] = wilders::init_state(x, 4);
     CHECK_BITS(seed, 2.5);
-    CHECK_BITS(mult.first, 0.75);
+    CHECK_BITS(mult[0], 0.75);
     // len = p + 1: one output, fma(seed, m, h * x[p]).
     auto r = wilders::indicator(in1(x), opt(4.0));
     REQUIRE(r.ok());
@@ -571,4 +572,125 @@ TEST(min_data_is_exact) {
         CHECK(wilders::min_data(opt(c.period)) == c.plus_one);
         CHECK(pivotpoint::min_data(opt(c.period)) == c.pivot);
     }
+}
+
+// ---------------------------------------------------------------- saved states
+
+namespace mavg_test {
+
+// The refusal text of reading `text` as T, or "read" when it is accepted.
+template <class T>
+std::string read_error(std::string_view text) {
+    auto r = json::from_json<T>(text);
+    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string("read");
+}
+
+}  // namespace mavg_test
+
+TEST(state_json_written_forms) {
+    Series x{1, 2, 3, 4, 5};
+    CHECK_EQ(json::to_json(sma::indicator(in1(x), opt(3.0)).value().second),
+             std::string(R"({"real":[3.0,4.0,5.0],"multiplier":0.3333333333333333,"sum":12.0,"period":3})"));
+    CHECK_EQ(json::to_json(ema::indicator(in1(x), opt(3.0)).value().second),
+             std::string(R"({"multipliers":[0.5,0.5],"ema":4.0625})"));
+    CHECK_EQ(json::to_json(wma::indicator(in1(x), opt(3.0)).value().second),
+             std::string(R"({"real":[3.0,4.0,5.0],"multipliers":[0.3333333333333333,6.0,3.0],)"
+                         R"("state":{"sum":12.0,"weighted_sum":26.0},"period":3})"));
+    CHECK_EQ(json::to_json(wilders::IndicatorState{wilders::multipliers_for(5), 101.25}),
+             std::string(R"({"multipliers":[0.8,0.19999999999999996],"wilders":101.25})"));
+    Series h{10, 12, 11, 11.5}, l{9.5, 9, 10, 10.5}, c{10, 11, 10.5, 12};
+    CHECK_EQ(json::to_json(pivotpoint::indicator(in3(h, l, c), opt(3.0)).value().second),
+             std::string(R"({"high":[11.0,11.5],"low":[10.0,10.5],"close":[10.5,12.0],"period":3})"));
+    // A non-finite running value is written as null and cannot be read back.
+    Series withnan{1, qnan, 3};
+    auto s = json::to_json(sma::indicator(in1(withnan), opt(1.0)).value().second);
+    CHECK_EQ(s, std::string(R"({"real":[3.0],"multiplier":1.0,"sum":null,"period":1})"));
+    CHECK(read_error<sma::IndicatorState>(s).starts_with("invalid type: null, expected f64"));
+}
+
+TEST(saved_states_continue_identically) {
+    const Series x = wobble(60);
+    const Series head = slice(x, 0, 31), tail = slice(x, 31, 60);
+    auto check_roundtrip = [&](auto r, auto sel) {
+        REQUIRE(r.ok());
+        auto& st = r.value().second;
+        using S = std::decay_t<decltype(st)>;
+        auto back = json::from_json<S>(json::to_json(st));
+        REQUIRE(std::holds_alternative<S>(back));
+        auto& restored = std::get<S>(back);
+        CHECK_EQ(json::to_json(restored), json::to_json(st));
+        auto a = st.batch_indicator(in1(tail), sel);
+        auto b = restored.batch_indicator(in1(tail), sel);
+        REQUIRE(a.ok() && b.ok());
+        for (std::size_t k = 0; k < a.value().size(); ++k) CHECK(same_bits(a.value()[k], b.value()[k]));
+    };
+    check_roundtrip(sma::indicator(in1(head), opt(7.0)), common::OptionalOutputs{});
+    check_roundtrip(ema::indicator(in1(head), opt(7.0)), common::OptionalOutputs{});
+    check_roundtrip(wilders::indicator(in1(head), opt(7.0)), common::OptionalOutputs{});
+    check_roundtrip(wma::indicator(in1(head), opt(7.0)), with_sma);
+}
+
+TEST(state_readers_accept_both_forms) {
+    auto a = json::from_json<ema::IndicatorState>(R"({"multipliers":[0.5,0.5],"ema":2.25})");
+    auto b = json::from_json<ema::IndicatorState>(R"([[0.5,0.5],2.25])");
+    auto c = json::from_json<ema::IndicatorState>(R"({"ema":2.25,"x":{"y":[1,2]},"multipliers":[0.5,0.5]})");
+    for (auto* r : {&a, &b, &c}) {
+        REQUIRE(std::holds_alternative<ema::IndicatorState>(*r));
+        CHECK_BITS(std::get<ema::IndicatorState>(*r).ema, 2.25);
+        CHECK_BITS(std::get<ema::IndicatorState>(*r).multipliers[1], 0.5);
+    }
+    // The nested running sums of WMA may come in array form on their own.
+    auto w = json::from_json<wma::IndicatorState>(R"({"real":[1,2],"multipliers":[0.5,3,2],"state":[3.0,5.0],"period":2})");
+    REQUIRE(std::holds_alternative<wma::IndicatorState>(w));
+    CHECK_BITS(std::get<wma::IndicatorState>(w).state.weighted_sum, 5.0);
+}
+
+TEST(state_reader_messages) {
+    struct Case {
+        std::string_view text;
+        std::string (*read)(std::string_view);
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {R"({"multipliers":[0.5,0.5]})", read_error<ema::IndicatorState>, "missing field `ema` at line 1 column 25"},
+        {R"({"ema":1,"ema":2,"multipliers":[0.5,0.5]})", read_error<ema::IndicatorState>, "duplicate field `ema`"},
+        {R"([[0.5,0.5]])", read_error<ema::IndicatorState>,
+         "invalid length 1, expected struct IndicatorState with 2 elements"},
+        {R"([[0.5,0.5],2.25,7])", read_error<ema::IndicatorState>, "trailing characters"},
+        {R"({"multipliers":[0.5,0.5],"ema":1})", read_error<wilders::IndicatorState>, "missing field `wilders`"},
+        {R"({"multipliers":[0.5],"wilders":1})", read_error<wilders::IndicatorState>,
+         "invalid length 1, expected a tuple of size 2"},
+        {R"({"real":[],"multiplier":1,"sum":0,"period":-3})", read_error<sma::IndicatorState>,
+         "invalid value: integer `-3`, expected usize"},
+        {R"({"real":[],"multiplier":1,"sum":0,"period":3.5})", read_error<sma::IndicatorState>,
+         "invalid type: floating point `3.5`, expected usize"},
+        {"null", read_error<sma::IndicatorState>, "invalid type: null, expected struct IndicatorState at line 1 column 4"},
+        {R"([[1],[1],{"sum":1}])", read_error<wma::IndicatorState>, "invalid length 1, expected a tuple of size 3"},
+        {R"([[1],[1,1,1],{"sum":1},1])", read_error<wma::IndicatorState>, "missing field `weighted_sum`"},
+        {R"([[1],[1,1,1],[1]])", read_error<wma::IndicatorState>, "invalid length 1, expected struct State with 2 elements"},
+        {R"([[],[],[]])", read_error<pivotpoint::IndicatorState>,
+         "invalid length 3, expected struct IndicatorState with 4 elements"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = c.read(c.text);
+        if (!got.starts_with(c.message)) check::fail(__FILE__, __LINE__, std::string(c.text) + " -> " + got);
+    }
+}
+
+TEST(restored_states_are_checked_before_use) {
+    // The reader itself relates no field to another; the check after it
+    // refuses windows that do not match their period.
+    CHECK_EQ(read_error<sma::IndicatorState>(R"({"real":[],"multiplier":1,"sum":0,"period":3})"),
+             std::string("invalid length 0, expected real with 3 elements"));
+    CHECK_EQ(read_error<sma::IndicatorState>(R"({"real":[],"multiplier":1,"sum":0,"period":0})"),
+             std::string("invalid value: integer `0`, expected period >= 1"));
+    CHECK_EQ(read_error<sma::IndicatorState>(R"({"real":[1,2],"multiplier":7,"sum":-4,"period":2})"),
+             std::string("read"));
+    CHECK_EQ(read_error<wma::IndicatorState>(R"({"real":[1,2,3],"multipliers":[1,1,1],"state":[0,0],"period":2})"),
+             std::string("invalid length 3, expected real with 2 elements"));
+    CHECK_EQ(read_error<pivotpoint::IndicatorState>(R"({"high":[1,2],"low":[1,2],"close":[1],"period":3})"),
+             std::string("invalid length 1, expected close with 2 elements"));
+    CHECK_EQ(read_error<pivotpoint::IndicatorState>(R"({"high":[],"low":[],"close":[],"period":1})"),
+             std::string("read"));
+    CHECK_EQ(read_error<ema::IndicatorState>(R"({"multipliers":[3,-2],"ema":1})"), std::string("read"));
 }
