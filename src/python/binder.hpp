@@ -47,8 +47,7 @@ struct MinData {
 inline MinData need_options(std::size_t n) { return MinData{0, n}; }
 inline MinData min_len(math::MinLen v) { return MinData{v, 0}; }
 
-template <class S>
-using LaneResults = std::pair<std::vector<common::Outputs>, std::vector<S>>;
+using common::LaneResults;
 
 struct Defaults {
     static constexpr Wording wording = Wording::Second;
