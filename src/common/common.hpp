@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,8 +21,29 @@ using Slice = std::span<const double>;
 template <std::size_t N>
 using Inputs = std::array<Slice, N>;
 
+// Output storage. Allocates without zero-filling: sizing an output vector
+// costs no pass over memory that the kernel is about to write anyway; every
+// kernel that sizes a Vec writes each of its elements before the vector leaves
+// the computation.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 // One output series. Outputs are handed to NumPy without copying.
-using Vec = std::vector<double>;
+using Vec = std::vector<double, DefaultInitAllocator<double>>;
 using Outputs = std::vector<Vec>;
 
 // Which optional outputs the caller asked for; index i answers to output i of
