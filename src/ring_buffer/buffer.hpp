@@ -1,12 +1,16 @@
 // What every ring buffer shares: the storage layout choice, slot arithmetic
 // and the messages with which a restored buffer is refused.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "internal_error.hpp"
+#include "json/json.hpp"
+#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::ring_buffer::buffer {
@@ -50,4 +54,97 @@ Refusal check_positions(std::uint64_t slots, std::uint64_t index, std::uint64_t 
                         std::uint64_t prev_idx, std::uint64_t expected_capacity, Storage storage,
                         std::string_view vals_name = "vals");
 
+// Element interface of the JSON forms: an element is written as its
+// representation and made back from it with `from_repr`. A double is a JSON
+// number; a lane vector of width L is a JSON array of its L lane values, lane
+// 0 first.
+template <class T>
+struct Element;
+
+template <>
+struct Element<double> {
+    using Repr = double;
+    static double from_repr(double x) { return x; }
+    static double to_repr(double x) { return x; }
+};
+
+template <std::size_t L>
+struct Element<math::LaneVector<L>> {
+    using Repr = std::array<double, L>;
+    static math::LaneVector<L> from_repr(const Repr& lanes) { return math::LaneVector<L>(lanes); }
+    static Repr to_repr(const math::LaneVector<L>& v) { return v.to_array(); }
+};
+
+// Reads a record in the object form only, with the keys, unknown-key and
+// repeated-key policy of `Repr`; any other JSON value is the invalid-type
+// error naming `expected`. `after` runs on the filled record before the
+// closing brace, so its errors carry the position a missing field would.
+template <class Repr, class After>
+void read_object_form(json::Reader& r, Repr& out, std::string_view expected, After&& after) {
+    auto peek = r.parse_whitespace();
+    if (!peek) r.peek_fail("EOF while parsing a value");
+    std::optional<json::ReadError> err;
+    if (*peek == '{') {
+        r.enter_nested();
+        r.eat_char();
+        try {
+            json::detail::read_record_fields_map(r, out);
+            after(out);
+        } catch (json::ReadError& e) {
+            err = std::move(e);
+        }
+        r.leave_nested();
+        try {
+            r.end_map();
+        } catch (json::ReadError& e) {
+            if (!err) err = std::move(e);
+        }
+    } else {
+        err = r.peek_invalid_type(expected);
+    }
+    if (err) {
+        r.fix_position(*err);
+        throw *err;
+    }
+}
+
+// Writes a record's fields in declaration order as a compact object.
+template <class T>
+void write_object_form(std::string& out, const T& v) {
+    out += '{';
+    bool first = true;
+    json::detail::for_each_field<T>([&](const auto& f) {
+        out += first ? "\"" : ",\"";
+        first = false;
+        out += f.name;
+        out += "\":";
+        json::write(out, v.*(f.member));
+    });
+    out += '}';
+}
+
 }  // namespace kelvox::ring_buffer::buffer
+
+namespace kelvox::json {
+
+// A lane vector is the array of its lane values, lane 0 first; reading needs
+// exactly L numbers.
+template <std::size_t L>
+struct Codec<math::LaneVector<L>> {
+    static void write(std::string& out, const math::LaneVector<L>& v) {
+        json::write(out, ring_buffer::buffer::Element<math::LaneVector<L>>::to_repr(v));
+    }
+    static void read(Reader& r, math::LaneVector<L>& v) {
+        std::array<double, L> lanes{};
+        const std::string expected = "an array of length " + std::to_string(L);
+        read_seq(r, expected, [&](bool& first) {
+            for (std::size_t i = 0; i < L; ++i) {
+                if (!r.next_element(first)) invalid_length(i, expected);
+                lanes[i] = r.read_f64();
+            }
+        });
+        v = ring_buffer::buffer::Element<math::LaneVector<L>>::from_repr(lanes);
+    }
+};
+
+}  // namespace kelvox::json

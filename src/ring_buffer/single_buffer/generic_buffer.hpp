@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "internal_error.hpp"
@@ -116,6 +118,17 @@ struct Buffer {
 
     bool operator==(const Buffer&) const = default;
 
+    // JSON form: object only; unknown keys are skipped and a repeated key
+    // takes its last value. The positions are taken as they stand; owners
+    // refuse unusable ones with validate().
+    static constexpr std::string_view json_name = "Buffer";
+    static constexpr json::RecordPolicy json_policy = {false, json::UnknownKeys::Skip, json::DuplicateKeys::LastWins};
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("vals", &Buffer::vals), json::field("index", &Buffer::index),
+                               json::field("capacity", &Buffer::capacity), json::field("count", &Buffer::count),
+                               json::field("prev_idx", &Buffer::prev_idx));
+    }
+
 private:
     static std::size_t checked_slots(std::uint64_t cap, Storage storage) {
         const std::uint64_t n = buffer::slots_for(cap, storage);
@@ -130,6 +143,21 @@ private:
 };
 
 }  // namespace kelvox::ring_buffer::single_buffer::generic_buffer
+
+namespace kelvox::json {
+
+template <class T>
+struct Codec<ring_buffer::single_buffer::generic_buffer::Buffer<T>> {
+    using B = ring_buffer::single_buffer::generic_buffer::Buffer<T>;
+    static void write(std::string& out, const B& b) { ring_buffer::buffer::write_object_form(out, b); }
+    static void read(Reader& r, B& b) {
+        B tmp;
+        ring_buffer::buffer::read_object_form(r, tmp, "a Buffer struct", [](B&) {});
+        b = std::move(tmp);
+    }
+};
+
+}  // namespace kelvox::json
 
 namespace kelvox::ring_buffer::single_buffer {
 using generic_buffer::Buffer;
