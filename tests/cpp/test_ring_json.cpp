@@ -116,7 +116,8 @@ TEST(fixed_ring_json_is_strict) {
     l.push(math::LaneVector<2>{1.0, 2.0});
     const std::string lt = json::to_json(l);
     CHECK(lt.starts_with(R"({"vals":[[1.0,2.0],[0.0,0.0],)"));
-    CHECK_EQ(read_ok<L7>(lt).vals[0][1], 2.0);
+    const L7 lb = read_ok<L7>(lt);
+    CHECK_EQ(lb.vals[0][1], 2.0);
 }
 
 TEST(fixed_mirror_json_is_strict) {
