@@ -1,0 +1,62 @@
+// The running state of the candlestick recogniser: range, body and trend
+// averages, the records of the last five classified bars and the trend flag.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "candle_indicators/registry.hpp"
+#include "common/common.hpp"
+#include "ring_buffer/fixed_single_buffer.hpp"
+
+namespace kelvox::candle_indicators::pattern_test {
+
+// Lanes: 0 bar range, 1 body size, 2 trend average of the close, 3 signal
+// average of the close (over trend + signal period).
+struct EmaState {
+    std::array<double, 4> ema{};
+    std::array<std::array<double, 4>, 2> multipliers{};  // [a...], [1 - a...]
+    double ema_line = 0.0;  // lane 0 before the latest bar
+    double ema_body = 0.0;  // lane 1 before the latest bar
+
+    static EmaState create(std::uint64_t candle_period, std::uint64_t trend_period,
+                           std::uint64_t trend_signal_period);
+    // Folds one bar into the four averages.
+    void update(double open, double high, double low, double close);
+
+    bool operator==(const EmaState&) const = default;
+};
+
+using CandleWindow = ring_buffer::fixed_single_buffer::FixedMirrorBuffer<registry::CandleBits, 5>;
+
+struct PatternTest {
+    CandleWindow bars;
+    bool last_trend = false;
+
+    // Trend average above signal: up; below: down; equal or NaN: unchanged.
+    void update_trend(const EmaState& e);
+
+    bool operator==(const PatternTest&) const = default;
+};
+
+struct State {
+    EmaState ema_state;
+    PatternTest pattern_test;
+
+    // Warm-up over bars 0 .. W + 4, W = max(candle, trend + signal period):
+    // bars below W only feed the averages, the next five are classified.
+    // The series must hold at least W + 5 values.
+    static State init(common::Slice open, common::Slice high, common::Slice low, common::Slice close,
+                      std::uint64_t candle_period, std::uint64_t trend_period,
+                      std::uint64_t trend_signal_period);
+
+    // Averages, trend flag and classification of one bar.
+    void advance(double open, double high, double low, double close, double prev_close);
+
+    bool operator==(const State&) const = default;
+};
+
+// W = max(candle_period, trend_period + trend_signal_period), saturating.
+std::uint64_t warmup_length(std::uint64_t candle_period, std::uint64_t trend_period,
+                            std::uint64_t trend_signal_period);
+
+}  // namespace kelvox::candle_indicators::pattern_test
