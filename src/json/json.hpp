@@ -1,0 +1,475 @@
+// JSON form of the indicator states.
+//
+// Writer: compact, keys in field order, numbers in the shortest form that reads
+// back to the same double, non-finite numbers as null.
+//
+// Reader: a pull parser whose messages and " at line L column C" positions are
+// part of the saved-state contract (callers see them in exceptions), so the
+// reading steps below are deliberately exact: where an error is found decides
+// the column it reports.
+//
+// A record lists its fields once:
+//   static constexpr std::string_view json_name = "IndicatorState";
+//   static constexpr auto json_fields() {
+//       return std::make_tuple(json::field("real", &IndicatorState::real), ...);
+//   }
+// and optionally
+//   static constexpr json::RecordPolicy json_policy = {...};
+//   std::optional<std::string> validate() const;   // refuse unusable restored states
+// A field-less record declares `static constexpr bool json_unit = true;`.
+// Other types plug in by specialising json::Codec<T>.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace kelvox::json {
+
+// ---------------------------------------------------------------- writing
+
+// Shortest round-trip text of a finite double: positional for
+// 1e-5 <= |x| < 1e16 (with ".0" on integral values), exponent form otherwise.
+std::string format_f64(double x);
+void write_f64(std::string& out, double x);  // null when not finite
+void write_u64(std::string& out, std::uint64_t x);
+void write_i64(std::string& out, std::int64_t x);
+void write_str(std::string& out, std::string_view s);
+
+// ---------------------------------------------------------------- reading
+
+// A failed read. `line == 0` means "position not yet known".
+struct ReadError {
+    std::string message;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string text() const;  // message + " at line L column C"
+};
+
+// What a value found turned out to be, for "invalid type" messages.
+struct Unexpected {
+    enum Kind { Null, Bool, Unsigned, Signed, Float, Str, Seq, Map } kind;
+    bool b = false;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0.0;
+    std::string s;
+    std::string describe() const;
+};
+
+// A parsed JSON number before conversion to the field's type.
+struct Number {
+    enum Kind { U64, I64, F64 } kind;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0.0;
+    double as_f64() const { return kind == U64 ? double(u) : kind == I64 ? double(i) : f; }
+    Unexpected unexpected() const;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : text_(text) {}
+
+    // Low-level steps.
+    std::optional<char> parse_whitespace();  // skip whitespace and peek
+    std::optional<char> peek() const {
+        return index_ < text_.size() ? std::optional<char>(text_[index_]) : std::nullopt;
+    }
+    char peek_or_null() const { return index_ < text_.size() ? text_[index_] : '\0'; }
+    void eat_char() { ++index_; }
+    std::size_t index() const { return index_; }
+
+    // Errors positioned at the current index, or including the peeked char.
+    ReadError error(std::string message) const;
+    ReadError peek_error(std::string message) const;
+    // Custom errors (invalid length, missing field, ...) get the current
+    // position when they leave the value that raised them.
+    void fix_position(ReadError& e) const;
+    [[noreturn]] void fail(std::string message) const { throw error(std::move(message)); }
+    [[noreturn]] void peek_fail(std::string message) const { throw peek_error(std::move(message)); }
+
+    // Values.
+    void parse_ident(std::string_view rest);
+    Number parse_number_at(char first);  // `first` is the peeked '-' or digit
+    std::string parse_string();          // the opening quote has been eaten
+    // Describes the value at the cursor for an "invalid type" message, reading
+    // scalars and leaving arrays and objects unread; syntax errors win.
+    ReadError peek_invalid_type(std::string_view expected);
+    void ignore_value();  // skip one well-formed value of any kind
+
+    // Typed reads of scalars.
+    double read_f64();
+    std::uint64_t read_u64();  // "usize"
+    bool read_bool();
+
+    // Structure helpers.
+    void enter_nested();  // depth check before eating '[' or '{'
+    void leave_nested() { ++remaining_depth_; }
+    void end_seq();  // after a sequence: eat ']' or report what follows
+    void end_map();
+    void parse_object_colon();
+    // Sequence and map access; `first` tracks the first element.
+    bool next_element(bool& first);  // true: an element follows (cursor at it)
+    std::optional<std::string> next_key(bool& first);
+    void end();  // only whitespace may follow the top-level value
+
+private:
+    std::pair<std::size_t, std::size_t> position_of(std::size_t i) const;
+    void parse_escape(std::string& out);
+    void parse_unicode_escape(std::string& out);
+    std::uint16_t decode_hex_escape();
+    void ignore_integer();
+    std::string_view text_;
+    std::size_t index_ = 0;
+    int remaining_depth_ = 128;
+};
+
+// Throwing helpers for codecs.
+[[noreturn]] void invalid_type(const Unexpected& u, std::string_view expected);
+[[noreturn]] void invalid_value(const Unexpected& u, std::string_view expected);
+[[noreturn]] void invalid_length(std::size_t n, std::string_view expected);
+[[noreturn]] void custom_error(std::string message);
+
+// ---------------------------------------------------------------- records
+
+template <class T, class M>
+struct Field {
+    std::string_view name;
+    M T::*member;
+    using type = M;
+};
+
+template <class T, class M>
+constexpr Field<T, M> field(std::string_view name, M T::*member) {
+    return {name, member};
+}
+
+enum class UnknownKeys { Skip, Refuse };
+enum class DuplicateKeys { Refuse, LastWins };
+
+struct RecordPolicy {
+    bool array_form = true;
+    UnknownKeys unknown = UnknownKeys::Skip;
+    DuplicateKeys duplicates = DuplicateKeys::Refuse;
+};
+
+template <class T>
+concept Record = requires { T::json_fields(); T::json_name; };
+
+template <class T>
+concept UnitRecord = requires { T::json_unit; };
+
+template <class T>
+struct Codec;  // specialise for further types
+
+template <class T>
+concept HasCodec = requires(std::string& out, const T& v, Reader& r, T& m) {
+    Codec<T>::write(out, v);
+    Codec<T>::read(r, m);
+};
+
+template <class T>
+void write(std::string& out, const T& v);
+template <class T>
+void read(Reader& r, T& v);
+
+template <>
+struct Codec<double> {
+    static void write(std::string& out, double v) { write_f64(out, v); }
+    static void read(Reader& r, double& v) { v = r.read_f64(); }
+};
+
+template <>
+struct Codec<std::uint64_t> {
+    static void write(std::string& out, std::uint64_t v) { write_u64(out, v); }
+    static void read(Reader& r, std::uint64_t& v) { v = r.read_u64(); }
+};
+
+template <>
+struct Codec<bool> {
+    static void write(std::string& out, bool v) { out += v ? "true" : "false"; }
+    static void read(Reader& r, bool& v) { v = r.read_bool(); }
+};
+
+// Reads "[a, b, ...]" calling `element` for each; the element reader sees the
+// cursor at the value. Handles the bracket, depth, commas and error positions.
+template <class F>
+void read_seq(Reader& r, std::string_view expected, F&& element) {
+    auto peek = r.parse_whitespace();
+    if (!peek) r.peek_fail("EOF while parsing a value");
+    if (*peek != '[') {
+        ReadError e = r.peek_invalid_type(expected);
+        r.fix_position(e);
+        throw e;
+    }
+    r.enter_nested();
+    r.eat_char();
+    std::optional<ReadError> err;
+    try {
+        bool first = true;
+        element(first);
+    } catch (ReadError& e) {
+        err = std::move(e);
+    }
+    r.leave_nested();
+    if (err) {
+        try {
+            r.end_seq();
+        } catch (ReadError&) {
+        }
+        r.fix_position(*err);
+        throw *err;
+    }
+    try {
+        r.end_seq();
+    } catch (ReadError& e) {
+        r.fix_position(e);
+        throw;
+    }
+}
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static void write(std::string& out, const std::vector<T>& v) {
+        out += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ',';
+            json::write(out, v[i]);
+        }
+        out += ']';
+    }
+    static void read(Reader& r, std::vector<T>& v) {
+        std::vector<T> tmp;
+        read_seq(r, "a sequence", [&](bool& first) {
+            while (r.next_element(first)) {
+                T x{};
+                json::read(r, x);
+                tmp.push_back(std::move(x));
+            }
+        });
+        v = std::move(tmp);
+    }
+};
+
+inline std::string tuple_expected(std::size_t n) { return "a tuple of size " + std::to_string(n); }
+
+template <class T, std::size_t N>
+struct Codec<std::array<T, N>> {
+    static void write(std::string& out, const std::array<T, N>& v) {
+        out += '[';
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i) out += ',';
+            json::write(out, v[i]);
+        }
+        out += ']';
+    }
+    static void read(Reader& r, std::array<T, N>& v) {
+        std::array<T, N> tmp{};
+        const std::string expected = tuple_expected(N);
+        read_seq(r, expected, [&](bool& first) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (!r.next_element(first)) invalid_length(i, expected);
+                json::read(r, tmp[i]);
+            }
+        });
+        v = tmp;
+    }
+};
+
+namespace detail {
+
+template <class T>
+constexpr RecordPolicy policy_of() {
+    if constexpr (requires { T::json_policy; })
+        return T::json_policy;
+    else
+        return RecordPolicy{};
+}
+
+template <class T>
+std::string struct_expected() {
+    return "struct " + std::string(T::json_name);
+}
+
+std::string unknown_field_message(std::string_view key, const std::string_view* names, std::size_t n);
+
+template <class T, class F>
+void for_each_field(F&& f) {
+    std::apply([&](const auto&... fs) { (f(fs), ...); }, T::json_fields());
+}
+
+template <class T>
+void read_record_fields_map(Reader& r, T& out) {
+    constexpr std::size_t n = std::tuple_size_v<decltype(T::json_fields())>;
+    constexpr RecordPolicy policy = policy_of<T>();
+    std::array<bool, n> seen{};
+    bool first = true;
+    while (auto key = r.next_key(first)) {
+        std::size_t idx = n;
+        std::size_t k = 0;
+        for_each_field<T>([&](const auto& f) {
+            if (idx == n && f.name == *key) idx = k;
+            ++k;
+        });
+        if (idx == n) {
+            if constexpr (policy.unknown == UnknownKeys::Refuse) {
+                std::array<std::string_view, n> names{};
+                std::size_t j = 0;
+                for_each_field<T>([&](const auto& f) { names[j++] = f.name; });
+                custom_error(unknown_field_message(*key, names.data(), n));
+            }
+            r.parse_object_colon();
+            r.ignore_value();
+            continue;
+        }
+        if (seen[idx] && policy.duplicates == DuplicateKeys::Refuse)
+            custom_error("duplicate field `" + *key + "`");
+        r.parse_object_colon();
+        k = 0;
+        for_each_field<T>([&](const auto& f) {
+            if (k++ == idx) json::read(r, out.*(f.member));
+        });
+        seen[idx] = true;
+    }
+    std::size_t k = 0;
+    for_each_field<T>([&](const auto& f) {
+        if (!seen[k++]) custom_error("missing field `" + std::string(f.name) + "`");
+    });
+}
+
+template <class T>
+void read_record_fields_seq(Reader& r, T& out) {
+    constexpr std::size_t n = std::tuple_size_v<decltype(T::json_fields())>;
+    const std::string expected = struct_expected<T>() + " with " + std::to_string(n) + " elements";
+    bool first = true;
+    std::size_t i = 0;
+    for_each_field<T>([&](const auto& f) {
+        if (!r.next_element(first)) invalid_length(i, expected);
+        json::read(r, out.*(f.member));
+        ++i;
+    });
+}
+
+}  // namespace detail
+
+template <Record T>
+struct Codec<T> {
+    static void write(std::string& out, const T& v) {
+        out += '{';
+        bool first = true;
+        detail::for_each_field<T>([&](const auto& f) {
+            out += first ? "\"" : ",\"";
+            first = false;
+            out += f.name;
+            out += "\":";
+            json::write(out, v.*(f.member));
+        });
+        out += '}';
+    }
+    static void read(Reader& r, T& v) {
+        constexpr RecordPolicy policy = detail::policy_of<T>();
+        auto peek = r.parse_whitespace();
+        if (!peek) r.peek_fail("EOF while parsing a value");
+        T tmp{};
+        std::optional<ReadError> err;
+        if (*peek == '[' && policy.array_form) {
+            r.enter_nested();
+            r.eat_char();
+            try {
+                detail::read_record_fields_seq(r, tmp);
+            } catch (ReadError& e) {
+                err = std::move(e);
+            }
+            r.leave_nested();
+            try {
+                r.end_seq();
+            } catch (ReadError& e) {
+                if (!err) err = std::move(e);
+            }
+        } else if (*peek == '{') {
+            r.enter_nested();
+            r.eat_char();
+            try {
+                detail::read_record_fields_map(r, tmp);
+            } catch (ReadError& e) {
+                err = std::move(e);
+            }
+            r.leave_nested();
+            try {
+                r.end_map();
+            } catch (ReadError& e) {
+                if (!err) err = std::move(e);
+            }
+        } else if (*peek == '[') {
+            // Object form only: an array is the wrong type, reported before it.
+            err = r.peek_invalid_type(detail::struct_expected<T>());
+        } else {
+            err = r.peek_invalid_type(detail::struct_expected<T>());
+        }
+        if (err) {
+            r.fix_position(*err);
+            throw *err;
+        }
+        v = std::move(tmp);
+    }
+};
+
+template <UnitRecord T>
+struct Codec<T> {
+    static void write(std::string& out, const T&) { out += "null"; }
+    static void read(Reader& r, T&) {
+        auto peek = r.parse_whitespace();
+        if (!peek) r.peek_fail("EOF while parsing a value");
+        if (*peek == 'n') {
+            r.eat_char();
+            r.parse_ident("ull");
+            return;
+        }
+        ReadError e = r.peek_invalid_type("unit struct " + std::string(T::json_name));
+        r.fix_position(e);
+        throw e;
+    }
+};
+
+template <class T>
+void write(std::string& out, const T& v) {
+    Codec<T>::write(out, v);
+}
+template <class T>
+void read(Reader& r, T& v) {
+    Codec<T>::read(r, v);
+}
+
+template <class T>
+std::string to_json(const T& v) {
+    std::string out;
+    json::write(out, v);
+    return out;
+}
+
+// Reads a whole text as one T: exactly one value with optional whitespace
+// around it. Returns the full error text on failure. When T has a validate()
+// member, a state that its continuation could not use is refused too.
+template <class T>
+std::variant<T, std::string> from_json(std::string_view text) {
+    Reader r(text);
+    T v{};
+    try {
+        json::read(r, v);
+        r.end();
+    } catch (ReadError& e) {
+        return e.text();
+    }
+    if constexpr (requires { { v.validate() } -> std::same_as<std::optional<std::string>>; }) {
+        if (auto problem = v.validate()) return *problem;
+    }
+    return v;
+}
+
+}  // namespace kelvox::json

@@ -1,0 +1,56 @@
+// A fixed ring of N values that also keeps them in window order, oldest
+// first, so the window is always one contiguous array.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "internal_error.hpp"
+#include "ring_buffer/buffer.hpp"
+
+namespace kelvox::ring_buffer::fixed_single_buffer::mirror_buffer {
+
+template <class T, std::size_t N>
+struct FixedMirrorBuffer {
+    static_assert(N >= 1);
+    static constexpr std::size_t capacity = N;
+
+    std::array<T, N> ring{};    // the last N values in slot order
+    std::array<T, N> view{};    // the values held, oldest first, in view[0..count)
+    std::uint64_t index = 0;    // ring slot of the next write
+    std::uint64_t count = 0;    // values held, at most N
+
+    bool full() const { return count >= N; }
+
+    void push(const T& x) {
+        ensure(index < N, "fixed mirror buffer index outside its slots");
+        ring[index] = x;
+        index = buffer::advance(index, N);
+        if (count < N) {
+            view[count] = x;
+            ++count;
+        } else {
+            std::move(view.begin() + 1, view.end(), view.begin());
+            view[N - 1] = x;
+        }
+    }
+
+    // The values held, oldest first, read in place.
+    std::span<const T> window() const { return std::span<const T>(view.data(), std::min<std::uint64_t>(count, N)); }
+
+    buffer::Refusal validate() const {
+        if (index >= N) return buffer::invalid_integer(index, "index below " + std::to_string(N));
+        if (count > N) return buffer::invalid_integer(count, "count at most " + std::to_string(N));
+        return std::nullopt;
+    }
+
+    bool operator==(const FixedMirrorBuffer&) const = default;
+};
+
+}  // namespace kelvox::ring_buffer::fixed_single_buffer::mirror_buffer
+
+namespace kelvox::ring_buffer::fixed_single_buffer {
+using mirror_buffer::FixedMirrorBuffer;
+}

@@ -1,0 +1,70 @@
+// A ring of N values whose capacity is fixed at build time, stored inline in
+// its owner: filters read their few most recent inputs from it by age.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "internal_error.hpp"
+#include "ring_buffer/buffer.hpp"
+
+namespace kelvox::ring_buffer::fixed_single_buffer::single_buffer {
+
+template <class T, std::size_t N>
+struct FixedRingBuffer {
+    static_assert(N >= 1);
+    static constexpr std::size_t capacity = N;
+
+    std::array<T, N> vals{};     // slots, zero-filled when created
+    std::uint64_t index = 0;     // slot of the next write
+    std::uint64_t count = 0;     // values held, at most N
+
+    bool full() const { return count >= N; }
+
+    void push(const T& x) {
+        ensure(index < N, "fixed ring buffer index outside its slots");
+        vals[index] = x;
+        index = buffer::advance(index, N);
+        if (count < N) ++count;
+    }
+
+    // The k-th newest value, k = 1 for the newest, 1 <= k <= N.
+    std::size_t slot_of_age(std::uint64_t k) const {
+        ensure(k >= 1 && k <= N && index < N, "fixed ring buffer age outside its slots");
+        return static_cast<std::size_t>(buffer::slot_back(index, N, k));
+    }
+    const T& at_age(std::uint64_t k) const { return vals[slot_of_age(k)]; }
+    const T& newest() const { return at_age(1); }
+
+    // The values held, oldest first.
+    std::vector<T> to_ordered_vec() const {
+        std::vector<T> out;
+        if (count == 0) return out;
+        if (count >= N) {
+            ensure(index <= N, "fixed ring buffer index outside its slots");
+            out.reserve(N);
+            out.insert(out.end(), vals.begin() + index, vals.end());
+            out.insert(out.end(), vals.begin(), vals.begin() + index);
+            return out;
+        }
+        out.assign(vals.begin(), vals.begin() + count);
+        return out;
+    }
+
+    // Refuses a restored ring whose positions would send a push or a read
+    // outside its N slots.
+    buffer::Refusal validate() const {
+        if (index >= N) return buffer::invalid_integer(index, "index below " + std::to_string(N));
+        if (count > N) return buffer::invalid_integer(count, "count at most " + std::to_string(N));
+        return std::nullopt;
+    }
+
+    bool operator==(const FixedRingBuffer&) const = default;
+};
+
+}  // namespace kelvox::ring_buffer::fixed_single_buffer::single_buffer
+
+namespace kelvox::ring_buffer::fixed_single_buffer {
+using single_buffer::FixedRingBuffer;
+}

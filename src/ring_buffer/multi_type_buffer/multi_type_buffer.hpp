@@ -1,0 +1,75 @@
+// Two series of different element types that advance together, one slot of
+// each per bar, under one write position.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal_error.hpp"
+#include "ring_buffer/buffer.hpp"
+#include "ring_buffer/multi_type_buffer/layout.hpp"
+
+namespace kelvox::ring_buffer::multi_type_buffer::multi_type_buffer {
+
+template <class A, class B>
+struct MultiTypeBuffer {
+    std::pair<std::vector<A>, std::vector<B>> vecs;  // capacity slots each
+    std::uint64_t index = 0;
+    std::uint64_t capacity = 0;
+    std::uint64_t count = 0;
+    std::uint64_t prev_idx = 0;
+
+    MultiTypeBuffer() = default;
+    explicit MultiTypeBuffer(std::uint64_t cap) : capacity(cap) {
+        if (cap > std::vector<A>().max_size() || cap > std::vector<B>().max_size())
+            internal_error("ring buffer capacity too large");
+        vecs.first.assign(static_cast<std::size_t>(cap), A{});
+        vecs.second.assign(static_cast<std::size_t>(cap), B{});
+    }
+
+    bool full() const { return count == capacity; }
+
+    void push(const A& a, const B& b) {
+        ensure(index < capacity && index < vecs.first.size() && index < vecs.second.size(),
+               "mixed-type ring buffer push outside its slots");
+        vecs.first[index] = a;
+        vecs.second[index] = b;
+        prev_idx = index;
+        index = buffer::advance(index, capacity);
+        if (count < capacity) ++count;
+    }
+
+    // The bar the next push overwrites: the oldest once the buffer is full.
+    const A& next_out_first() const {
+        ensure(index < vecs.first.size(), "mixed-type ring buffer index outside its slots");
+        return vecs.first[index];
+    }
+    const B& next_out_second() const {
+        ensure(index < vecs.second.size(), "mixed-type ring buffer index outside its slots");
+        return vecs.second[index];
+    }
+
+    std::pair<std::vector<A>, std::vector<B>> to_ordered_vecs() const {
+        return layout::to_ordered_vecs(vecs, index, capacity, count);
+    }
+
+    // Refuses a restored buffer whose vectors or positions its owner, with a
+    // window of `expected_capacity` bars, could not use safely.
+    buffer::Refusal validate(std::uint64_t expected_capacity) const {
+        if (auto r = buffer::check_positions(vecs.first.size(), index, capacity, count, prev_idx, expected_capacity,
+                                             buffer::Storage::Plain, "vecs.0"))
+            return r;
+        if (vecs.second.size() != capacity)
+            return buffer::invalid_length(vecs.second.size(), "vecs.1 with " + std::to_string(capacity) + " elements");
+        return std::nullopt;
+    }
+
+    bool operator==(const MultiTypeBuffer&) const = default;
+};
+
+}  // namespace kelvox::ring_buffer::multi_type_buffer::multi_type_buffer
+
+namespace kelvox::ring_buffer::multi_type_buffer {
+using multi_type_buffer::MultiTypeBuffer;
+}
