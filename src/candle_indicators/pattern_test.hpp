@@ -6,7 +6,9 @@
 
 #include "candle_indicators/registry.hpp"
 #include "common/common.hpp"
-#include "ring_buffer/fixed_single_buffer.hpp"
+#include "json/json.hpp"
+#include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"
+#include "ring_buffer/fixed_single_buffer/mirror_buffer_json.hpp"
 
 namespace kelvox::candle_indicators::pattern_test {
 
@@ -24,6 +26,16 @@ struct EmaState {
     void update(double open, double high, double low, double close);
 
     bool operator==(const EmaState&) const = default;
+
+    // Object form only; unknown keys refused, a repeated key keeps its last value.
+    static constexpr std::string_view json_name = "EmaState";
+    static constexpr json::RecordPolicy json_policy = {false, json::UnknownKeys::Refuse,
+                                                       json::DuplicateKeys::LastWins};
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("ema", &EmaState::ema), json::field("multipliers", &EmaState::multipliers),
+                               json::field("ema_line", &EmaState::ema_line),
+                               json::field("ema_body", &EmaState::ema_body));
+    }
 };
 
 using CandleWindow = ring_buffer::fixed_single_buffer::FixedMirrorBuffer<registry::CandleBits, 5>;
@@ -36,6 +48,12 @@ struct PatternTest {
     void update_trend(const EmaState& e);
 
     bool operator==(const PatternTest&) const = default;
+
+    static constexpr std::string_view json_name = "PatternTest";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("bars", &PatternTest::bars),
+                               json::field("last_trend", &PatternTest::last_trend));
+    }
 };
 
 struct State {
@@ -53,6 +71,12 @@ struct State {
     void advance(double open, double high, double low, double close, double prev_close);
 
     bool operator==(const State&) const = default;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("ema_state", &State::ema_state),
+                               json::field("pattern_test", &State::pattern_test));
+    }
 };
 
 // W = max(candle_period, trend_period + trend_signal_period), saturating.

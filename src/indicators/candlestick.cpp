@@ -79,8 +79,7 @@ Result<Entries> IndicatorState::batch_indicator(Slice o, Slice h, Slice l, Slice
     if (h.size() != o.size() || l.size() != o.size() || c.size() != o.size()) return IndicatorError::InvalidInputs;
     // A restored state is checked when read; check again rather than index
     // out of bounds if one slipped through.
-    if (const std::string problem = validate(); !problem.empty())
-        internal_error("candlestick state: " + problem);
+    if (const auto problem = validate()) internal_error("candlestick state: " + *problem);
 
     auto extend = [](std::vector<double>& v, Slice s) { v.insert(v.end(), s.begin(), s.end()); };
     extend(open, o);
@@ -110,17 +109,12 @@ inline std::string length_error(std::size_t len, const char* field) {
 
 }  // namespace detail
 
-std::string IndicatorState::validate() const {
+std::optional<std::string> IndicatorState::validate() const {
     if (open.size() != history_length) return detail::length_error(open.size(), "open");
     if (high.size() != history_length) return detail::length_error(high.size(), "high");
     if (low.size() != history_length) return detail::length_error(low.size(), "low");
     if (close.size() != history_length) return detail::length_error(close.size(), "close");
-    const auto& bars = state.pattern_test.bars;
-    if (bars.index >= bars.capacity)
-        return "invalid value: integer `" + std::to_string(bars.index) + "`, expected index below 5";
-    if (bars.count > bars.capacity)
-        return "invalid value: integer `" + std::to_string(bars.count) + "`, expected count at most 5";
-    return {};
+    return state.pattern_test.bars.validate();
 }
 
 math::MinLen min_data(const Options& options) {
@@ -160,5 +154,11 @@ inline constexpr types::IndicatorInfo record = {
 }  // namespace info_record
 
 const types::IndicatorInfo& info() { return info_record::record; }
+
+std::string to_json(const IndicatorState& state) { return json::to_json(state); }
+
+std::variant<IndicatorState, std::string> from_json(std::string_view text) {
+    return json::from_json<IndicatorState>(text);
+}
 
 }  // namespace kelvox::indicators::candlestick

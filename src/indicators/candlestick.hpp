@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "candle_indicators/candle_patterns/candle_patterns.hpp"
@@ -15,6 +16,7 @@
 #include "candle_indicators/registry.hpp"
 #include "candle_indicators/types.hpp"
 #include "common/common.hpp"
+#include "json/json.hpp"
 #include "math/period.hpp"
 #include "types.hpp"
 
@@ -55,10 +57,17 @@ struct IndicatorState {
                                     std::optional<ForecastType> forecast);
 
     // Checks what a continuation relies on (a restored state may hold
-    // anything): empty when sound, else a message naming the field.
-    std::string validate() const;
+    // anything): a message naming the field, or none when sound.
+    std::optional<std::string> validate() const;
 
     bool operator==(const IndicatorState&) const = default;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("open", &IndicatorState::open), json::field("high", &IndicatorState::high),
+                               json::field("low", &IndicatorState::low), json::field("close", &IndicatorState::close));
+    }
 };
 
 struct Output {
@@ -89,5 +98,10 @@ math::MinLen min_data(const Options& options);
 std::string_view error_message(IndicatorError e);
 
 const types::IndicatorInfo& info();
+
+// Compact JSON of a state, and the state read back from it (checked with
+// validate()); a failed read gives the reader's message.
+std::string to_json(const IndicatorState& state);
+std::variant<IndicatorState, std::string> from_json(std::string_view text);
 
 }  // namespace kelvox::indicators::candlestick
