@@ -238,7 +238,7 @@ struct Codec<candle_indicators::registry::CandleBits> {
         json::read(r, w);
         auto fit = [](std::uint64_t v, std::uint64_t max, std::string_view type) {
             if (v > max) {
-                Unexpected u{Unexpected::Unsigned};
+                Unexpected u{Unexpected::Unsigned, false, 0, 0, 0.0, {}};
                 u.u = v;
                 invalid_value(u, type);
             }
