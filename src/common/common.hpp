@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "types.hpp"
@@ -27,6 +28,11 @@ struct OptionalOutputs {
     std::span<const bool> selected;
     bool get(std::size_t i) const { return i < selected.size() && selected[i]; }
 };
+
+// What a multi-lane run returns: per lane (asset or option set, in the
+// caller's order) its outputs and its final state.
+template <class S>
+using LaneResults = std::pair<std::vector<Outputs>, std::vector<S>>;
 
 // NotEnoughData when the first series is shorter than min_len, then
 // InvalidInputs when another series differs in length from the first.

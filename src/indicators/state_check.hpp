@@ -1,0 +1,40 @@
+// Messages for refusing a restored state whose fields disagree with each
+// other. They follow the JSON reader's wording so that a refused state reads
+// like any other reading error ("invalid length 3, expected real with 4
+// elements"); the binding layer adds its own prefix.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvox::indicators::state_check {
+
+// Empty when the restored state is usable, else what is wrong with it.
+using Verdict = std::optional<std::string>;
+
+inline std::string invalid_length(std::size_t found, std::string_view field, std::uint64_t expected) {
+    std::string s = "invalid length ";
+    s += std::to_string(found);
+    s += ", expected ";
+    s += field;
+    s += " with ";
+    s += std::to_string(expected);
+    s += expected == 1 ? " element" : " elements";
+    return s;
+}
+
+// Every period of a working state is at least 1; the only value below that a
+// reader can produce is 0.
+inline std::string period_below_one(std::uint64_t period) {
+    return "invalid value: integer `" + std::to_string(period) + "`, expected period >= 1";
+}
+
+// A vector field that must hold exactly `expected` values.
+inline Verdict check_length(std::size_t found, std::string_view field, std::uint64_t expected) {
+    if (static_cast<std::uint64_t>(found) == expected) return std::nullopt;
+    return invalid_length(found, field, expected);
+}
+
+}  // namespace kelvox::indicators::state_check

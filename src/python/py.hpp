@@ -1,0 +1,144 @@
+// The thin layer over the CPython and NumPy C APIs that every submodule uses.
+#pragma once
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#define PY_ARRAY_UNIQUE_SYMBOL kelvox_ARRAY_API
+#ifndef KELVOX_NUMPY_IMPORT
+#define NO_IMPORT_ARRAY
+#endif
+#include <numpy/arrayobject.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/common.hpp"
+#include "math/period.hpp"
+#include "types.hpp"
+
+namespace kelvox::python {
+
+// Owning reference.
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(PyObject* p) : p_(p) {}
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) {
+            Py_XDECREF(p_);
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    ~Ref() { Py_XDECREF(p_); }
+    PyObject* get() const { return p_; }
+    PyObject* release() { return std::exchange(p_, nullptr); }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    PyObject* p_ = nullptr;
+};
+
+// Thrown inside the binding layer once a Python exception is set; the entry
+// point returns NULL.
+struct PyErrorSet {};
+
+[[noreturn]] void raise(PyObject* type, const std::string& message);
+[[noreturn]] inline void raise_value(const std::string& m) { raise(PyExc_ValueError, m); }
+[[noreturn]] inline void raise_type(const std::string& m) { raise(PyExc_TypeError, m); }
+[[noreturn]] inline void raise_runtime(const std::string& m) { raise(PyExc_RuntimeError, m); }
+[[noreturn]] inline void propagate() { throw PyErrorSet{}; }
+inline PyObject* check(PyObject* p) {
+    if (!p) propagate();
+    return p;
+}
+
+// "{}" placeholders filled in order.
+std::string fmt(std::string_view templ, std::initializer_list<std::string> args);
+inline std::string str(std::size_t v) { return std::to_string(v); }
+
+// The process-wide BaseException subclass for broken internal invariants.
+PyObject* internal_error_type();
+
+// Runs `body` and turns C++ exceptions into Python ones; returns NULL on error.
+template <class F>
+PyObject* guarded(F&& body) noexcept;
+
+// Adds `value` under `name` and appends the name to the module's __all__.
+// Steals `value`.
+int add_to_module(PyObject* module, const char* name, PyObject* value);
+
+// ---------------------------------------------------------------- arguments
+
+// METH_FASTCALL | METH_KEYWORDS argument binding with CPython's own wording.
+struct ArgSpec {
+    const char* fname;
+    const char* const* names;
+    std::size_t count;
+    std::size_t required;
+};
+void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
+
+// A converted list of 1-D float64 arrays (borrowed from a kept sequence).
+struct ArrayList {
+    Ref seq;  // keeps the items alive
+    std::vector<PyArrayObject*> arrays;
+    std::size_t size() const { return arrays.size(); }
+};
+ArrayList convert_arrays(PyObject* obj, const char* argname);
+std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname);
+std::vector<double> convert_doubles(PyObject* obj, const char* argname);
+std::vector<std::vector<double>> convert_double_lists(PyObject* obj, const char* argname);
+// None gives an empty selection. `storage` keeps the booleans.
+void convert_bools(PyObject* obj, const char* argname, std::vector<char>& storage);
+// A dict whose keys and values are all str; returns the "inner" value or
+// raises the missing-key ValueError.
+std::string convert_state_dict(PyObject* obj, const char* argname);
+
+// Takes an array as a contiguous slice; raises the not-contiguous TypeError.
+common::Slice as_slice(PyArrayObject* a);
+template <std::size_t N>
+common::Inputs<N> as_inputs(const ArrayList& l) {
+    common::Inputs<N> in{};
+    for (std::size_t i = 0; i < N; ++i) in[i] = as_slice(l.arrays[i]);
+    return in;
+}
+// One asset's arrays as slices, stopping at the first that is not contiguous.
+std::vector<common::Slice> collect_input_slices(const ArrayList& l);
+
+// ---------------------------------------------------------------- results
+
+PyObject* info_to_pydict(const types::IndicatorInfo& info);
+// Hands each non-empty vector to a NumPy array without copying.
+PyObject* vecs_to_pyarrays(common::Outputs&& vectors);
+PyObject* simd_vecs_to_pyarrays(std::vector<common::Outputs>&& lanes);
+PyObject* to_pyint(math::MinLen v);
+
+// ---------------------------------------------------------------- guard
+
+template <class F>
+PyObject* guarded(F&& body) noexcept {
+    try {
+        return body();
+    } catch (const PyErrorSet&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+        return nullptr;
+    } catch (const std::exception& e) {
+        PyErr_SetString(internal_error_type(), e.what());
+        return nullptr;
+    } catch (...) {
+        PyErr_SetString(internal_error_type(), "unknown internal error");
+        return nullptr;
+    }
+}
+
+}  // namespace kelvox::python

@@ -1,0 +1,338 @@
+#include <new>
+
+#include "python/py.hpp"
+
+namespace kelvox::python {
+
+void raise(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw PyErrorSet{};
+}
+
+std::string fmt(std::string_view templ, std::initializer_list<std::string> args) {
+    std::string out;
+    auto it = args.begin();
+    for (std::size_t i = 0; i < templ.size(); ++i) {
+        if (templ[i] == '{' && i + 1 < templ.size() && templ[i + 1] == '}' && it != args.end()) {
+            out += *it++;
+            ++i;
+        } else {
+            out += templ[i];
+        }
+    }
+    return out;
+}
+
+PyObject* internal_error_type() {
+    // Created once per process; kept alive for the life of the interpreter.
+    static PyObject* type = PyErr_NewExceptionWithDoc(
+        "kelvox.InternalError", "A broken internal invariant of kelvox (a bug, never bad input).",
+        PyExc_BaseException, nullptr);
+    return type;
+}
+
+int add_to_module(PyObject* module, const char* name, PyObject* value) {
+    Ref val(value);
+    if (!val) return -1;
+    PyObject* all = PyObject_GetAttrString(module, "__all__");
+    Ref all_ref(all);
+    if (!all) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
+        PyErr_Clear();
+        all_ref = Ref(PyList_New(0));
+        if (!all_ref || PyObject_SetAttrString(module, "__all__", all_ref.get()) < 0) return -1;
+    } else if (!PyList_Check(all)) {
+        PyErr_SetString(PyExc_TypeError, "`__all__` must be a list");
+        return -1;
+    }
+    Ref n(PyUnicode_FromString(name));
+    if (!n || PyList_Append(all_ref.get(), n.get()) < 0) return -1;
+    return PyObject_SetAttrString(module, name, val.get());
+}
+
+// ---------------------------------------------------------------- arguments
+
+void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out) {
+    const std::size_t given_kw = kwnames ? static_cast<std::size_t>(PyTuple_GET_SIZE(kwnames)) : 0;
+    const std::size_t npos = static_cast<std::size_t>(nargs);
+    for (std::size_t i = 0; i < spec.count; ++i) out[i] = nullptr;
+    if (npos + given_kw > spec.count) {
+        PyErr_Format(PyExc_TypeError, "%s() takes at most %zu argument%s (%zu given)", spec.fname, spec.count,
+                     spec.count == 1 ? "" : "s", npos + given_kw);
+        propagate();
+    }
+    for (std::size_t i = 0; i < npos; ++i) out[i] = args[i];
+    for (std::size_t k = 0; k < given_kw; ++k) {
+        PyObject* key = PyTuple_GET_ITEM(kwnames, k);
+        std::size_t idx = spec.count;
+        for (std::size_t i = 0; i < spec.count; ++i) {
+            if (PyUnicode_CompareWithASCIIString(key, spec.names[i]) == 0) {
+                idx = i;
+                break;
+            }
+        }
+        if (idx == spec.count) {
+            PyErr_Format(PyExc_TypeError, "'%U' is an invalid keyword argument for %s()", key, spec.fname);
+            propagate();
+        }
+        if (idx < npos) {
+            PyErr_Format(PyExc_TypeError, "argument for %s() given by name ('%s') and position (%zu)", spec.fname,
+                         spec.names[idx], idx + 1);
+            propagate();
+        }
+        out[idx] = args[npos + k];
+    }
+    for (std::size_t i = 0; i < spec.required; ++i) {
+        if (!out[i]) {
+            PyErr_Format(PyExc_TypeError, "%s() missing required argument '%s' (pos %zu)", spec.fname, spec.names[i],
+                         i + 1);
+            propagate();
+        }
+    }
+}
+
+namespace {
+
+[[noreturn]] void conversion_error(const char* argname, const std::string& reason) {
+    raise_type(std::string("argument '") + argname + "': " + reason);
+}
+
+std::string type_name_of(PyObject* o) { return Py_TYPE(o)->tp_name; }
+
+// A sequence that is not a string; the result keeps its items alive.
+Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
+    if (PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj) || !PySequence_Check(obj))
+        conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + what + "'");
+    Ref seq(PySequence_Fast(obj, "expected a sequence"));
+    if (!seq) {
+        PyErr_Clear();
+        conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + what + "'");
+    }
+    return seq;
+}
+
+PyArrayObject* as_float_array(PyObject* item, const char* argname) {
+    if (!PyArray_Check(item))
+        conversion_error(argname, "'" + type_name_of(item) + "' object cannot be converted to 'PyArray'");
+    auto* a = reinterpret_cast<PyArrayObject*>(item);
+    if (PyArray_NDIM(a) != 1)
+        conversion_error(argname, "dimensionality mismatch: expected 1, got " + std::to_string(PyArray_NDIM(a)));
+    PyArray_Descr* d = PyArray_DESCR(a);
+    if (d->type_num != NPY_DOUBLE || !PyArray_ISNOTSWAPPED(a)) {
+        Ref from(PyObject_Str(reinterpret_cast<PyObject*>(d)));
+        std::string name = from ? PyUnicode_AsUTF8(from.get()) : "?";
+        conversion_error(argname, "type mismatch: expected float64, got " + name);
+    }
+    return a;
+}
+
+}  // namespace
+
+ArrayList convert_arrays(PyObject* obj, const char* argname) {
+    ArrayList out;
+    out.seq = fast_sequence(obj, argname, "Sequence");
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(out.seq.get());
+    PyObject** items = PySequence_Fast_ITEMS(out.seq.get());
+    out.arrays.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) out.arrays.push_back(as_float_array(items[i], argname));
+    return out;
+}
+
+std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname) {
+    Ref seq = fast_sequence(obj, argname, "Sequence");
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
+    PyObject** items = PySequence_Fast_ITEMS(seq.get());
+    std::vector<ArrayList> out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) out.push_back(convert_arrays(items[i], argname));
+    return out;
+}
+
+std::vector<double> convert_doubles(PyObject* obj, const char* argname) {
+    Ref seq = fast_sequence(obj, argname, "Sequence");
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
+    PyObject** items = PySequence_Fast_ITEMS(seq.get());
+    std::vector<double> out(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* it = items[i];
+        double v;
+        if (PyFloat_CheckExact(it)) {
+            v = PyFloat_AS_DOUBLE(it);
+        } else if (PyUnicode_Check(it) || PyBytes_Check(it)) {
+            conversion_error(argname, "'" + type_name_of(it) + "' object cannot be interpreted as a float");
+        } else {
+            v = PyFloat_AsDouble(it);
+            if (v == -1.0 && PyErr_Occurred()) {
+                PyErr_Clear();
+                conversion_error(argname, "'" + type_name_of(it) + "' object cannot be interpreted as a float");
+            }
+        }
+        out[static_cast<std::size_t>(i)] = v;
+    }
+    return out;
+}
+
+std::vector<std::vector<double>> convert_double_lists(PyObject* obj, const char* argname) {
+    Ref seq = fast_sequence(obj, argname, "Sequence");
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
+    PyObject** items = PySequence_Fast_ITEMS(seq.get());
+    std::vector<std::vector<double>> out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) out.push_back(convert_doubles(items[i], argname));
+    return out;
+}
+
+void convert_bools(PyObject* obj, const char* argname, std::vector<char>& storage) {
+    storage.clear();
+    if (!obj || obj == Py_None) return;
+    Ref seq = fast_sequence(obj, argname, "Sequence");
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
+    PyObject** items = PySequence_Fast_ITEMS(seq.get());
+    storage.resize(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* it = items[i];
+        if (!PyBool_Check(it))
+            conversion_error(argname, "'" + type_name_of(it) + "' object cannot be converted to 'PyBool'");
+        storage[static_cast<std::size_t>(i)] = it == Py_True;
+    }
+}
+
+std::string convert_state_dict(PyObject* obj, const char* argname) {
+    if (!PyDict_Check(obj))
+        conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to 'PyDict'");
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    while (PyDict_Next(obj, &pos, &key, &value)) {
+        if (!PyUnicode_Check(key))
+            conversion_error(argname, "'" + type_name_of(key) + "' object cannot be converted to 'PyString'");
+        if (!PyUnicode_Check(value))
+            conversion_error(argname, "'" + type_name_of(value) + "' object cannot be converted to 'PyString'");
+    }
+    PyObject* inner = PyDict_GetItemString(obj, "inner");
+    if (!inner) raise_value("Missing 'inner' key in state");
+    Py_ssize_t len = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(inner, &len);
+    if (!utf8) {
+        PyErr_Clear();
+        conversion_error(argname, "the \"inner\" text is not valid unicode");
+    }
+    return std::string(utf8, static_cast<std::size_t>(len));
+}
+
+common::Slice as_slice(PyArrayObject* a) {
+    const npy_intp n = PyArray_SIZE(a);
+    if (n == 0) return {};
+    if (!PyArray_ISALIGNED(a) || !(PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) || !PyArray_DATA(a))
+        raise_type("The given array is not contiguous or is misaligned.");
+    return common::Slice(static_cast<const double*>(PyArray_DATA(a)), static_cast<std::size_t>(n));
+}
+
+std::vector<common::Slice> collect_input_slices(const ArrayList& l) {
+    std::vector<common::Slice> out;
+    out.reserve(l.size());
+    for (auto* a : l.arrays) out.push_back(as_slice(a));
+    return out;
+}
+
+// ---------------------------------------------------------------- results
+
+namespace {
+
+PyObject* names_list(types::Names names) {
+    Ref list(check(PyList_New(static_cast<Py_ssize_t>(names.size()))));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        PyObject* s = check(PyUnicode_FromStringAndSize(names[i].data(), static_cast<Py_ssize_t>(names[i].size())));
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), s);
+    }
+    return list.release();
+}
+
+void set_item(PyObject* dict, const char* key, PyObject* value) {
+    Ref v(check(value));
+    if (PyDict_SetItemString(dict, key, v.get()) < 0) propagate();
+}
+
+PyObject* pystr(std::string_view s) {
+    return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+}
+
+void free_vector_capsule(PyObject* capsule) {
+    delete static_cast<common::Vec*>(PyCapsule_GetPointer(capsule, "kelvox.output"));
+}
+
+}  // namespace
+
+PyObject* info_to_pydict(const types::IndicatorInfo& info) {
+    Ref d(check(PyDict_New()));
+    set_item(d.get(), "name", pystr(info.name));
+    set_item(d.get(), "full_name", pystr(info.full_name));
+    set_item(d.get(), "indicator_type", pystr(types::type_name(info.indicator_type)));
+    set_item(d.get(), "inputs", names_list(info.inputs));
+    set_item(d.get(), "options", names_list(info.options));
+    set_item(d.get(), "outputs", names_list(info.outputs));
+    set_item(d.get(), "optional_outputs", names_list(info.optional_outputs));
+    Ref groups(check(PyList_New(0)));
+    for (const auto& g : info.display_groups) {
+        Ref gd(check(PyDict_New()));
+        set_item(gd.get(), "id", pystr(g.id));
+        set_item(gd.get(), "label", pystr(g.label));
+        set_item(gd.get(), "display_type", pystr(types::display_type_name(g.display_type)));
+        set_item(gd.get(), "outputs", names_list(g.outputs));
+        if (g.offset.empty()) {
+            Py_INCREF(Py_None);
+            set_item(gd.get(), "offset", Py_None);
+        } else {
+            set_item(gd.get(), "offset", pystr(g.offset));
+        }
+        if (PyList_Append(groups.get(), gd.get()) < 0) propagate();
+    }
+    set_item(d.get(), "display_groups", groups.release());
+    return d.release();
+}
+
+PyObject* vecs_to_pyarrays(common::Outputs&& vectors) {
+    Py_ssize_t n = 0;
+    for (const auto& v : vectors) n += !v.empty();
+    Ref list(check(PyList_New(n)));
+    Py_ssize_t k = 0;
+    for (auto& v : vectors) {
+        if (v.empty()) continue;
+        // The vector moves to the heap (its buffer is not copied) and the
+        // capsule that owns it becomes the array's base object.
+        auto* owned = new common::Vec(std::move(v));
+        Ref capsule(PyCapsule_New(owned, "kelvox.output", free_vector_capsule));
+        if (!capsule) {
+            delete owned;
+            propagate();
+        }
+        npy_intp dims[1] = {static_cast<npy_intp>(owned->size())};
+        PyObject* arr = PyArray_SimpleNewFromData(1, dims, NPY_DOUBLE, owned->data());
+        if (!arr) propagate();
+        if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), capsule.release()) < 0) {
+            Py_DECREF(arr);
+            propagate();
+        }
+        PyList_SET_ITEM(list.get(), k++, arr);
+    }
+    return list.release();
+}
+
+PyObject* simd_vecs_to_pyarrays(std::vector<common::Outputs>&& lanes) {
+    Ref list(check(PyList_New(static_cast<Py_ssize_t>(lanes.size()))));
+    for (std::size_t i = 0; i < lanes.size(); ++i)
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), vecs_to_pyarrays(std::move(lanes[i])));
+    return list.release();
+}
+
+PyObject* to_pyint(math::MinLen v) {
+    const auto hi = static_cast<std::uint64_t>(v >> 64);
+    const auto lo = static_cast<std::uint64_t>(v);
+    if (hi == 0) return check(PyLong_FromUnsignedLongLong(lo));
+    Ref h(check(PyLong_FromUnsignedLongLong(hi)));
+    Ref shift(check(PyLong_FromLong(64)));
+    Ref shifted(check(PyNumber_Lshift(h.get(), shift.get())));
+    Ref l(check(PyLong_FromUnsignedLongLong(lo)));
+    return check(PyNumber_Or(shifted.get(), l.get()));
+}
+
+}  // namespace kelvox::python
