@@ -1,5 +1,6 @@
 // Input series, outputs and the checks every computation shares.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,11 @@ struct DefaultInitAllocator : std::allocator<T> {
 // One output series. Outputs are handed to NumPy without copying.
 using Vec = std::vector<double, DefaultInitAllocator<double>>;
 using Outputs = std::vector<Vec>;
+
+// Element-wise equality with a plain vector (tests and checks compare the two).
+inline bool operator==(const Vec& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 // Which optional outputs the caller asked for; index i answers to output i of
 // the indicator's optional_outputs. Missing entries mean "not requested".
