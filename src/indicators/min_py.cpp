@@ -1,0 +1,65 @@
+#include "indicators/min.hpp"
+#include "indicators/simd_indicators/by_asset/min.hpp"
+#include "indicators/simd_indicators/by_option/min.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::min {
+
+struct Binding : python::binder::Defaults {
+    using State = IndicatorState;
+    static constexpr std::string_view module = "min";
+    static constexpr std::string_view state_class = "MinState";
+    static constexpr std::size_t inputs = 1;
+    static constexpr std::size_t options = 1;
+    static constexpr const char* assets_doc =
+        "Calculate MIN for multiple assets using SIMD operations\n"
+        "\n"
+        "This function processes multiple assets simultaneously for improved performance\n"
+        "using SIMD (Single Instruction, Multiple Data) operations.\n"
+        "\n"
+        "Parameters:\n"
+        "- inputs: Vector of asset inputs for MIN calculation\n"
+        "- options: Vector of options for MIN calculation\n"
+        "- optional_outputs: Optional list of booleans for additional outputs\n"
+        "\n"
+        "Returns:\n"
+        "- Tuple of (outputs, states) where:\n"
+        "  - outputs: Vector of MIN results for each asset\n"
+        "  - states: Vector of MinState objects for continuing calculations\n"
+        "\n"
+        "Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).\n"
+        "For other numbers of assets, use the regular indicator function for each asset individually.";
+
+    static const types::IndicatorInfo& info() {
+        static constexpr std::string_view ins[] = {"real"};
+        static constexpr std::string_view opts[] = {"period"};
+        static constexpr std::string_view outs[] = {"min"};
+        static constexpr types::DisplayGroup groups[] = {{"min", "MIN", outs, "", types::DisplayType::Overlay}};
+        static constexpr types::IndicatorInfo record{"min", "minimum", ins, opts, outs, {}, groups,
+                                                     types::IndicatorType::Price};
+        return record;
+    }
+
+    static auto compute(const common::Inputs<1>& in, std::span<const double> o, common::OptionalOutputs sel) {
+        return min::indicator(in, o, sel);
+    }
+    template <std::size_t N>
+    static auto by_assets(const std::array<common::Inputs<1>, N>& assets, std::span<const double> o,
+                          common::OptionalOutputs sel) {
+        return by_asset::min::indicator_by_assets<N>(assets, o, sel);
+    }
+    template <std::size_t N>
+    static auto by_options(const common::Inputs<1>& in, const std::array<std::span<const double>, N>& sets,
+                           common::OptionalOutputs sel) {
+        return by_option::min::indicator_by_options<N>(in, sets, sel);
+    }
+    // Reads only the first option; an empty list names the one it needs.
+    static python::binder::MinData min_data(std::span<const double> o) {
+        if (o.empty()) return python::binder::need_options(1);
+        return python::binder::min_len(min::min_data(o));
+    }
+};
+
+}  // namespace kelvox::indicators::min
+
+KELVOX_BIND_MODULE(min, kelvox::indicators::min::Binding)
