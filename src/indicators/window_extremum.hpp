@@ -9,6 +9,7 @@
 // extreme is the oldest value of the previous window the new window is
 // searched again. The searches themselves live in ring_buffer/extremum.hpp.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "indicators/state_check.hpp"
 #include "internal_error.hpp"
 #include "json/json.hpp"
+#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/extremum.hpp"
 #include "types.hpp"
@@ -64,10 +66,17 @@ template <Side S, int K>
     for (std::size_t i = 0; i < steps; ++i) {
         const std::uint64_t t = tr + 1;
         if (t < period) [[likely]] {
+            // A branch rather than a select: the new value seldom takes
+            // over, and a predicted branch keeps the compare-and-blend of the
+            // running extreme off the critical path of every step.
             const double x = newest[i];
-            const bool take = ring_buffer::extremum::at_or_beyond<S>(x, e);
-            e = take ? x : e;
-            tr = take ? 0 : t;
+            if (ring_buffer::extremum::at_or_beyond<S>(x, e)) {
+                e = x;
+                tr = 0;
+                asm volatile("");  // keeps the compiler from turning the branch into a blend
+            } else {
+                tr = t;
+            }
         } else {
             const Found f = rescan<S, K>(std::span<const double>(values + i, period));
             e = f.value;
@@ -77,6 +86,63 @@ template <Side S, int K>
     }
     extreme = e;
     trail = tr;
+}
+
+// Extremes of all `steps` windows of `period` values (period >= 2) by
+// doubling: level j holds the extremes of windows of 2^j values, built from
+// level j - 1 in one vectorised pass, and a window of p values is covered by
+// two overlapping windows of the largest power of two not above p. Works in
+// tiles so the levels stay in cache.
+//
+// Only for plain values, without NaN and without zeros of either sign: for
+// them every search form picks the same value (equal values have equal
+// bits), so these are exactly the outputs of the step-by-step loop. The
+// first pass of each tile checks that; on the first value that is not plain
+// it returns false, leaving `out` partly written for the caller to redo.
+template <Side S>
+[[gnu::noinline]] bool sliding_plain(const double* x, std::size_t steps, std::uint64_t period, double* out) {
+    using V = math::LaneVector<4>;
+    constexpr std::size_t tile = 2048;
+    const std::size_t p = static_cast<std::size_t>(period);
+    unsigned k = 0;
+    while ((std::size_t{2} << k) <= p) ++k;
+    const std::size_t s = std::size_t{1} << k;
+    std::vector<double> a(tile + p), b(tile + p);
+    const V zero(0.0);
+    for (std::size_t o0 = 0; o0 < steps; o0 += tile) {
+        const std::size_t t = std::min(tile, steps - o0);
+        const double* cur = x + o0;
+        std::size_t len = t + p - 1;
+        for (unsigned j = 0; j < k; ++j) {
+            const std::size_t h = std::size_t{1} << j;
+            double* dst = (j & 1) ? b.data() : a.data();
+            const std::size_t n = len - h;
+            std::size_t i = 0;
+            if (j == 0) {
+                math::LaneMask<4> odd;
+                for (; i + 4 <= n; i += 4) {
+                    const V u = V::load(cur + i), v = V::load(cur + i + 1);
+                    odd |= (u != u) | (u == zero) | (v != v) | (v == zero);
+                    math::select(S == Side::Max ? u > v : u < v, u, v).store(dst + i);
+                }
+                bool rest = odd.any();
+                for (std::size_t r = i; r <= n; ++r) rest |= (cur[r] != cur[r]) || (cur[r] == 0.0);
+                if (rest) return false;
+            }
+            for (; i < n; ++i) {
+                const double u = cur[i], v = cur[i + h];
+                dst[i] = (S == Side::Max ? u > v : u < v) ? u : v;
+            }
+            cur = dst;
+            len = n;
+        }
+        const std::size_t d = p - s;
+        for (std::size_t i = 0; i < t; ++i) {
+            const double u = cur[i], v = cur[i + d];
+            out[o0 + i] = (S == Side::Max ? u > v : u < v) ? u : v;
+        }
+    }
+    return true;
 }
 
 // The loop at a width chosen at run time.
@@ -187,13 +253,21 @@ Result<std::pair<common::Outputs, IS>> indicator(const common::Inputs<1>& inputs
     if (x.size() < p) return IndicatorError::NotEnoughData;
     const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
     common::Vec out(steps);
-    // Seeded with trail = p so that the first step searches the first window.
-    double e = x[0];
-    std::uint64_t tr = p;
-    stream_width<S>(width_for(p), x.data(), steps, p, out.data(), e, tr);
     decltype(IS::state) st{};
-    st.value() = e;
-    st.trail = tr;
+    if (p > 1 && sliding_plain<S>(x.data(), steps, p, out.data())) {
+        // Same outputs as the step-by-step loop; the final state is the last
+        // window's extreme and the age of its newest occurrence.
+        const Found f = first_window<S>(x.last(static_cast<std::size_t>(p)), p, p - 1, {});
+        st.value() = f.value;
+        st.trail = f.age;
+    } else {
+        // Seeded with trail = p so that the first step searches the first window.
+        double e = x[0];
+        std::uint64_t tr = p;
+        stream_width<S>(width_for(p), x.data(), steps, p, out.data(), e, tr);
+        st.value() = e;
+        st.trail = tr;
+    }
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return std::pair{std::move(outputs), IS::create(x, st, p, p - 1)};

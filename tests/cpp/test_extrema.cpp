@@ -433,6 +433,34 @@ void split_runs_equal_whole(bool is_max) {
         }
     }
 }
+TEST(extrema_plain_and_stepwise_single_runs_agree) {
+    // Values through zero or with a NaN take the step-by-step loop, plain
+    // values the sliding one; both give the direct window extremes.
+    for (std::uint64_t p : {2u, 5u, 14u, 30u, 200u}) {
+        Series x = walk(3000, p + 5);
+        Series through_zero = x;
+        for (auto& v : through_zero) v -= x[1500];  // hits +0 at least once
+        for (const Series* s : {&x, &through_zero}) {
+            const auto mx = max::indicator(in1(*s), opt(static_cast<double>(p)));
+            const auto mn = min::indicator(in1(*s), opt(static_cast<double>(p)));
+            CHECK(same_bits(mx.value().first[0], brute_series(*s, p, true)));
+            CHECK(same_bits(mn.value().first[0], brute_series(*s, p, false)));
+            const Series tail(s->end() - static_cast<std::ptrdiff_t>(p), s->end());
+            const ex::Found fm = brute(tail, true);
+            CHECK_EQ(mx.value().second.state.max, fm.value);
+            CHECK_EQ(mx.value().second.state.trail, fm.age);
+        }
+        // A NaN early on: the tile with it falls back; the NaN never becomes
+        // the maximum through a comparison and is out of the window later.
+        Series with_nan = x;
+        with_nan[2] = qnan;
+        const auto r = max::indicator(in1(with_nan), opt(static_cast<double>(p)));
+        const auto& o = r.value().first[0];
+        for (std::size_t i = 3; i < o.size(); ++i)
+            CHECK(same_bits(Series{o[i]}, Series{brute(std::span(with_nan).subspan(i, p), true).value}));
+    }
+}
+
 struct MaxRun {
     static auto run(const Series& x, double p) { return max::indicator(in1(x), opt(p)); }
 };
