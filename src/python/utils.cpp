@@ -138,6 +138,8 @@ ArrayList convert_arrays(PyObject* obj, const char* argname) {
     return out;
 }
 
+PyArrayObject* convert_array(PyObject* obj, const char* argname) { return as_float_array(obj, argname); }
+
 std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname) {
     Ref seq = fast_sequence(obj, argname, "Sequence");
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
