@@ -67,10 +67,12 @@ inline Prices convert_prices(PyObject* const* a) {
 
 // ------------------------------------------------------------------ results
 
-// The five record values of each pattern as Python strings, made once.
+// One record per pattern, made once; each result gets a copy (copying a
+// small dict is much cheaper than filling a new one).
 struct RecordStrings {
     PyObject* keys[5] = {};
     std::array<std::array<PyObject*, 5>, candle_indicators::candle_patterns::pattern_count> values{};
+    std::array<PyObject*, candle_indicators::candle_patterns::pattern_count> templates{};
     bool ready = false;
 };
 
@@ -93,22 +95,41 @@ inline RecordStrings& record_strings() {
         if (!v[2]) v[2] = pystr(info.japanese_name);
         if (!v[3]) v[3] = pystr(std::to_string(info.bars));
         if (!v[4]) v[4] = pystr(candle_indicators::types::forecast_name(info.forecast));
+        if (!r.templates[i]) {
+            Ref d(check(PyDict_New()));
+            for (std::size_t k = 0; k < 5; ++k)
+                if (PyDict_SetItem(d.get(), r.keys[k], v[k]) < 0) propagate();
+            r.templates[i] = d.release();
+        }
     }
     r.ready = true;
     return r;
 }
 
 inline PyObject* pattern_record(const RecordStrings& rs, CandlePattern p) {
-    Ref d(check(PyDict_New()));
-    const auto& v = rs.values[static_cast<std::size_t>(p)];
-    for (std::size_t k = 0; k < 5; ++k)
-        if (PyDict_SetItem(d.get(), rs.keys[k], v[k]) < 0) propagate();
-    return d.release();
+    return check(PyDict_Copy(rs.templates[static_cast<std::size_t>(p)]));
 }
+
+// Holds the cyclic collector off while a result is built: the lists made
+// here cannot form cycles, and a million of them would otherwise trigger
+// collections over the growing young generation again and again.
+class CollectorPause {
+public:
+    CollectorPause() : was_enabled_(PyGC_Disable() == 1) {}
+    ~CollectorPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    bool was_enabled_;
+};
 
 // One element per bar: None, or the list of the bar's pattern records.
 inline PyObject* pattern_list(const Entries& entries) {
     const RecordStrings& rs = record_strings();
+    CollectorPause pause;
     Ref list(check(PyList_New(static_cast<Py_ssize_t>(entries.size()))));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         PyObject* item;
