@@ -81,10 +81,10 @@ def test_invalid_keyword(fn, name, params, required, args):
     assert type_error(fn, *room, Inputs=1) == f"'Inputs' is an invalid keyword argument for {name}()"
 
 
-@pytest.mark.parametrize("fn,name,params,required,args", CASES, ids=case_ids)
+# With one parameter a second argument is already one too many.
+@pytest.mark.parametrize("fn,name,params,required,args",
+                         [c for c in CASES if len(c[2]) > 1], ids=[i for i, c in zip(case_ids, CASES) if len(c[2]) > 1])
 def test_given_by_name_and_position(fn, name, params, required, args):
-    if len(params) == 1:
-        pytest.skip("one parameter: a second argument is already one too many")
     positional = args[:len(params) - 1]
     for i in range(len(positional)):
         message = type_error(fn, *positional, **{params[i]: args[i]})

@@ -44,6 +44,11 @@ Fields, with their defaults:
   it is not "Expected {} options, got {}" (a fixed text).
 - ``min_data_counts``: ``min_data`` refuses a wrong option count with
   ``min_data_count_message`` (default "Expected {} options, got {}").
+- ``invalid_options``: option sets of the right size that every path
+  refuses (periods below 1, NaN, ...).  ``indicator`` answers with
+  ValueError ``range_message`` when the module checks the range itself,
+  else with its wording's InvalidOptions error; the multi-lane paths with
+  "SIMD by ... calculation failed: InvalidOptions".
 - ``lanes``: ``"exact"`` when multi-lane results are bit-identical to the
   single-series path, else ``(rtol, atol)`` for ``np.testing.assert_allclose``.
 - ``warmup(options)``: the shortest input the options accept; the default
@@ -82,6 +87,8 @@ class Row:
     option_count_message: Optional[str] = None
     min_data_counts: bool = False
     min_data_count_message: Optional[str] = None
+    invalid_options: tuple = ()
+    range_message: Optional[str] = None
     lanes: object = "exact"
     input_kind: str = "auto"
     make_inputs: Optional[Callable] = field(default=None, compare=False)
@@ -91,7 +98,7 @@ class Row:
         assert self.wording in ("first", "second"), self.wording
         assert self.wording == "second" or self.label, "first wording needs a label"
         assert self.options, "give at least one valid option set"
-        counts = {len(o) for o in self.options}
+        counts = {len(o) for o in self.options + self.invalid_options}
         assert len(counts) == 1, "option sets must have one size"
 
     # ------------------------------------------------------------ the module

@@ -13,6 +13,8 @@ from rowkit import LANE_COUNTS, NOT_ENOUGH_DISPLAY, assert_outputs_equal, load_r
 
 ROWS = load_rows()
 by_row = pytest.mark.parametrize("row", ROWS, ids=[r.module for r in ROWS])
+ASSET_ROWS = [r for r in ROWS if r.simd_by_assets]
+OPTION_ROWS = [r for r in ROWS if r.simd_by_options]
 
 
 def expect(exc, message, fn, *args):
@@ -161,11 +163,9 @@ def test_states_cannot_be_created_pickled_or_copied(row):
 
 # ---------------------------------------------------------------- (c) lanes
 
-@by_row
+@pytest.mark.parametrize("row", ASSET_ROWS, ids=[r.module for r in ASSET_ROWS])
 @pytest.mark.parametrize("lanes", LANE_COUNTS)
 def test_simd_by_assets_matches_single_runs(row, lanes):
-    if not row.simd_by_assets:
-        pytest.skip("no simd_by_assets")
     rng = np.random.default_rng(100 + lanes)
     for opts in row.options:
         for sel in row.selections:
@@ -185,11 +185,9 @@ def test_simd_by_assets_matches_single_runs(row, lanes):
                                      single_state.batch_indicator(more[k], sel), row.lanes, what + " continued")
 
 
-@by_row
+@pytest.mark.parametrize("row", OPTION_ROWS, ids=[r.module for r in OPTION_ROWS])
 @pytest.mark.parametrize("lanes", LANE_COUNTS)
 def test_simd_by_options_matches_single_runs(row, lanes):
-    if not row.simd_by_options:
-        pytest.skip("no simd_by_options")
     rng = np.random.default_rng(200 + lanes)
     for sel in row.selections:
         picks = rng.permutation(np.arange(lanes) % len(row.options))
@@ -273,6 +271,25 @@ def test_check_order(row):
                [bad_opts] * 3)
         expect(ValueError, f"Expected {row.n_inputs} inputs, got {len(bad_inputs)}", f, bad_inputs,
                [bad_opts] * 2)
+
+
+@by_row
+def test_invalid_options_on_every_path(row):
+    rng = np.random.default_rng(15)
+    valid = list(row.options[0])
+    for bad in row.invalid_options:
+        bad = list(bad)
+        data = row.data(row.shortest(valid) + 40, rng)
+        if row.range_message is not None:
+            expect(ValueError, row.range_message, row.mod.indicator, data, bad)
+        else:
+            expect(*row.indicator_error("InvalidOptions", "Invalid options provided"), row.mod.indicator, data, bad)
+        if row.simd_by_assets:
+            expect(RuntimeError, "SIMD by assets calculation failed: InvalidOptions",
+                   row.mod.simd_by_assets, [data, data], bad)
+        if row.simd_by_options:
+            expect(RuntimeError, "SIMD by options calculation failed: InvalidOptions",
+                   row.mod.simd_by_options, data, [valid, bad, valid, valid])
 
 
 @by_row

@@ -7,4 +7,6 @@ ROW = Row(
     wording="first",
     label="SMA",
     min_data_counts=True,
+    invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    range_message="Period must be >= 1",
 )
