@@ -1,6 +1,6 @@
 """A bounded, derandomised fuzz of __setstate__ over every conformance row.
 
-Whatever the text or the dict, only the specified exceptions escape, a
+Whatever the text or the dict, only the exceptions of the state protocol escape, a
 refused text leaves the state as it was, and an accepted one leaves a state
 that still computes, saves and restores."""
 import json
