@@ -24,21 +24,23 @@ except ImportError:  # pragma: no cover - reported loudly below
     talib = None
     talib_stream = None
 
-# name -> (input kinds, options, TA-Lib function name, TA-Lib keyword arguments)
-CASES = {
-    "sma": [("c", [14.0], "SMA", {"timeperiod": 14}), ("c", [200.0], "SMA", {"timeperiod": 200})],
-    "ema": [("c", [14.0], "EMA", {"timeperiod": 14}), ("c", [200.0], "EMA", {"timeperiod": 200})],
-    "wma": [("c", [14.0], "WMA", {"timeperiod": 14}), ("c", [200.0], "WMA", {"timeperiod": 200})],
-    # TA-Lib has no plain Wilder's smoothing; its RSI is the nearest (two Wilder averages).
-    "wilders": [("c", [14.0], "RSI", {"timeperiod": 14})],
-    "max": [("c", [14.0], "MAX", {"timeperiod": 14}), ("c", [200.0], "MAX", {"timeperiod": 200})],
-    "min": [("c", [14.0], "MIN", {"timeperiod": 14}), ("c", [200.0], "MIN", {"timeperiod": 200})],
-    "stddev": [("c", [14.0], "STDDEV", {"timeperiod": 14, "nbdev": 1.0})],
-    "avgprice": [("ohlc", [], "AVGPRICE", {})],
-    "medprice": [("hl", [], "MEDPRICE", {})],
-    "typprice": [("hlc", [], "TYPPRICE", {})],
-    "wcprice": [("hlc", [], "WCLPRICE", {})],
-}
+# One file per module in benchmarks/cases/<name>.py defining
+# CASES = [(input kinds, options, TA-Lib function name, TA-Lib keyword arguments), ...]
+# Input kinds are letters of o, h, l, c, v (open, high, low, close, volume).
+def load_cases():
+    import importlib.util
+    from pathlib import Path
+
+    cases = {}
+    for path in sorted((Path(__file__).parent / "cases").glob("*.py")):
+        spec = importlib.util.spec_from_file_location(f"bench_case_{path.stem}", path)
+        mod = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(mod)
+        cases[path.stem] = mod.CASES
+    return cases
+
+
+CASES = load_cases()
 
 
 def random_walk(n, seed):
@@ -48,7 +50,8 @@ def random_walk(n, seed):
     spread = np.abs(rng.normal(0.0, 0.004, n))
     high = np.maximum(open_, close) * (1 + spread)
     low = np.minimum(open_, close) * (1 - spread)
-    return {"o": open_, "h": high, "l": low, "c": close}
+    volume = 1e5 * (1 + np.abs(rng.normal(0.0, 0.5, n)))
+    return {"o": open_, "h": high, "l": low, "c": close, "v": volume}
 
 
 def arrays(bars, kinds):

@@ -1,10 +1,14 @@
 // Input series, outputs and the checks every computation shares.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,9 +22,35 @@ using Slice = std::span<const double>;
 template <std::size_t N>
 using Inputs = std::array<Slice, N>;
 
+// Output storage. Allocates without zero-filling: sizing an output vector
+// costs no pass over memory that the kernel is about to write anyway; every
+// kernel that sizes a Vec writes each of its elements before the vector leaves
+// the computation.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 // One output series. Outputs are handed to NumPy without copying.
-using Vec = std::vector<double>;
+using Vec = std::vector<double, DefaultInitAllocator<double>>;
 using Outputs = std::vector<Vec>;
+
+// Element-wise equality with a plain vector (tests and checks compare the two).
+inline bool operator==(const Vec& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
 
 // Which optional outputs the caller asked for; index i answers to output i of
 // the indicator's optional_outputs. Missing entries mean "not requested".

@@ -4,6 +4,18 @@
 
 namespace kelvox::indicators::sma {
 
+// The steady-state step over `count` values: `x` holds `period` history
+// values followed by the new ones. Kept a leaf function so the running sum
+// stays in a vector register (nothing in the loop has to survive a call).
+[[gnu::noinline]] double advance(const double* x, double* out, std::size_t count, std::size_t period, double multiplier,
+                                 double sum) {
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + (x[period + i] - x[i]);
+        out[i] = multiplier * sum;
+    }
+    return sum;
+}
+
 IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_t period, double sum,
                                       double multiplier) {
     ensure(period <= data.size(), "sma: series shorter than the period");
@@ -29,12 +41,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const std::size_t p = real.size();
     real.insert(real.end(), x.begin(), x.end());
     common::Vec out(k);
-    double s = sum;
-    const double m = multiplier;
-    for (std::size_t i = 0; i < k; ++i) {
-        s = s + (real[p + i] - real[i]);
-        out[i] = m * s;
-    }
+    const double s = advance(real.data(), out.data(), k, p, multiplier, sum);
     real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
     sum = s;
     common::Outputs outputs;
@@ -56,10 +63,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const double multiplier = 1.0 / static_cast<double>(p);
 
     common::Vec out(n - p);
-    for (std::size_t i = 0; i < n - p; ++i) {
-        sum = sum + (x[p + i] - x[i]);
-        out[i] = multiplier * sum;
-    }
+    sum = advance(x.data(), out.data(), n - p, p, multiplier, sum);
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return std::pair{std::move(outputs), IndicatorState::create(x, p, sum, multiplier)};

@@ -51,6 +51,11 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
+// The steady-state step shared by every SMA path: `x` holds `period` history
+// values followed by `count` new ones; writes `count` outputs and returns the
+// running sum.
+double advance(const double* x, double* out, std::size_t count, std::size_t period, double multiplier, double sum);
+
 // Shortest series that gives one output: the truncated period plus one,
 // exact (2^64 for a saturated period). Reads options[0]; no range check.
 math::MinLen min_data(std::span<const double> options);

@@ -30,7 +30,8 @@ common::Inputs<1> in1(const Series& x) { return {Slice(x)}; }
 common::Inputs<3> in3(const Series& h, const Series& l, const Series& c) { return {Slice(h), Slice(l), Slice(c)}; }
 std::span<const double> opt(const double& v) { return {&v, 1}; }
 
-bool same_bits(const Series& a, const Series& b) {
+template <class A, class B>
+bool same_bits(const A& a, const B& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!check::same_bits(a[i], b[i])) return false;
@@ -66,7 +67,7 @@ Series split_run(const Series& x, double period, std::size_t first, std::size_t 
     Series head = slice(x, 0, first);
     auto r = Mod::run(in1(head), opt(period), sel);
     REQUIRE(r.ok());
-    Series all = r.value().first[k];
+    Series all(r.value().first[k].begin(), r.value().first[k].end());
     State st = std::move(r.value().second);
     for (std::size_t pos = first; pos < x.size(); pos += chunk) {
         Series part = slice(x, pos, std::min(x.size(), pos + chunk));

@@ -13,6 +13,26 @@ namespace kelvox::indicators::by_asset::sma {
 
 namespace rt = simd_indicators::road_train;
 
+// W running sums advanced together: every lane does the single-series step
+// (difference first, then the add, then the scale) in the same order. The
+// lanes' windows are separate arrays, so the sums are W independent chains
+// kept in registers rather than a packed vector that would need a transpose
+// per value; the W chains overlap in the pipeline. A leaf function, so the
+// sums never have to survive a call.
+template <std::size_t W>
+[[gnu::noinline]] void lanes_step(const std::array<const double*, W>& enter, const std::array<const double*, W>& leave,
+                                  const std::array<double*, W>& out, std::array<double, W>& sum,
+                                  const std::array<double, W>& m, std::size_t steps) {
+    std::array<double, W> s = sum;
+    for (std::size_t i = 0; i < steps; ++i) {
+        for (std::size_t k = 0; k < W; ++k) {
+            s[k] = s[k] + (enter[k][i] - leave[k][i]);
+            out[k][i] = m[k] * s[k];
+        }
+    }
+    sum = s;
+}
+
 struct SmaDriver {
     double multiplier;
     std::uint64_t period;
@@ -22,25 +42,18 @@ struct SmaDriver {
                   const rt::LaneStates<double, W>& states, const rt::LaneParams<rt::NoParams, W>&) const {
         const std::size_t p = period;
         const std::size_t steps = inputs[0][0].size() > p ? inputs[0][0].size() - p : 0;
-        std::array<const double*, W> x;
+        std::array<const double*, W> enter, leave;
         std::array<double*, W> out;
-        math::LaneVector<W> sum;
+        std::array<double, W> sum;
         for (std::size_t k = 0; k < W; ++k) {
-            x[k] = inputs[k][0].data();
+            leave[k] = inputs[k][0].data();
+            enter[k] = leave[k] + p;
             out[k] = outputs[k][0].data();
             sum[k] = *states[k];
         }
-        const math::LaneVector<W> m(multiplier);
-        for (std::size_t i = 0; i < steps; ++i) {
-            math::LaneVector<W> enter, leave;
-            for (std::size_t k = 0; k < W; ++k) {
-                enter[k] = x[k][p + i];
-                leave[k] = x[k][i];
-            }
-            sum = sum + (enter - leave);
-            const math::LaneVector<W> v = m * sum;
-            for (std::size_t k = 0; k < W; ++k) out[k][i] = v[k];
-        }
+        std::array<double, W> m;
+        m.fill(multiplier);
+        lanes_step<W>(enter, leave, out, sum, m, steps);
         for (std::size_t k = 0; k < W; ++k) *states[k] = sum[k];
     }
 };

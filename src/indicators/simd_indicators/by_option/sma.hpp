@@ -6,6 +6,7 @@
 #include <span>
 
 #include "indicators/simd_indicators/road_train.hpp"
+#include "indicators/simd_indicators/by_asset/sma.hpp"
 #include "indicators/sma.hpp"
 #include "math/lane_vector.hpp"
 
@@ -34,16 +35,13 @@ struct SmaDriver {
             out[k] = outputs[k][0].data();
             sum[k] = *states[k];
         }
-        for (std::size_t i = 0; i < steps; ++i) {
-            math::LaneVector<W> enter, leave;
-            for (std::size_t k = 0; k < W; ++k) {
-                enter[k] = enter_at[k][i];
-                leave[k] = leave_at[k][i];
-            }
-            sum = sum + (enter - leave);
-            const math::LaneVector<W> v = m * sum;
-            for (std::size_t k = 0; k < W; ++k) out[k][i] = v[k];
+        std::array<double, W> s, mv;
+        for (std::size_t k = 0; k < W; ++k) {
+            s[k] = sum[k];
+            mv[k] = m[k];
         }
+        by_asset::sma::lanes_step<W>(enter_at, leave_at, out, s, mv, steps);
+        for (std::size_t k = 0; k < W; ++k) sum[k] = s[k];
         for (std::size_t k = 0; k < W; ++k) *states[k] = sum[k];
     }
 };

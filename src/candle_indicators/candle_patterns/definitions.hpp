@@ -1,0 +1,191 @@
+// The bar conditions of every pattern, one entry per pattern: the condition
+// on the bar before the pattern, then one per pattern bar, oldest first.
+//
+// Notation of a condition (items separated by ";" and ","):
+//   candle types by code (R0-R5, D0-D4, S0-S5, L0-L2, X); R*, S*, L* stand for
+//   a whole family; "any but D4" admits every type except D4; no types at all
+//   admits every type;
+//   flags: up/down (close vs previous close), white/black, uptrend/downtrend
+//   (tested on the bar before the pattern only), LR (long range), LB (long
+//   body), SL / SU (short lower / upper shadow), each negated by "not ";
+//   properties against the previous bar: Pk required true, ¬Pk required false;
+//   [G] / [g]: evaluate this bar's properties as a group / by the gap rules;
+//   "—": no condition; "(not tested)": the row skips the condition on the bar
+//   before, whose trend still selects the candidate lists.
+#pragma once
+#include <array>
+#include <string_view>
+
+#include "candle_indicators/candle_patterns/candle_patterns.hpp"
+
+namespace kelvox::candle_indicators::candle_patterns::definitions {
+
+struct Definition {
+    CandlePattern pattern;
+    std::array<std::string_view, 5> bars;  // [0] the bar before, then bars 1..n
+};
+
+using P = CandlePattern;
+
+inline constexpr std::array<Definition, pattern_count> catalogue = {{
+    // 1 bar
+    {P::Hammer,
+     {"downtrend", "L0 L1; LR, not SL, SU; P13"}},
+    {P::GappingDownDoji,
+     {"any but D4; downtrend", "D0 D1 D2 D3; ¬P4 ¬P6 ¬P7 ¬P9 [g]"}},
+    {P::BearishStrongLine,
+     {"— (not tested)", "R5 S3 S4 S5; black, LR, SL, SU"}},
+    {P::GappingUpDoji,
+     {"any but D4; uptrend", "D0 D1 D2 D3; P4 ¬P6 P7 ¬P9 [g]"}},
+    {P::NorthernDoji,
+     {"uptrend", "D0 D1 D2 D3; up; P0 ¬P1 P2 ¬P3 [g]"}},
+    {P::BullishStrongLine,
+     {"— (not tested)", "R2 S0 S1 S2; white, LR, SL, SU"}},
+    {P::BearishBelthold,
+     {"uptrend", "S4; black, LR, SL"}},
+    {P::SouthernDoji,
+     {"downtrend", "D0 D1 D2 D3; down; ¬P0 ¬P1 ¬P2 ¬P3 [g]"}},
+    {P::HangingMan,
+     {"uptrend", "R* S* L* X; LR, not SL, SU, not LB"}},
+    {P::TakuriLine,
+     {"downtrend", "R* S* L* X; LR, SU, not LB; P13"}},
+    {P::BullishBeltHold,
+     {"downtrend", "S1; white, LR, SU"}},
+    {P::OneCandleShootingStar,
+     {"uptrend", "L*; SL, not LB; P0 ¬P1 P2 ¬P3 P14 [g]"}},
+    // 2 bars
+    {P::HomingPigeon,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR", "R3 R4 R5 S3 S4 S5; up, black; P1 P3 [G]"}},
+    {P::TweezersBottom,
+     {"downtrend", "any but D4", "any but D4; P6 P9 [G]"}},
+    {P::TwoBlackGappingCandles,
+     {"downtrend", "R* S* L0 L1 X; down, black; ¬P0 ¬P1 ¬P2 ¬P3 ¬P13 ¬P14 [g]", "R* S* L0 L1 X; down, black; P1 ¬P2 ¬P3 ¬P13 ¬P14"}},
+    {P::DarkCloudCover,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R4 R5 S3 S4 S5; down, black, LR, LB; P0 ¬P1 ¬P2 P3"}},
+    {P::BearishEngulfing,
+     {"uptrend", "any but D4; white", "R4 R5 S3 S4 S5; down, black, LR; P10 [G]"}},
+    {P::BearishHaramiCross,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR", "D0 D1; down; P6 P9 [G]"}},
+    {P::Piercing,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R1 R2 S0 S1 S2; up, white, LR, LB; ¬P0 ¬P1 P2 P3 ¬P9"}},
+    {P::BullishHaramiCross,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR", "D0 D1; up; P6 P9 [G]"}},
+    {P::BullishSeparatingLines,
+     {"uptrend", "R4 R5 S3 S4 S5; black, LR, LB", "R1 R2 S0 S1 S2; up, white, LR, LB; P0 P1"}},
+    {P::TurnUp,
+     {"downtrend", "any but D4; black", "any but D4; up, white; P0 ¬P1 P2 ¬P3 [g]"}},
+    {P::FallingWindow,
+     {"downtrend", "any but D4", "any but D4; down; ¬P4 ¬P6 ¬P7 ¬P9 [g]"}},
+    {P::BullishEngulfing,
+     {"downtrend", "any but D4; black", "R1 R2 S0 S1 S2; up, white, LR; P10 [G]"}},
+    {P::BullishHarami,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR", "any but D4; up, white; P1 P3 [G]"}},
+    {P::BearishDojiStar,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "D0 D1 D2 D3; up; P0 ¬P1 P2 ¬P3 [g]"}},
+    {P::KickingUp,
+     {"— (not tested)", "S3; black, LR, LB", "S0; up, white, LR, LB; P4 ¬P6 P7 ¬P9 [g]"}},
+    {P::MatchingLow,
+     {"downtrend", "S3 S5; black, LR", "S3 S5; up, black; P1 P3 [G]"}},
+    {P::BullishTasukiLine,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR; P6", "R1 R2 S0 S1 S2; up, white, LR, LB; P1 P2 ¬P3"}},
+    {P::BearishMeetingLines,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R4 R5 S3 S4 S5; up, black, LR, LB; P2 P3"}},
+    {P::BearishHarami,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR", "any but D4; down, black; P1 P3 [G]"}},
+    {P::RisingWindow,
+     {"uptrend", "any but D4", "any but D4; up; P4 ¬P6 P7 ¬P9 [g]"}},
+    {P::InvertedHammer,
+     {"downtrend", "R4 R5 S3 S4 S5; black, LR, LB", "L*; SL, not LB; ¬P0 P14"}},
+    {P::TurnDown,
+     {"uptrend", "any but D4; white", "any but D4; down, black; ¬P0 ¬P1 ¬P2 ¬P3 [g]"}},
+    {P::InNeck,
+     {"downtrend", "R4 R5 S3 S4 S5; black, LR, LB", "R* S* L* X; up, white; ¬P0 ¬P1 ¬P2 P3 ¬P13 ¬P14"}},
+    {P::Thrusting,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R1 R2 S0 S1 S2; up, white, LR; ¬P0 ¬P1 ¬P2 P3"}},
+    {P::BearishSeparatingLines,
+     {"downtrend", "R1 R2 S0 S1 S2; white, LR, LB", "R4 R5 S3 S4 S5; down, black, LR, LB; ¬P0 P1"}},
+    {P::TweezersTop,
+     {"uptrend", "R* L* D0 D1 D2 D3 S1 S3 S4 S5 X", "R* L* D0 D1 D2 D3 S1 S3 S4 S5 X; P6 P9 [G]"}},
+    {P::DescendingHawk,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR", "R0 R1 R2 S0 S1 S2; down, white; P1 P3 [G]"}},
+    {P::BullishMeetingLines,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R1 R2 S0 S1 S2; up, white, LR, LB; ¬P2 P3"}},
+    {P::MatchingHigh,
+     {"uptrend", "S0 S2; white, LR", "S0 S2; up, white; P1 P3 [G]"}},
+    {P::BullishDojiStar,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "D0 D1 D2 D3; down; ¬P0 ¬P1 ¬P2 ¬P3 [g]"}},
+    {P::OnNeck,
+     {"downtrend", "R4 R5 S3 S4 S5; black, LR, LB", "R* S* L* X; down, white; ¬P0 ¬P1 ¬P2 ¬P3 ¬P13 ¬P14 [g]"}},
+    {P::TwoCandleShootingStar,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR", "L*; up, SL, not SU, not LB; P0 ¬P1 P2 ¬P3 P14 [g]"}},
+    {P::KickingDown,
+     {"— (not tested)", "S0; white, LR, LB", "S3; down, black, LR, LB; ¬P4 ¬P6 ¬P7 ¬P9 [g]"}},
+    {P::BearishTasukiLine,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR; P9", "R4 R5 S3 S4 S5; down, black, LR, LB; P1 ¬P2 ¬P3"}},
+    // 3 bars
+    {P::MorningDojiStar,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "D0 D1 D2 D3; down; ¬P0 ¬P1 ¬P2 ¬P3 [g]", "R1 R2 S0 S1 S2; up, white, LR, LB; P0 ¬P1 P2 ¬P3 [g]"}},
+    {P::AdvanceBlock,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR", "up, white; P1 P2 ¬P3 ¬P15", "up, white; P1 P2 ¬P3 ¬P15"}},
+    {P::Collapsingdojistar,
+     {"uptrend", "R* S* L* X; white", "D0 D1 D2 D3; down; ¬P4 ¬P6 ¬P7 ¬P9 [g]", "R* S* L* X; down, black; ¬P4 ¬P6 ¬P7 ¬P9 [g]"}},
+    {P::EveningStar,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R* S* L* X; up, not LB; P0 ¬P1 P2 ¬P3 [g]", "R4 R5 S3 S4 S5; down, black, LR, LB; ¬P0 ¬P1 ¬P2 ¬P3 [g]"}},
+    {P::ThreeOutsideDown,
+     {"uptrend", "any but D4; up, white", "R4 R5 S3 S4 S5; down, black, LR, LB; P10 [G]", "down, black"}},
+    {P::MorningStar,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R* S* L* X; down, not LR; ¬P0 ¬P1 ¬P2 ¬P3 [g]", "R1 S0 S1 S2; up, white, LR, LB; P0 ¬P1 P2 ¬P3 [g]"}},
+    {P::UpsideGapTwoCrows,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R* S* L* X; up, black; P0 ¬P1 P2 ¬P3 [g]", "R4 R5 S3 S4 S5; down, black, LB; P10 [G]"}},
+    {P::UniqueThreeRiverBottom,
+     {"downtrend", "R4 R5 S3 S4 S5; down, LR, LB", "up, black, LR; P1 P3 ¬P9 P13 [G]", "down, white, not LR; ¬P0 ¬P1 ¬P2 ¬P3 P9 [g]"}},
+    {P::ThreeBlackCrows,
+     {"uptrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R4 R5 S3 S4 S5; down, black, LR, LB; P1", "R4 R5 S3 S4 S5; down, black, LR, LB; P1"}},
+    {P::ThreeInsideDown,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R* S* L* X; down, black; P1 P3 [G]", "R* S* L* X; down, black"}},
+    {P::ThreeWhiteSoldiers,
+     {"downtrend", "R1 R2 S0 S1 S2; white, LR, LB", "R1 R2 S0 S1 S2; up, white, LR, LB; P1", "R1 R2 S0 S1 S2; up, white, LR, LB; P1"}},
+    {P::BullishTriStar,
+     {"downtrend (not tested)", "D0 D1 D2 D3; down; ¬P0 ¬P1 ¬P2 ¬P3 [g]", "D0 D1 D2 D3; down; ¬P0 ¬P1 ¬P2 ¬P3 [g]", "D0 D1 D2 D3; up; P0 ¬P1 P2 ¬P3 [g]"}},
+    {P::ThreeOutsideUp,
+     {"downtrend", "any but D4; down, black", "R1 R2 S0 S1 S2; up, white, LR, LB; P10 [G]", "up, white"}},
+    {P::BearishTriStar,
+     {"uptrend (not tested)", "D0 D1 D2 D3; up; P0 ¬P1 P2 ¬P3 [g]", "D0 D1 D2 D3; up; P0 ¬P1 P2 ¬P3 [g]", "D0 D1 D2 D3; down; ¬P0 ¬P1 ¬P2 ¬P3 [g]"}},
+    {P::DownsideGapThreemethods,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R4 R5 S3 S4 S5; down, black, LR, LB; ¬P4 ¬P6 ¬P7 ¬P9 [g]", "R0 R1 R2 S0 S1 S2; up, white; P1 P2 ¬P3"}},
+    {P::BearishAbandonedBaby,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "D0 D1 D2 D3; up; P4 ¬P6 P7 ¬P9 [g]", "R4 R5 S3 S4 S5; down, black, LR, LB; ¬P4 ¬P6 ¬P7 ¬P9 [g]"}},
+    {P::UpsideGapThreeMethods,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R1 R2 S0 S1 S2; up, white, LR, LB; P4 ¬P6 P7 ¬P9 [g]", "R3 R4 R5 S3 S4 S5; down, black; P1 ¬P2 ¬P3"}},
+    {P::DownsideTasukiGap,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R3 R4 R5 S3 S4 S5; down, black; ¬P4 ¬P6 ¬P7 ¬P9 [g]", "R* S* L* X; up, white; P1 ¬P3"}},
+    {P::BullAbandonedBaby,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "D0 D1 D2 D3; down; ¬P4 ¬P6 ¬P7 ¬P9 [g]", "R1 R2 S0 S1 S2; up, white, LR, LB; P4 ¬P6 P7 ¬P9 [g]"}},
+    {P::IdenticalThreeCrows,
+     {"uptrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R4 R5 S3 S4 S5; down, black, LR, LB", "R4 R5 S3 S4 S5; down, black, LR, LB"}},
+    {P::Deliberation,
+     {"uptrend", "up, white, LB", "up, white, LB; P1 P2 ¬P3", "R0 L0; up, white, not LR; P2 ¬P3 P9 ¬P15"}},
+    {P::TwoCrows,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R* S* L* X; up, black; P0 ¬P1 P2 ¬P3 [g]", "R4 R5 S3 S4 S5; down, black, LR, LB; P1"}},
+    {P::BearSideBySideWhiteLines,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R0 R1 R2 S0 S1 S2; down, white; ¬P4 ¬P6 ¬P7 ¬P9 [g]", "R0 R1 R2 S0 S1 S2; white"}},
+    {P::BullSidebySideWhiteLines,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R0 R1 R2 S0 S1 S2; up, white; P4 ¬P6 P7 ¬P9 [g]", "R0 R1 R2 S0 S1 S2; white"}},
+    {P::ThreeInsideUp,
+     {"downtrend", "R4 R5 S3 S4 S5; down, black, LR, LB", "R* S* L* X; up, white; P1 P3 [G]", "R* S* L* X; up, white"}},
+    {P::ThreeStarsInTheSouth,
+     {"downtrend", "down, black, LR, not SL", "R* S* L* X; down, black; P1 P9", "S3 S4 S5; black, not LR; P6 P9 [G]"}},
+    {P::EveningDojiStar,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "D0 D1 D2 D3; up; P0 ¬P1 P2 ¬P3 [g]", "R4 R5 S3 S4 S5; down, black, LR, LB; ¬P0 ¬P1 ¬P2 ¬P3 [g]"}},
+    {P::UpsideTasukiGap,
+     {"uptrend", "R1 R2 S0 S1 S2; up, white, LR, LB", "R0 R1 R2 S0 S1 S2; up, white; P4 ¬P6 P7 ¬P9 [g]", "R* S* L* X; down, black; P1 ¬P3"}},
+    // 4 bars
+    {P::ConcealingBabySwallow,
+     {"downtrend", "S3; down", "S3; down, LB; P1", "L2; down, SL; ¬P0 ¬P1 ¬P2 ¬P3 P5 [g]", "R4 R5 S3 S4 S5; LR, LB; P11 P12 [G]"}},
+    {P::BearishThreeLineStrike,
+     {"downtrend", "R* S* L* X; down, black", "R* S* L* X; down, black; P1", "R* S* L* X; down, black; P1", "R1 R2 S0 S1 S2; up, white, LR, LB; P10 [G]"}},
+    {P::BullishThreeLineStrike,
+     {"uptrend", "R* S* L* X; up, white", "R* S* L* X; up, white; P1", "R* S* L* X; up, white; P1", "R4 R5 S3 S4 S5; down, LR, LB; P10 [G]"}},
+}};
+
+}  // namespace kelvox::candle_indicators::candle_patterns::definitions

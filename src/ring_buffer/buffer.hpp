@@ -1,0 +1,150 @@
+// What every ring buffer shares: the storage layout choice, slot arithmetic
+// and the messages with which a restored buffer is refused.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "internal_error.hpp"
+#include "json/json.hpp"
+#include "math/lane_vector.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::ring_buffer::buffer {
+
+// Plain: `capacity` slots. Mirrored: 2 x `capacity` slots, every value stored
+// at s and at s + capacity, so that the window, oldest first, is one
+// contiguous run that never wraps.
+enum class Storage : std::uint8_t { Plain, Mirrored };
+
+// Number of slots a layout needs; saturates so that a huge capacity fails the
+// allocation instead of wrapping to a short vector.
+constexpr std::uint64_t slots_for(std::uint64_t capacity, Storage storage) {
+    return storage == Storage::Mirrored ? math::sat_mul(capacity, 2) : capacity;
+}
+
+// Slot of the k-th newest value (k = 1 for the newest) in a ring of
+// `capacity` slots whose next write goes to `index`. Unsigned and wrap-free
+// for 1 <= k <= capacity and index < capacity.
+constexpr std::uint64_t slot_back(std::uint64_t index, std::uint64_t capacity, std::uint64_t k) {
+    return index >= k ? index - k : index + (capacity - k);
+}
+
+// Next write position after `index`, wrapping at `capacity`.
+constexpr std::uint64_t advance(std::uint64_t index, std::uint64_t capacity) {
+    const std::uint64_t next = index + 1;
+    return next >= capacity ? 0 : next;
+}
+
+// A refusal of a restored buffer, in the JSON reader's wording.
+using Refusal = std::optional<std::string>;
+
+// "invalid length {got}, expected {what}"
+std::string invalid_length(std::uint64_t got, std::string_view what);
+// "invalid value: integer `{got}`, expected {what}"
+std::string invalid_integer(std::uint64_t got, std::string_view what);
+
+// The checks shared by every kind with explicit position fields: the ring has
+// `capacity` slots, `slots` stored values, and `index`, `count`, `prev_idx`
+// must let every push and read stay inside them.
+Refusal check_positions(std::uint64_t slots, std::uint64_t index, std::uint64_t capacity, std::uint64_t count,
+                        std::uint64_t prev_idx, std::uint64_t expected_capacity, Storage storage,
+                        std::string_view vals_name = "vals");
+
+// Element interface of the JSON forms: an element is written as its
+// representation and made back from it with `from_repr`. A double is a JSON
+// number; a lane vector of width L is a JSON array of its L lane values, lane
+// 0 first.
+template <class T>
+struct Element;
+
+template <>
+struct Element<double> {
+    using Repr = double;
+    static double from_repr(double x) { return x; }
+    static double to_repr(double x) { return x; }
+};
+
+template <std::size_t L>
+struct Element<math::LaneVector<L>> {
+    using Repr = std::array<double, L>;
+    static math::LaneVector<L> from_repr(const Repr& lanes) { return math::LaneVector<L>(lanes); }
+    static Repr to_repr(const math::LaneVector<L>& v) { return v.to_array(); }
+};
+
+// Reads a record in the object form only, with the keys, unknown-key and
+// repeated-key policy of `Repr`; any other JSON value is the invalid-type
+// error naming `expected`. `after` runs on the filled record before the
+// closing brace, so its errors carry the position a missing field would.
+template <class Repr, class After>
+void read_object_form(json::Reader& r, Repr& out, std::string_view expected, After&& after) {
+    auto peek = r.parse_whitespace();
+    if (!peek) r.peek_fail("EOF while parsing a value");
+    std::optional<json::ReadError> err;
+    if (*peek == '{') {
+        r.enter_nested();
+        r.eat_char();
+        try {
+            json::detail::read_record_fields_map(r, out);
+            after(out);
+        } catch (json::ReadError& e) {
+            err = std::move(e);
+        }
+        r.leave_nested();
+        try {
+            r.end_map();
+        } catch (json::ReadError& e) {
+            if (!err) err = std::move(e);
+        }
+    } else {
+        err = r.peek_invalid_type(expected);
+    }
+    if (err) {
+        r.fix_position(*err);
+        throw *err;
+    }
+}
+
+// Writes a record's fields in declaration order as a compact object.
+template <class T>
+void write_object_form(std::string& out, const T& v) {
+    out += '{';
+    bool first = true;
+    json::detail::for_each_field<T>([&](const auto& f) {
+        out += first ? "\"" : ",\"";
+        first = false;
+        out += f.name;
+        out += "\":";
+        json::write(out, v.*(f.member));
+    });
+    out += '}';
+}
+
+}  // namespace kelvox::ring_buffer::buffer
+
+namespace kelvox::json {
+
+// A lane vector is the array of its lane values, lane 0 first; reading needs
+// exactly L numbers.
+template <std::size_t L>
+struct Codec<math::LaneVector<L>> {
+    static void write(std::string& out, const math::LaneVector<L>& v) {
+        json::write(out, ring_buffer::buffer::Element<math::LaneVector<L>>::to_repr(v));
+    }
+    static void read(Reader& r, math::LaneVector<L>& v) {
+        std::array<double, L> lanes{};
+        const std::string expected = "an array of length " + std::to_string(L);
+        read_seq(r, expected, [&](bool& first) {
+            for (std::size_t i = 0; i < L; ++i) {
+                if (!r.next_element(first)) invalid_length(i, expected);
+                lanes[i] = r.read_f64();
+            }
+        });
+        v = ring_buffer::buffer::Element<math::LaneVector<L>>::from_repr(lanes);
+    }
+};
+
+}  // namespace kelvox::json
