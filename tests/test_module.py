@@ -248,3 +248,24 @@ def test_info_builds_fresh_objects(name):
 def test_info_takes_no_arguments(name):
     with pytest.raises(TypeError):
         getattr(kelvox.indicators, name).info(1)
+
+
+def test_reimport_reuses_one_time_objects():
+    """Running the module's execution slot again builds a fresh module tree
+    around the same per-process type objects."""
+    import importlib
+    import sys
+
+    import numpy as np
+
+    first = sys.modules.pop("kelvox")
+    try:
+        again = importlib.import_module("kelvox")
+        assert again is not first
+        assert again.__all__ == first.__all__
+        assert again.indicators.__all__ == first.indicators.__all__
+        _, s1 = first.indicators.sma.indicator([np.arange(5.0)], [2.0])
+        _, s2 = again.indicators.sma.indicator([np.arange(5.0)], [2.0])
+        assert type(s1) is type(s2)
+    finally:
+        sys.modules["kelvox"] = first
