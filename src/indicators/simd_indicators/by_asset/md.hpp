@@ -19,20 +19,39 @@ namespace rt = simd_indicators::road_train;
 
 inline constexpr double md_floor = 2.220446049250313e-16;
 
+// Each window's deviation is one left-to-right chain of p additions; four
+// consecutive windows are summed side by side so that their independent
+// chains overlap (each chain keeps its own order, so the bits do not change).
 template <std::size_t W, bool WithSma>
 [[gnu::noinline]] math::LaneVector<W> lanes_walk(const math::LaneVector<W>* win, std::size_t p, std::size_t steps,
                                                  math::LaneVector<W> sum, const math::LaneVector<W>& m,
                                                  const std::array<double*, W>& md_out,
                                                  const std::array<double*, W>& sma_out) {
-    for (std::size_t i = 0; i < steps; ++i) {
-        sum = sum + (win[p + i] - win[i]);
-        const math::LaneVector<W> mean = sum * m;
-        math::LaneVector<W> dev(0.0);
-        for (std::size_t k = 1; k <= p; ++k) dev = dev + math::abs(win[i + k] - mean);
-        const math::LaneVector<W> v = math::max_num(dev * m, math::LaneVector<W>(md_floor));
-        for (std::size_t k = 0; k < W; ++k) {
-            md_out[k][i] = v[k];
-            if constexpr (WithSma) sma_out[k][i] = mean[k];
+    using V = math::LaneVector<W>;
+    constexpr std::size_t G = 4;
+    const V floor_v(md_floor);
+    std::size_t i = 0;
+    for (; i < steps; i += G) {
+        const std::size_t g = steps - i < G ? steps - i : G;
+        std::array<V, G> mean, dev;
+        for (std::size_t j = 0; j < g; ++j) {
+            sum = sum + (win[p + i + j] - win[i + j]);
+            mean[j] = sum * m;
+            dev[j] = V(0.0);
+        }
+        if (g == G) {
+            for (std::size_t k = 1; k <= p; ++k)
+                for (std::size_t j = 0; j < G; ++j) dev[j] = dev[j] + math::abs(win[i + j + k] - mean[j]);
+        } else {
+            for (std::size_t j = 0; j < g; ++j)
+                for (std::size_t k = 1; k <= p; ++k) dev[j] = dev[j] + math::abs(win[i + j + k] - mean[j]);
+        }
+        for (std::size_t j = 0; j < g; ++j) {
+            const V v = math::max_num(dev[j] * m, floor_v);
+            for (std::size_t k = 0; k < W; ++k) {
+                md_out[k][i + j] = v[k];
+                if constexpr (WithSma) sma_out[k][i + j] = mean[j][k];
+            }
         }
     }
     return sum;
