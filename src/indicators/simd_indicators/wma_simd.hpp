@@ -63,37 +63,63 @@ struct SimdState {
 // W windows advanced together, each lane with its own entering and leaving
 // values and its own multipliers, doing exactly the single-series step:
 // weighted = (weighted - sum) + w * x_new; wma = weighted / d (a true
-// division); sum = sum + (x_new - x_old); sma = m * sum. The lanes are W
-// independent register chains (one division per value does not pay for a
-// transpose per value). A leaf function: nothing in the loop survives a call.
+// division); sum = sum + (x_new - x_old); sma = m * sum.
+// Blocks of steps run in two passes: the running sums as W independent
+// register chains, leaving each raw weighted sum (and sum) in its output
+// slot, then per lane one contiguous pass of divisions (and products) that
+// packs into vector instructions. Same operations on the same values, so the
+// bits are those of the single-series path. A leaf function.
 template <std::size_t W>
 [[gnu::noinline]] void lanes_step(const std::array<const double*, W>& enter, const std::array<const double*, W>& leave,
                                   const std::array<double*, W>& wma_out, const std::array<double*, W>& sma_out,
                                   bool with_sma, std::array<double, W>& sum, std::array<double, W>& wsum,
                                   const std::array<wma::Multipliers, W>& mult, std::size_t steps) {
-    std::array<double, W> s = sum, ws = wsum, m, d, w;
-    for (std::size_t k = 0; k < W; ++k) {
-        m[k] = mult[k][0];
-        d[k] = mult[k][1];
-        w[k] = mult[k][2];
-    }
-    if (with_sma) {
-        for (std::size_t i = 0; i < steps; ++i) {
-            for (std::size_t k = 0; k < W; ++k) {
-                const double x_new = enter[k][i];
-                ws[k] = (ws[k] - s[k]) + w[k] * x_new;
-                wma_out[k][i] = ws[k] / d[k];
-                s[k] = s[k] + (x_new - leave[k][i]);
-                sma_out[k][i] = m[k] * s[k];
+    constexpr std::size_t block = 128;
+    std::array<double, W> s = sum, ws = wsum, w;
+    for (std::size_t k = 0; k < W; ++k) w[k] = mult[k][2];
+    for (std::size_t b0 = 0; b0 < steps; b0 += block) {
+        const std::size_t b1 = steps - b0 < block ? steps : b0 + block;
+        // Lanes in groups of G: enough chains to hide the add latency, few
+        // enough to stay in registers.
+        constexpr std::size_t G = W < 4 ? W : 4;
+        for (std::size_t g = 0; g < W; g += G) {
+            double gs[G], gws[G], gw[G];
+            const double* gin[G];
+            const double* gout[G];
+            double* gwo[G];
+            double* gso[G];
+            for (std::size_t j = 0; j < G; ++j) {
+                gs[j] = s[g + j], gws[j] = ws[g + j], gw[j] = w[g + j];
+                gin[j] = enter[g + j], gout[j] = leave[g + j], gwo[j] = wma_out[g + j], gso[j] = sma_out[g + j];
             }
+            if (with_sma) {
+                for (std::size_t i = b0; i < b1; ++i)
+                    for (std::size_t j = 0; j < G; ++j) {
+                        const double x_new = gin[j][i];
+                        gws[j] = (gws[j] - gs[j]) + gw[j] * x_new;
+                        gwo[j][i] = gws[j];
+                        gs[j] = gs[j] + (x_new - gout[j][i]);
+                        gso[j][i] = gs[j];
+                    }
+            } else {
+                for (std::size_t i = b0; i < b1; ++i)
+                    for (std::size_t j = 0; j < G; ++j) {
+                        const double x_new = gin[j][i];
+                        gws[j] = (gws[j] - gs[j]) + gw[j] * x_new;
+                        gwo[j][i] = gws[j];
+                        gs[j] = gs[j] + (x_new - gout[j][i]);
+                    }
+            }
+            for (std::size_t j = 0; j < G; ++j) s[g + j] = gs[j], ws[g + j] = gws[j];
         }
-    } else {
-        for (std::size_t i = 0; i < steps; ++i) {
-            for (std::size_t k = 0; k < W; ++k) {
-                const double x_new = enter[k][i];
-                ws[k] = (ws[k] - s[k]) + w[k] * x_new;
-                wma_out[k][i] = ws[k] / d[k];
-                s[k] = s[k] + (x_new - leave[k][i]);
+        for (std::size_t k = 0; k < W; ++k) {
+            const double d = mult[k][1];
+            double* o = wma_out[k];
+            for (std::size_t i = b0; i < b1; ++i) o[i] = o[i] / d;
+            if (with_sma) {
+                const double m = mult[k][0];
+                double* q = sma_out[k];
+                for (std::size_t i = b0; i < b1; ++i) q[i] = m * q[i];
             }
         }
     }

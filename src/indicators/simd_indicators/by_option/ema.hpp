@@ -21,18 +21,21 @@ namespace rt = simd_indicators::road_train;
 // (alpha, 1 - alpha) of one option set.
 using Params = std::array<double, 2>;
 
-// W lanes over one shared window: the new value is broadcast, each lane
-// smooths it with its own multipliers. A leaf function, so the lane values
-// stay in registers for the whole window.
+// W lanes over one shared window: each new value is read once and every
+// lane smooths it with its own multipliers, as W independent register chains
+// (the step is the scalar step, so every lane gives the single-series bits).
+// A leaf function, so the chains stay in registers for the whole window.
 template <std::size_t W>
-[[gnu::noinline]] void lanes_step(const double* x, const std::array<double*, W>& out, math::LaneVector<W>& value,
-                                  const math::LaneVector<W>& alpha, const math::LaneVector<W>& beta,
+[[gnu::noinline]] void lanes_step(const double* x, const std::array<double*, W>& out, std::array<double, W>& value,
+                                  const std::array<double, W>& alpha, const std::array<double, W>& beta,
                                   std::size_t steps) {
-    math::LaneVector<W> e = value;
+    std::array<double, W> e = value;
     for (std::size_t i = 0; i < steps; ++i) {
-        const math::LaneVector<W> v(x[i]);
-        e = math::fma(e, beta, alpha * v);
-        for (std::size_t k = 0; k < W; ++k) out[k][i] = e[k];
+        const double v = x[i];
+        for (std::size_t k = 0; k < W; ++k) {
+            e[k] = indicators::ema::step(e[k], alpha[k], beta[k], v);
+            out[k][i] = e[k];
+        }
     }
     value = e;
 }
@@ -46,7 +49,7 @@ struct EmaDriver {
         const std::size_t steps = outputs[0][0].size();
         ensure(inputs[0][0].size() == steps, "ema: window and outputs of unequal length");
         std::array<double*, W> out;
-        math::LaneVector<W> e, alpha, beta;
+        std::array<double, W> e, alpha, beta;
         for (std::size_t k = 0; k < W; ++k) {
             ensure(outputs[k][0].size() == steps, "ema: lanes of unequal step");
             out[k] = outputs[k][0].data();

@@ -20,16 +20,21 @@ namespace rt = simd_indicators::road_train;
 // (m, h) of one option set.
 using Params = std::array<double, 2>;
 
-// W lanes over one shared window, each with its own multipliers. A leaf
-// function, so the lane values stay in registers.
+// W lanes over one shared window: each new value is read once and every
+// lane smooths it with its own multipliers, as W independent register chains
+// (the step is the scalar step, so every lane gives the single-series bits).
+// A leaf function, so the chains stay in registers for the whole window.
 template <std::size_t W>
-[[gnu::noinline]] void lanes_step(const double* x, const std::array<double*, W>& out, math::LaneVector<W>& value,
-                                  const math::LaneVector<W>& m, const math::LaneVector<W>& h, std::size_t steps) {
-    math::LaneVector<W> w = value;
+[[gnu::noinline]] void lanes_step(const double* x, const std::array<double*, W>& out, std::array<double, W>& value,
+                                  const std::array<double, W>& m, const std::array<double, W>& h,
+                                  std::size_t steps) {
+    std::array<double, W> w = value;
     for (std::size_t i = 0; i < steps; ++i) {
-        const math::LaneVector<W> v(x[i]);
-        w = math::fma(w, m, h * v);
-        for (std::size_t k = 0; k < W; ++k) out[k][i] = w[k];
+        const double v = x[i];
+        for (std::size_t k = 0; k < W; ++k) {
+            w[k] = indicators::wilders::step(w[k], m[k], h[k], v);
+            out[k][i] = w[k];
+        }
     }
     value = w;
 }
@@ -41,7 +46,7 @@ struct WildersDriver {
         const std::size_t steps = outputs[0][0].size();
         ensure(inputs[0][0].size() == steps, "wilders: window and outputs of unequal length");
         std::array<double*, W> out;
-        math::LaneVector<W> w, m, h;
+        std::array<double, W> w, m, h;
         for (std::size_t k = 0; k < W; ++k) {
             ensure(outputs[k][0].size() == steps, "wilders: lanes of unequal step");
             out[k] = outputs[k][0].data();
