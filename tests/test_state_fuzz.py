@@ -37,7 +37,8 @@ def check_still_works(row, state):
         # computation's own message.
         assert str(e).startswith(row.batch_error("", "")), str(e)
         return
-    assert all(isinstance(o, np.ndarray) and o.dtype == np.float64 and len(o) <= 5 for o in out)
+    # At most one value per new bar (or the newest bar's levels).
+    assert all(isinstance(o, np.ndarray) and o.dtype == np.float64 and (len(o) <= 5 or not row.series) for o in out)
     saved = state.__getstate__()
     twin = make_state(row, 1)
     twin.__setstate__(saved)

@@ -53,6 +53,10 @@ Fields, with their defaults:
   single-series path, else ``(rtol, atol)`` for ``np.testing.assert_allclose``.
 - ``warmup(options)``: the shortest input the options accept; the default
   asks the module's ``min_data``.
+- ``series``: ``False`` for an indicator whose ``indicator`` and
+  ``batch_indicator`` return values for the newest bar only, however many
+  bars came in (the pivot point); the continuation properties then compare
+  the last piece of a split run with the whole run.
 """
 from __future__ import annotations
 
@@ -93,6 +97,7 @@ class Row:
     input_kind: str = "auto"
     make_inputs: Optional[Callable] = field(default=None, compare=False)
     warmup: Optional[Callable] = field(default=None, compare=False)
+    series: bool = True
 
     def __post_init__(self):
         assert self.wording in ("first", "second"), self.wording

@@ -90,8 +90,12 @@ def test_split_run_continues_bit_for_bit(row, seed):
             pieces = [first]
             for a, b in zip(cuts, cuts[1:] + [n]):
                 part = state.batch_indicator([d[a:b] for d in data], sel)
-                assert all(len(p) == b - a for p in part)
+                if row.series:
+                    assert all(len(p) == b - a for p in part)
                 pieces.append(part)
+            if not row.series:
+                assert_outputs_equal(pieces[-1], whole, what=f"{row.module} {opts} cuts {cuts}")
+                continue
             assert all(len(p) == len(whole) for p in pieces)
             joined = [np.concatenate([p[i] for p in pieces]) for i in range(len(whole))]
             assert_outputs_equal(joined, whole, what=f"{row.module} {opts} cuts {cuts}")
@@ -108,6 +112,9 @@ def test_one_value_at_a_time(row):
     first, state = run(row, [d[:k0] for d in data], opts, sel)
     pieces = [first] + [state.batch_indicator([d[i:i + 1] for d in data], sel)
                         for i in range(k0, k0 + 15)]
+    if not row.series:
+        assert_outputs_equal(pieces[-1], whole, what=row.module)
+        return
     joined = [np.concatenate([p[i] for p in pieces]) for i in range(len(whole))]
     assert_outputs_equal(joined, whole, what=row.module)
 
