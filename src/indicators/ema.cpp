@@ -11,17 +11,22 @@ double warm_up(common::Slice x, std::uint64_t period, double alpha, double beta)
     return e;
 }
 
+// A leaf function, so the running value stays in a vector register: nothing
+// in the loop has to survive a call.
+[[gnu::noinline]] double run(const double* x, double* out, std::size_t n, double alpha, double beta, double e) {
+    for (std::size_t i = 0; i < n; ++i) {
+        e = step(e, alpha, beta, x[i]);
+        out[i] = e;
+    }
+    return e;
+}
+
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
     const auto [alpha, beta] = multipliers;
     common::Vec out(x.size());
-    double e = ema;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        e = step(e, alpha, beta, x[i]);
-        out[i] = e;
-    }
-    ema = e;
+    ema = run(x.data(), out.data(), x.size(), alpha, beta, ema);
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;
@@ -37,12 +42,8 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice x = inputs[0];
     const std::size_t n = x.size();
     const auto [alpha, beta] = multipliers_for(p);
-    double e = warm_up(x, p, alpha, beta);
     common::Vec out(n - p);
-    for (std::size_t i = p; i < n; ++i) {
-        e = step(e, alpha, beta, x[i]);
-        out[i - p] = e;
-    }
+    const double e = run(x.data() + p, out.data(), n - p, alpha, beta, warm_up(x, p, alpha, beta));
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return std::pair{std::move(outputs), IndicatorState{{alpha, beta}, e}};

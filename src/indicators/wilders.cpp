@@ -13,17 +13,21 @@ std::pair<double, std::array<double, 2>> init_state(common::Slice series, std::u
     return {sum / static_cast<double>(period), multipliers_for(period)};
 }
 
+// A leaf function, so the running value stays in a vector register.
+[[gnu::noinline]] double run(const double* x, double* out, std::size_t n, double m, double h, double w) {
+    for (std::size_t i = 0; i < n; ++i) {
+        w = step(w, m, h, x[i]);
+        out[i] = w;
+    }
+    return w;
+}
+
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
     const auto [m, h] = multipliers;
     common::Vec out(x.size());
-    double w = wilders;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        w = step(w, m, h, x[i]);
-        out[i] = w;
-    }
-    wilders = w;
+    wilders = run(x.data(), out.data(), x.size(), m, h, wilders);
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;
@@ -42,12 +46,8 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const std::size_t n = x.size();
     const auto [seed, mult] = init_state(x, p);
     const auto [m, h] = mult;
-    double w = seed;
     common::Vec out(n - p);
-    for (std::size_t i = p; i < n; ++i) {
-        w = step(w, m, h, x[i]);
-        out[i - p] = w;
-    }
+    const double w = run(x.data() + p, out.data(), n - p, m, h, seed);
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return std::pair{std::move(outputs), IndicatorState{mult, w}};

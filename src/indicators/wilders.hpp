@@ -39,6 +39,10 @@ inline double step(double prev, double m, double h, double x) {
 // period >= 1 and that the series holds more than `period` values.
 std::pair<double, std::array<double, 2>> init_state(common::Slice series, std::uint64_t period);
 
+// The steady-state run shared by the single-series paths: smooths x[0 .. n)
+// from `w`, writes one value per input and returns the last.
+double run(const double* x, double* out, std::size_t n, double m, double h, double w);
+
 struct IndicatorState {
     std::array<double, 2> multipliers{0.0, 0.0};  // (m, h)
     double wilders = 0.0;                             // the last smoothed value

@@ -35,20 +35,28 @@ state_check::Verdict IndicatorState::validate() const {
     return state_check::check_length(real.size(), "real", period);
 }
 
-// The steady-state step shared by the computation and its continuation:
-// x_new[i] enters and x_old[i] leaves the window.
-namespace wma_steps {
-inline void run(State& st, const Multipliers& mult, const double* x_new, const double* x_old, std::size_t count,
-                double* wma_out, double* sma_out) {
-    const auto [m, d, w] = mult;
-    for (std::size_t i = 0; i < count; ++i) {
-        st.advance_weighted(x_new[i], w);
-        wma_out[i] = st.weighted_sum / d;
-        st.advance_sum(x_new[i], x_old[i]);
-        if (sma_out) sma_out[i] = m * st.sum;
+// A leaf function whose sums are locals: kept in registers, and never
+// reloaded because an output store might alias them.
+[[gnu::noinline]] State advance(State st, const Multipliers& mult, const double* x_new, const double* x_old,
+                                std::size_t count, double* wma_out, double* sma_out) {
+    const double m = mult[0], d = mult[1], w = mult[2];
+    double sum = st.sum, wsum = st.weighted_sum;
+    if (sma_out) {
+        for (std::size_t i = 0; i < count; ++i) {
+            wsum = (wsum - sum) + w * x_new[i];
+            wma_out[i] = wsum / d;
+            sum = sum + (x_new[i] - x_old[i]);
+            sma_out[i] = m * sum;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            wsum = (wsum - sum) + w * x_new[i];
+            wma_out[i] = wsum / d;
+            sum = sum + (x_new[i] - x_old[i]);
+        }
     }
+    return State{sum, wsum};
 }
-}  // namespace wma_steps
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs,
                                                         common::OptionalOutputs sel) {
@@ -61,8 +69,8 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     real.insert(real.end(), x.begin(), x.end());
     common::Vec wma_out(k);
     common::Vec sma_out(sel.get(0) ? k : 0);
-    wma_steps::run(state, multipliers, real.data() + p, real.data(), k, wma_out.data(),
-                   sma_out.empty() ? nullptr : sma_out.data());
+    state = advance(state, multipliers, real.data() + p, real.data(), k, wma_out.data(),
+                    sma_out.empty() ? nullptr : sma_out.data());
     real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
     common::Outputs outputs;
     outputs.push_back(std::move(wma_out));
@@ -83,8 +91,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const Multipliers mult = multipliers_for(p);
     common::Vec wma_out(count);
     common::Vec sma_out(sel.get(0) ? count : 0);
-    wma_steps::run(st, mult, x.data() + p, x.data(), count, wma_out.data(),
-                   sma_out.empty() ? nullptr : sma_out.data());
+    st = advance(st, mult, x.data() + p, x.data(), count, wma_out.data(), sma_out.empty() ? nullptr : sma_out.data());
     common::Outputs outputs;
     outputs.push_back(std::move(wma_out));
     outputs.push_back(std::move(sma_out));

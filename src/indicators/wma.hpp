@@ -55,6 +55,12 @@ struct State {
 using Multipliers = std::array<double, 3>;
 Multipliers multipliers_for(std::uint64_t period);
 
+// The steady-state run shared by the single-series paths: for each i,
+// x_new[i] enters and x_old[i] leaves the window; writes wma_out[i] and, when
+// sma_out is not null, sma_out[i]. Returns the sums after the last step.
+State advance(State st, const Multipliers& mult, const double* x_new, const double* x_old, std::size_t count,
+              double* wma_out, double* sma_out);
+
 struct IndicatorState {
     std::vector<double> real;                 // the last `period` inputs, oldest first
     Multipliers multipliers{0.0, 0.0, 0.0};  // (1/p, p(p + 1)/2, p)

@@ -446,13 +446,28 @@ struct Module {
         return add_to_module(m, def->ml_name, PyCFunction_NewEx(def, m, nullptr));
     }
 
+    // A module without multi-lane entry points needs no by_assets/by_options:
+    // the wrappers are only instantiated where they exist.
+    static PyCFunction assets_entry() {
+        if constexpr (D::has_assets)
+            return fastcall(simd_by_assets);
+        else
+            return nullptr;
+    }
+    static PyCFunction options_entry() {
+        if constexpr (D::has_options)
+            return fastcall(simd_by_options);
+        else
+            return nullptr;
+    }
+
     static int register_module(PyObject* parent) {
         static PyMethodDef defs[] = {
             {"indicator", fastcall(indicator), METH_FASTCALL | METH_KEYWORDS, doc_indicator.c_str()},
             {"info", info, METH_NOARGS, doc_info.c_str()},
             {"min_data", fastcall(min_data), METH_FASTCALL | METH_KEYWORDS, doc_min_data.c_str()},
-            {"simd_by_assets", fastcall(simd_by_assets), METH_FASTCALL | METH_KEYWORDS, doc_assets.c_str()},
-            {"simd_by_options", fastcall(simd_by_options), METH_FASTCALL | METH_KEYWORDS, doc_options.c_str()},
+            {"simd_by_assets", assets_entry(), METH_FASTCALL | METH_KEYWORDS, doc_assets.c_str()},
+            {"simd_by_options", options_entry(), METH_FASTCALL | METH_KEYWORDS, doc_options.c_str()},
         };
         std::string name(D::module);
         Ref m(PyModule_New(name.c_str()));

@@ -93,6 +93,8 @@ struct ArrayList {
     std::size_t size() const { return arrays.size(); }
 };
 ArrayList convert_arrays(PyObject* obj, const char* argname);
+// One 1-D float64 array (borrowed from obj).
+PyArrayObject* convert_array(PyObject* obj, const char* argname);
 std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname);
 std::vector<double> convert_doubles(PyObject* obj, const char* argname);
 std::vector<std::vector<double>> convert_double_lists(PyObject* obj, const char* argname);

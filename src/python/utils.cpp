@@ -57,8 +57,9 @@ void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyO
     const std::size_t npos = static_cast<std::size_t>(nargs);
     for (std::size_t i = 0; i < spec.count; ++i) out[i] = nullptr;
     if (npos + given_kw > spec.count) {
-        PyErr_Format(PyExc_TypeError, "%s() takes at most %zu argument%s (%zu given)", spec.fname, spec.count,
-                     spec.count == 1 ? "" : "s", npos + given_kw);
+        // CPython says "keyword arguments" when none was given by position.
+        PyErr_Format(PyExc_TypeError, "%s() takes at most %zu %sargument%s (%zu given)", spec.fname, spec.count,
+                     npos == 0 ? "keyword " : "", spec.count == 1 ? "" : "s", npos + given_kw);
         propagate();
     }
     for (std::size_t i = 0; i < npos; ++i) out[i] = args[i];
@@ -99,15 +100,25 @@ namespace {
 
 std::string type_name_of(PyObject* o) { return Py_TYPE(o)->tp_name; }
 
+// Python code run by a conversion (a sequence's __iter__ or __getitem__, a
+// number's __float__) failed. A TypeError or OverflowError says the object is
+// of the wrong kind and becomes the argument's conversion error; anything
+// else (a borrow conflict, KeyboardInterrupt, MemoryError, the caller's own
+// exception) is not ours to rename and propagates unchanged.
+void conversion_failed(const char* argname, const std::string& reason) {
+    if (PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_OverflowError)) {
+        PyErr_Clear();
+        conversion_error(argname, reason);
+    }
+    propagate();
+}
+
 // A sequence that is not a string; the result keeps its items alive.
 Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
     if (PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj) || !PySequence_Check(obj))
         conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + what + "'");
     Ref seq(PySequence_Fast(obj, "expected a sequence"));
-    if (!seq) {
-        PyErr_Clear();
-        conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + what + "'");
-    }
+    if (!seq) conversion_failed(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + what + "'");
     return seq;
 }
 
@@ -138,6 +149,8 @@ ArrayList convert_arrays(PyObject* obj, const char* argname) {
     return out;
 }
 
+PyArrayObject* convert_array(PyObject* obj, const char* argname) { return as_float_array(obj, argname); }
+
 std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname) {
     Ref seq = fast_sequence(obj, argname, "Sequence");
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
@@ -162,10 +175,8 @@ std::vector<double> convert_doubles(PyObject* obj, const char* argname) {
             conversion_error(argname, "'" + type_name_of(it) + "' object cannot be interpreted as a float");
         } else {
             v = PyFloat_AsDouble(it);
-            if (v == -1.0 && PyErr_Occurred()) {
-                PyErr_Clear();
-                conversion_error(argname, "'" + type_name_of(it) + "' object cannot be interpreted as a float");
-            }
+            if (v == -1.0 && PyErr_Occurred())
+                conversion_failed(argname, "'" + type_name_of(it) + "' object cannot be interpreted as a float");
         }
         out[static_cast<std::size_t>(i)] = v;
     }

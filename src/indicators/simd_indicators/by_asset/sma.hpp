@@ -15,22 +15,32 @@ namespace rt = simd_indicators::road_train;
 
 // W running sums advanced together: every lane does the single-series step
 // (difference first, then the add, then the scale) in the same order. The
-// lanes' windows are separate arrays, so the sums are W independent chains
-// kept in registers rather than a packed vector that would need a transpose
-// per value; the W chains overlap in the pipeline. A leaf function, so the
-// sums never have to survive a call.
-template <std::size_t W>
-[[gnu::noinline]] void lanes_step(const std::array<const double*, W>& enter, const std::array<const double*, W>& leave,
-                                  const std::array<double*, W>& out, std::array<double, W>& sum,
-                                  const std::array<double, W>& m, std::size_t steps) {
-    std::array<double, W> s = sum;
+// lanes' windows are separate arrays, so the sums are independent chains kept
+// in registers rather than a packed vector that would need a transpose per
+// value. Groups of four chains hide the add latency while keeping the number
+// of memory streams in flight small enough for the prefetchers. A leaf
+// function, so the sums never have to survive a call.
+template <std::size_t G>
+[[gnu::noinline]] void chains_step(const double* const* enter, const double* const* leave, double* const* out,
+                                   double* sum, const double* m, std::size_t steps) {
+    std::array<double, G> s;
+    for (std::size_t k = 0; k < G; ++k) s[k] = sum[k];
     for (std::size_t i = 0; i < steps; ++i) {
-        for (std::size_t k = 0; k < W; ++k) {
+        for (std::size_t k = 0; k < G; ++k) {
             s[k] = s[k] + (enter[k][i] - leave[k][i]);
             out[k][i] = m[k] * s[k];
         }
     }
-    sum = s;
+    for (std::size_t k = 0; k < G; ++k) sum[k] = s[k];
+}
+
+template <std::size_t W>
+void lanes_step(const std::array<const double*, W>& enter, const std::array<const double*, W>& leave,
+                const std::array<double*, W>& out, std::array<double, W>& sum, const std::array<double, W>& m,
+                std::size_t steps) {
+    constexpr std::size_t G = W < 4 ? W : 4;
+    for (std::size_t k = 0; k < W; k += G)
+        chains_step<G>(enter.data() + k, leave.data() + k, out.data() + k, sum.data() + k, m.data() + k, steps);
 }
 
 struct SmaDriver {

@@ -1,0 +1,3 @@
+# (input kinds, options, TA-Lib function, TA-Lib keyword arguments)
+CASES = [("c", [14.0], "STDDEV", {"timeperiod": 14, "nbdev": 1.0}),
+         ("c", [200.0], "STDDEV", {"timeperiod": 200, "nbdev": 1.0})]

@@ -1,0 +1,67 @@
+#include "indicators/md.hpp"
+#include "indicators/simd_indicators/by_asset/md.hpp"
+#include "indicators/simd_indicators/by_option/md.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::md {
+
+struct Binding : python::binder::Defaults {
+    using State = IndicatorState;
+    static constexpr std::string_view module = "md";
+    static constexpr std::string_view state_class = "MdState";
+    static constexpr std::size_t inputs = 1;
+    static constexpr std::size_t options = 1;
+    static constexpr const char* class_doc = "";
+    static constexpr const char* assets_doc =
+        "Calculate MD for multiple assets using SIMD operations\n"
+        "\n"
+        "This function processes multiple assets simultaneously for improved performance\n"
+        "using SIMD (Single Instruction, Multiple Data) operations.\n"
+        "\n"
+        "Parameters:\n"
+        "- inputs: Vector of asset inputs for MD calculation\n"
+        "- options: Vector of options for MD calculation\n"
+        "- optional_outputs: Optional list of booleans for additional outputs\n"
+        "\n"
+        "Returns:\n"
+        "- Tuple of (outputs, states) where:\n"
+        "  - outputs: Vector of MD results for each asset\n"
+        "  - states: Vector of MdState objects for continuing calculations\n"
+        "\n"
+        "Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).\n"
+        "For other numbers of assets, use the regular indicator function for each asset individually.";
+
+    static const types::IndicatorInfo& info() {
+        static constexpr std::string_view ins[] = {"real"};
+        static constexpr std::string_view opts[] = {"period"};
+        static constexpr std::string_view outs[] = {"md"};
+        static constexpr std::string_view opt_outs[] = {"sma"};
+        static constexpr types::DisplayGroup groups[] = {{"md", "MD", outs, "", types::DisplayType::Indicator}};
+        static constexpr types::IndicatorInfo record{"md", "Mean Deviation", ins, opts, outs, opt_outs, groups,
+                                                     types::IndicatorType::Volatility};
+        return record;
+    }
+
+    static auto compute(const common::Inputs<1>& in, std::span<const double> o, common::OptionalOutputs sel) {
+        return md::indicator(in, o, sel);
+    }
+    template <std::size_t N>
+    static auto by_assets(const std::array<common::Inputs<1>, N>& assets, std::span<const double> o,
+                          common::OptionalOutputs sel) {
+        return by_asset::md::indicator_by_assets<N>(assets, o, sel);
+    }
+    template <std::size_t N>
+    static auto by_options(const common::Inputs<1>& in, const std::array<std::span<const double>, N>& sets,
+                           common::OptionalOutputs sel) {
+        return by_option::md::indicator_by_options<N>(in, sets, sel);
+    }
+    // Reads the first option only; an empty list asks for the one it needs.
+    static python::binder::MinData min_data(std::span<const double> o) {
+        if (o.empty()) return python::binder::need_options(1);
+        return python::binder::min_len(md::min_data(o));
+    }
+};
+
+}  // namespace kelvox::indicators::md
+
+KELVOX_BIND_MODULE(md, kelvox::indicators::md::Binding)

@@ -1,0 +1,73 @@
+#include "indicators/simd_indicators/by_asset/wilders.hpp"
+#include "indicators/simd_indicators/by_option/wilders.hpp"
+#include "indicators/wilders.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::wilders {
+
+struct Binding : python::binder::Defaults {
+    using State = IndicatorState;
+    static constexpr std::string_view module = "wilders";
+    static constexpr std::string_view state_class = "WildersState";
+    static constexpr std::size_t inputs = 1;
+    static constexpr std::size_t options = 1;
+    static constexpr const char* assets_doc =
+        "Calculate Wilders Moving Average for multiple assets using SIMD operations\n\n"
+        "This function processes multiple assets simultaneously for improved performance using SIMD\n"
+        "(Single Instruction, Multiple Data) operations.\n\n"
+        "Wilders Moving Average\n\n"
+        "Parameters:\n"
+        "    inputs: vector of asset inputs, each asset holding [real] arrays\n"
+        "    options: vector with 1 option [period]\n"
+        "    optional_outputs: optional list of booleans for selecting outputs\n\n"
+        "Returns:\n"
+        "    tuple of (outputs, states):\n"
+        "        outputs: WILDERS results for each asset\n"
+        "        states: WildersState objects for continuing calculations\n\n"
+        "Input Structure:\n"
+        "    inputs = [[real_1], [real_2], [real_3], [real_4]]\n\n"
+        "Example:\n"
+        "    >>> import numpy as np\n"
+        "    >>> import kelvox as ke\n"
+        "    >>> inputs = [[np.random.rand(50)] for _ in range(4)]\n"
+        "    >>> options = [14.0]\n"
+        "    >>> outputs, states = ke.indicators.wilders.simd_by_assets(inputs, options, None)\n"
+        "    >>> # outputs[0] and states[0] belong to asset 1, outputs[1] and states[1] to asset 2, ...\n\n"
+        "Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).\n"
+        "For other numbers of assets, use the regular indicator function for each asset individually.";
+
+    static const types::IndicatorInfo& info() {
+        static constexpr std::string_view ins[] = {"real"};
+        static constexpr std::string_view opts[] = {"period"};
+        static constexpr std::string_view outs[] = {"wilders"};
+        static constexpr types::DisplayGroup groups[] = {
+            {"wilders", "WILDERS", outs, "", types::DisplayType::Overlay}};
+        static constexpr types::IndicatorInfo record{"wilders", "Wilder's Smoothing", ins, opts, outs, {}, groups,
+                                                     types::IndicatorType::Trend};
+        return record;
+    }
+
+    static auto compute(const common::Inputs<1>& in, std::span<const double> o, common::OptionalOutputs sel) {
+        return wilders::indicator(in, o, sel);
+    }
+    template <std::size_t N>
+    static auto by_assets(const std::array<common::Inputs<1>, N>& assets, std::span<const double> o,
+                          common::OptionalOutputs sel) {
+        return by_asset::wilders::indicator_by_assets<N>(assets, o, sel);
+    }
+    template <std::size_t N>
+    static auto by_options(const common::Inputs<1>& in, const std::array<std::span<const double>, N>& sets,
+                           common::OptionalOutputs sel) {
+        return by_option::wilders::indicator_by_options<N>(in, sets, sel);
+    }
+    // No count check of its own: further options are ignored, an empty list
+    // asks for the one it reads.
+    static python::binder::MinData min_data(std::span<const double> o) {
+        if (o.empty()) return python::binder::need_options(1);
+        return python::binder::min_len(wilders::min_data(o));
+    }
+};
+
+}  // namespace kelvox::indicators::wilders
+
+KELVOX_BIND_MODULE(wilders, kelvox::indicators::wilders::Binding)

@@ -1,0 +1,246 @@
+"""Rows of the shared conformance suite and the helpers the suite runs them with.
+
+Every indicator submodule joins the suite with one file
+``tests/conformance/rows/<module>.py`` that defines ``ROW = Row(...)``.  The
+suite globs that directory, so adding an indicator touches nothing else.
+
+A minimal row (a one-input, one-option indicator of the first wording)::
+
+    from rowkit import Row
+
+    ROW = Row(
+        module="sma",
+        inputs=("real",),
+        options=((3.0,), (1.0,), (7.9,), (14.0,)),
+        wording="first",
+        label="SMA",
+    )
+
+Fields, with their defaults:
+
+- ``module``: submodule name under ``kelvox.indicators``.
+- ``inputs``: input names in call order (must equal ``info()["inputs"]``).
+  Their names choose the generated data: open/high/low/close become
+  consistent bars (low <= open, close <= high), volume a positive series,
+  anything else a positive price-like random walk.  ``input_kind="signed"``
+  asks for a zero-centred series instead, and ``make_inputs(n, rng)`` may
+  replace the generator entirely (it returns one float64 array per input).
+- ``options``: a few valid option sets, each a tuple of floats (``((),)`` for
+  indicators without options).  Mix short and long periods and fractional
+  values that truncate.
+- ``selections``: ``optional_outputs`` arguments to run every property with
+  (``None`` plus, say, ``(True,)`` or ``(True, False)`` for indicators with
+  optional outputs).
+- ``simd_by_assets`` / ``simd_by_options``: which multi-lane entry points
+  the module has.
+- ``wording``: ``"first"`` (messages led by ``label``, display texts of
+  errors) or ``"second"`` ("Expected {} inputs, got {}", variant names).
+- ``label``: the first wording's label, as in "SMA requires 1 input arrays".
+- ``indicator_value_error``: ``indicator`` raises ValueError
+  "Calculation error: {}" instead of the RuntimeError of its wording.
+- ``options_first``: ``indicator`` checks the option count before the input
+  count.
+- ``option_count_message``: the option-count message of ``indicator`` when
+  it is not "Expected {} options, got {}" (a fixed text).
+- ``min_data_counts``: ``min_data`` refuses a wrong option count with
+  ``min_data_count_message`` (default "Expected {} options, got {}").
+- ``invalid_options``: option sets of the right size that every path
+  refuses (periods below 1, NaN, ...).  ``indicator`` answers with
+  ValueError ``range_message`` when the module checks the range itself,
+  else with its wording's InvalidOptions error; the multi-lane paths with
+  "SIMD by ... calculation failed: InvalidOptions".
+- ``lanes``: ``"exact"`` when multi-lane results are bit-identical to the
+  single-series path, else ``(rtol, atol)`` for ``np.testing.assert_allclose``.
+- ``warmup(options)``: the shortest input the options accept; the default
+  asks the module's ``min_data``.
+- ``series``: ``False`` for an indicator whose ``indicator`` and
+  ``batch_indicator`` return values for the newest bar only, however many
+  bars came in (the pivot point); the continuation properties then compare
+  the last piece of a split run with the whole run.
+"""
+from __future__ import annotations
+
+import importlib.util
+from dataclasses import dataclass, field
+from pathlib import Path
+from typing import Callable, Optional, Sequence
+
+import numpy as np
+
+import kelvox
+
+ROWS_DIR = Path(__file__).resolve().parent / "rows"
+
+NOT_ENOUGH_DISPLAY = "Not enough data input parameter"
+INVALID_INPUTS_DISPLAY = "Invalid inputs provided for the indicator calculation"
+LANE_COUNTS = (2, 4, 8, 16)
+
+
+@dataclass(frozen=True)
+class Row:
+    module: str
+    inputs: tuple
+    options: tuple = ((),)
+    selections: tuple = (None,)
+    simd_by_assets: bool = True
+    simd_by_options: bool = True
+    wording: str = "second"
+    label: str = ""
+    indicator_value_error: bool = False
+    options_first: bool = False
+    option_count_message: Optional[str] = None
+    min_data_counts: bool = False
+    min_data_count_message: Optional[str] = None
+    invalid_options: tuple = ()
+    range_message: Optional[str] = None
+    lanes: object = "exact"
+    input_kind: str = "auto"
+    make_inputs: Optional[Callable] = field(default=None, compare=False)
+    warmup: Optional[Callable] = field(default=None, compare=False)
+    series: bool = True
+
+    def __post_init__(self):
+        assert self.wording in ("first", "second"), self.wording
+        assert self.wording == "second" or self.label, "first wording needs a label"
+        assert self.options, "give at least one valid option set"
+        counts = {len(o) for o in self.options + self.invalid_options}
+        assert len(counts) == 1, "option sets must have one size"
+
+    # ------------------------------------------------------------ the module
+
+    @property
+    def mod(self):
+        return getattr(kelvox.indicators, self.module)
+
+    @property
+    def n_inputs(self) -> int:
+        return len(self.inputs)
+
+    @property
+    def n_options(self) -> int:
+        return len(self.options[0])
+
+    @property
+    def state_class(self):
+        return getattr(self.mod, self.mod.__all__[-1])
+
+    def shortest(self, options) -> int:
+        if self.warmup is not None:
+            return int(self.warmup(list(options)))
+        return int(self.mod.min_data(list(options)))
+
+    # ------------------------------------------------------------ data
+
+    def data(self, n: int, rng: np.random.Generator) -> list:
+        if self.make_inputs is not None:
+            arrays = [np.ascontiguousarray(a, dtype=np.float64) for a in self.make_inputs(n, rng)]
+            assert len(arrays) == self.n_inputs
+            return arrays
+        if self.input_kind == "signed":
+            return [np.cumsum(rng.normal(0.0, 1.0, n)) for _ in self.inputs]
+        assert self.input_kind == "auto", self.input_kind
+        bars = make_bars(n, rng)
+        out = []
+        for name in self.inputs:
+            if name in bars:
+                out.append(bars[name].copy())
+            else:
+                out.append(price_walk(n, rng))
+        return out
+
+    # ------------------------------------------------------------ messages
+
+    def input_count_message(self, got: int) -> str:
+        if self.wording == "first":
+            return f"{self.label} requires {self.n_inputs} input arrays, got {got}"
+        return f"Expected {self.n_inputs} inputs, got {got}"
+
+    def indicator_option_message(self, got: int) -> str:
+        if self.option_count_message is not None:
+            return self.option_count_message
+        return f"Expected {self.n_options} options, got {got}"
+
+    def min_data_option_message(self, got: int) -> str:
+        if self.min_data_count_message is not None:
+            return self.min_data_count_message
+        return f"Expected {self.n_options} options, got {got}"
+
+    def indicator_error(self, variant: str, display: str):
+        """(exception class, message) of ``indicator`` for an IndicatorError."""
+        if self.indicator_value_error:
+            return ValueError, f"Calculation error: {display}"
+        if self.wording == "first":
+            return RuntimeError, f"{self.label} calculation error: {display}"
+        return RuntimeError, f"Indicator calculation failed: {variant}"
+
+    def batch_error(self, variant: str, display: str) -> str:
+        if self.wording == "first":
+            return f"Calculation error: {display}"
+        return f"Indicator calculation failed: {variant}"
+
+    @property
+    def deserialization_prefix(self) -> str:
+        return "Deserialization error: " if self.wording == "first" else "Deserialization failed: "
+
+
+# ---------------------------------------------------------------- generators
+
+def price_walk(n: int, rng: np.random.Generator, start: float = 100.0) -> np.ndarray:
+    steps = rng.normal(0.0, 0.01, n)
+    return start * np.exp(np.cumsum(steps))
+
+
+def make_bars(n: int, rng: np.random.Generator) -> dict:
+    close = price_walk(n, rng)
+    # Each bar opens near the previous close.
+    previous = np.concatenate([close[:1], close[:-1]])
+    open_ = previous * (1.0 + rng.normal(0.0, 0.003, n))
+    top = np.maximum(open_, close)
+    bottom = np.minimum(open_, close)
+    high = top * (1.0 + rng.uniform(0.0, 0.01, n))
+    low = bottom * (1.0 - rng.uniform(0.0, 0.01, n))
+    volume = rng.uniform(1e3, 1e5, n).round()
+    return {"open": open_, "high": high, "low": low, "close": close, "volume": volume}
+
+
+# ---------------------------------------------------------------- comparison
+
+def assert_bits_equal(actual, expected, what=""):
+    """Equal bit for bit; any NaN matches any NaN, but -0.0 differs from 0.0."""
+    a = np.asarray(actual)
+    b = np.asarray(expected)
+    assert a.dtype == np.float64 and b.dtype == np.float64, what
+    assert a.shape == b.shape, f"{what}: shape {a.shape} != {b.shape}"
+    na, nb = np.isnan(a), np.isnan(b)
+    np.testing.assert_array_equal(na, nb, err_msg=f"{what}: NaN positions differ")
+    np.testing.assert_array_equal(a[~na].view(np.uint64), b[~nb].view(np.uint64),
+                                  err_msg=f"{what}: bits differ")
+
+
+def assert_outputs_equal(actual: Sequence, expected: Sequence, tolerance="exact", what=""):
+    assert len(actual) == len(expected), f"{what}: {len(actual)} outputs, expected {len(expected)}"
+    for i, (a, b) in enumerate(zip(actual, expected)):
+        if tolerance == "exact":
+            assert_bits_equal(a, b, f"{what} output {i}")
+        else:
+            rtol, atol = tolerance
+            assert np.asarray(a).shape == np.asarray(b).shape, f"{what} output {i}"
+            np.testing.assert_allclose(a, b, rtol=rtol, atol=atol, equal_nan=True,
+                                       err_msg=f"{what} output {i}")
+
+
+# ---------------------------------------------------------------- discovery
+
+def load_rows() -> list:
+    rows = []
+    for path in sorted(ROWS_DIR.glob("*.py")):
+        if path.name.startswith("_"):
+            continue
+        spec = importlib.util.spec_from_file_location(f"conformance_row_{path.stem}", path)
+        mod = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(mod)
+        row = mod.ROW
+        assert isinstance(row, Row), path
+        assert row.module == path.stem, f"{path.name} describes {row.module}"
+        rows.append(row)
+    return rows

@@ -1,0 +1,8 @@
+from rowkit import Row
+
+ROW = Row(
+    module="cvi",
+    inputs=("high", "low"),
+    options=((3.0,), (1.0,), (1.5,), (3.5,), (10.0,)),
+    invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+)

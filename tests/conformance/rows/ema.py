@@ -1,0 +1,12 @@
+from rowkit import Row
+
+ROW = Row(
+    module="ema",
+    inputs=("real",),
+    options=((3.0,), (1.0,), (2.9,), (21.0,), (14.0,)),
+    wording="first",
+    label="EMA",
+    min_data_counts=True,
+    invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    range_message="Period must be >= 1",
+)

@@ -1,0 +1,271 @@
+"""The root module, the indicators module and what every submodule exposes."""
+import copy
+import importlib
+import pickle
+import sys
+
+import numpy as np
+import pytest
+
+import kelvox
+
+REGISTRATION_ORDER = (
+    "ad adaptivemsw adosc adx adxr ao apo aroon aroonosc atr avgprice bbands bop candlestick ccfisher cci "
+    "chaikinmf chandelierexit cmo cvi cybercycle dema di dm donchianchannel dpo dx ef elderray ema emv fisher "
+    "fosc highpass hilberttransform hma homodynediscriminator ichimoku instantaneoustrendline kama "
+    "keltnerchannel kvo linreg macd mama marketfi mass max md medprice mfi min mom msw natr nvi obv pivotpoint "
+    "ppo psar pvi qstick roc rocr roofingfilter rsi sma smaenvelope stddev stoch stochrsi supersmoother "
+    "supertrend tema tr trendmode trvi trima trix tsf typprice ultosc vhf vidya volatility vortex vosc vwap "
+    "vwma wad wcprice wilders willr wma zlema"
+).split()
+
+LISTED = (
+    "ad adaptivemsw adosc adx adxr ao apo aroon aroonosc atr avgprice bbands bop candlestick ccfisher cci "
+    "chaikinmf cmo cvi cybercycle dema di dm donchianchannel dpo dx elderray ema emv fisher fosc highpass "
+    "hilberttransform hma homodynediscriminator ichimoku instantaneoustrendline kama kvo linreg macd mama "
+    "marketfi mass max md medprice mfi min mom msw natr nvi obv pivotpoint ppo psar pvi qstick roc rocr "
+    "roofingfilter rsi sma smaenvelope stddev stoch stochrsi supersmoother supertrend tema tr trendmode trima "
+    "trvi trix tsf typprice ultosc vhf vidya volatility vortex vosc vwap vwma wad wcprice wilders willr wma "
+    "zlema"
+).split()
+
+NO_SIMD_BY_OPTIONS = set(
+    "ad adaptivemsw ao avgprice bop emv homodynediscriminator instantaneoustrendline marketfi medprice nvi obv "
+    "pvi tr typprice vwap wad wcprice pivotpoint".split())
+INNER_CAPITALS = {"chandelierexit": "ChandelierExitState", "donchianchannel": "DonchianChannelState",
+                  "elderray": "ElderRayState", "keltnerchannel": "KeltnerChannelState",
+                  "smaenvelope": "SmaEnvelopeState"}
+
+REGISTERED = list(kelvox.indicators.__all__)
+INDICATOR_MODULES = [n for n in REGISTERED if n != "candlestick"]
+by_module = pytest.mark.parametrize("name", REGISTERED)
+by_indicator_module = pytest.mark.parametrize("name", INDICATOR_MODULES)
+
+
+def state_class_name(name):
+    return INNER_CAPITALS.get(name, name.capitalize() + "State")
+
+
+def test_tables_of_this_file():
+    assert len(REGISTRATION_ORDER) == len(set(REGISTRATION_ORDER)) == 95
+    assert len(LISTED) == 92
+    assert REGISTRATION_ORDER[75:79] == ["trendmode", "trvi", "trima", "trix"]
+    assert len(NO_SIMD_BY_OPTIONS) == 19
+
+
+# ---------------------------------------------------------------- root module
+
+def test_root_attributes():
+    assert kelvox.__doc__ == "Python module for Kelvox"
+    assert kelvox.__version__ == "0.1.10"
+    assert kelvox.__author__ == "Kelvox Contributors"
+    assert kelvox.__description__ == "Python bindings for Kelvox Technical Analysis Library"
+    assert kelvox.__all__ == ["__version__", "__author__", "__description__", "indicators", "list_indicators"]
+    own = [k for k in vars(kelvox) if k not in
+           ("__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__", "__all__")]
+    assert own == kelvox.__all__
+
+
+def test_internal_error_is_not_an_attribute():
+    assert not hasattr(kelvox, "InternalError")
+    assert not hasattr(kelvox.indicators, "InternalError")
+    for name in REGISTERED:
+        assert not hasattr(getattr(kelvox.indicators, name), "InternalError")
+
+
+def test_indicators_is_reached_only_as_an_attribute():
+    from kelvox import indicators
+
+    assert indicators is kelvox.indicators
+    assert indicators.__name__ == "indicators"
+    assert indicators.__doc__ is None
+    with pytest.raises(ImportError):
+        importlib.import_module("kelvox.indicators")
+    with pytest.raises(ImportError):
+        importlib.import_module("kelvox.indicators.sma")
+    assert not any(k == "indicators" or k.startswith("kelvox.") for k in sys.modules)
+
+
+# ---------------------------------------------------------------- list_indicators
+
+def test_list_indicators():
+    names = kelvox.list_indicators()
+    assert names == LISTED
+    assert len(names) == 92 and len(set(names)) == 92
+    assert names[72:76] == ["trendmode", "trima", "trvi", "trix"]
+    for missing in ("chandelierexit", "ef", "keltnerchannel"):
+        assert missing not in names
+    assert all(type(n) is str for n in names)
+
+
+def test_list_indicators_is_fresh_every_call():
+    first = kelvox.list_indicators()
+    second = kelvox.list_indicators()
+    assert first == second and first is not second
+    first.clear()
+    first.append("x")
+    assert kelvox.list_indicators() == LISTED
+
+
+@pytest.mark.parametrize("args,kwargs", [((1,), {}), ((None,), {}), ((), {"x": 1}), (([],), {})])
+def test_list_indicators_takes_no_arguments(args, kwargs):
+    with pytest.raises(TypeError):
+        kelvox.list_indicators(*args, **kwargs)
+
+
+def test_list_indicators_signature():
+    assert kelvox.list_indicators.__name__ == "list_indicators"
+    assert kelvox.list_indicators.__text_signature__ == "()"
+    assert kelvox.list_indicators.__doc__ == "List all available indicators"
+
+
+# ---------------------------------------------------------------- registry
+
+def test_registered_modules_follow_the_registration_order():
+    it = iter(REGISTRATION_ORDER)
+    assert all(name in it for name in REGISTERED), REGISTERED
+    assert len(set(REGISTERED)) == len(REGISTERED)
+    assert {"avgprice", "medprice", "typprice", "wcprice"} <= set(REGISTERED)
+    modules = [k for k, v in vars(kelvox.indicators).items() if type(v) is type(kelvox)]
+    assert modules == REGISTERED
+
+
+def test_every_module_registered():
+    if len(REGISTERED) < 95:
+        pytest.skip(f"{95 - len(REGISTERED)} submodules are not built yet")
+    assert REGISTERED == REGISTRATION_ORDER
+    assert REGISTERED[-5:] == ["wcprice", "wilders", "willr", "wma", "zlema"]
+    assert set(LISTED) == set(REGISTERED) - {"chandelierexit", "ef", "keltnerchannel"}
+
+
+@by_module
+def test_submodule_name_and_all(name):
+    mod = getattr(kelvox.indicators, name)
+    assert mod.__name__ == name
+    assert mod.__doc__ is None
+    if name == "candlestick":
+        expected = ["candlestick", "min_data", "info", "CandlestickState", "ForecastType"]
+    else:
+        expected = ["indicator", "info", "min_data"]
+        if name != "pivotpoint":
+            expected.append("simd_by_assets")
+        if name not in NO_SIMD_BY_OPTIONS:
+            expected.append("simd_by_options")
+        expected.append(state_class_name(name))
+    assert mod.__all__ == expected
+    own = [k for k in vars(mod) if not (k.startswith("__") and k.endswith("__"))]
+    assert own == expected
+    for attr in expected[:-1] if name != "candlestick" else expected[:3]:
+        assert getattr(mod, attr).__name__ == attr
+
+
+@by_indicator_module
+def test_function_signatures(name):
+    mod = getattr(kelvox.indicators, name)
+    assert mod.indicator.__text_signature__ == "(inputs, options, optional_outputs=None)"
+    assert mod.info.__text_signature__ == "()"
+    assert mod.min_data.__text_signature__ == "(options)"
+    cls = getattr(mod, state_class_name(name))
+    assert cls.batch_indicator.__text_signature__ == "($self, inputs, optional_outputs=None)"
+    assert cls.__getstate__.__text_signature__ == "($self)"
+    assert cls.__setstate__.__text_signature__ == "($self, state)"
+
+
+@by_indicator_module
+def test_state_classes_cannot_be_instantiated(name):
+    cls = getattr(getattr(kelvox.indicators, name), state_class_name(name))
+    assert cls.__name__ == state_class_name(name)
+    with pytest.raises(TypeError):
+        cls()
+    with pytest.raises(TypeError):
+        cls.__new__(cls)
+    with pytest.raises(TypeError):
+        type("Sub", (cls,), {})
+
+
+def test_pickle_and_copy_of_a_state_are_refused():
+    h = np.array([3.0, 4.0])
+    _, state = kelvox.indicators.wcprice.indicator([h, h - 1.0, h - 0.5], [])
+    for attempt in (pickle.dumps, copy.copy, copy.deepcopy):
+        with pytest.raises(TypeError):
+            attempt(state)
+    for protocol in range(2, pickle.HIGHEST_PROTOCOL + 1):
+        with pytest.raises(TypeError):
+            pickle.dumps(state, protocol=protocol)
+    # The oldest protocols fail on the class reference instead: the
+    # submodules are not importable.
+    for protocol in (0, 1):
+        with pytest.raises((TypeError, pickle.PicklingError)):
+            pickle.dumps(state, protocol=protocol)
+    assert state.__getstate__() == {"inner": "null"}
+
+
+# ---------------------------------------------------------------- info()
+
+INFO_KEYS = ["name", "full_name", "indicator_type", "inputs", "options", "outputs", "optional_outputs",
+             "display_groups"]
+GROUP_KEYS = ["id", "label", "display_type", "outputs", "offset"]
+TYPES = {"Trend", "Momentum", "Volume", "Volatility", "Price", "Cycle", "CandleStick", "Math"}
+DISPLAY_TYPES = {"Overlay", "Indicator", "Volume", "Price"}
+
+
+@by_module
+def test_info_dict_form(name):
+    info = getattr(kelvox.indicators, name).info()
+    assert list(info) == INFO_KEYS
+    assert info["name"] == name
+    assert isinstance(info["full_name"], str) and info["full_name"]
+    assert info["indicator_type"] in TYPES
+    for key in ("inputs", "options", "outputs", "optional_outputs"):
+        assert type(info[key]) is list and all(type(x) is str for x in info[key])
+    assert info["display_groups"], "at least one group"
+    names = set(info["outputs"]) | set(info["optional_outputs"])
+    for group in info["display_groups"]:
+        assert list(group) == GROUP_KEYS
+        assert group["display_type"] in DISPLAY_TYPES
+        assert set(group["outputs"]) <= names
+        assert group["offset"] is None or (name == "ichimoku" and group["offset"] in ("+long_period", "-long_period"))
+
+
+@by_module
+def test_info_builds_fresh_objects(name):
+    info = getattr(kelvox.indicators, name).info
+    first, second = info(), info()
+    assert first == second and first is not second
+    for key in ("inputs", "options", "outputs", "optional_outputs", "display_groups"):
+        assert first[key] is not second[key]
+    for g1, g2 in zip(first["display_groups"], second["display_groups"]):
+        assert g1 is not g2 and g1["outputs"] is not g2["outputs"]
+    snapshot = info()
+    first["inputs"].append("x")
+    first["display_groups"][0]["outputs"].clear()
+    first["display_groups"].append({})
+    first["name"] = "changed"
+    assert info() == snapshot == second
+
+
+@by_module
+def test_info_takes_no_arguments(name):
+    with pytest.raises(TypeError):
+        getattr(kelvox.indicators, name).info(1)
+
+
+def test_reimport_reuses_one_time_objects():
+    """Running the module's execution slot again builds a fresh module tree
+    around the same per-process type objects."""
+    import importlib
+    import sys
+
+    import numpy as np
+
+    first = sys.modules.pop("kelvox")
+    try:
+        again = importlib.import_module("kelvox")
+        assert again is not first
+        assert again.__all__ == first.__all__
+        assert again.indicators.__all__ == first.indicators.__all__
+        _, s1 = first.indicators.sma.indicator([np.arange(5.0)], [2.0])
+        _, s2 = again.indicators.sma.indicator([np.arange(5.0)], [2.0])
+        assert type(s1) is type(s2)
+    finally:
+        sys.modules["kelvox"] = first
