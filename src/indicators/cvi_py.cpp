@@ -76,19 +76,7 @@ struct Binding : python::binder::Defaults {
         return record;
     }
 
-    static auto compute(const common::Inputs<2>& in, std::span<const double> o, common::OptionalOutputs sel) {
-        return cvi::indicator(in, o, sel);
-    }
-    template <std::size_t N>
-    static auto by_assets(const std::array<common::Inputs<2>, N>& assets, std::span<const double> o,
-                          common::OptionalOutputs sel) {
-        return by_asset::cvi::indicator_by_assets<N>(assets, o, sel);
-    }
-    template <std::size_t N>
-    static auto by_options(const common::Inputs<2>& in, const std::array<std::span<const double>, N>& sets,
-                           common::OptionalOutputs sel) {
-        return by_option::cvi::indicator_by_options<N>(in, sets, sel);
-    }
+    KELVOX_ENTRY_POINTS(cvi, 2)
     // Twice the first option, truncated; an empty list asks for the one it needs.
     static python::binder::MinData min_data(std::span<const double> o) {
         if (o.empty()) return python::binder::need_options(1);

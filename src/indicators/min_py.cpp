@@ -40,19 +40,7 @@ struct Binding : python::binder::Defaults {
         return record;
     }
 
-    static auto compute(const common::Inputs<1>& in, std::span<const double> o, common::OptionalOutputs sel) {
-        return min::indicator(in, o, sel);
-    }
-    template <std::size_t N>
-    static auto by_assets(const std::array<common::Inputs<1>, N>& assets, std::span<const double> o,
-                          common::OptionalOutputs sel) {
-        return by_asset::min::indicator_by_assets<N>(assets, o, sel);
-    }
-    template <std::size_t N>
-    static auto by_options(const common::Inputs<1>& in, const std::array<std::span<const double>, N>& sets,
-                           common::OptionalOutputs sel) {
-        return by_option::min::indicator_by_options<N>(in, sets, sel);
-    }
+    KELVOX_ENTRY_POINTS(min, 1)
     // Reads only the first option; an empty list names the one it needs.
     static python::binder::MinData min_data(std::span<const double> o) {
         if (o.empty()) return python::binder::need_options(1);

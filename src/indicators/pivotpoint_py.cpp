@@ -23,9 +23,7 @@ struct Binding : python::binder::Defaults {
         return record;
     }
 
-    static auto compute(const common::Inputs<3>& in, std::span<const double> o, common::OptionalOutputs sel) {
-        return pivotpoint::indicator(in, o, sel);
-    }
+    KELVOX_COMPUTE(pivotpoint, 3)
     // The truncated period itself; no count check of its own, an empty list
     // asks for the one option it reads.
     static python::binder::MinData min_data(std::span<const double> o) {

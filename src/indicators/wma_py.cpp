@@ -87,19 +87,7 @@ struct Binding : python::binder::Defaults {
         return record;
     }
 
-    static auto compute(const common::Inputs<1>& in, std::span<const double> o, common::OptionalOutputs sel) {
-        return wma::indicator(in, o, sel);
-    }
-    template <std::size_t N>
-    static auto by_assets(const std::array<common::Inputs<1>, N>& assets, std::span<const double> o,
-                          common::OptionalOutputs sel) {
-        return by_asset::wma::indicator_by_assets<N>(assets, o, sel);
-    }
-    template <std::size_t N>
-    static auto by_options(const common::Inputs<1>& in, const std::array<std::span<const double>, N>& sets,
-                           common::OptionalOutputs sel) {
-        return by_option::wma::indicator_by_options<N>(in, sets, sel);
-    }
+    KELVOX_ENTRY_POINTS(wma, 1)
     static python::binder::MinData min_data(std::span<const double> o) {
         return python::binder::min_len(wma::min_data(o));
     }

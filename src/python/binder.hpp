@@ -490,6 +490,29 @@ struct Module {
 
 }  // namespace kelvox::python::binder
 
+// The computation entry points of a description, forwarded to the names every
+// indicator uses: name::indicator, by_asset::name::indicator_by_assets<N> and
+// by_option::name::indicator_by_options<N>, over I input series.
+#define KELVOX_COMPUTE(name, I)                                                                          \
+    static auto compute(const ::kelvox::common::Inputs<I>& in, std::span<const double> o,                \
+                        ::kelvox::common::OptionalOutputs sel) {                                        \
+        return ::kelvox::indicators::name::indicator(in, o, sel);                                        \
+    }
+#define KELVOX_BY_ASSETS(name, I)                                                                        \
+    template <std::size_t N>                                                                             \
+    static auto by_assets(const std::array<::kelvox::common::Inputs<I>, N>& assets, std::span<const double> o, \
+                          ::kelvox::common::OptionalOutputs sel) {                                       \
+        return ::kelvox::indicators::by_asset::name::indicator_by_assets<N>(assets, o, sel);             \
+    }
+#define KELVOX_BY_OPTIONS(name, I)                                                                       \
+    template <std::size_t N>                                                                             \
+    static auto by_options(const ::kelvox::common::Inputs<I>& in,                                         \
+                           const std::array<std::span<const double>, N>& sets,                          \
+                           ::kelvox::common::OptionalOutputs sel) {                                      \
+        return ::kelvox::indicators::by_option::name::indicator_by_options<N>(in, sets, sel);            \
+    }
+#define KELVOX_ENTRY_POINTS(name, I) KELVOX_COMPUTE(name, I) KELVOX_BY_ASSETS(name, I) KELVOX_BY_OPTIONS(name, I)
+
 // Defines the registration hook of submodule `name` from description `Desc`.
 #define KELVOX_BIND_MODULE(name, Desc)                                                      \
     namespace kelvox::indicators::name {                                                    \
