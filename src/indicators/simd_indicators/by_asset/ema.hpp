@@ -9,6 +9,7 @@
 
 #include "indicators/ema.hpp"
 #include "indicators/simd_indicators/road_train.hpp"
+#include "indicators/simd_indicators/smoothing_lanes.hpp"
 #include "internal_error.hpp"
 #include "math/lane_vector.hpp"
 
@@ -16,47 +17,20 @@ namespace kelvox::indicators::by_asset::ema {
 
 namespace rt = simd_indicators::road_train;
 
-// W smoothed values advanced together over their own windows. The windows
-// are separate arrays and the step is light (one product, one fused
-// multiply-add), so the lanes are W independent register chains whose
-// latencies overlap, rather than a packed vector that would need a transpose
-// per value. A leaf function, so the chains never have to survive a call.
-template <std::size_t W>
-[[gnu::noinline]] void lanes_step(const std::array<const double*, W>& in, const std::array<double*, W>& out,
-                                  std::array<double, W>& value, double alpha, double beta, std::size_t steps) {
-    std::array<double, W> e = value;
-    for (std::size_t i = 0; i < steps; ++i) {
-        for (std::size_t k = 0; k < W; ++k) {
-            e[k] = indicators::ema::step(e[k], alpha, beta, in[k][i]);
-            out[k][i] = e[k];
-        }
+// Lane traits of EMA for the shared smoothing paths.
+struct Traits {
+    using State = indicators::ema::IndicatorState;
+    static double step(double prev, double alpha, double beta, double x) {
+        return indicators::ema::step(prev, alpha, beta, x);
     }
-    value = e;
-}
+    static std::array<double, 2> multipliers(std::uint64_t p) { return indicators::ema::multipliers_for(p); }
+    template <std::size_t N>
+    static std::array<double, N> seeds(const std::array<common::Slice, N>& series, std::uint64_t period);
+    static State state(const std::array<double, 2>& m, double value) { return State{m, value}; }
+};
 
 // The driver of the multi-series run: one (alpha, 1 - alpha) for all lanes.
-struct EmaDriver {
-    double alpha;
-    double beta;
-
-    template <std::size_t W>
-    void next_run(const rt::LaneInputs<W>& inputs, const rt::LaneOutputs<W>& outputs,
-                  const rt::LaneStates<double, W>& states, const rt::LaneParams<rt::NoParams, W>&) const {
-        // No history: every lane's window holds exactly the step's new values.
-        const std::size_t steps = inputs[0][0].size();
-        std::array<const double*, W> in;
-        std::array<double*, W> out;
-        std::array<double, W> e;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(inputs[k][0].size() == steps && outputs[k][0].size() == steps, "ema: lanes of unequal step");
-            in[k] = inputs[k][0].data();
-            out[k] = outputs[k][0].data();
-            e[k] = *states[k];
-        }
-        lanes_step<W>(in, out, e, alpha, beta, steps);
-        for (std::size_t k = 0; k < W; ++k) *states[k] = e[k];
-    }
-};
+using EmaDriver = simd_indicators::smoothing::SeriesDriver<Traits>;
 
 // The warm-up values of L series (lane k from series k) and the multipliers.
 template <std::size_t L>
@@ -87,39 +61,18 @@ Seeds<L> init_state(const std::array<common::Slice, L>& series, std::uint64_t pe
     return s;
 }
 
+template <std::size_t N>
+std::array<double, N> Traits::seeds(const std::array<common::Slice, N>& series, std::uint64_t period) {
+    return init_state<N>(series, period).values;
+}
+
 // Outputs per series: [ema] of n_i - period values; states in the caller's
 // order. Lengths are tested before the period; a NaN period is refused like
 // one below 1.
 template <std::size_t N>
 Result<common::LaneResults<indicators::ema::IndicatorState>> indicator_by_assets(
     const std::array<common::Inputs<1>, N>& assets, std::span<const double> options, common::OptionalOutputs = {}) {
-    if (options.empty()) return IndicatorError::InvalidOptions;
-    const std::uint64_t period = math::to_period(options[0]);
-    for (const auto& a : assets)
-        if (a[0].size() < math::sat_add(period, 1)) return IndicatorError::NotEnoughData;
-    if (!(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-
-    std::array<common::Slice, N> series;
-    for (std::size_t i = 0; i < N; ++i) series[i] = assets[i][0];
-    const Seeds<N> seeds = init_state<N>(series, period);
-
-    rt::PrimeMover<N, double> mover;
-    for (std::size_t i = 0; i < N; ++i) {
-        rt::Asset<double> a;
-        a.inputs = {series[i]};
-        a.outputs.emplace_back(series[i].size() - period);
-        a.state = seeds.values[i];
-        a.id = i;
-        a.in_pos = period;
-        mover.add_asset(std::move(a));
-    }
-    auto res = std::move(mover).drive(EmaDriver{seeds.alpha, seeds.beta});
-    common::LaneResults<indicators::ema::IndicatorState> out;
-    out.first = std::move(res.outputs);
-    out.second.reserve(N);
-    for (std::size_t i = 0; i < N; ++i)
-        out.second.push_back(indicators::ema::IndicatorState{{seeds.alpha, seeds.beta}, res.states[i]});
-    return out;
+    return simd_indicators::smoothing::by_assets<Traits, N>(assets, options);
 }
 
 }  // namespace kelvox::indicators::by_asset::ema

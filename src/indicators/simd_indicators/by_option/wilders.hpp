@@ -8,98 +8,29 @@
 #include <cstdint>
 #include <span>
 
-#include "indicators/simd_indicators/road_train.hpp"
+#include "indicators/simd_indicators/by_asset/wilders.hpp"
+#include "indicators/simd_indicators/smoothing_lanes.hpp"
 #include "indicators/wilders.hpp"
 #include "internal_error.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::by_option::wilders {
 
-namespace rt = simd_indicators::road_train;
-
 // (m, h) of one option set.
 using Params = std::array<double, 2>;
 
-// W lanes over one shared window: each new value is read once and every
-// lane smooths it with its own multipliers, as W independent register chains
-// (the step is the scalar step, so every lane gives the single-series bits).
-// A leaf function, so the chains stay in registers for the whole window.
-template <std::size_t W>
-[[gnu::noinline]] void lanes_step(const double* x, const std::array<double*, W>& out, std::array<double, W>& value,
-                                  const std::array<double, W>& m, const std::array<double, W>& h,
-                                  std::size_t steps) {
-    std::array<double, W> w = value;
-    for (std::size_t i = 0; i < steps; ++i) {
-        const double v = x[i];
-        for (std::size_t k = 0; k < W; ++k) {
-            w[k] = indicators::wilders::step(w[k], m[k], h[k], v);
-            out[k][i] = w[k];
-        }
-    }
-    value = w;
-}
+using Traits = by_asset::wilders::Traits;
 
-struct WildersDriver {
-    template <std::size_t W>
-    void next_run(const rt::LaneInputs<W>& inputs, const rt::LaneOutputs<W>& outputs,
-                  const rt::LaneStates<double, W>& states, const rt::LaneParams<Params, W>& params) const {
-        const std::size_t steps = outputs[0][0].size();
-        ensure(inputs[0][0].size() == steps, "wilders: window and outputs of unequal length");
-        std::array<double*, W> out;
-        std::array<double, W> w, m, h;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(outputs[k][0].size() == steps, "wilders: lanes of unequal step");
-            out[k] = outputs[k][0].data();
-            w[k] = *states[k];
-            m[k] = params[k] ? (*params[k])[0] : 0.0;
-            h[k] = params[k] ? (*params[k])[1] : 0.0;
-        }
-        lanes_step<W>(inputs[0][0].data(), out, w, m, h, steps);
-        for (std::size_t k = 0; k < W; ++k) *states[k] = w[k];
-    }
-};
+using WildersDriver = simd_indicators::smoothing::OptionDriver<Traits>;
 
 // Outputs per option set: [wilders] of n - p_k values; states in the caller's
-// order. The length test uses the longest period (saturating) and comes
-// before the range tests; a NaN period is refused like one below 1.
+// order. The length test uses the longest period and comes before the range
+// tests; a NaN period is refused like one below 1.
 template <std::size_t N>
 Result<common::LaneResults<indicators::wilders::IndicatorState>> indicator_by_options(
     const common::Inputs<1>& inputs, const std::array<std::span<const double>, N>& option_sets,
     common::OptionalOutputs = {}) {
-    std::array<std::uint64_t, N> periods{};
-    std::uint64_t min_len = 0;
-    for (std::size_t k = 0; k < N; ++k) {
-        if (option_sets[k].empty()) return IndicatorError::InvalidOptions;
-        periods[k] = math::to_period(option_sets[k][0]);
-        min_len = std::max(min_len, math::sat_add(periods[k], 1));
-    }
-    if (auto st = common::validate_inputs(inputs, min_len); !st) return st.error();
-    for (std::size_t k = 0; k < N; ++k)
-        if (!(option_sets[k][0] >= 1.0)) return IndicatorError::InvalidOptions;
-
-    const common::Slice x = inputs[0];
-    std::array<Params, N> params;
-    std::array<double, N> seed;
-    for (std::size_t k = 0; k < N; ++k) std::tie(seed[k], params[k]) = indicators::wilders::init_state(x, periods[k]);
-
-    rt::PrimeMover<N, double, Params> mover;
-    for (std::size_t k = 0; k < N; ++k) {
-        rt::Asset<double, Params> a;
-        a.inputs = {x};
-        a.outputs.emplace_back(x.size() - periods[k]);
-        a.state = seed[k];
-        a.id = k;
-        a.in_pos = periods[k];
-        a.params = &params[k];
-        mover.add_asset(std::move(a));
-    }
-    auto res = std::move(mover).drive(WildersDriver{});
-    common::LaneResults<indicators::wilders::IndicatorState> out;
-    out.first = std::move(res.outputs);
-    out.second.reserve(N);
-    for (std::size_t k = 0; k < N; ++k)
-        out.second.push_back(indicators::wilders::IndicatorState{params[k], res.states[k]});
-    return out;
+    return simd_indicators::smoothing::by_options<Traits, N>(inputs, option_sets);
 }
 
 }  // namespace kelvox::indicators::by_option::wilders
