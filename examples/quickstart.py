@@ -41,10 +41,14 @@ def main():
         assert np.array_equal(np.concatenate([sma, more]), whole)
         print("SMA(20) last value:", round(float(whole[-1]), 4), "(saved, restored and continued: identical)")
 
-    # Four series at once in SIMD lanes.
-    assets = [[high[k:], low[k:], close[k:]] for k in range(4)]
+    # Four series of different lengths at once in SIMD lanes (here: the
+    # sample cut at four different bars).
+    assets = [[high[: len(high) - 10 * k], low[: len(low) - 10 * k], close[: len(close) - 10 * k]] for k in range(4)]
     outs, states = ke.indicators.wcprice.simd_by_assets(assets, [])
     print("weighted close of 4 assets, last values:", [round(float(o[0][-1]), 4) for o in outs])
+    if hasattr(ke.indicators, "ema"):
+        outs, states = ke.indicators.ema.simd_by_options([close], [[5.0], [10.0], [20.0], [50.0]])
+        print("EMA 5/10/20/50 of one series in lanes, last values:", [round(float(o[0][-1]), 4) for o in outs])
 
 
 if __name__ == "__main__":
