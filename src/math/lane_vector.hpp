@@ -75,7 +75,7 @@ struct alignas(lane_align<L>) LaneMask {
     static constexpr std::size_t lanes = L;
 
     LaneMask() : m{} {}
-    explicit LaneMask(Raw raw) : m(raw) {}
+    explicit LaneMask(const Raw& raw) : m(raw) {}
     explicit LaneMask(bool b) : m{} { m = m + (b ? std::int64_t{-1} : std::int64_t{0}); }
     template <class... B>
         requires(sizeof...(B) == L && L > 1 && (std::is_same_v<B, bool> && ...))
@@ -140,7 +140,7 @@ struct alignas(lane_align<L>) LaneVector {
     LaneVector(double x) : v{} {  // NOLINT(google-explicit-constructor)
         KELVOX_LANES v[i] = x;
     }
-    explicit LaneVector(Raw raw) : v(raw) {}
+    explicit LaneVector(const Raw& raw) : v(raw) {}
     // One value per lane, lane 0 first: LaneVector<4>{1.0, 2.0, 3.0, 4.0}.
     template <class... T>
         requires(sizeof...(T) == L && L > 1 && (std::is_arithmetic_v<T> && ...))
@@ -287,7 +287,7 @@ struct alignas(lane_align<L>) LaneU64 {
 
     LaneU64() : v{} {}
     LaneU64(std::uint64_t x) : v{} { v = v + x; }  // NOLINT(google-explicit-constructor)
-    explicit LaneU64(Raw raw) : v(raw) {}
+    explicit LaneU64(const Raw& raw) : v(raw) {}
     template <class... T>
         requires(sizeof...(T) == L && L > 1 && (std::is_integral_v<T> && ...))
     LaneU64(T... xs) : v{static_cast<std::uint64_t>(xs)...} {}
@@ -341,6 +341,31 @@ LaneVector<L> to_double(const LaneU64<L>& a) {
     return r;
 }
 constexpr double to_double(std::uint64_t a) { return static_cast<double>(a); }
+
+// ---------------------------------------------------------------------------
+// Width-generic kernels: Lanes<1> is a plain double, Lanes<W> a LaneVector<W>,
+// and lane(x, j) reaches lane j of either, so one kernel template serves the
+// one-lane batches on plain doubles and the wider ones on lane vectors.
+
+template <std::size_t W>
+    requires ValidLanes<W>
+using Lanes = std::conditional_t<W == 1, double, LaneVector<W>>;
+template <std::size_t W>
+    requires ValidLanes<W>
+using LanesU64 = std::conditional_t<W == 1, std::uint64_t, LaneU64<W>>;
+
+constexpr double& lane(double& x, std::size_t) { return x; }
+constexpr double lane(const double& x, std::size_t) { return x; }
+constexpr std::uint64_t& lane(std::uint64_t& x, std::size_t) { return x; }
+constexpr std::uint64_t lane(const std::uint64_t& x, std::size_t) { return x; }
+template <std::size_t L>
+double& lane(LaneVector<L>& x, std::size_t i) { return x[i]; }
+template <std::size_t L>
+double lane(const LaneVector<L>& x, std::size_t i) { return x[i]; }
+template <std::size_t L>
+std::uint64_t& lane(LaneU64<L>& x, std::size_t i) { return x[i]; }
+template <std::size_t L>
+std::uint64_t lane(const LaneU64<L>& x, std::size_t i) { return x[i]; }
 
 #undef KELVOX_LANES
 

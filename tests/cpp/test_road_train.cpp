@@ -201,6 +201,32 @@ struct SmaByAsset {
     }
 };
 
+// The same kernel written once for every width: plain doubles at W = 1.
+struct SmaGeneric {
+    double multiplier;
+    std::uint64_t period;
+
+    template <std::size_t W>
+    void next_run(const rt::LaneInputs<W>& in, const rt::LaneOutputs<W>& out, const rt::LaneStates<double, W>& st,
+                  const rt::LaneParams<rt::NoParams, W>&) const {
+        using V = math::Lanes<W>;
+        const std::size_t s = in[0][0].size() - period;
+        V sum;
+        for (std::size_t j = 0; j < W; ++j) math::lane(sum, j) = *st[j];
+        for (std::size_t i = 0; i < s; ++i) {
+            V enter, leave;
+            for (std::size_t j = 0; j < W; ++j) {
+                math::lane(enter, j) = in[j][0][period + i];
+                math::lane(leave, j) = in[j][0][i];
+            }
+            sum = sum + (enter - leave);
+            const V v = sum * V(multiplier);
+            for (std::size_t j = 0; j < W; ++j) out[j][0][i] = math::lane(v, j);
+        }
+        for (std::size_t j = 0; j < W; ++j) *st[j] = math::lane(sum, j);
+    }
+};
+
 struct SmaParams {
     std::uint64_t period;
     double multiplier;
@@ -352,7 +378,8 @@ TEST(road_train_multi_option_sma_windows) {
     CHECK_EQ(step.length, 2u);
     CHECK(step.batch_widths() == (Sizes{1}));
     {
-        const auto& t = std::get<1>(step.batches);  // width 1
+        REQUIRE(step.has<1>());
+        const auto& t = step.batch<1>();
         CHECK(t.params[0] == &params[0]);
         CHECK(t.inputs[0][0].data() == x.data());
         CHECK_EQ(t.inputs[0][0].size(), 5u);  // [0, 5)
@@ -363,7 +390,8 @@ TEST(road_train_multi_option_sma_windows) {
     CHECK_EQ(step.length, 5u);
     CHECK(step.batch_widths() == (Sizes{2}));
     {
-        const auto& t = std::get<0>(step.batches);  // width 2
+        REQUIRE(step.has<2>() && !step.has<1>());
+        const auto& t = step.batch<2>();
         CHECK(t.params[0] == &params[0]);
         CHECK(t.inputs[0][0].data() == x.data() + 2);  // [2, 10)
         CHECK_EQ(t.inputs[0][0].size(), 8u);
@@ -626,7 +654,7 @@ TEST(road_train_sma_by_asset_equals_scalar) {
         asset.lookback = asset.in_pos = p;
         mover.add_asset(std::move(asset));
     }
-    auto res = std::move(mover).drive(SmaByAsset{1.0 / static_cast<double>(p), p});
+    auto res = std::move(mover).drive(SmaGeneric{1.0 / static_cast<double>(p), p});
     for (std::size_t a = 0; a < 4; ++a) {
         double sum;
         const auto want = scalar_sma(xs[a], p, &sum);

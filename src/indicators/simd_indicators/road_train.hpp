@@ -169,6 +169,19 @@ public:
         void for_each_batch(F&& f) const {
             for_each_impl(f, std::make_index_sequence<widths>{});
         }
+        // The batch of width W (meaningful when present(W)).
+        template <std::size_t W>
+        auto& batch() {
+            return std::get<index_of<W>()>(batches);
+        }
+        template <std::size_t W>
+        const auto& batch() const {
+            return std::get<index_of<W>()>(batches);
+        }
+        template <std::size_t W>
+        bool has() const {
+            return (present >> index_of<W>()) & 1u;
+        }
         // The widths of the step's batches, widest first.
         std::vector<std::size_t> batch_widths() const {
             std::vector<std::size_t> w;
@@ -178,6 +191,13 @@ public:
         }
 
     private:
+        template <std::size_t W>
+        static constexpr std::size_t index_of() {
+            static_assert(W >= 1 && W <= LANES && (W & (W - 1)) == 0, "batch width must be a power of two up to LANES");
+            std::size_t k = 0;
+            while ((LANES >> k) != W) ++k;
+            return k;
+        }
         template <class F, std::size_t... K>
         void for_each_impl(F& f, std::index_sequence<K...>) {
             ((present & (1u << K) ? (void)f(std::get<K>(batches)) : (void)0), ...);
