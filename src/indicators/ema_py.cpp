@@ -5,15 +5,13 @@
 
 namespace kelvox::indicators::ema {
 
-struct Binding : python::binder::Defaults {
+struct Binding : python::binder::FirstWording {
     using State = IndicatorState;
     static constexpr std::string_view module = "ema";
     static constexpr std::string_view state_class = "EmaState";
     static constexpr std::size_t inputs = 1;
     static constexpr std::size_t options = 1;
-    static constexpr python::binder::Wording wording = python::binder::Wording::First;
     static constexpr std::string_view label = "EMA";
-    static constexpr bool min_data_counts = true;
     static constexpr const char* class_doc = "EMA State wrapper for Python";
     static constexpr const char* get_info = "EMA State - internal state for Exponential Moving Average";
     static constexpr bool repr = true;
@@ -34,7 +32,6 @@ struct Binding : python::binder::Defaults {
         "    >>> outputs, state = ke.indicators.ema.indicator(inputs, [3.0], None)\n"
         "    >>> print(outputs[0])";
     static constexpr const char* info_doc = "Get EMA info";
-    static constexpr const char* min_data_doc = "Get minimum data required";
     static constexpr const char* assets_doc =
         "Calculate EMA (Exponential Moving Average) for multiple assets using SIMD operations\n\n"
         "Runs one period over 2, 4, 8 or 16 series at once: the series are packed into SIMD lanes and\n"
@@ -61,15 +58,8 @@ struct Binding : python::binder::Defaults {
         "    inputs: a list holding one array of new real values\n\n"
         "Returns:\n"
         "    A list holding one output array, one value per new input";
-    static constexpr const char* getstate_doc =
-        "Implement Python's pickle protocol - returns state as Python dict/primitives";
-    static constexpr const char* setstate_doc =
-        "Implement Python's pickle protocol - restores state from Python dict/primitives";
 
-    // Written so that NaN fails as well.
-    static const char* range_check(std::span<const double> o) {
-        return o[0] >= 1.0 ? nullptr : "Period must be >= 1";
-    }
+    static constexpr auto range_check = python::binder::period_at_least_one;
 
     static const types::IndicatorInfo& info() {
         static constexpr std::string_view ins[] = {"real"};
@@ -82,9 +72,7 @@ struct Binding : python::binder::Defaults {
     }
 
     KELVOX_ENTRY_POINTS(ema, 1)
-    static python::binder::MinData min_data(std::span<const double> o) {
-        return python::binder::min_len(ema::min_data(o));
-    }
+    KELVOX_MIN_DATA(ema)
 };
 
 }  // namespace kelvox::indicators::ema

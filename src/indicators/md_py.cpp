@@ -44,10 +44,7 @@ struct Binding : python::binder::Defaults {
 
     KELVOX_ENTRY_POINTS(md, 1)
     // Reads the first option only; an empty list asks for the one it needs.
-    static python::binder::MinData min_data(std::span<const double> o) {
-        if (o.empty()) return python::binder::need_options(1);
-        return python::binder::min_len(md::min_data(o));
-    }
+    KELVOX_MIN_DATA(md)
 };
 
 }  // namespace kelvox::indicators::md

@@ -41,11 +41,7 @@ struct Binding : python::binder::Defaults {
     }
 
     KELVOX_ENTRY_POINTS(min, 1)
-    // Reads only the first option; an empty list names the one it needs.
-    static python::binder::MinData min_data(std::span<const double> o) {
-        if (o.empty()) return python::binder::need_options(1);
-        return python::binder::min_len(min::min_data(o));
-    }
+    KELVOX_MIN_DATA(min)
 };
 
 }  // namespace kelvox::indicators::min

@@ -26,10 +26,7 @@ struct Binding : python::binder::Defaults {
     KELVOX_COMPUTE(pivotpoint, 3)
     // The truncated period itself; no count check of its own, an empty list
     // asks for the one option it reads.
-    static python::binder::MinData min_data(std::span<const double> o) {
-        if (o.empty()) return python::binder::need_options(1);
-        return python::binder::min_len(pivotpoint::min_data(o));
-    }
+    KELVOX_MIN_DATA(pivotpoint)
 };
 
 }  // namespace kelvox::indicators::pivotpoint

@@ -76,9 +76,7 @@ struct Binding : python::binder::Defaults {
     }
 
     KELVOX_ENTRY_POINTS(stddev, 1)
-    static python::binder::MinData min_data(std::span<const double> o) {
-        return python::binder::min_len(stddev::min_data(o));
-    }
+    KELVOX_MIN_DATA(stddev)
 };
 
 }  // namespace kelvox::indicators::stddev

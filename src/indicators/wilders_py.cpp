@@ -50,10 +50,7 @@ struct Binding : python::binder::Defaults {
     KELVOX_ENTRY_POINTS(wilders, 1)
     // No count check of its own: further options are ignored, an empty list
     // asks for the one it reads.
-    static python::binder::MinData min_data(std::span<const double> o) {
-        if (o.empty()) return python::binder::need_options(1);
-        return python::binder::min_len(wilders::min_data(o));
-    }
+    KELVOX_MIN_DATA(wilders)
 };
 
 }  // namespace kelvox::indicators::wilders

@@ -5,16 +5,14 @@
 
 namespace kelvox::indicators::wma {
 
-struct Binding : python::binder::Defaults {
+struct Binding : python::binder::FirstWording {
     using State = IndicatorState;
     static constexpr std::string_view module = "wma";
     static constexpr std::string_view state_class = "WmaState";
     static constexpr std::size_t inputs = 1;
     static constexpr std::size_t options = 1;
-    static constexpr python::binder::Wording wording = python::binder::Wording::First;
     static constexpr std::string_view label = "WMA";
     static constexpr std::string_view indicator_count_message = "WMA requires exactly 1 option (period)";
-    static constexpr bool min_data_counts = true;
     static constexpr std::string_view min_data_count_message = "WMA requires exactly 1 option (period)";
     static constexpr const char* class_doc = "WMA State wrapper for Python";
     static constexpr const char* get_info = "WMA State - internal state for Weighted Moving Average";
@@ -37,7 +35,6 @@ struct Binding : python::binder::Defaults {
         "    >>> print(outputs[0])\n"
         "    [3.33333333 4.33333333]";
     static constexpr const char* info_doc = "Get WMA info";
-    static constexpr const char* min_data_doc = "Get minimum data required";
     static constexpr const char* assets_doc =
         "Calculate WMA (Weighted Moving Average) for multiple assets using SIMD operations\n\n"
         "Runs one period over 2, 4, 8 or 16 series at once, packed into SIMD lanes; each series gets\n"
@@ -64,15 +61,8 @@ struct Binding : python::binder::Defaults {
         "    inputs: a list holding one array of new real values\n\n"
         "Returns:\n"
         "    A list of output arrays, one value per new input in each";
-    static constexpr const char* getstate_doc =
-        "Implement Python's pickle protocol - returns state as Python dict/primitives";
-    static constexpr const char* setstate_doc =
-        "Implement Python's pickle protocol - restores state from Python dict/primitives";
 
-    // Written so that NaN fails as well.
-    static const char* range_check(std::span<const double> o) {
-        return o[0] >= 1.0 ? nullptr : "Period must be >= 1";
-    }
+    static constexpr auto range_check = python::binder::period_at_least_one;
 
     static const types::IndicatorInfo& info() {
         static constexpr std::string_view ins[] = {"real"};
@@ -88,9 +78,7 @@ struct Binding : python::binder::Defaults {
     }
 
     KELVOX_ENTRY_POINTS(wma, 1)
-    static python::binder::MinData min_data(std::span<const double> o) {
-        return python::binder::min_len(wma::min_data(o));
-    }
+    KELVOX_MIN_DATA(wma)
 };
 
 }  // namespace kelvox::indicators::wma

@@ -608,61 +608,49 @@ void Reader::ignore_value() {
             if (*w != '"') peek_fail("key must be a string");
             eat_char();
             (void)parse_string();
-            w = parse_whitespace();
-            if (!w) peek_fail("EOF while parsing an object");
-            if (*w != ':') peek_fail("expected `:`");
-            eat_char();
+            parse_object_colon();
         }
         enclosing = cur;
     }
 }
 
-double Reader::read_f64() {
+char Reader::peek_value() {
     auto peek = parse_whitespace();
     if (!peek) peek_fail("EOF while parsing a value");
-    char c = *peek;
+    return *peek;
+}
+
+double Reader::read_f64() {
+    const char c = peek_value();
     if (c == '-' || (c >= '0' && c <= '9')) return parse_number_at(c).as_f64();
-    ReadError e = peek_invalid_type("f64");
-    fix_position(e);
-    throw e;
+    fail_invalid_type("f64");
 }
 
 std::uint64_t Reader::read_u64() {
-    auto peek = parse_whitespace();
-    if (!peek) peek_fail("EOF while parsing a value");
-    char c = *peek;
-    if (c == '-' || (c >= '0' && c <= '9')) {
-        Number n = parse_number_at(c);
-        ReadError e;
-        if (n.kind == Number::U64) return n.u;
-        if (n.kind == Number::I64)
-            e = ReadError{"invalid value: " + n.unexpected().describe() + ", expected usize"};
-        else
-            e = ReadError{"invalid type: " + n.unexpected().describe() + ", expected usize"};
-        fix_position(e);
-        throw e;
-    }
-    ReadError e = peek_invalid_type("usize");
+    const char c = peek_value();
+    if (!(c == '-' || (c >= '0' && c <= '9'))) fail_invalid_type("usize");
+    const Number n = parse_number_at(c);
+    if (n.kind == Number::U64) return n.u;
+    // A negative integer is the wrong value, anything else the wrong type.
+    ReadError e{(n.kind == Number::I64 ? "invalid value: " : "invalid type: ") + n.unexpected().describe() +
+                ", expected usize"};
     fix_position(e);
     throw e;
 }
 
 bool Reader::read_bool() {
-    auto peek = parse_whitespace();
-    if (!peek) peek_fail("EOF while parsing a value");
-    if (*peek == 't') {
+    const char c = peek_value();
+    if (c == 't') {
         eat_char();
         parse_ident("rue");
         return true;
     }
-    if (*peek == 'f') {
+    if (c == 'f') {
         eat_char();
         parse_ident("alse");
         return false;
     }
-    ReadError e = peek_invalid_type("a boolean");
-    fix_position(e);
-    throw e;
+    fail_invalid_type("a boolean");
 }
 
 void Reader::end_seq() {

@@ -101,6 +101,10 @@ public:
     // Describes the value at the cursor for an "invalid type" message, reading
     // scalars and leaving arrays and objects unread; syntax errors win.
     ReadError peek_invalid_type(std::string_view expected);
+    [[noreturn]] void fail_invalid_type(std::string_view expected) { throw peek_invalid_type(expected); }
+    // Skips whitespace and returns the first character of the next value;
+    // the end of the text is "EOF while parsing a value".
+    char peek_value();
     void ignore_value();  // skip one well-formed value of any kind
 
     // Typed reads of scalars.
@@ -199,39 +203,48 @@ struct Codec<bool> {
 
 // Reads "[a, b, ...]" calling `element` for each; the element reader sees the
 // cursor at the value. Handles the bracket, depth, commas and error positions.
+namespace detail {
+
+// Reads the body of the array or object whose opening bracket is at the
+// cursor: one nesting level, `body`, then the closing bracket. The first error
+// wins; an error without a position gets the one where reading stopped (after
+// the closing bracket when it was read).
 template <class F>
-void read_seq(Reader& r, std::string_view expected, F&& element) {
-    auto peek = r.parse_whitespace();
-    if (!peek) r.peek_fail("EOF while parsing a value");
-    if (*peek != '[') {
-        ReadError e = r.peek_invalid_type(expected);
-        r.fix_position(e);
-        throw e;
-    }
+void read_enclosed(Reader& r, bool object, F&& body) {
     r.enter_nested();
     r.eat_char();
     std::optional<ReadError> err;
     try {
-        bool first = true;
-        element(first);
+        body();
     } catch (ReadError& e) {
         err = std::move(e);
     }
     r.leave_nested();
-    if (err) {
-        try {
+    try {
+        if (object)
+            r.end_map();
+        else
             r.end_seq();
-        } catch (ReadError&) {
-        }
+    } catch (ReadError& e) {
+        if (!err) err = std::move(e);
+    }
+    if (err) {
         r.fix_position(*err);
         throw *err;
     }
-    try {
-        r.end_seq();
-    } catch (ReadError& e) {
-        r.fix_position(e);
-        throw;
-    }
+}
+
+}  // namespace detail
+
+// Reads "[a, b, ...]" calling `element` for each; the element reader sees the
+// cursor at the value. Handles the bracket, depth, commas and error positions.
+template <class F>
+void read_seq(Reader& r, std::string_view expected, F&& element) {
+    if (r.peek_value() != '[') r.fail_invalid_type(expected);
+    detail::read_enclosed(r, false, [&] {
+        bool first = true;
+        element(first);
+    });
 }
 
 template <class T>
@@ -358,64 +371,38 @@ void read_record_fields_seq(Reader& r, T& out) {
 
 }  // namespace detail
 
+namespace detail {
+
+// A record's fields in declaration order as a compact object.
+template <class T>
+void write_fields(std::string& out, const T& v) {
+    out += '{';
+    bool first = true;
+    for_each_field<T>([&](const auto& f) {
+        out += first ? "\"" : ",\"";
+        first = false;
+        out += f.name;
+        out += "\":";
+        json::write(out, v.*(f.member));
+    });
+    out += '}';
+}
+
+}  // namespace detail
+
 template <Record T>
 struct Codec<T> {
-    static void write(std::string& out, const T& v) {
-        out += '{';
-        bool first = true;
-        detail::for_each_field<T>([&](const auto& f) {
-            out += first ? "\"" : ",\"";
-            first = false;
-            out += f.name;
-            out += "\":";
-            json::write(out, v.*(f.member));
-        });
-        out += '}';
-    }
+    static void write(std::string& out, const T& v) { detail::write_fields(out, v); }
     static void read(Reader& r, T& v) {
         constexpr RecordPolicy policy = detail::policy_of<T>();
-        auto peek = r.parse_whitespace();
-        if (!peek) r.peek_fail("EOF while parsing a value");
+        const char c = r.peek_value();
         T tmp{};
-        std::optional<ReadError> err;
-        if (*peek == '[' && policy.array_form) {
-            r.enter_nested();
-            r.eat_char();
-            try {
-                detail::read_record_fields_seq(r, tmp);
-            } catch (ReadError& e) {
-                err = std::move(e);
-            }
-            r.leave_nested();
-            try {
-                r.end_seq();
-            } catch (ReadError& e) {
-                if (!err) err = std::move(e);
-            }
-        } else if (*peek == '{') {
-            r.enter_nested();
-            r.eat_char();
-            try {
-                detail::read_record_fields_map(r, tmp);
-            } catch (ReadError& e) {
-                err = std::move(e);
-            }
-            r.leave_nested();
-            try {
-                r.end_map();
-            } catch (ReadError& e) {
-                if (!err) err = std::move(e);
-            }
-        } else if (*peek == '[') {
-            // Object form only: an array is the wrong type, reported before it.
-            err = r.peek_invalid_type(detail::struct_expected<T>());
-        } else {
-            err = r.peek_invalid_type(detail::struct_expected<T>());
-        }
-        if (err) {
-            r.fix_position(*err);
-            throw *err;
-        }
+        if (c == '[' && policy.array_form)
+            detail::read_enclosed(r, false, [&] { detail::read_record_fields_seq(r, tmp); });
+        else if (c == '{')
+            detail::read_enclosed(r, true, [&] { detail::read_record_fields_map(r, tmp); });
+        else
+            r.fail_invalid_type(detail::struct_expected<T>());
         v = std::move(tmp);
     }
 };
@@ -424,16 +411,9 @@ template <UnitRecord T>
 struct Codec<T> {
     static void write(std::string& out, const T&) { out += "null"; }
     static void read(Reader& r, T&) {
-        auto peek = r.parse_whitespace();
-        if (!peek) r.peek_fail("EOF while parsing a value");
-        if (*peek == 'n') {
-            r.eat_char();
-            r.parse_ident("ull");
-            return;
-        }
-        ReadError e = r.peek_invalid_type("unit struct " + std::string(T::json_name));
-        r.fix_position(e);
-        throw e;
+        if (r.peek_value() != 'n') r.fail_invalid_type("unit struct " + std::string(T::json_name));
+        r.eat_char();
+        r.parse_ident("ull");
     }
 };
 

@@ -46,6 +46,13 @@ struct MinData {
 };
 inline MinData need_options(std::size_t n) { return MinData{0, n}; }
 inline MinData min_len(math::MinLen v) { return MinData{v, 0}; }
+// The minimum length from `f(options)`, which reads the first `reads` options;
+// a shorter list names the count it needs.
+template <std::size_t reads, class F>
+MinData reading_options(std::span<const double> options, F&& f) {
+    if (options.size() < reads) return need_options(reads);
+    return min_len(f(options));
+}
 
 using common::LaneResults;
 
@@ -55,8 +62,9 @@ struct Defaults {
     static constexpr Order order = Order::InputsFirst;
     static constexpr IndicatorErrors indicator_errors = IndicatorErrors::ByWording;
     // Range check in `indicator` (first-wording modules that have one): a
-    // message for options outside their simple range, or nullptr.
-    static const char* range_check(std::span<const double>) { return nullptr; }
+    // function giving the message for options outside their simple range, or
+    // nullptr when they pass.
+    static constexpr const char* (*range_check)(std::span<const double>) = nullptr;
     // Option-count message of `indicator` when it is not the common one.
     static constexpr std::string_view indicator_count_message = "";
     // min_data: whether it checks the option count, and the message it uses.
@@ -79,6 +87,23 @@ struct Defaults {
     static constexpr const char* getstate_doc = "";
     static constexpr const char* setstate_doc = "";
 };
+
+// What the 28 modules of the first wording share: min_data checks the option
+// count, and the same texts for min_data and the pickle-protocol methods.
+struct FirstWording : Defaults {
+    static constexpr Wording wording = Wording::First;
+    static constexpr bool min_data_counts = true;
+    static constexpr const char* min_data_doc = "Get minimum data required";
+    static constexpr const char* getstate_doc =
+        "Implement Python's pickle protocol - returns state as Python dict/primitives";
+    static constexpr const char* setstate_doc =
+        "Implement Python's pickle protocol - restores state from Python dict/primitives";
+};
+
+// The range test of a period option that must be at least 1; NaN fails it.
+inline const char* period_at_least_one(std::span<const double> o) {
+    return o[0] >= 1.0 ? nullptr : "Period must be >= 1";
+}
 
 // ---------------------------------------------------------------- state objects
 
@@ -287,7 +312,8 @@ struct Module {
             else
                 raise_value(option_count_message(opts.size()));
         }
-        if (const char* m = D::range_check(opts)) raise_value(m);
+        if constexpr (D::range_check != nullptr)
+            if (const char* m = D::range_check(opts)) raise_value(m);
     }
 
     static PyObject* indicator(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -510,6 +536,12 @@ struct Module {
                            const std::array<std::span<const double>, N>& sets,                          \
                            ::kelvox::common::OptionalOutputs sel) {                                      \
         return ::kelvox::indicators::by_option::name::indicator_by_options<N>(in, sets, sel);            \
+    }
+// min_data through name::min_data(options), which reads the module's options.
+#define KELVOX_MIN_DATA(name)                                                                            \
+    static ::kelvox::python::binder::MinData min_data(std::span<const double> o) {                       \
+        return ::kelvox::python::binder::reading_options<options>(                                       \
+            o, [](std::span<const double> x) { return ::kelvox::indicators::name::min_data(x); });       \
     }
 #define KELVOX_ENTRY_POINTS(name, I) KELVOX_COMPUTE(name, I) KELVOX_BY_ASSETS(name, I) KELVOX_BY_OPTIONS(name, I)
 

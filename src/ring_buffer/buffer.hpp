@@ -81,46 +81,17 @@ struct Element<math::LaneVector<L>> {
 // closing brace, so its errors carry the position a missing field would.
 template <class Repr, class After>
 void read_object_form(json::Reader& r, Repr& out, std::string_view expected, After&& after) {
-    auto peek = r.parse_whitespace();
-    if (!peek) r.peek_fail("EOF while parsing a value");
-    std::optional<json::ReadError> err;
-    if (*peek == '{') {
-        r.enter_nested();
-        r.eat_char();
-        try {
-            json::detail::read_record_fields_map(r, out);
-            after(out);
-        } catch (json::ReadError& e) {
-            err = std::move(e);
-        }
-        r.leave_nested();
-        try {
-            r.end_map();
-        } catch (json::ReadError& e) {
-            if (!err) err = std::move(e);
-        }
-    } else {
-        err = r.peek_invalid_type(expected);
-    }
-    if (err) {
-        r.fix_position(*err);
-        throw *err;
-    }
+    if (r.peek_value() != '{') r.fail_invalid_type(expected);
+    json::detail::read_enclosed(r, true, [&] {
+        json::detail::read_record_fields_map(r, out);
+        after(out);
+    });
 }
 
 // Writes a record's fields in declaration order as a compact object.
 template <class T>
 void write_object_form(std::string& out, const T& v) {
-    out += '{';
-    bool first = true;
-    json::detail::for_each_field<T>([&](const auto& f) {
-        out += first ? "\"" : ",\"";
-        first = false;
-        out += f.name;
-        out += "\":";
-        json::write(out, v.*(f.member));
-    });
-    out += '}';
+    json::detail::write_fields(out, v);
 }
 
 }  // namespace kelvox::ring_buffer::buffer
