@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "series.hpp"
 #include "indicators/cvi.hpp"
 #include "indicators/md.hpp"
 #include "indicators/simd_indicators/by_asset/cvi.hpp"
@@ -34,16 +35,13 @@ namespace disp_test {
 const double qnan = std::numeric_limits<double>::quiet_NaN();
 const double eps = 2.220446049250313e-16;
 
-common::Inputs<1> in1(const Series& x) { return {Slice(x)}; }
+using check::in1;
 common::Inputs<2> in2(const Series& h, const Series& l) { return {Slice(h), Slice(l)}; }
-std::span<const double> opt(const double& v) { return {&v, 1}; }
+using check::opt;
 
 template <class A, class B>
 bool same_bits(const A& a, const B& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!check::same_bits(a[i], b[i])) return false;
-    return true;
+    return check::same_bits_all(a, b);
 }
 
 // Prices with two decimals: squares and quotients that are not exact.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "series.hpp"
 #include "indicators/max.hpp"
 #include "indicators/min.hpp"
 #include "indicators/simd_indicators/by_asset/max.hpp"
@@ -36,15 +37,12 @@ namespace extrema_test {
 
 const double qnan = std::numeric_limits<double>::quiet_NaN();
 
-common::Inputs<1> in1(const Series& x) { return {Slice(x)}; }
-std::span<const double> opt(const double& v) { return {&v, 1}; }
+using check::in1;
+using check::opt;
 
 template <class A, class B>
 bool same_bits(const A& a, const B& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!check::same_bits(a[i], b[i])) return false;
-    return true;
+    return check::same_bits_all(a, b);
 }
 
 // Extreme of a NaN-free window and the age of its newest occurrence.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "series.hpp"
 #include "indicators/ema.hpp"
 #include "indicators/pivotpoint.hpp"
 #include "indicators/sma.hpp"
@@ -26,16 +27,13 @@ namespace mavg_test {
 const double qnan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-common::Inputs<1> in1(const Series& x) { return {Slice(x)}; }
+using check::in1;
 common::Inputs<3> in3(const Series& h, const Series& l, const Series& c) { return {Slice(h), Slice(l), Slice(c)}; }
-std::span<const double> opt(const double& v) { return {&v, 1}; }
+using check::opt;
 
 template <class A, class B>
 bool same_bits(const A& a, const B& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!check::same_bits(a[i], b[i])) return false;
-    return true;
+    return check::same_bits_all(a, b);
 }
 
 // A wobbly series with values of different magnitudes, so that rounding in

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "series.hpp"
 #include "indicators/ema.hpp"
 #include "indicators/simd_indicators/by_asset/ema.hpp"
 #include "indicators/simd_indicators/by_asset/wilders.hpp"
@@ -33,14 +34,11 @@ namespace mavg_lanes_test {
 const double qnan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-std::span<const double> opt(const double& v) { return {&v, 1}; }
+using check::opt;
 
 template <class A, class B>
 bool same_bits(const A& a, const B& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!check::same_bits(a[i], b[i])) return false;
-    return true;
+    return check::same_bits_all(a, b);
 }
 
 // Series k of a family: values of different magnitudes so that rounding
