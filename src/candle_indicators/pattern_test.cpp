@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::candle_indicators::pattern_test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "candle_indicators/registry.hpp"
-#include "common/common.hpp"
+#include "core/common.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"
 #include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"

@@ -5,7 +5,7 @@
 
 #include "candle_indicators/candle_patterns/definitions.hpp"
 #include "candle_indicators/pattern_test.hpp"
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 
 namespace kelvox::candle_indicators::registry {
 

@@ -11,7 +11,7 @@
 
 #include "candle_indicators/candle_patterns/candle_patterns.hpp"
 #include "candle_indicators/types.hpp"
-#include "common/common.hpp"
+#include "core/common.hpp"
 #include "json/json.hpp"
 
 namespace kelvox::candle_indicators::pattern_test {

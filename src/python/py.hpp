@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/common.hpp"
+#include "core/common.hpp"
 #include "math/period.hpp"
-#include "types.hpp"
+#include "core/types.hpp"
 
 namespace kelvox::python {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "json/json.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <span>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "ring_buffer/buffer.hpp"
 
 namespace kelvox::ring_buffer::extremum {

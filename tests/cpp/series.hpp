@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "common/common.hpp"
+#include "core/common.hpp"
 
 namespace check {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "indicators/candlestick.hpp"
+#include "indicators/candlestick/candlestick.hpp"
 
 using namespace kelvox;
 namespace cs = kelvox::indicators::candlestick;

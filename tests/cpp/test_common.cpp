@@ -1,5 +1,5 @@
 #include "check.hpp"
-#include "common/common.hpp"
+#include "core/common.hpp"
 #include "math/period.hpp"
 
 using namespace kelvox;

@@ -9,12 +9,12 @@
 
 #include "check.hpp"
 #include "series.hpp"
-#include "indicators/ema.hpp"
-#include "indicators/pivotpoint.hpp"
-#include "indicators/sma.hpp"
-#include "indicators/wilders.hpp"
-#include "indicators/wma.hpp"
-#include "internal_error.hpp"
+#include "indicators/ema/ema.hpp"
+#include "indicators/pivotpoint/pivotpoint.hpp"
+#include "indicators/sma/sma.hpp"
+#include "indicators/wilders/wilders.hpp"
+#include "indicators/wma/wma.hpp"
+#include "core/internal_error.hpp"
 #include "json/json.hpp"
 
 using namespace kelvox;

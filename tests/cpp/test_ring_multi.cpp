@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/fixed_single_buffer/simd_buffer.hpp"
 #include "ring_buffer/multi_buffer/mirror_buffer.hpp"

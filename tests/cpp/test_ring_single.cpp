@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"
 #include "ring_buffer/fixed_single_buffer/single_buffer.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"

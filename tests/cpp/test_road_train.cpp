@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "check.hpp"
-#include "indicators/simd_indicators/road_train.hpp"
-#include "internal_error.hpp"
+#include "lanes/road_train.hpp"
+#include "core/internal_error.hpp"
 #include "math/lane_vector.hpp"
 
 using namespace kelvox;

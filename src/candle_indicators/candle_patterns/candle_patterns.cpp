@@ -4,7 +4,7 @@
 
 #include "candle_indicators/pattern_test.hpp"
 #include "candle_indicators/registry.hpp"
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 
 namespace kelvox::candle_indicators::candle_patterns {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "candle_indicators/types.hpp"
-#include "common/common.hpp"
+#include "core/common.hpp"
 
 namespace kelvox::candle_indicators::pattern_test {
 struct State;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/fixed_single_buffer/single_buffer.hpp"
 

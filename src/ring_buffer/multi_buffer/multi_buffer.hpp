@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/buffer.hpp"
 

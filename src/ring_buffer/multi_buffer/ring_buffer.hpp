@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "ring_buffer/multi_buffer/multi_buffer.hpp"
 
 namespace kelvox::ring_buffer::multi_buffer::ring_buffer {

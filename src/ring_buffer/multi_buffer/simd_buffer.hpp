@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/multi_buffer/multi_buffer.hpp"
 

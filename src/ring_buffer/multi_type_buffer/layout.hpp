@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 
 namespace kelvox::ring_buffer::multi_type_buffer::layout {
 

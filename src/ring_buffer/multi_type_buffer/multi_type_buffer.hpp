@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/buffer.hpp"
 #include "ring_buffer/multi_type_buffer/layout.hpp"

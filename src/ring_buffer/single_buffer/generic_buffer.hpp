@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "ring_buffer/buffer.hpp"
 
 namespace kelvox::ring_buffer::single_buffer::generic_buffer {

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 

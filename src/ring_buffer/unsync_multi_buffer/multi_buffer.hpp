@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "internal_error.hpp"
+#include "core/internal_error.hpp"
 #include "ring_buffer/buffer.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 

@@ -1,0 +1,458 @@
+// The candlestick submodule, written by hand: its one function takes the four
+// price series as separate arguments and returns pattern records, its state
+// persists through to_json/from_json, and ForecastType narrows the search.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "indicators/candlestick/candlestick.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::candlestick {
+
+namespace py_candlestick {
+
+using python::check;
+using python::fmt;
+using python::propagate;
+using python::raise_runtime;
+using python::raise_type;
+using python::raise_value;
+using python::Ref;
+using python::str;
+
+using StateObj = python::binder::StateObject<IndicatorState>;
+using Exclusive = python::binder::Exclusive<IndicatorState>;
+using Shared = python::binder::Shared<IndicatorState>;
+
+struct ForecastObj {
+    PyObject_HEAD
+    std::uint8_t number;
+};
+
+// Created once per process.
+inline PyTypeObject* state_type = nullptr;
+inline PyTypeObject* forecast_type = nullptr;
+inline std::array<PyObject*, candle_indicators::types::forecast_count> forecast_values{};
+
+[[noreturn]] inline void conversion_error(const char* argname, PyObject* obj, const char* target) {
+    raise_type(std::string("argument '") + argname + "': '" + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" +
+               target + "'");
+}
+
+inline std::optional<ForecastType> convert_forecast(PyObject* obj) {
+    if (!obj || obj == Py_None) return std::nullopt;
+    if (!PyObject_TypeCheck(obj, forecast_type)) conversion_error("forecast_type", obj, "ForecastType");
+    return static_cast<ForecastType>(reinterpret_cast<ForecastObj*>(obj)->number);
+}
+
+// None or a sequence of numbers; the count is checked by resolve_options.
+inline std::optional<std::vector<double>> convert_options(PyObject* obj) {
+    if (!obj || obj == Py_None) return std::nullopt;
+    return python::convert_doubles(obj, "options");
+}
+
+struct Prices {
+    std::array<PyArrayObject*, 4> arrays{};
+};
+
+inline Prices convert_prices(PyObject* const* a) {
+    static constexpr const char* names[] = {"open", "high", "low", "close"};
+    Prices p;
+    for (std::size_t i = 0; i < 4; ++i) p.arrays[i] = python::convert_array(a[i], names[i]);
+    return p;
+}
+
+[[noreturn]] inline void raise_computation(IndicatorError e) { raise_value(std::string(error_message(e))); }
+
+// ------------------------------------------------------------------ results
+
+// One record per pattern, made once; each result gets a copy (copying a
+// small dict is much cheaper than filling a new one).
+struct RecordStrings {
+    PyObject* keys[5] = {};
+    std::array<std::array<PyObject*, 5>, candle_indicators::candle_patterns::pattern_count> values{};
+    std::array<PyObject*, candle_indicators::candle_patterns::pattern_count> templates{};
+    bool ready = false;
+};
+
+inline PyObject* pystr(std::string_view s) {
+    return check(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
+}
+
+inline RecordStrings& record_strings() {
+    static RecordStrings r;
+    if (r.ready) return r;
+    static constexpr const char* keys[] = {"name", "full_name", "japanese_name", "bars", "forecast"};
+    for (std::size_t k = 0; k < 5; ++k)
+        if (!r.keys[k]) r.keys[k] = check(PyUnicode_InternFromString(keys[k]));
+    for (std::size_t i = 0; i < candle_indicators::candle_patterns::pattern_count; ++i) {
+        const auto p = static_cast<CandlePattern>(i);
+        const auto& info = candle_indicators::candle_patterns::get_info(p);
+        auto& v = r.values[i];
+        if (!v[0]) v[0] = pystr(candle_indicators::candle_patterns::name(p));
+        if (!v[1]) v[1] = pystr(info.full_name);
+        if (!v[2]) v[2] = pystr(info.japanese_name);
+        if (!v[3]) v[3] = pystr(std::to_string(info.bars));
+        if (!v[4]) v[4] = pystr(candle_indicators::types::forecast_name(info.forecast));
+        if (!r.templates[i]) {
+            Ref d(check(PyDict_New()));
+            for (std::size_t k = 0; k < 5; ++k)
+                if (PyDict_SetItem(d.get(), r.keys[k], v[k]) < 0) propagate();
+            r.templates[i] = d.release();
+        }
+    }
+    r.ready = true;
+    return r;
+}
+
+inline PyObject* pattern_record(const RecordStrings& rs, CandlePattern p) {
+    return check(PyDict_Copy(rs.templates[static_cast<std::size_t>(p)]));
+}
+
+// Holds the cyclic collector off while a result is built: the lists made
+// here cannot form cycles, and a million of them would otherwise trigger
+// collections over the growing young generation again and again.
+class CollectorPause {
+public:
+    CollectorPause() : was_enabled_(PyGC_Disable() == 1) {}
+    ~CollectorPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    bool was_enabled_;
+};
+
+// One element per bar: None, or the list of the bar's pattern records.
+inline PyObject* pattern_list(const Entries& entries) {
+    const RecordStrings& rs = record_strings();
+    CollectorPause pause;
+    Ref list(check(PyList_New(static_cast<Py_ssize_t>(entries.size()))));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        PyObject* item;
+        if (!entries[i]) {
+            item = Py_NewRef(Py_None);
+        } else {
+            const auto& found = *entries[i];
+            Ref inner(check(PyList_New(static_cast<Py_ssize_t>(found.size()))));
+            for (std::size_t k = 0; k < found.size(); ++k)
+                PyList_SET_ITEM(inner.get(), static_cast<Py_ssize_t>(k), pattern_record(rs, found[k]));
+            item = inner.release();
+        }
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
+    }
+    return list.release();
+}
+
+// ------------------------------------------------------------------ state class
+
+inline PyObject* wrap(IndicatorState&& s) {
+    StateObj* o = PyObject_New(StateObj, state_type);
+    if (!o) propagate();
+    o->borrow = 0;
+    new (o->storage) IndicatorState(std::move(s));
+    return reinterpret_cast<PyObject*>(o);
+}
+
+inline void state_dealloc(PyObject* self) {
+    auto* o = reinterpret_cast<StateObj*>(self);
+    PyTypeObject* tp = Py_TYPE(self);
+    o->state().~IndicatorState();
+    PyObject_Free(self);
+    Py_DECREF(tp);
+}
+
+inline PyObject* state_repr(PyObject* self) {
+    return python::guarded([&]() -> PyObject* {
+        Shared b(reinterpret_cast<StateObj*>(self));
+        return check(PyUnicode_FromString("CandlestickState(internal)"));
+    });
+}
+
+inline PyObject* batch_indicator(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return python::guarded([&]() -> PyObject* {
+        static const char* const names[] = {"open", "high", "low", "close", "forecast_type"};
+        PyObject* a[5];
+        python::bind_args({"batch_indicator", names, 5, 4}, args, nargs, kwnames, a);
+        auto* o = reinterpret_cast<StateObj*>(self);
+        Exclusive b(o);
+        const Prices p = convert_prices(a);
+        const auto forecast = convert_forecast(a[4]);
+        std::array<common::Slice, 4> s;
+        for (std::size_t i = 0; i < 4; ++i) s[i] = python::as_slice(p.arrays[i]);
+        auto r = o->state().batch_indicator(s[0], s[1], s[2], s[3], forecast);
+        if (!r) raise_computation(r.error());
+        return pattern_list(r.value());
+    });
+}
+
+inline PyObject* state_to_json(PyObject* self, PyObject*) {
+    return python::guarded([&]() -> PyObject* {
+        auto* o = reinterpret_cast<StateObj*>(self);
+        Shared b(o);
+        std::string text;
+        try {
+            text = to_json(o->state());
+        } catch (const std::exception& e) {
+            raise_runtime(fmt("Serialization error: {}", {e.what()}));
+        }
+        return pystr(text);
+    });
+}
+
+inline PyObject* state_from_json(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return python::guarded([&]() -> PyObject* {
+        static const char* const names[] = {"json_str"};
+        PyObject* a[1];
+        python::bind_args({"from_json", names, 1, 1}, args, nargs, kwnames, a);
+        if (!PyUnicode_Check(a[0])) conversion_error("json_str", a[0], "PyString");
+        Py_ssize_t len = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(a[0], &len);
+        if (!utf8) {
+            PyErr_Clear();
+            raise_type("argument 'json_str': the text is not valid unicode");
+        }
+        // The reader also checks what a continuation relies on (history
+        // lengths, window index and count).
+        auto r = from_json(std::string_view(utf8, static_cast<std::size_t>(len)));
+        if (r.index() == 1) raise_value(fmt("Invalid or corrupted indicator state: {}", {std::get<1>(r)}));
+        return wrap(std::move(std::get<0>(r)));
+    });
+}
+
+inline PyCFunction fastcall(PyObject* (*f)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
+inline constexpr const char* state_doc =
+    "Streaming state for the candlestick indicator.\n\n"
+    "Returned by candlestick(); continues processing new bars without re-processing historical data.\n\n"
+    "Methods:\n"
+    "    batch_indicator(open, high, low, close, forecast_type=None): patterns of each new bar\n"
+    "    to_json(): the state as a JSON string\n"
+    "    from_json(json_str): a state restored from such a string (class method)";
+
+inline PyTypeObject* make_state_type() {
+    if (state_type) return state_type;
+    static PyMethodDef methods[] = {
+        {"batch_indicator", fastcall(batch_indicator), METH_FASTCALL | METH_KEYWORDS,
+         "batch_indicator($self, open, high, low, close, forecast_type=None)\n--\n\n"
+         "Process new bars and return detected patterns for each new bar.\n\n"
+         "Args:\n"
+         "    open, high, low, close: 1-D float64 arrays of the new bars, of equal length\n"
+         "    forecast_type: None for every pattern, or a ForecastType to report only patterns of that forecast\n\n"
+         "Returns:\n"
+         "    A list with one element per new bar: None when no pattern ends on the bar, else a list of\n"
+         "    pattern records (dicts with the keys name, full_name, japanese_name, bars and forecast)."},
+        {"to_json", state_to_json, METH_NOARGS,
+         "to_json($self)\n--\n\nSerialise the state to a JSON string for persistence."},
+        {"from_json", fastcall(state_from_json), METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
+         "from_json($cls, json_str)\n--\n\n"
+         "Restore a CandlestickState from a JSON string previously produced by `to_json()`.\n\n"
+         "Raises ValueError when the text is not such a state."},
+        {nullptr, nullptr, 0, nullptr},
+    };
+    static PyType_Slot slots[] = {
+        {Py_tp_dealloc, reinterpret_cast<void*>(state_dealloc)},
+        {Py_tp_methods, methods},
+        {Py_tp_repr, reinterpret_cast<void*>(state_repr)},
+        {Py_tp_doc, const_cast<char*>(state_doc)},
+        {0, nullptr},
+    };
+    static PyType_Spec spec = {"kelvox.indicators.candlestick.CandlestickState", static_cast<int>(sizeof(StateObj)),
+                               0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+    state_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+    return state_type;
+}
+
+// ------------------------------------------------------------------ ForecastType
+
+inline std::string_view forecast_name_of(PyObject* self) {
+    return candle_indicators::types::forecast_name(
+        static_cast<ForecastType>(reinterpret_cast<ForecastObj*>(self)->number));
+}
+
+inline void forecast_dealloc(PyObject* self) {
+    PyTypeObject* tp = Py_TYPE(self);
+    PyObject_Free(self);
+    Py_DECREF(tp);
+}
+
+inline PyObject* forecast_str(PyObject* self) {
+    return python::guarded([&]() -> PyObject* { return pystr(forecast_name_of(self)); });
+}
+
+inline PyObject* forecast_repr(PyObject* self) {
+    return python::guarded([&]() -> PyObject* { return pystr("ForecastType." + std::string(forecast_name_of(self))); });
+}
+
+inline Py_hash_t forecast_hash(PyObject* self) { return reinterpret_cast<ForecastObj*>(self)->number; }
+
+inline PyObject* forecast_value(PyObject* self, void*) { return forecast_str(self); }
+
+inline PyObject* forecast_richcompare(PyObject* a, PyObject* b, int op) {
+    if (op == Py_EQ) {
+        if (!PyObject_TypeCheck(a, forecast_type) || !PyObject_TypeCheck(b, forecast_type)) Py_RETURN_NOTIMPLEMENTED;
+        return PyBool_FromLong(reinterpret_cast<ForecastObj*>(a)->number ==
+                               reinterpret_cast<ForecastObj*>(b)->number);
+    }
+    if (op == Py_NE) {
+        // The negation of == as Python resolves it (identity for other types).
+        PyObject* eq = PyObject_RichCompare(a, b, Py_EQ);
+        if (!eq) return nullptr;
+        const int t = PyObject_IsTrue(eq);
+        Py_DECREF(eq);
+        if (t < 0) return nullptr;
+        return PyBool_FromLong(!t);
+    }
+    Py_RETURN_NOTIMPLEMENTED;
+}
+
+inline constexpr const char* forecast_doc =
+    "Filter enum for candlestick pattern detection.\n\n"
+    "A value passed as the `forecast_type` argument of candlestick() or CandlestickState.batch_indicator()\n"
+    "narrows the returned patterns to those of that one signal direction.\n\n"
+    "Example:\n"
+    "    >>> from kelvox.indicators import candlestick as cdl\n"
+    "    >>> patterns, state = cdl.candlestick(o, h, l, c, forecast_type=cdl.ForecastType.BullishReversal)";
+
+inline PyTypeObject* make_forecast_type() {
+    if (forecast_type) return forecast_type;
+    static PyGetSetDef getset[] = {
+        {"value", forecast_value, nullptr, "Return the string name of this variant", nullptr},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    static PyType_Slot slots[] = {
+        {Py_tp_dealloc, reinterpret_cast<void*>(forecast_dealloc)},
+        {Py_tp_repr, reinterpret_cast<void*>(forecast_repr)},
+        {Py_tp_str, reinterpret_cast<void*>(forecast_str)},
+        {Py_tp_hash, reinterpret_cast<void*>(forecast_hash)},
+        {Py_tp_richcompare, reinterpret_cast<void*>(forecast_richcompare)},
+        {Py_tp_getset, getset},
+        {Py_tp_doc, const_cast<char*>(forecast_doc)},
+        {0, nullptr},
+    };
+    static PyType_Spec spec = {"kelvox.indicators.candlestick.ForecastType", static_cast<int>(sizeof(ForecastObj)), 0,
+                               Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+    Ref t(PyType_FromSpec(&spec));
+    if (!t) return nullptr;
+    auto* tp = reinterpret_cast<PyTypeObject*>(t.get());
+    // The six values exist once, as class attributes, from the class's creation on.
+    for (std::size_t i = 0; i < forecast_values.size(); ++i) {
+        ForecastObj* v = PyObject_New(ForecastObj, tp);
+        if (!v) return nullptr;
+        v->number = static_cast<std::uint8_t>(i);
+        Ref value(reinterpret_cast<PyObject*>(v));
+        const auto name = std::string(candle_indicators::types::forecast_name(static_cast<ForecastType>(i)));
+        if (PyObject_SetAttrString(t.get(), name.c_str(), value.get()) < 0) return nullptr;
+        forecast_values[i] = value.release();  // kept for the life of the process
+    }
+    forecast_type = reinterpret_cast<PyTypeObject*>(t.release());
+    return forecast_type;
+}
+
+// ------------------------------------------------------------------ functions
+
+}  // namespace py_candlestick
+
+// None gives the defaults; otherwise exactly three numbers.
+inline Options resolve_options(const std::optional<std::vector<double>>& given) {
+    if (!given) return default_options;
+    if (given->size() != option_count)
+        python::raise_value(python::fmt(
+            "options must have exactly {} values [candle_period, trend_period, trend_signal_period], got {}",
+            {python::str(option_count), python::str(given->size())}));
+    return {(*given)[0], (*given)[1], (*given)[2]};
+}
+
+namespace py_candlestick {
+
+inline PyObject* candlestick_fn(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return python::guarded([&]() -> PyObject* {
+        static const char* const names[] = {"open", "high", "low", "close", "options", "forecast_type"};
+        PyObject* a[6];
+        python::bind_args({"candlestick", names, 6, 4}, args, nargs, kwnames, a);
+        const Prices p = convert_prices(a);
+        const auto given = convert_options(a[4]);
+        const auto forecast = convert_forecast(a[5]);
+        const Options options = resolve_options(given);
+        std::array<common::Slice, 4> s;
+        for (std::size_t i = 0; i < 4; ++i) s[i] = python::as_slice(p.arrays[i]);
+        auto r = indicator(s[0], s[1], s[2], s[3], options, forecast);
+        if (!r) raise_computation(r.error());
+        Output& out = r.value();
+        Ref list(pattern_list(out.entries));
+        Ref state(wrap(std::move(out.state)));
+        return check(PyTuple_Pack(2, list.get(), state.get()));
+    });
+}
+
+inline PyObject* min_data_fn(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return python::guarded([&]() -> PyObject* {
+        static const char* const names[] = {"options"};
+        PyObject* a[1];
+        python::bind_args({"min_data", names, 1, 0}, args, nargs, kwnames, a);
+        const Options options = resolve_options(convert_options(a[0]));
+        return python::to_pyint(min_data(options));
+    });
+}
+
+inline PyObject* info_fn(PyObject*, PyObject*) {
+    return python::guarded([&]() -> PyObject* { return python::info_to_pydict(info()); });
+}
+
+inline PyMethodDef function_defs[] = {
+    {"candlestick", fastcall(candlestick_fn), METH_FASTCALL | METH_KEYWORDS,
+     "candlestick(open, high, low, close, options=None, forecast_type=None)\n--\n\n"
+     "One-shot batch candlestick pattern detection.\n\n"
+     "Args:\n"
+     "    open, high, low, close: 1-D float64 arrays of equal length\n"
+     "    options: None for [14, 20, 9], or [candle_period, trend_period, trend_signal_period], each >= 1\n"
+     "    forecast_type: None for every pattern, or a ForecastType to report only patterns of that forecast\n\n"
+     "Returns:\n"
+     "    A tuple (patterns, state). patterns holds one element per bar after the warm-up (the first\n"
+     "    min_data(options) - 1 bars): None when no pattern ends on the bar, else a list of pattern\n"
+     "    records, dicts of str with the keys name, full_name, japanese_name, bars and forecast.\n"
+     "    state is a CandlestickState that continues over later bars.\n\n"
+     "Example:\n"
+     "    >>> import kelvox as ke\n"
+     "    >>> patterns, state = ke.indicators.candlestick.candlestick(o, h, l, c)\n"
+     "    >>> more = state.batch_indicator(o2, h2, l2, c2)"},
+    {"min_data", fastcall(min_data_fn), METH_FASTCALL | METH_KEYWORDS,
+     "min_data(options=None)\n--\n\n"
+     "Return the minimum number of bars required before any output is produced.\n\n"
+     "That is max(candle_period, trend_period + trend_signal_period) + 6 with the options truncated to\n"
+     "whole numbers; options are not range-checked here."},
+    {"info", info_fn, METH_NOARGS, "info()\n--\n\nReturn indicator metadata as a dict."},
+};
+
+inline int register_module(PyObject* parent) {
+    Ref m(PyModule_New("candlestick"));
+    if (!m) return -1;
+    for (auto& def : function_defs)
+        if (python::add_to_module(m.get(), def.ml_name, PyCFunction_NewEx(&def, m.get(), nullptr)) < 0) return -1;
+    PyTypeObject* st = make_state_type();
+    if (!st) return -1;
+    if (python::add_to_module(m.get(), "CandlestickState", Py_NewRef(reinterpret_cast<PyObject*>(st))) < 0) return -1;
+    PyTypeObject* ft = make_forecast_type();
+    if (!ft) return -1;
+    if (python::add_to_module(m.get(), "ForecastType", Py_NewRef(reinterpret_cast<PyObject*>(ft))) < 0) return -1;
+    return python::add_to_module(parent, "candlestick", m.release());
+}
+
+}  // namespace py_candlestick
+
+int register_candlestick_module(PyObject* parent) {
+    PyObject* r = python::guarded([&]() -> PyObject* {
+        if (py_candlestick::register_module(parent) < 0) return nullptr;
+        Py_RETURN_NONE;
+    });
+    if (!r) return -1;
+    Py_DECREF(r);
+    return 0;
+}
+
+}  // namespace kelvox::indicators::candlestick

@@ -1,0 +1,92 @@
+// Chaikin volatility: the high - low range of each bar, floored at the double
+// epsilon and smoothed exponentially, reported as the percentage change of
+// the smoothed range against its value `period` bars earlier. The ring holds
+// the last `period` smoothed ranges; the slot the next bar overwrites is the
+// value `period` bars back.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "json/state_check.hpp"
+#include "json/json.hpp"
+#include "math/lane_vector.hpp"
+#include "math/period.hpp"
+#include "ring_buffer/single_buffer/generic_buffer.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::cvi {
+
+inline constexpr std::size_t input_count = 2;
+inline constexpr std::size_t option_count = 1;
+inline constexpr double range_floor = 2.220446049250313e-16;
+
+using ring_buffer::single_buffer::Buffer;
+
+// Range of a bar; the maximum ignores NaN, so a NaN difference gives the floor.
+template <class T>
+inline T range_of(const T& high, const T& low) {
+    return math::max_num(high - low, T(range_floor));
+}
+// Smoothed range: alpha * range rounded on its own, then one fused step.
+template <class T>
+inline T smooth(const T& prev, const T& one_minus_alpha, const T& alpha, const T& range) {
+    return math::fma(prev, one_minus_alpha, alpha * range);
+}
+// Percentage change against the value `period` bars back.
+template <class T>
+inline T change(const T& now, const T& old) {
+    return ((now - old) / old) * T(100.0);
+}
+
+// The minimum length: twice the option, truncated (3.5 needs 7 bars).
+inline std::uint64_t min_len(double v) { return math::to_period(v + v); }
+
+// alpha = 2 / (p + 1) and 1 - alpha.
+inline std::array<double, 2> multipliers(std::uint64_t p) {
+    const double alpha = 2.0 / (static_cast<double>(p) + 1.0);
+    return {alpha, 1.0 - alpha};
+}
+
+struct BufferExt {
+    // The warm-up ring of capacity p over bars 0 .. 2p - 2 (fewer when the
+    // series are shorter); the first bar is smoothed against itself.
+    static Buffer<double> init_state(const common::Inputs<2>& inputs, std::uint64_t p);
+};
+
+struct IndicatorState {
+    Buffer<double> state;                   // the last `period` smoothed ranges
+    std::array<double, 2> multiplier{};     // alpha, 1 - alpha
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("multiplier", &IndicatorState::multiplier));
+    }
+
+    // One value per new bar. No new bars is NotEnoughData, bars of unequal
+    // lengths InvalidInputs; both leave the state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
+
+    // Refuses a ring the steady-state step could not use.
+    state_check::Verdict validate() const;
+};
+
+// Whether a ring of smoothed ranges can carry the steady-state step: at
+// least one slot, slots matching the capacity, positions inside it, full.
+state_check::Verdict check_ring(const Buffer<double>& ring);
+
+// The steady-state step over n bars, writing one value each. The ring must be
+// usable (checked by the caller).
+void stream(Buffer<double>& ring, const double* high, const double* low, double* out, std::size_t n, double alpha,
+            double one_minus_alpha);
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+}  // namespace kelvox::indicators::cvi

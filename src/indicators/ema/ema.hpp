@@ -1,0 +1,71 @@
+// Exponential moving average of one series, alpha = 2 / (period + 1), seeded
+// with the first value. n inputs give n - period outputs; the first belongs
+// to input position `period`.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "json/state_check.hpp"
+#include "json/json.hpp"
+#include "math/period.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::ema {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+// (alpha, 1 - alpha) for a truncated period p >= 1.
+inline std::array<double, 2> multipliers_for(std::uint64_t period) {
+    const double alpha = 2.0 / (static_cast<double>(period) + 1.0);
+    return {alpha, 1.0 - alpha};
+}
+
+// One smoothing step: fma(prev, 1 - alpha, alpha * x), the product alpha * x
+// rounded first. Every path (warm-up, steady state, continuation) uses it.
+inline double step(double prev, double alpha, double beta, double x) {
+    const double ax = alpha * x;
+    return std::fma(prev, beta, ax);
+}
+
+struct IndicatorState {
+    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha)
+    double ema = 0.0;                                 // the last smoothed value
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
+                               json::field("ema", &IndicatorState::ema));
+    }
+
+    // One output per new value; an empty slice is NotEnoughData (state unchanged).
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+
+    // The continuation reads no window, so any pair of multipliers and any
+    // value carry on safely: always usable.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// The smoothed value after positions 0 .. period - 1 (x[0], then the fused
+// steps); the single-series and lane paths all start from it.
+// The series must hold at least `period` values (internal error otherwise).
+double warm_up(common::Slice x, std::uint64_t period, double alpha, double beta);
+
+// The steady-state run shared by every single-series path: smooths x[0 .. n)
+// from `e`, writes one value per input and returns the last.
+double run(const double* x, double* out, std::size_t n, double alpha, double beta, double e);
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// Truncated period plus one, exact. Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::ema

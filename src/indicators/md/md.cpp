@@ -1,0 +1,128 @@
+#include "indicators/md/md.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::md {
+
+namespace kernel {
+
+// Deviation sum of w[0 .. p - 1] around `mean`: lane j of N accumulates
+// |w[j + cN] - mean| over the full chunks c in order, the lanes are added
+// left to right, then the leftovers one at a time.
+template <std::size_t N>
+inline double deviation_sum(const double* w, std::size_t p, double mean) {
+    if constexpr (N == 1) {
+        double dev = 0.0;
+        for (std::size_t k = 0; k < p; ++k) dev = dev + math::abs(w[k] - mean);
+        return dev;
+    } else {
+        const std::size_t chunks = p / N;
+        const math::LaneVector<N> mv(mean);
+        math::LaneVector<N> acc(0.0);
+        for (std::size_t c = 0; c < chunks; ++c) acc = acc + math::abs(math::LaneVector<N>::load(w + c * N) - mv);
+        double dev = acc[0];
+        for (std::size_t j = 1; j < N; ++j) dev = dev + acc[j];
+        for (std::size_t k = chunks * N; k < p; ++k) dev = dev + math::abs(w[k] - mean);
+        return dev;
+    }
+}
+
+template <std::size_t N, bool WithSma>
+[[gnu::noinline]] double walk(const double* x, std::size_t n, std::size_t p, double* md, double* sma, double sum,
+                              double m) {
+    for (std::size_t t = p; t < n; ++t) {
+        sum = sum + (x[t] - x[t - p]);
+        const double mean = m * sum;
+        const double dev = deviation_sum<N>(x + (t - p + 1), p, mean);
+        md[t - p] = m * dev;
+        if constexpr (WithSma) sma[t - p] = mean;
+    }
+    return sum;
+}
+
+}  // namespace kernel
+
+template <std::size_t N>
+double cycle_md(std::span<const double> series, std::uint64_t period, std::span<double> md, std::span<double> sma,
+                double sum, double multiplier) {
+    const std::size_t n = series.size();
+    if (n <= period) return sum;
+    ensure(md.size() >= n - period && (sma.empty() || sma.size() >= n - period), "md: output shorter than the run");
+    if (sma.empty()) return kernel::walk<N, false>(series.data(), n, period, md.data(), nullptr, sum, multiplier);
+    return kernel::walk<N, true>(series.data(), n, period, md.data(), sma.data(), sum, multiplier);
+}
+
+template double cycle_md<1>(std::span<const double>, std::uint64_t, std::span<double>, std::span<double>, double,
+                            double);
+template double cycle_md<4>(std::span<const double>, std::uint64_t, std::span<double>, std::span<double>, double,
+                            double);
+template double cycle_md<8>(std::span<const double>, std::uint64_t, std::span<double>, std::span<double>, double,
+                            double);
+
+double run_cycle(std::span<const double> series, std::uint64_t period, std::span<double> md, std::span<double> sma,
+                 double sum, double multiplier) {
+    switch (lane_width(period)) {
+        case 1: return cycle_md<1>(series, period, md, sma, sum, multiplier);
+        case 4: return cycle_md<4>(series, period, md, sma, sum, multiplier);
+        default: return cycle_md<8>(series, period, md, sma, sum, multiplier);
+    }
+}
+
+IndicatorState IndicatorState::create(std::span<const double> series, std::uint64_t period, double sum,
+                                      double multiplier) {
+    ensure(period <= series.size(), "md: series shorter than the period");
+    IndicatorState s;
+    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period), series.end());
+    s.multiplier = multiplier;
+    s.sum = sum;
+    s.period = period;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", period);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
+
+    const std::size_t k = x.size();
+    real.insert(real.end(), x.begin(), x.end());
+    common::Outputs outputs;
+    outputs.emplace_back(k);
+    outputs.emplace_back(sel.get(0) ? k : 0);
+    const double s = run_cycle(real, period, outputs[0], outputs[1], sum, multiplier);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    sum = s;
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    // A NaN period is a caller's mistake, like one below 1.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    const common::Slice x = inputs[0];
+    if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
+
+    const std::size_t n = x.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p; ++i) sum = sum + x[i];
+    const double m = 1.0 / static_cast<double>(p);
+    common::Outputs outputs;
+    outputs.emplace_back(n - p);
+    outputs.emplace_back(sel.get(0) ? n - p : 0);
+    sum = run_cycle(x, p, outputs[0], outputs[1], sum, m);
+    return std::pair{std::move(outputs), IndicatorState::create(x, p, sum, m)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "md: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::md

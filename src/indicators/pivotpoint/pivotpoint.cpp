@@ -1,0 +1,92 @@
+#include "indicators/pivotpoint/pivotpoint.hpp"
+
+#include <limits>
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::pivotpoint {
+
+common::Outputs process(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period) {
+    ensure(period >= 1 && period <= high.size() && low.size() >= high.size() && !close.empty(),
+           "pivotpoint: window shorter than the period");
+    const std::size_t start = high.size() - period;
+    double hh = -std::numeric_limits<double>::infinity();
+    double ll = std::numeric_limits<double>::infinity();
+    for (std::size_t i = start; i < high.size(); ++i) {
+        // Comparisons with NaN are false, so a NaN leaves the extreme as it was.
+        if (high[i] > hh) hh = high[i];
+        if (low[i] < ll) ll = low[i];
+    }
+    const double c = close[close.size() - 1];
+
+    const double pp = (c + (hh + ll)) / 3.0;
+    const double range = hh - ll;
+    const double s1 = (pp + pp) - hh;
+    const double r1 = (pp + pp) - ll;
+    const double s2 = pp - range;
+    const double r2 = range + pp;
+    const double s3 = s1 - range;
+    const double r3 = range + r1;
+
+    common::Outputs outputs;
+    outputs.push_back(common::Vec{s3, s2, s1, pp, r1, r2, r3});
+    return outputs;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    const std::uint64_t kept = period - 1;
+    if (auto v = state_check::check_length(high.size(), "high", kept)) return v;
+    if (auto v = state_check::check_length(low.size(), "low", kept)) return v;
+    return state_check::check_length(close.size(), "close", kept);
+}
+
+namespace pivot_buffers {
+// The last `count` values of `x`.
+inline std::vector<double> tail(common::Slice x, std::uint64_t count) {
+    return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(count), x.end());
+}
+// Keeps only the last `count` values of `buf`.
+inline void keep_tail(std::vector<double>& buf, std::uint64_t count) {
+    buf.erase(buf.begin(), buf.end() - static_cast<std::ptrdiff_t>(count));
+}
+}  // namespace pivot_buffers
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
+    const std::uint64_t kept = period - 1;
+    if (period == 0 || high.size() != kept || low.size() != kept || close.size() != kept)
+        return IndicatorError::InvalidIndicatorState;
+
+    high.insert(high.end(), inputs[0].begin(), inputs[0].end());
+    low.insert(low.end(), inputs[1].begin(), inputs[1].end());
+    close.insert(close.end(), inputs[2].begin(), inputs[2].end());
+    common::Outputs outputs = process(high, low, close, period);
+    pivot_buffers::keep_tail(high, kept);
+    pivot_buffers::keep_tail(low, kept);
+    pivot_buffers::keep_tail(close, kept);
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
+
+    common::Outputs outputs = process(inputs[0], inputs[1], inputs[2], p);
+    IndicatorState state;
+    state.high = pivot_buffers::tail(inputs[0], p - 1);
+    state.low = pivot_buffers::tail(inputs[1], p - 1);
+    state.close = pivot_buffers::tail(inputs[2], p - 1);
+    state.period = p;
+    return std::pair{std::move(outputs), std::move(state)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "pivotpoint: min_data needs the period");
+    return math::widen(math::to_period(options[0]));
+}
+
+}  // namespace kelvox::indicators::pivotpoint

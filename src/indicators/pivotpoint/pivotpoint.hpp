@@ -1,0 +1,64 @@
+// Floor-trader pivot levels from the highest high and lowest low of the last
+// `period` bars and the last close. Unlike the moving averages it yields no
+// series: every call returns one vector [s3, s2, s1, pp, r1, r2, r3] for the
+// newest bar.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/common.hpp"
+#include "json/state_check.hpp"
+#include "json/json.hpp"
+#include "math/period.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::pivotpoint {
+
+inline constexpr std::size_t input_count = 3;  // high, low, close
+inline constexpr std::size_t option_count = 1;
+inline constexpr std::size_t level_count = 7;
+
+// The levels of the window of the last `period` bars. NaN highs and lows are
+// skipped. Needs period >= 1, low and high of at least `period` values and
+// close at least one value (internal error otherwise).
+common::Outputs process(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period);
+
+struct IndicatorState {
+    std::vector<double> high;   // the last period - 1 values of each series, oldest first
+    std::vector<double> low;
+    std::vector<double> close;
+    std::uint64_t period = 0;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("high", &IndicatorState::high),
+                               json::field("low", &IndicatorState::low),
+                               json::field("close", &IndicatorState::close),
+                               json::field("period", &IndicatorState::period));
+    }
+
+    // The levels of the window ending at the newest new bar: one vector of
+    // seven values however many bars come in. An empty high slice is
+    // NotEnoughData, low or close of another length InvalidInputs, buffers
+    // that do not hold period - 1 values InvalidIndicatorState; all leave the
+    // state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
+
+    // Whether a restored state can be continued: period >= 1 and each buffer
+    // holding exactly period - 1 values.
+    state_check::Verdict validate() const;
+};
+
+// Needs `period` bars (not period + 1).
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// The truncated period itself (no + 1). Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::pivotpoint

@@ -1,0 +1,77 @@
+#include "indicators/sma/sma.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::sma {
+
+// The steady-state step over `count` values: `x` holds `period` history
+// values followed by the new ones. Kept a leaf function so the running sum
+// stays in a vector register (nothing in the loop has to survive a call).
+[[gnu::noinline]] double advance(const double* x, double* out, std::size_t count, std::size_t period, double multiplier,
+                                 double sum) {
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + (x[period + i] - x[i]);
+        out[i] = multiplier * sum;
+    }
+    return sum;
+}
+
+IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_t period, double sum,
+                                      double multiplier) {
+    ensure(period <= data.size(), "sma: series shorter than the period");
+    IndicatorState s;
+    s.real.assign(data.end() - static_cast<std::ptrdiff_t>(period), data.end());
+    s.multiplier = multiplier;
+    s.sum = sum;
+    s.period = period;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", period);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
+
+    const std::size_t k = x.size();
+    const std::size_t p = real.size();
+    real.insert(real.end(), x.begin(), x.end());
+    common::Vec out(k);
+    const double s = advance(real.data(), out.data(), k, p, multiplier, sum);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    sum = s;
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+
+    const common::Slice x = inputs[0];
+    const std::size_t n = x.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p; ++i) sum += x[i];
+    const double multiplier = 1.0 / static_cast<double>(p);
+
+    common::Vec out(n - p);
+    sum = advance(x.data(), out.data(), n - p, p, multiplier, sum);
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return std::pair{std::move(outputs), IndicatorState::create(x, p, sum, multiplier)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "sma: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::sma

@@ -1,0 +1,63 @@
+// Simple moving average of one series: the mean of the last `period` values,
+// carried forward as a running sum. n inputs give n - period outputs; the
+// first belongs to input position `period`.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/common.hpp"
+#include "json/state_check.hpp"
+#include "json/json.hpp"
+#include "math/period.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::sma {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+struct IndicatorState {
+    std::vector<double> real;  // the last `period` inputs, oldest first
+    double multiplier = 0.0;   // 1 / period, computed once
+    double sum = 0.0;          // running window sum, carried forward, never recomputed
+    std::uint64_t period = 0;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("real", &IndicatorState::real),
+                               json::field("multiplier", &IndicatorState::multiplier),
+                               json::field("sum", &IndicatorState::sum),
+                               json::field("period", &IndicatorState::period));
+    }
+
+    // The state of a finished run over `data`: keeps a copy of its last
+    // `period` values. `data` shorter than `period` is an internal error.
+    static IndicatorState create(std::span<const double> data, std::uint64_t period, double sum, double multiplier);
+
+    // Continues the series: one output per new value. An empty slice is
+    // NotEnoughData, a state whose window does not match its period is
+    // InvalidIndicatorState; both leave the state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+
+    // Whether a restored state can be continued (see state_check).
+    state_check::Verdict validate() const;
+};
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// The steady-state step shared by every SMA path: `x` holds `period` history
+// values followed by `count` new ones; writes `count` outputs and returns the
+// running sum.
+double advance(const double* x, double* out, std::size_t count, std::size_t period, double multiplier, double sum);
+
+// Shortest series that gives one output: the truncated period plus one,
+// exact (2^64 for a saturated period). Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::sma

@@ -1,0 +1,81 @@
+#include "indicators/stddev/stddev.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::stddev {
+
+State warm_up(const double* x, std::size_t count) {
+    double sum = 0.0, sum_sq = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + x[i];
+        sum_sq = math::fma(x[i], x[i], sum_sq);
+    }
+    return State{sum, sum_sq};
+}
+
+IndicatorState IndicatorState::create(std::span<const double> series, std::uint64_t period, double sum,
+                                      double sum_sq, double multiplier) {
+    ensure(period <= series.size(), "stddev: series shorter than the period");
+    IndicatorState s;
+    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period), series.end());
+    s.state = State{sum, sum_sq};
+    s.period = period;
+    s.multiplier = multiplier;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", period);
+}
+
+namespace detail {
+// One window walk over x[0 .. p + steps - 1] into fresh outputs.
+inline common::Outputs walk(const double* x, std::size_t p, std::size_t steps, double m, State& st, bool with_sma) {
+    common::Outputs outputs;
+    outputs.emplace_back(steps);
+    outputs.emplace_back(with_sma ? steps : 0);
+    std::array<double, 1> sum{st.sum}, sum_sq{st.sum_sq}, mv{m};
+    run_lanes<1>(with_sma, {x + p}, {x}, {outputs[0].data()}, {outputs[1].data()}, sum, sum_sq, mv, steps);
+    st = State{sum[0], sum_sq[0]};
+    return outputs;
+}
+}  // namespace detail
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
+
+    const std::size_t k = x.size();
+    const std::size_t p = real.size();
+    real.insert(real.end(), x.begin(), x.end());
+    State st = state;
+    common::Outputs outputs = detail::walk(real.data(), p, k, multiplier, st, wants_sma(sel));
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    state = st;
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    // A NaN period is a caller's mistake, like one below 1.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    const common::Slice x = inputs[0];
+    if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
+
+    const std::size_t n = x.size();
+    State st = warm_up(x.data(), p);
+    const double m = 1.0 / static_cast<double>(p);
+    common::Outputs outputs = detail::walk(x.data(), p, n - p, m, st, wants_sma(sel));
+    return std::pair{std::move(outputs), IndicatorState::create(x, p, st.sum, st.sum_sq, m)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "stddev: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::stddev

@@ -1,0 +1,122 @@
+#include "indicators/vhf/vhf.hpp"
+
+#include <cmath>
+
+#include "kernels/window_extremum.hpp"
+#include "core/internal_error.hpp"
+#include "ring_buffer/extremum.hpp"
+
+namespace kelvox::indicators::vhf {
+
+namespace vhf_detail {
+
+using window_extremum::Side;
+
+// One extremum of the step: the one-value update, searching the window
+// w[t - p + 1 ..= t] again when the extreme has left it.
+template <Side S, int K>
+inline void update(double& ext, std::uint64_t& trail, const double* w, std::size_t t, std::uint64_t p) {
+    const std::uint64_t tr = trail + 1;
+    if (tr >= p) {
+        const auto f = window_extremum::rescan<S, K>(std::span<const double>(w + (t + 1 - p), p));
+        ext = f.value;
+        trail = f.age;
+    } else if (ring_buffer::extremum::at_or_beyond<S>(w[t], ext)) {
+        ext = w[t];
+        trail = 0;
+    } else {
+        trail = tr;
+    }
+}
+
+template <int K>
+[[gnu::noinline]] void steps(const double* w, std::size_t count, std::uint64_t p, double* out, State& state) {
+    double mn = state.min_state.min, mx = state.max_state.max, sum = state.sum;
+    std::uint64_t tmn = state.min_state.trail, tmx = state.max_state.trail;
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t t = static_cast<std::size_t>(p) + 1 + j;
+        update<Side::Min, K>(mn, tmn, w, t, p);
+        update<Side::Max, K>(mx, tmx, w, t, p);
+        sum = sum + (std::fabs(w[t] - w[t - 1]) - std::fabs(w[j + 1] - w[j]));
+        out[j] = (mx - mn) / divisor(sum);
+    }
+    state.min_state = {mn, tmn};
+    state.max_state = {mx, tmx};
+    state.sum = sum;
+}
+
+}  // namespace vhf_detail
+
+void advance(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
+    switch (width) {
+        case 1: vhf_detail::steps<1>(w, count, period, out, state); break;
+        case 4: vhf_detail::steps<4>(w, count, period, out, state); break;
+        default: vhf_detail::steps<8>(w, count, period, out, state); break;
+    }
+}
+
+State init_state(std::span<const double> real, std::uint64_t period, std::span<double> out) {
+    ensure(period < real.size() && !out.empty(), "vhf: warm-up needs p + 1 values and one output slot");
+    const std::size_t p = static_cast<std::size_t>(period);
+    double sum = 0.0;
+    for (std::size_t i = 1; i <= p; ++i) sum += std::fabs(real[i] - real[i - 1]);
+    const std::span<const double> window = real.subspan(1, p);
+    const auto lo = window_extremum::first_window<window_extremum::Side::Min>(window, period, period - 1, {});
+    const auto hi = window_extremum::first_window<window_extremum::Side::Max>(window, period, period - 1, {});
+    out[0] = (hi.value - lo.value) / divisor(sum);
+    return State{{lo.value, lo.age}, {hi.value, hi.age}, sum};
+}
+
+IndicatorState IndicatorState::create(const State& state, std::span<const double> series, std::uint64_t period) {
+    ensure(period < series.size(), "vhf: series shorter than p + 1");
+    IndicatorState s;
+    s.state = state;
+    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period + 1), series.end());
+    s.period = period;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    if (auto v = state_check::check_length(real.size(), "real", math::sat_add(period, 1))) return v;
+    if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, period, "min_state.trail")) return v;
+    return ring_buffer::extremum::validate_age(state.max_state.trail, period, "max_state.trail");
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = x.size();
+    real.insert(real.end(), x.begin(), x.end());
+    common::Vec out(m);
+    advance(window_extremum::width_for(period), real.data(), m, period, out.data(), state);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // A NaN period is a caller's mistake, like one below 1.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    const common::Slice x = inputs[0];
+    if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
+    const std::size_t n = x.size();
+    common::Vec out(n - p);
+    State st = init_state(x, p, std::span<double>(out.data(), out.size()));
+    advance(refresh_width(p), x.data(), n - p - 1, p, out.data() + 1, st);
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return std::pair{std::move(outputs), IndicatorState::create(st, x, p)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "vhf: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::vhf

@@ -1,0 +1,127 @@
+// Lane form of vhf::State and the VHF lane kernel shared by the multi-asset
+// and multi-option paths. Every lane does the single-series step: the two
+// extremum updates (searches only for due lanes), the sum advanced by the
+// newest difference minus the leaving one, then the ratio.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "kernels/extremum_lanes.hpp"
+#include "indicators/max/max_simd.hpp"
+#include "indicators/min/min_simd.hpp"
+#include "indicators/vhf/vhf.hpp"
+#include "core/internal_error.hpp"
+#include "math/lane_vector.hpp"
+
+namespace kelvox::indicators::vhf_simd {
+
+template <std::size_t L>
+struct SimdState {
+    min_simd::SimdState<L> min_state;
+    max_simd::SimdState<L> max_state;
+    math::LaneVector<L> sum;
+
+    // Lane k from states[k]; a list of another length than L is an internal error.
+    static SimdState create(std::span<vhf::State* const> states) {
+        ensure(states.size() == L, "vhf lanes: states do not match the lanes");
+        SimdState s;
+        for (std::size_t k = 0; k < L; ++k) {
+            ensure(states[k] != nullptr, "vhf lanes: missing state");
+            s.min_state.min[k] = states[k]->min_state.min;
+            s.min_state.trail[k] = states[k]->min_state.trail;
+            s.max_state.max[k] = states[k]->max_state.max;
+            s.max_state.trail[k] = states[k]->max_state.trail;
+            s.sum[k] = states[k]->sum;
+        }
+        return s;
+    }
+
+    // Lane k back into states[k]; a list longer than L is an internal error.
+    void write_states(std::span<vhf::State* const> states) const {
+        ensure(states.size() <= L, "vhf lanes: more states than lanes");
+        if constexpr (L == 16) {
+            std::array<min::State*, 16> mins{};
+            std::array<max::State*, 16> maxs{};
+            for (std::size_t k = 0; k < states.size(); ++k) {
+                ensure(states[k] != nullptr, "vhf lanes: missing state");
+                states[k]->sum = sum[k];
+                mins[k] = &states[k]->min_state;
+                maxs[k] = &states[k]->max_state;
+            }
+            min_state.write_states(std::span<min::State* const>(mins.data(), states.size()));
+            max_state.write_states(std::span<max::State* const>(maxs.data(), states.size()));
+        } else {
+            for (std::size_t k = 0; k < states.size(); ++k) {
+                ensure(states[k] != nullptr, "vhf lanes: missing state");
+                states[k]->min_state = {min_state.min[k], min_state.trail[k]};
+                states[k]->max_state = {max_state.max[k], max_state.trail[k]};
+                states[k]->sum = sum[k];
+            }
+        }
+    }
+};
+
+// `steps` steps of W lanes; lane k's window holds p_k + 1 consumed values
+// before its first new value, and it writes out[k][i] at step i. A leaf
+// function, so the lane vectors stay in registers.
+template <std::size_t W>
+[[gnu::noinline]] void run(const std::array<const double*, W>& window, const std::array<double*, W>& out,
+                           const std::array<std::uint64_t, W>& period, SimdState<W>& st, std::size_t steps) {
+    using extremum_lanes::Side;
+    using extremum_lanes::Tail;
+    using V = math::LaneVector<W>;
+    math::LaneU64<W> u;
+    std::array<const double*, W> older;  // oldest value of the window ending at the step's new value, at step 0
+    std::array<const double*, W> newest;
+    std::array<const double*, W> before;  // the value before the new one
+    for (std::size_t k = 0; k < W; ++k) {
+        u[k] = period[k] - 1;
+        older[k] = window[k] + 2;
+        newest[k] = window[k] + period[k] + 1;
+        before[k] = window[k] + period[k];
+    }
+    V mn = st.min_state.min, mx = st.max_state.max, sum = st.sum;
+    math::LaneU64<W> tmn = st.min_state.trail, tmx = st.max_state.trail;
+    const V eps(vhf::floor_divisor);
+    for (std::size_t i = 0; i < steps; ++i) {
+        V x, prev, enter, leave;
+        for (std::size_t k = 0; k < W; ++k) {
+            x[k] = newest[k][i];
+            prev[k] = before[k][i];
+            leave[k] = window[k][i];
+            enter[k] = window[k][i + 1];
+        }
+        extremum_lanes::step<Side::Min, Tail::Ordered>(mn, tmn, u, x, older, i);
+        extremum_lanes::step<Side::Max, Tail::Ordered>(mx, tmx, u, x, older, i);
+        sum = sum + (math::abs(x - prev) - math::abs(enter - leave));
+        const V r = (mx - mn) / math::select(sum >= eps, sum, eps);
+        for (std::size_t k = 0; k < W; ++k) out[k][i] = r[k];
+    }
+    st.min_state.min = mn;
+    st.min_state.trail = tmn;
+    st.max_state.max = mx;
+    st.max_state.trail = tmx;
+    st.sum = sum;
+}
+
+// Gathers W lanes, runs them over the batch and writes them back.
+template <std::size_t W, class InputsT, class OutputsT, class StatesT>
+void run_batch(const InputsT& inputs, const OutputsT& outputs, const StatesT& states,
+               const std::array<std::uint64_t, W>& period, std::size_t steps) {
+    SimdState<W> st = SimdState<W>::create(std::span<vhf::State* const>(states.data(), W));
+    std::array<const double*, W> window;
+    std::array<double*, W> out;
+    for (std::size_t k = 0; k < W; ++k) {
+        ensure(!inputs[k].empty() && !outputs[k].empty(), "vhf lanes: lane without windows");
+        ensure(period[k] >= 1 && inputs[k][0].size() >= period[k] + 1 + steps && outputs[k][0].size() >= steps,
+               "vhf lanes: window shorter than the step");
+        window[k] = inputs[k][0].data();
+        out[k] = outputs[k][0].data();
+    }
+    if (steps > 0) run<W>(window, out, period, st, steps);
+    st.write_states(std::span<vhf::State* const>(states.data(), W));
+}
+
+}  // namespace kelvox::indicators::vhf_simd

@@ -1,0 +1,98 @@
+// Annualised historical volatility: the population deviation of the last
+// `period` simple returns, times the double nearest to sqrt(252). The returns
+// live in a ring, their running sums in an embedded STDDEV state.
+//
+// A return has two arithmetic forms, both part of the results: the seed
+// computes x[i] / x[i - 1] - 1, the streaming step (x - prev) / prev.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "json/state_check.hpp"
+#include "indicators/stddev/stddev.hpp"
+#include "json/json.hpp"
+#include "math/lane_vector.hpp"
+#include "math/period.hpp"
+#include "ring_buffer/single_buffer/generic_buffer.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::volatility {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+// sqrt(252), bit pattern 402FBFBF7EBC755F.
+inline constexpr double annualise = 15.874507866387544;
+
+using ring_buffer::single_buffer::Buffer;
+
+struct State {
+    Buffer<double> buffer;         // the last p returns; full after the seed
+    stddev::State stddev_state;    // running sum and sum of squares of them
+    double prev_real = 0.0;        // last input consumed
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("buffer", &State::buffer), json::field("stddev_state", &State::stddev_state),
+                               json::field("prev_real", &State::prev_real));
+    }
+
+    // Seed from real[0 .. p]: returns 1 .. p in seed form, oldest in slot 0.
+    // Needs p >= 1 and p + 1 values (internal error otherwise).
+    static State init_state(std::span<const double> real, std::uint64_t p);
+};
+
+// The window deviation of the streaming step, scaled: T is double or a lane
+// vector (same bits per lane).
+template <class T>
+inline T output_of(const T& sum, const T& sum_sq, const T& m) {
+    const T mean = m * sum;
+    const T var = math::fma(sum_sq, m, -(mean * mean));
+    return math::max_num(math::sqrt(var), T(stddev::deviation_floor)) * T(annualise);
+}
+
+// The return entering and the one leaving slide the sums.
+template <class T>
+inline void slide(T& sum, T& sum_sq, const T& r, const T& old) {
+    sum = sum + (r - old);
+    sum_sq = sum_sq + math::fma(r, r, -(old * old));
+}
+
+// Runs the streaming step over x[0 .. n - 1], writing one output each. The
+// ring must be full and usable (checked by the caller).
+void stream(State& st, const double* x, double* out, std::size_t n, double multiplier);
+
+struct IndicatorState {
+    State state;
+    double multiplier = 0.0;  // 1 / period
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("multiplier", &IndicatorState::multiplier));
+    }
+
+    // One output per new value; no new values is NotEnoughData and leaves the
+    // state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+
+    // Refuses a ring that the streaming step could not use: no slot, slots
+    // that disagree with the capacity, positions outside it, or not full.
+    state_check::Verdict validate() const;
+};
+
+// Whether a ring of returns can carry the streaming step.
+state_check::Verdict check_ring(const Buffer<double>& ring);
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// The truncated first option plus two.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::volatility

@@ -1,0 +1,73 @@
+// Wilder's smoothing: exponential smoothing with factor 1/period, seeded with
+// the mean of the first `period` values. n inputs give n - period outputs; the
+// first belongs to input position `period`.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "json/state_check.hpp"
+#include "json/json.hpp"
+#include "math/period.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::wilders {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+// (m, h) = ((p - 1) / p, 1 - m). h is formed by the subtraction, not as 1/p:
+// the two can differ in the last bit (p = 5 gives h = 0.19999999999999996).
+inline std::array<double, 2> multipliers_for(std::uint64_t period) {
+    const double m = static_cast<double>(period - 1) / static_cast<double>(period);
+    return {m, 1.0 - m};
+}
+
+// One smoothing step: fma(prev, m, h * x), the product h * x rounded first.
+inline double step(double prev, double m, double h, double x) {
+    const double hx = h * x;
+    return std::fma(prev, m, hx);
+}
+
+// The seed (the left-to-right sum of the first min(len, period) values divided
+// by period) and the multiplier pair. Tests nothing: callers have checked that
+// period >= 1 and that the series holds more than `period` values.
+std::pair<double, std::array<double, 2>> init_state(common::Slice series, std::uint64_t period);
+
+// The steady-state run shared by the single-series paths: smooths x[0 .. n)
+// from `w`, writes one value per input and returns the last.
+double run(const double* x, double* out, std::size_t n, double m, double h, double w);
+
+struct IndicatorState {
+    std::array<double, 2> multipliers{0.0, 0.0};  // (m, h)
+    double wilders = 0.0;                             // the last smoothed value
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
+                               json::field("wilders", &IndicatorState::wilders));
+    }
+
+    // One output per new value; an empty slice is NotEnoughData (state unchanged).
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+
+    // The continuation reads no window and the multipliers are taken as
+    // stored, so every restored state is usable.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// A period below 1 or NaN is InvalidOptions; a series shorter than p + 1
+// (saturating, so a huge period never wraps) is NotEnoughData.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// Truncated period plus one, exact. Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::wilders

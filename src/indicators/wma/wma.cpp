@@ -1,0 +1,106 @@
+#include "indicators/wma/wma.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::wma {
+
+State State::init_state(std::span<const double> values) {
+    State s;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        s.sum += values[i];
+        const double wx = static_cast<double>(i + 1) * values[i];
+        s.weighted_sum += wx;
+    }
+    return s;
+}
+
+Multipliers multipliers_for(std::uint64_t period) {
+    const double p = static_cast<double>(period);
+    return {1.0 / p, ((p + 1.0) * p) * 0.5, p};
+}
+
+IndicatorState IndicatorState::create(std::span<const double> series, const Multipliers& multipliers,
+                                      std::uint64_t period, const State& state) {
+    ensure(period <= series.size(), "wma: series shorter than the period");
+    IndicatorState s;
+    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period), series.end());
+    s.multipliers = multipliers;
+    s.state = state;
+    s.period = period;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", period);
+}
+
+// A leaf function whose sums are locals: kept in registers, and never
+// reloaded because an output store might alias them.
+[[gnu::noinline]] State advance(State st, const Multipliers& mult, const double* x_new, const double* x_old,
+                                std::size_t count, double* wma_out, double* sma_out) {
+    const double m = mult[0], d = mult[1], w = mult[2];
+    double sum = st.sum, wsum = st.weighted_sum;
+    if (sma_out) {
+        for (std::size_t i = 0; i < count; ++i) {
+            wsum = (wsum - sum) + w * x_new[i];
+            wma_out[i] = wsum / d;
+            sum = sum + (x_new[i] - x_old[i]);
+            sma_out[i] = m * sum;
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            wsum = (wsum - sum) + w * x_new[i];
+            wma_out[i] = wsum / d;
+            sum = sum + (x_new[i] - x_old[i]);
+        }
+    }
+    return State{sum, wsum};
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs,
+                                                        common::OptionalOutputs sel) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
+
+    const std::size_t k = x.size();
+    const std::size_t p = real.size();
+    real.insert(real.end(), x.begin(), x.end());
+    common::Vec wma_out(k);
+    common::Vec sma_out(sel.get(0) ? k : 0);
+    state = advance(state, multipliers, real.data() + p, real.data(), k, wma_out.data(),
+                    sma_out.empty() ? nullptr : sma_out.data());
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    common::Outputs outputs;
+    outputs.push_back(std::move(wma_out));
+    outputs.push_back(std::move(sma_out));
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+
+    const common::Slice x = inputs[0];
+    const std::size_t count = x.size() - p;
+    State st = State::init_state(x.first(p));
+    const Multipliers mult = multipliers_for(p);
+    common::Vec wma_out(count);
+    common::Vec sma_out(sel.get(0) ? count : 0);
+    st = advance(st, mult, x.data() + p, x.data(), count, wma_out.data(), sma_out.empty() ? nullptr : sma_out.data());
+    common::Outputs outputs;
+    outputs.push_back(std::move(wma_out));
+    outputs.push_back(std::move(sma_out));
+    return std::pair{std::move(outputs), IndicatorState::create(x, mult, p, st)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "wma: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::wma

@@ -1,0 +1,59 @@
+// The price transforms: one value per bar from that bar's prices, no options,
+// no warm-up and nothing carried between calls.
+#pragma once
+#include <cmath>
+#include <span>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::price_transform {
+
+// A field-less state: written as null, continues exactly like `indicator`.
+template <std::size_t N, class Formula>
+struct UnitState {
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr bool json_unit = true;
+
+    Result<common::Outputs> batch_indicator(const common::Inputs<N>& in, common::OptionalOutputs = {}) const {
+        return compute(in);
+    }
+
+    static Result<common::Outputs> compute(const common::Inputs<N>& in) {
+        if (auto st = common::validate_inputs(in, 1); !st) return st.error();
+        const std::size_t n = in[0].size();
+        common::Vec out(n);
+        Formula::apply(in, out.data(), n);
+        common::Outputs outs;
+        outs.push_back(std::move(out));
+        return outs;
+    }
+};
+
+template <class State, std::size_t N>
+Result<std::pair<common::Outputs, State>> indicator(const common::Inputs<N>& in) {
+    auto r = State::compute(in);
+    if (!r) return r.error();
+    return std::pair<common::Outputs, State>(std::move(r).value(), State{});
+}
+
+// Runs the single-series computation once per asset, in the caller's order;
+// the first error discards everything.
+template <class State, std::size_t N, std::size_t LANES>
+Result<std::pair<std::vector<common::Outputs>, std::vector<State>>> by_assets(
+    const std::array<common::Inputs<N>, LANES>& assets) {
+    std::vector<common::Outputs> outs;
+    std::vector<State> states;
+    outs.reserve(LANES);
+    states.reserve(LANES);
+    for (const auto& a : assets) {
+        auto r = State::compute(a);
+        if (!r) return r.error();
+        outs.push_back(std::move(r).value());
+        states.emplace_back();
+    }
+    return std::pair(std::move(outs), std::move(states));
+}
+
+}  // namespace kelvox::indicators::price_transform

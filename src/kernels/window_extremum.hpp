@@ -1,0 +1,282 @@
+// Trailing-window extremum of one series: the streaming loop that MAX, MIN
+// and the indicators embedding their states run, the choice of rescan by
+// period, and the resumable state of MAX and MIN (the last p - 1 inputs,
+// the extremum state and the period pair).
+//
+// The running state is {extreme, trail}: trail counts the values that came
+// after the newest value holding the extreme. A step keeps the extreme while
+// it is in the window (a new value at or beyond it takes over); once the
+// extreme is the oldest value of the previous window the new window is
+// searched again. The searches themselves live in ring_buffer/extremum.hpp.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/common.hpp"
+#include "json/state_check.hpp"
+#include "core/internal_error.hpp"
+#include "json/json.hpp"
+#include "math/lane_vector.hpp"
+#include "math/period.hpp"
+#include "ring_buffer/extremum.hpp"
+#include "core/types.hpp"
+
+namespace kelvox::indicators::window_extremum {
+
+using Side = ring_buffer::extremum::Side;
+using Found = ring_buffer::extremum::Found;
+
+// Search of a whole window by width: 1 is the one-at-a-time search of the
+// side (the maximum walks forward from the oldest value taking values at or
+// above, the minimum walks back from the newest taking strictly smaller
+// ones), 4 and 8 the chunked searches.
+template <Side S, int K>
+inline Found rescan(std::span<const double> w) {
+    namespace ex = ring_buffer::extremum;
+    if constexpr (K == 1) {
+        if constexpr (S == Side::Max) return ex::rescan_forward<S>(w);
+        else return ex::rescan_scalar<S>(w, w.back());
+    } else {
+        return ex::rescan_wide<S, K>(w);
+    }
+}
+
+// Width used by the single-series loops and the first-window seeding:
+// one at a time up to 4 values, blocks of 4 up to 29, blocks of 8 beyond.
+constexpr int width_for(std::uint64_t period) { return period <= 4 ? 1 : (period <= 29 ? 4 : 8); }
+
+// `steps` steps over `values`, whose first period - 1 values are history:
+// step i takes the window values[i ..= i + period - 1] and writes its
+// extreme to out[i]. A leaf function, so the running pair stays in registers.
+template <Side S, int K>
+[[gnu::noinline]] void stream(const double* values, std::size_t steps, std::uint64_t period, double* out,
+                              double& extreme, std::uint64_t& trail) {
+    double e = extreme;
+    std::uint64_t tr = trail;
+    const double* newest = values + (period - 1);
+    for (std::size_t i = 0; i < steps; ++i) {
+        const std::uint64_t t = tr + 1;
+        if (t < period) [[likely]] {
+            // A branch rather than a select: the new value seldom takes
+            // over, and a predicted branch keeps the compare-and-blend of the
+            // running extreme off the critical path of every step.
+            const double x = newest[i];
+            if (ring_buffer::extremum::at_or_beyond<S>(x, e)) {
+                e = x;
+                tr = 0;
+                asm volatile("");  // keeps the compiler from turning the branch into a blend
+            } else {
+                tr = t;
+            }
+        } else {
+            const Found f = rescan<S, K>(std::span<const double>(values + i, period));
+            e = f.value;
+            tr = f.age;
+        }
+        out[i] = e;
+    }
+    extreme = e;
+    trail = tr;
+}
+
+// Extremes of all `steps` windows of `period` values (period >= 2) by
+// doubling: level j holds the extremes of windows of 2^j values, built from
+// level j - 1 in one vectorised pass, and a window of p values is covered by
+// two overlapping windows of the largest power of two not above p. Works in
+// tiles so the levels stay in cache.
+//
+// Only for plain values, without NaN and without zeros of either sign: for
+// them every search form picks the same value (equal values have equal
+// bits), so these are exactly the outputs of the step-by-step loop. The
+// first pass of each tile checks that; on the first value that is not plain
+// it returns false, leaving `out` partly written for the caller to redo.
+template <Side S>
+[[gnu::noinline]] bool sliding_plain(const double* x, std::size_t steps, std::uint64_t period, double* out) {
+    using V = math::LaneVector<4>;
+    constexpr std::size_t tile = 2048;
+    const std::size_t p = static_cast<std::size_t>(period);
+    unsigned k = 0;
+    while ((std::size_t{2} << k) <= p) ++k;
+    const std::size_t s = std::size_t{1} << k;
+    std::vector<double> a(tile + p), b(tile + p);
+    const V zero(0.0);
+    for (std::size_t o0 = 0; o0 < steps; o0 += tile) {
+        const std::size_t t = std::min(tile, steps - o0);
+        const double* cur = x + o0;
+        std::size_t len = t + p - 1;
+        for (unsigned j = 0; j < k; ++j) {
+            const std::size_t h = std::size_t{1} << j;
+            double* dst = (j & 1) ? b.data() : a.data();
+            const std::size_t n = len - h;
+            std::size_t i = 0;
+            if (j == 0) {
+                math::LaneMask<4> odd;
+                for (; i + 4 <= n; i += 4) {
+                    const V u = V::load(cur + i), v = V::load(cur + i + 1);
+                    odd |= (u != u) | (u == zero) | (v != v) | (v == zero);
+                    math::select(S == Side::Max ? u > v : u < v, u, v).store(dst + i);
+                }
+                bool rest = odd.any();
+                for (std::size_t r = i; r <= n; ++r) rest |= (cur[r] != cur[r]) || (cur[r] == 0.0);
+                if (rest) return false;
+            }
+            for (; i < n; ++i) {
+                const double u = cur[i], v = cur[i + h];
+                dst[i] = (S == Side::Max ? u > v : u < v) ? u : v;
+            }
+            cur = dst;
+            len = n;
+        }
+        const std::size_t d = p - s;
+        for (std::size_t i = 0; i < t; ++i) {
+            const double u = cur[i], v = cur[i + d];
+            out[o0 + i] = (S == Side::Max ? u > v : u < v) ? u : v;
+        }
+    }
+    return true;
+}
+
+// The loop at a width chosen at run time.
+template <Side S>
+inline void stream_width(int width, const double* values, std::size_t steps, std::uint64_t period, double* out,
+                         double& extreme, std::uint64_t& trail) {
+    switch (width) {
+        case 1: stream<S, 1>(values, steps, period, out, extreme, trail); break;
+        case 4: stream<S, 4>(values, steps, period, out, extreme, trail); break;
+        default: stream<S, 8>(values, steps, period, out, extreme, trail); break;
+    }
+}
+
+// Extreme and trail of the first window values[0 ..= last], searched at the
+// width its period calls for; writes the extreme to first_output[0] when
+// that is not empty.
+template <Side S>
+Found first_window(std::span<const double> values, std::uint64_t period, std::uint64_t last,
+                   std::span<double> first_output) {
+    ensure(!values.empty() && last < values.size(), "window extremum: series shorter than the first window");
+    const std::span<const double> w = values.first(static_cast<std::size_t>(last) + 1);
+    Found f;
+    switch (width_for(period)) {
+        case 1: f = rescan<S, 1>(w); break;
+        case 4: f = rescan<S, 4>(w); break;
+        default: f = rescan<S, 8>(w); break;
+    }
+    if (!first_output.empty()) first_output[0] = f.value;
+    return f;
+}
+
+// Position and value of the extreme of a whole window (chunked search of
+// width K; the newest position among equal values).
+template <Side S, int K>
+std::pair<std::size_t, double> find(std::span<const double> window) {
+    static_assert(K == 4 || K == 8, "blocks of 4 or 8");
+    const Found f = ring_buffer::extremum::rescan_wide<S, K>(window);
+    return {window.size() - 1 - static_cast<std::size_t>(f.age), f.value};
+}
+
+// Resumable state of MAX and MIN. `Ext` is max::State or min::State, which
+// expose their extreme through value(). BatchWidth1: MIN continues with the
+// one-at-a-time search at every period, MAX with the width of its period.
+template <class Ext, Side S, bool BatchWidth1>
+struct IndicatorState {
+    std::vector<double> real;                  // the last p - 1 inputs, oldest first
+    Ext state{};                               // the extremum of the last p inputs
+    std::array<std::uint64_t, 2> periods{};    // p and p - 1
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("real", &IndicatorState::real),
+                               json::field("state", &IndicatorState::state),
+                               json::field("periods", &IndicatorState::periods));
+    }
+
+    // The state after a run over `series`: keeps a copy of its last
+    // `history` values. A shorter series is an internal error.
+    static IndicatorState create(std::span<const double> series, Ext st, std::uint64_t period, std::uint64_t history) {
+        ensure(history <= series.size(), "window extremum: series shorter than the history");
+        IndicatorState s;
+        s.real.assign(series.end() - static_cast<std::ptrdiff_t>(history), series.end());
+        s.state = st;
+        s.periods = {period, history};
+        return s;
+    }
+
+    // Refuses a restored state that a continuation could not use.
+    state_check::Verdict validate() const {
+        const std::uint64_t p = periods[0];
+        if (p == 0) return state_check::period_below_one(p);
+        if (periods[1] != p - 1)
+            return "invalid value: integer `" + std::to_string(periods[1]) + "`, expected periods[1] equal to " +
+                   std::to_string(p - 1);
+        if (auto v = state_check::check_length(real.size(), "real", p - 1)) return v;
+        return ring_buffer::extremum::validate_age(state.trail, p);
+    }
+
+    // One output per new value; an empty slice is NotEnoughData and an
+    // inconsistent state InvalidIndicatorState, both leaving the state as it was.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs = {}) {
+        const common::Slice x = inputs[0];
+        if (x.empty()) return IndicatorError::NotEnoughData;
+        if (validate()) return IndicatorError::InvalidIndicatorState;
+        const std::uint64_t p = periods[0];
+        const std::size_t m = x.size();
+        real.insert(real.end(), x.begin(), x.end());
+        common::Vec out(m);
+        double e = state.value();
+        std::uint64_t tr = state.trail;
+        stream_width<S>(BatchWidth1 ? 1 : width_for(p), real.data(), m, p, out.data(), e, tr);
+        state.value() = e;
+        state.trail = tr;
+        real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
+        common::Outputs outputs;
+        outputs.push_back(std::move(out));
+        return outputs;
+    }
+};
+
+// The single-series computation: options[0] is the period.
+template <class IS, Side S>
+Result<std::pair<common::Outputs, IS>> indicator(const common::Inputs<1>& inputs, std::span<const double> options) {
+    // A NaN period is a caller's mistake, like one below 1.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    const common::Slice x = inputs[0];
+    if (x.size() < p) return IndicatorError::NotEnoughData;
+    const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
+    common::Vec out(steps);
+    decltype(IS::state) st{};
+    if (p > 1 && sliding_plain<S>(x.data(), steps, p, out.data())) {
+        // Same outputs as the step-by-step loop; the final state is the last
+        // window's extreme and the age of its newest occurrence.
+        const Found f = first_window<S>(x.last(static_cast<std::size_t>(p)), p, p - 1, {});
+        st.value() = f.value;
+        st.trail = f.age;
+    } else {
+        // Seeded with trail = p so that the first step searches the first window.
+        double e = x[0];
+        std::uint64_t tr = p;
+        stream_width<S>(width_for(p), x.data(), steps, p, out.data(), e, tr);
+        st.value() = e;
+        st.trail = tr;
+    }
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return std::pair{std::move(outputs), IS::create(x, st, p, p - 1)};
+}
+
+// Shortest series that gives one output: the truncated period.
+inline math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "window extremum: min_data needs the period");
+    return math::widen(math::to_period(options[0]));
+}
+
+}  // namespace kelvox::indicators::window_extremum
