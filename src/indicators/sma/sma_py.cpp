@@ -1,5 +1,4 @@
-#include "indicators/sma/sma_assets.hpp"
-#include "indicators/sma/sma_options.hpp"
+#include "indicators/sma/sma_lanes.hpp"
 #include "indicators/sma/sma.hpp"
 #include "python/binder.hpp"
 

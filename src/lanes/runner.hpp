@@ -1,0 +1,256 @@
+// The two generic lane runners: one option set over N series
+// (`by_assets<Spec, N>`) and N option sets over one series
+// (`by_options<Spec, N>`). They do everything that is not the indicator's
+// own: option parsing in the check order, the length tests, the scheduler
+// set-up, and the assembly of outputs and states in the caller's order.
+//
+// An indicator describes its lane paths with a spec:
+//
+//   struct Lanes {
+//       static constexpr std::size_t inputs = 1;   // input series per unit
+//       using State = sma::IndicatorState;         // what each unit returns
+//       using Lane = double;                       // what the scheduler carries per unit
+//       using Params = sma::LaneParams;            // one option set in working form
+//
+//       // Option set -> working form; nullopt is InvalidOptions (too few
+//       // options). No range test here: NaN must still reach `valid`.
+//       static std::optional<Params> parse(std::span<const double> options);
+//       // Shortest series the option set needs, saturating.
+//       static std::uint64_t min_len(const Params&);
+//       // The range test of the options as given (NaN fails).
+//       static bool valid(std::span<const double> options);
+//
+//       // Warm-up of one unit: its lane state and where it joins the scheduler.
+//       static Seed<Lane> seed(const common::Inputs<inputs>&, const Params&, common::OptionalOutputs);
+//       // Steady state of W lanes (every lane has `b.steps` new values).
+//       template <std::size_t W> static void run(const Batch<W, Lane, Params>& b);
+//       // The returned state of a finished unit.
+//       static State finish(const common::Inputs<inputs>&, const Params&, Lane&&);
+//   };
+//
+// Optional members, each used when present:
+//   static constexpr bool range_first = true;      // range test before the length tests
+//   template <std::size_t N>
+//   static std::array<Seed<Lane>, N> seed_assets(const std::array<common::Inputs<inputs>, N>&,
+//                                                const Params&, common::OptionalOutputs);
+//                                                  // warm-up of all series at once (in lanes)
+//   template <std::size_t W> static void run_assets(const Batch<W, Lane, Params>&);
+//   template <std::size_t W> static void run_options(const Batch<W, Lane, Params>&);
+//                                                  // a kernel for one path only
+//   static std::pair<common::Outputs, State> whole(const common::Inputs<inputs>&, const Params&,
+//                                                  common::OptionalOutputs);
+//                                                  // no lanes: each unit runs the
+//                                                  // single-series computation
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/internal_error.hpp"
+#include "core/types.hpp"
+#include "lanes/road_train.hpp"
+
+namespace kelvox::lanes {
+
+namespace rt = indicators::simd_indicators::road_train;
+
+// One unit after its warm-up.
+template <class Lane>
+struct Seed {
+    Lane lane{};
+    // History values repeated ahead of the new values in each input window.
+    std::uint64_t lookback = 0;
+    // Index of the first input value the lanes consume.
+    std::uint64_t in_pos = 0;
+    // The unit's output vectors, sized; an empty one is an output not requested.
+    common::Outputs outputs;
+    // Output slots already written by the warm-up.
+    std::uint64_t out_pos = 0;
+};
+
+// W lanes of one scheduler step. Lane k: inputs[k][s] is its window of input
+// series s (lookback history values, then `steps` new values), outputs[k][o]
+// its window of output o (`steps` slots, or empty when not requested),
+// lanes[k] its running state, params[k] its option set.
+template <std::size_t W, class Lane, class Params>
+struct Batch {
+    const rt::LaneInputs<W>& inputs;
+    const rt::LaneOutputs<W>& outputs;
+    const rt::LaneStates<Lane, W>& lanes;
+    const rt::LaneParams<Params, W>& params;
+    std::size_t steps;
+};
+
+namespace detail {
+
+template <class S>
+constexpr bool range_first() {
+    if constexpr (requires { S::range_first; })
+        return S::range_first;
+    else
+        return false;
+}
+
+template <class S, bool Assets>
+struct Driver {
+    template <std::size_t W>
+    void next_run(const rt::LaneInputs<W>& in, const rt::LaneOutputs<W>& out,
+                  const rt::LaneStates<typename S::Lane, W>& st,
+                  const rt::LaneParams<typename S::Params, W>& pa) const {
+        ensure(!out[0].empty(), "lanes: unit without outputs");
+        for (std::size_t k = 0; k < W; ++k) ensure(pa[k] != nullptr, "lanes: unit without options");
+        const Batch<W, typename S::Lane, typename S::Params> b{in, out, st, pa, out[0][0].size()};
+        if constexpr (Assets && requires { S::template run_assets<W>(b); })
+            S::template run_assets<W>(b);
+        else if constexpr (!Assets && requires { S::template run_options<W>(b); })
+            S::template run_options<W>(b);
+        else
+            S::template run<W>(b);
+    }
+};
+
+template <class S, std::size_t N>
+rt::Asset<typename S::Lane, typename S::Params> unit(const common::Inputs<S::inputs>& in,
+                                                     Seed<typename S::Lane>&& seed, const typename S::Params* p,
+                                                     std::size_t id) {
+    rt::Asset<typename S::Lane, typename S::Params> a;
+    a.inputs.assign(in.begin(), in.end());
+    a.outputs = std::move(seed.outputs);
+    a.state = std::move(seed.lane);
+    a.id = id;
+    a.lookback = seed.lookback;
+    a.in_pos = seed.in_pos;
+    a.out_pos = seed.out_pos;
+    a.params = p;
+    return a;
+}
+
+template <class S>
+concept Whole = requires(const common::Inputs<S::inputs>& in, const typename S::Params& p,
+                         common::OptionalOutputs sel) { S::whole(in, p, sel); };
+
+}  // namespace detail
+
+template <class S>
+using LaneResult = Result<common::LaneResults<typename S::State>>;
+
+// One option set over N series. Check order: the option set parses, then
+// (unless the spec tests its range first) every series is long enough and
+// the series of each asset are of equal length, then the range test.
+template <class S, std::size_t N>
+LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, std::span<const double> options,
+                        common::OptionalOutputs sel = {}) {
+    const std::optional<typename S::Params> parsed = S::parse(options);
+    if (!parsed) return IndicatorError::InvalidOptions;
+    const typename S::Params& params = *parsed;
+    if constexpr (detail::range_first<S>())
+        if (!S::valid(options)) return IndicatorError::InvalidOptions;
+    const std::uint64_t min_len = S::min_len(params);
+    for (const auto& a : assets)
+        if (auto st = common::validate_inputs(a, min_len); !st) return st.error();
+    if constexpr (!detail::range_first<S>())
+        if (!S::valid(options)) return IndicatorError::InvalidOptions;
+
+    common::LaneResults<typename S::State> out;
+    out.first.reserve(N);
+    out.second.reserve(N);
+    if constexpr (detail::Whole<S>) {
+        for (std::size_t i = 0; i < N; ++i) {
+            auto [o, st] = S::whole(assets[i], params, sel);
+            out.first.push_back(std::move(o));
+            out.second.push_back(std::move(st));
+        }
+        return out;
+    } else {
+        rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
+        if constexpr (requires { S::template seed_assets<N>(assets, params, sel); }) {
+            auto seeds = S::template seed_assets<N>(assets, params, sel);
+            for (std::size_t i = 0; i < N; ++i)
+                mover.add_asset(detail::unit<S, N>(assets[i], std::move(seeds[i]), &params, i));
+        } else {
+            for (std::size_t i = 0; i < N; ++i)
+                mover.add_asset(detail::unit<S, N>(assets[i], S::seed(assets[i], params, sel), &params, i));
+        }
+        auto res = std::move(mover).drive(detail::Driver<S, true>{});
+        out.first = std::move(res.outputs);
+        for (std::size_t i = 0; i < N; ++i) out.second.push_back(S::finish(assets[i], params, std::move(res.states[i])));
+        return out;
+    }
+}
+
+// N option sets over one series. Check order: every option set parses, then
+// (unless the spec tests its range first) the series is long enough for the
+// most demanding set and the inputs are of equal length, then each set's
+// range test in order.
+template <class S, std::size_t N>
+LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
+                         const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
+    std::array<std::optional<typename S::Params>, N> parsed;
+    std::uint64_t min_len = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        parsed[k] = S::parse(option_sets[k]);
+        if (!parsed[k]) return IndicatorError::InvalidOptions;
+    }
+    if constexpr (detail::range_first<S>())
+        for (std::size_t k = 0; k < N; ++k)
+            if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+    for (std::size_t k = 0; k < N; ++k) min_len = std::max(min_len, S::min_len(*parsed[k]));
+    if (auto st = common::validate_inputs(inputs, min_len); !st) return st.error();
+    if constexpr (!detail::range_first<S>())
+        for (std::size_t k = 0; k < N; ++k)
+            if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+
+    common::LaneResults<typename S::State> out;
+    out.first.reserve(N);
+    out.second.reserve(N);
+    if constexpr (detail::Whole<S>) {
+        for (std::size_t k = 0; k < N; ++k) {
+            auto [o, st] = S::whole(inputs, *parsed[k], sel);
+            out.first.push_back(std::move(o));
+            out.second.push_back(std::move(st));
+        }
+        return out;
+    } else {
+        rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
+        for (std::size_t k = 0; k < N; ++k)
+            mover.add_asset(detail::unit<S, N>(inputs, S::seed(inputs, *parsed[k], sel), &*parsed[k], k));
+        auto res = std::move(mover).drive(detail::Driver<S, false>{});
+        out.first = std::move(res.outputs);
+        for (std::size_t k = 0; k < N; ++k)
+            out.second.push_back(S::finish(inputs, *parsed[k], std::move(res.states[k])));
+        return out;
+    }
+}
+
+// The parse step of the many indicators whose one option is a period.
+struct PeriodParams {
+    std::uint64_t period = 0;
+};
+
+}  // namespace kelvox::lanes
+
+// The multi-lane entry points of indicator `name` described by lane spec
+// `Spec` (fully qualified): by_asset::name::indicator_by_assets<N> and
+// by_option::name::indicator_by_options<N>. Use at global scope.
+#define KELVOX_LANE_ENTRY_POINTS(name, Spec)                                                                   \
+    namespace kelvox::indicators::by_asset::name {                                                             \
+    template <std::size_t N>                                                                                   \
+    ::kelvox::lanes::LaneResult<Spec> indicator_by_assets(                                                    \
+        const std::array<::kelvox::common::Inputs<Spec::inputs>, N>& assets, std::span<const double> options, \
+        ::kelvox::common::OptionalOutputs sel = {}) {                                                          \
+        return ::kelvox::lanes::by_assets<Spec, N>(assets, options, sel);                                      \
+    }                                                                                                          \
+    }                                                                                                          \
+    namespace kelvox::indicators::by_option::name {                                                            \
+    template <std::size_t N>                                                                                   \
+    ::kelvox::lanes::LaneResult<Spec> indicator_by_options(                                                   \
+        const ::kelvox::common::Inputs<Spec::inputs>& inputs,                                                  \
+        const std::array<std::span<const double>, N>& option_sets, ::kelvox::common::OptionalOutputs sel = {}) { \
+        return ::kelvox::lanes::by_options<Spec, N>(inputs, option_sets, sel);                                 \
+    }                                                                                                          \
+    }
