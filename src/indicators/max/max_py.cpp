@@ -1,6 +1,5 @@
 #include "indicators/max/max.hpp"
-#include "indicators/max/max_assets.hpp"
-#include "indicators/max/max_options.hpp"
+#include "indicators/max/max_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::max {

@@ -1,6 +1,5 @@
 #include "indicators/min/min.hpp"
-#include "indicators/min/min_assets.hpp"
-#include "indicators/min/min_options.hpp"
+#include "indicators/min/min_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::min {

@@ -1,6 +1,5 @@
-#include "indicators/vhf/vhf_assets.hpp"
-#include "indicators/vhf/vhf_options.hpp"
 #include "indicators/vhf/vhf.hpp"
+#include "indicators/vhf/vhf_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::vhf {
