@@ -1,6 +1,5 @@
 #include "indicators/cvi/cvi.hpp"
-#include "indicators/cvi/cvi_assets.hpp"
-#include "indicators/cvi/cvi_options.hpp"
+#include "indicators/cvi/cvi_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::cvi {

@@ -1,6 +1,5 @@
 #include "indicators/ema/ema.hpp"
-#include "indicators/ema/ema_assets.hpp"
-#include "indicators/ema/ema_options.hpp"
+#include "indicators/ema/ema_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::ema {

@@ -1,5 +1,4 @@
-#include "indicators/stddev/stddev_assets.hpp"
-#include "indicators/stddev/stddev_options.hpp"
+#include "indicators/stddev/stddev_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "python/binder.hpp"
 

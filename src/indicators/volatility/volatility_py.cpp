@@ -1,5 +1,4 @@
-#include "indicators/volatility/volatility_assets.hpp"
-#include "indicators/volatility/volatility_options.hpp"
+#include "indicators/volatility/volatility_lanes.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "python/binder.hpp"
 

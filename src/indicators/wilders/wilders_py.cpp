@@ -1,5 +1,4 @@
-#include "indicators/wilders/wilders_assets.hpp"
-#include "indicators/wilders/wilders_options.hpp"
+#include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "python/binder.hpp"
 

@@ -1,5 +1,4 @@
-#include "indicators/wma/wma_assets.hpp"
-#include "indicators/wma/wma_options.hpp"
+#include "indicators/wma/wma_lanes.hpp"
 #include "indicators/wma/wma.hpp"
 #include "python/binder.hpp"
 
