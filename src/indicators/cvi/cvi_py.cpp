@@ -1,7 +1,6 @@
 #include "indicators/cvi/cvi.hpp"
-#include "indicators/cvi/cvi_assets.hpp"
 #include "indicators/cvi/cvi_doc.hpp"
-#include "indicators/cvi/cvi_options.hpp"
+#include "indicators/cvi/cvi_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::cvi {

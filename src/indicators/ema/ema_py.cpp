@@ -1,7 +1,6 @@
 #include "indicators/ema/ema.hpp"
-#include "indicators/ema/ema_assets.hpp"
 #include "indicators/ema/ema_doc.hpp"
-#include "indicators/ema/ema_options.hpp"
+#include "indicators/ema/ema_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::ema {

@@ -1,7 +1,6 @@
 #include "indicators/md/md.hpp"
-#include "indicators/md/md_assets.hpp"
 #include "indicators/md/md_doc.hpp"
-#include "indicators/md/md_options.hpp"
+#include "indicators/md/md_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::md {

@@ -1,7 +1,6 @@
 #include "indicators/stddev/stddev.hpp"
-#include "indicators/stddev/stddev_assets.hpp"
 #include "indicators/stddev/stddev_doc.hpp"
-#include "indicators/stddev/stddev_options.hpp"
+#include "indicators/stddev/stddev_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::stddev {

@@ -1,7 +1,6 @@
 #include "indicators/volatility/volatility.hpp"
-#include "indicators/volatility/volatility_assets.hpp"
 #include "indicators/volatility/volatility_doc.hpp"
-#include "indicators/volatility/volatility_options.hpp"
+#include "indicators/volatility/volatility_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::volatility {

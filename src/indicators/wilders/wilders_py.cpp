@@ -1,7 +1,6 @@
 #include "indicators/wilders/wilders.hpp"
-#include "indicators/wilders/wilders_assets.hpp"
 #include "indicators/wilders/wilders_doc.hpp"
-#include "indicators/wilders/wilders_options.hpp"
+#include "indicators/wilders/wilders_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::wilders {

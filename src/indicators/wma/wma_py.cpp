@@ -1,7 +1,6 @@
 #include "indicators/wma/wma.hpp"
-#include "indicators/wma/wma_assets.hpp"
 #include "indicators/wma/wma_doc.hpp"
-#include "indicators/wma/wma_options.hpp"
+#include "indicators/wma/wma_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::wma {
