@@ -24,6 +24,12 @@
 #include <immintrin.h>
 #endif
 
+// The 4-wide packs are passed only to inline functions that never cross a
+// library boundary, so the calling convention of 32-byte vectors on targets
+// without AVX (where they only serve tests of every width) does not matter.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace kelvox::kernels::lane_block {
 
 // Doubles per native vector register of the build target. AVX-512 hosts use
@@ -47,8 +53,10 @@ template <std::size_t V>
 struct Types;
 template <>
 struct Types<1> {
-    typedef double P __attribute__((vector_size(8)));
-    typedef double U __attribute__((vector_size(8), aligned(8)));
+    // One lane is a plain double: the compiler handles one-element vectors
+    // poorly (through general registers and the stack).
+    typedef double P;
+    typedef double U;
 };
 template <>
 struct Types<2> {
@@ -84,10 +92,40 @@ inline void store(double* p, Pack<V> v) {
 
 // x in every lane.
 template <std::size_t V>
+    requires PackWidth<V>
 inline Pack<V> broadcast(double x) {
-    Pack<V> r;
-    for (std::size_t k = 0; k < V; ++k) r[k] = x;
-    return r;
+    if constexpr (V == 1) {
+        return x;
+    } else {
+        Pack<V> r;
+        for (std::size_t k = 0; k < V; ++k) r[k] = x;
+        return r;
+    }
+}
+
+// The pack whose lane k is f(k).
+template <std::size_t V, class F>
+    requires PackWidth<V>
+inline Pack<V> make_pack(F&& f) {
+    if constexpr (V == 1) {
+        return f(std::size_t{0});
+    } else {
+        Pack<V> r;
+        for (std::size_t k = 0; k < V; ++k) r[k] = f(k);
+        return r;
+    }
+}
+
+// Lane k of a pack.
+template <std::size_t V>
+    requires PackWidth<V>
+inline double lane(const Pack<V>& p, std::size_t k) {
+    if constexpr (V == 1) {
+        (void)k;
+        return p;
+    } else {
+        return p[k];
+    }
 }
 
 // Lanes of a pack (1 for a plain double).
@@ -150,3 +188,5 @@ inline void transpose(Pack<V> (&r)[V]) {
 }
 
 }  // namespace kelvox::kernels::lane_block
+
+#pragma GCC diagnostic pop

@@ -52,13 +52,11 @@ struct SeriesKernel {
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        Carry<V> c;
-        for (std::size_t k = 0; k < V; ++k) c.v[k] = *value[lane + k];
-        return c;
+        return {lb::make_pack<V>([&](std::size_t k) { return *value[lane + k]; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = c.v[k];
+        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lb::lane<V>(c.v, k);
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lb::Pack<V> (&x)[1]) const {
@@ -92,13 +90,13 @@ struct SharedKernel {
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        Carry<V> c;
-        for (std::size_t k = 0; k < V; ++k) c.v[k] = *value[lane + k], c.m0[k] = m0[lane + k], c.m1[k] = m1[lane + k];
-        return c;
+        return {lb::make_pack<V>([&](std::size_t k) { return *value[lane + k]; }),
+                lb::make_pack<V>([&](std::size_t k) { return m0[lane + k]; }),
+                lb::make_pack<V>([&](std::size_t k) { return m1[lane + k]; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = c.v[k];
+        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lb::lane<V>(c.v, k);
     }
     template <std::size_t V>
     void read(std::size_t, std::size_t i, lb::Pack<V> (&x)[1]) const {

@@ -1,8 +1,9 @@
 // Lane packs and the chain driver: transposes move values without touching
 // their bits, the pack fma rounds once per lane, and every chain kernel gives
 // lane for lane the single-series results at every lane count (1 to 16),
-// every pack width (1, 2 and 4 on any host) and every step count around the
-// block size, with lanes of different periods, histories and values.
+// every pack width (1, 2, and 4 where the target has AVX) and step counts
+// around the block size, with lanes of different periods, histories and
+// values.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,7 +63,7 @@ void loads_and_stores_at_any_alignment() {
     for (std::size_t i = 0; i < src.size(); ++i) src[i] = double(i) + 0.5;
     for (std::size_t off = 0; off < 3; ++off) {
         const lb::Pack<V> p = lb::load<V>(src.data() + off);
-        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(p[k], src[off + k]);
+        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(lb::lane<V>(p, k), src[off + k]);
         lb::store<V>(dst.data() + off, p);
         for (std::size_t k = 0; k < V; ++k) CHECK_BITS(dst[off + k], src[off + k]);
     }
@@ -77,12 +78,25 @@ void pack_fma_rounds_once_per_lane() {
     const double bs[] = {1.0 - e, 10.0, 0.5, 0.0, 1.0, 10.0, 2.0, 0.2};
     const double cs[] = {-1.0, -1.0, 1.5, 1.0, 2.0, -1e308, 0.0, -1.0};
     for (std::size_t base = 0; base + V <= 8; base += V) {
-        lb::Pack<V> a, b, c;
-        for (std::size_t k = 0; k < V; ++k) a[k] = as[base + k], b[k] = bs[base + k], c[k] = cs[base + k];
+        const auto a = lb::make_pack<V>([&](std::size_t k) { return as[base + k]; });
+        const auto b = lb::make_pack<V>([&](std::size_t k) { return bs[base + k]; });
+        const auto c = lb::make_pack<V>([&](std::size_t k) { return cs[base + k]; });
         const lb::Pack<V> r = lb::fma(a, b, c);
-        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(r[k], std::fma(as[base + k], bs[base + k], cs[base + k]));
+        for (std::size_t k = 0; k < V; ++k)
+            CHECK_BITS(lb::lane<V>(r, k), std::fma(as[base + k], bs[base + k], cs[base + k]));
     }
     CHECK(lb::fma(1.0 + e, 1.0 - e, -1.0) != (1.0 + e) * (1.0 - e) - 1.0);
+}
+
+// Widths beyond the target's vector registers only where they exist (a
+// build without AVX never uses 4-wide packs).
+template <std::size_t V>
+void packs() {
+    if constexpr (V <= lb::native_width) {
+        if constexpr (V > 1) transpose_moves_values_only<V>();
+        loads_and_stores_at_any_alignment<V>();
+        pack_fma_rounds_once_per_lane<V>();
+    }
 }
 
 // Lane k's series: its own shape and magnitude, a non-finite value in a few
@@ -217,32 +231,23 @@ void every_kernel(std::size_t steps) {
 
 template <std::size_t V>
 void every_lane_count(std::size_t steps) {
-    every_kernel<1, V>(steps);
-    every_kernel<2, V>(steps);
-    every_kernel<4, V>(steps);
-    every_kernel<8, V>(steps);
-    every_kernel<16, V>(steps);
+    if constexpr (V <= lb::native_width) {
+        every_kernel<1, V>(steps);
+        every_kernel<2, V>(steps);
+        every_kernel<4, V>(steps);
+        every_kernel<8, V>(steps);
+        every_kernel<16, V>(steps);
+    }
 }
 
 }  // namespace lane_chains_test
 
 using namespace lane_chains_test;
 
-TEST(lane_block_transpose_moves_values_only) {
-    transpose_moves_values_only<2>();
-    transpose_moves_values_only<4>();
-}
-
-TEST(lane_block_loads_and_stores_at_any_alignment) {
-    loads_and_stores_at_any_alignment<1>();
-    loads_and_stores_at_any_alignment<2>();
-    loads_and_stores_at_any_alignment<4>();
-}
-
-TEST(lane_block_fma_rounds_once_per_lane) {
-    pack_fma_rounds_once_per_lane<1>();
-    pack_fma_rounds_once_per_lane<2>();
-    pack_fma_rounds_once_per_lane<4>();
+TEST(lane_block_packs_move_values_and_round_per_lane) {
+    packs<1>();
+    packs<2>();
+    packs<4>();
 }
 
 TEST(chain_kernels_equal_single_series_at_every_width) {

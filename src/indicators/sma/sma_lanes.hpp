@@ -36,13 +36,12 @@ struct SumKernel {
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        Carry<V> c;
-        for (std::size_t k = 0; k < V; ++k) c.sum[k] = *sum[lane + k], c.multiplier[k] = multiplier[lane + k];
-        return c;
+        return {lb::make_pack<V>([&](std::size_t k) { return *sum[lane + k]; }),
+                lb::make_pack<V>([&](std::size_t k) { return multiplier[lane + k]; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *sum[lane + k] = c.sum[k];
+        for (std::size_t k = 0; k < V; ++k) *sum[lane + k] = lb::lane<V>(c.sum, k);
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lb::Pack<V> (&x)[1]) const {

@@ -86,13 +86,13 @@ struct SumsKernel {
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        Carry<V> c;
-        for (std::size_t k = 0; k < V; ++k) c.sum[k] = sums[lane + k]->sum, c.weighted_sum[k] = sums[lane + k]->weighted_sum;
-        return c;
+        return {lb::make_pack<V>([&](std::size_t k) { return sums[lane + k]->sum; }),
+                lb::make_pack<V>([&](std::size_t k) { return sums[lane + k]->weighted_sum; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *sums[lane + k] = wma::State{c.sum[k], c.weighted_sum[k]};
+        for (std::size_t k = 0; k < V; ++k)
+            *sums[lane + k] = wma::State{lb::lane<V>(c.sum, k), lb::lane<V>(c.weighted_sum, k)};
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lb::Pack<V> (&x)[2]) const {
