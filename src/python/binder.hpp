@@ -19,10 +19,12 @@
 //   KELVOX_BIND_MODULE(sma, SmaBinding)
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "json/json.hpp"
 #include "python/py.hpp"
@@ -63,8 +65,10 @@ struct Defaults {
     static constexpr IndicatorErrors indicator_errors = IndicatorErrors::ByWording;
     // Range check in `indicator` (first-wording modules that have one): a
     // function giving the message for options outside their simple range, or
-    // nullptr when they pass.
-    static constexpr const char* (*range_check)(std::span<const double>) = nullptr;
+    // nullptr when they pass. The default is typed std::nullptr_t so that
+    // "has none" is a type test: comparing a function pointer with nullptr is
+    // not a constant expression under -fsanitize=undefined.
+    static constexpr std::nullptr_t range_check = nullptr;
     // Option-count message of `indicator` when it is not the common one.
     static constexpr std::string_view indicator_count_message = "";
     // min_data: whether it checks the option count, and the message it uses.
@@ -312,7 +316,7 @@ struct Module {
             else
                 raise_value(option_count_message(opts.size()));
         }
-        if constexpr (D::range_check != nullptr)
+        if constexpr (!std::is_null_pointer_v<decltype(D::range_check)>)
             if (const char* m = D::range_check(opts)) raise_value(m);
     }
 
