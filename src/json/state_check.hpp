@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/json.hpp"
+
 namespace kelvox::indicators::state_check {
 
 // Empty when the restored state is usable, else what is wrong with it.
@@ -35,6 +37,13 @@ inline std::string period_below_one(std::uint64_t period) {
 inline Verdict check_length(std::size_t found, std::string_view field, std::uint64_t expected) {
     if (static_cast<std::uint64_t>(found) == expected) return std::nullopt;
     return invalid_length(found, field, expected);
+}
+
+// A number outside the range its continuation relies on, for example
+// "invalid value: floating point `-1.0`, expected up_sum >= 0".
+inline std::string value_out_of_range(double found, std::string_view expected) {
+    json::Unexpected u{json::Unexpected::Float, false, 0, 0, found, {}};
+    return "invalid value: " + u.describe() + ", expected " + std::string(expected);
 }
 
 }  // namespace kelvox::indicators::state_check
