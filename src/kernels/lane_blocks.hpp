@@ -22,10 +22,15 @@ namespace kelvox::indicators::lane_blocks {
 
 using Pair = math::LaneVector<2>;
 
+// {a0, a1}, {b0, b1} -> {a0, b0}, {a1, b1}: two steps of two lanes computed
+// lane by lane (each lane's values consecutive) become one vector per step.
+inline std::array<Pair, 2> transpose_2x2(const Pair& a, const Pair& b) {
+    return {Pair(__builtin_shufflevector(a.v, b.v, 0, 2)), Pair(__builtin_shufflevector(a.v, b.v, 1, 3))};
+}
+
 // Steps t and t + 1 of lanes a and b: {a[t], b[t]} and {a[t + 1], b[t + 1]}.
 inline std::array<Pair, 2> load_2x2(const double* a, const double* b) {
-    const Pair x = Pair::load(a), y = Pair::load(b);
-    return {Pair(__builtin_shufflevector(x.v, y.v, 0, 2)), Pair(__builtin_shufflevector(x.v, y.v, 1, 3))};
+    return transpose_2x2(Pair::load(a), Pair::load(b));
 }
 
 // The inverse: r0 = {a[t], b[t]} and r1 = {a[t + 1], b[t + 1]} go to a[t],

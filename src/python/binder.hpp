@@ -76,6 +76,7 @@ struct Defaults {
     // Class docstring: nullptr for none.
     static constexpr const char* class_doc = nullptr;
     static constexpr const char* get_info = nullptr;
+    static constexpr const char* get_info_doc = "Get indicator info";
     static constexpr bool repr = false;
     // Docstring bodies (after the signature lines).
     static constexpr const char* indicator_doc = "";
@@ -277,7 +278,7 @@ struct Module {
     static inline std::string doc_batch = std::string("batch_indicator($self, inputs, optional_outputs=None)\n--\n\n") + D::batch_doc;
     static inline std::string doc_getstate = std::string("__getstate__($self)\n--\n\n") + D::getstate_doc;
     static inline std::string doc_setstate = std::string("__setstate__($self, state)\n--\n\n") + D::setstate_doc;
-    static inline std::string doc_get_info = "get_info($self)\n--\n\nGet indicator info";
+    static inline std::string doc_get_info = std::string("get_info($self)\n--\n\n") + D::get_info_doc;
 
     static PyTypeObject* make_type() {
         if (type) return type;  // one type object per process
