@@ -13,6 +13,11 @@
 #include "check.hpp"
 #include "series.hpp"
 #include "core/internal_error.hpp"
+#include "indicators/cmo/cmo.hpp"
+#include "indicators/cmo/cmo_lanes.hpp"
+#include "indicators/cmo/cmo_simd.hpp"
+#include "indicators/ef/ef.hpp"
+#include "indicators/ef/ef_lanes.hpp"
 #include "indicators/rsi/rsi.hpp"
 #include "indicators/rsi/rsi_lanes.hpp"
 #include "indicators/rsi/rsi_simd.hpp"
@@ -197,6 +202,126 @@ TEST(rsi_restored_states_are_checked) {
     const auto bad_down = read(R"([[1.0,-2.5,1.0],[0.5,0.5]])");
     REQUIRE(bad_down.index() == 1);
     CHECK_EQ(std::get<1>(bad_down), std::string("invalid value: floating point `-2.5`, expected down_sum >= 0"));
+}
+
+TEST(cmo_parts_are_max_num_of_each_sign) {
+    for (const double d : {1.5, -2.0, 0.0, -0.0, qnan, inf, -inf, 5e-324}) {
+        const auto p = cmo::parts(d);
+        CHECK_BITS(p[0], math::max_num(d, 0.0));
+        CHECK_BITS(p[1], math::max_num(-d, 0.0));
+    }
+}
+
+TEST(cmo_sixteen_lane_seed_and_pair_kernel_match_the_scalar_step) {
+    std::array<Series, 16> xs;
+    std::array<common::Slice, 16> sl;
+    for (std::size_t k = 0; k < 16; ++k) {
+        xs[k] = hostile(60 + k, 500 + k);
+        sl[k] = xs[k];
+    }
+    for (const std::uint64_t p : {1u, 4u, 30u}) {
+        const auto lanes = cmo_simd::SimdState<16>::init_state(sl, p);
+        std::array<cmo::State, 16> st;
+        std::array<cmo::State*, 16> refs;
+        for (std::size_t k = 0; k < 16; ++k) refs[k] = &st[k];
+        lanes.write_states(refs);
+        for (std::size_t k = 0; k < 16; ++k) {
+            const auto one = cmo::State::init_state(xs[k], p);
+            CHECK_BITS(st[k].up_sum, one.up_sum);
+            CHECK_BITS(st[k].down_sum, one.down_sum);
+        }
+        // Pairs of lanes with different periods over every length up to 9.
+        for (std::size_t n = 0; n < 10; ++n) {
+            const std::uint64_t p1 = p + 2;
+            cmo::State a = cmo::State::init_state(xs[0], p), b = cmo::State::init_state(xs[1], p1);
+            Series qa(n), qb(n), wa(n), wb(n);
+            cmo_simd::Pair up(a.up_sum, b.up_sum), down(a.down_sum, b.down_sum);
+            cmo_simd::pair_run(xs[0].data() + p, xs[0].data(), xs[1].data() + p1, xs[1].data(), qa.data(), qb.data(),
+                               n, up, down);
+            cmo::advance(xs[0].data(), wa.data(), n, p, a);
+            cmo::advance(xs[1].data(), wb.data(), n, p1, b);
+            CHECK(check::same_bits_all(qa, wa) && check::same_bits_all(qb, wb));
+            CHECK_BITS(up[0], a.up_sum);
+            CHECK_BITS(down[1], b.down_sum);
+        }
+    }
+    std::array<cmo::State*, 3> few{};
+    CHECK_THROWS_AS(cmo_simd::SimdState<16>::init_state(sl, 59).write_states(few), InternalError);
+    CHECK_THROWS_AS(cmo_simd::SimdState<16>::init_state(sl, 60), InternalError);
+    CHECK_THROWS_AS(cmo::IndicatorState::create(xs[0], 60, cmo::State{}), InternalError);
+}
+
+TEST(cmo_restored_window_must_match_the_period) {
+    auto st = json::from_json<cmo::IndicatorState>(R"({"real":[1.0,2.0,3.0],"state":[0.0,0.0],"period":2})");
+    REQUIRE(st.index() == 0);
+    auto& s = std::get<0>(st);
+    s.real.pop_back();  // as a hand-written text could have it
+    const Series x{4.0};
+    CHECK(s.batch_indicator(check::in1(x)).error() == IndicatorError::InvalidIndicatorState);
+    CHECK_EQ(s.real.size(), std::size_t{2});
+    s.period = 0;
+    CHECK(s.batch_indicator(check::in1(x)).error() == IndicatorError::InvalidIndicatorState);
+    const auto huge = json::from_json<cmo::IndicatorState>(
+        R"({"real":[1.0],"state":[0.0,0.0],"period":18446744073709551615})");
+    REQUIRE(huge.index() == 1);
+    CHECK_EQ(std::get<1>(huge), std::string("invalid length 1, expected real with 18446744073709551615 elements"));
+}
+
+TEST(ef_seed_and_steps) {
+    const Series x{1.0, 3.0, 2.0, 5.0, 4.0};
+    Series out(1);
+    CHECK_BITS(ef::init(x, 2, out), 3.0);
+    CHECK_BITS(out[0], 1.0 / 3.0);
+    Series empty_out;
+    CHECK_THROWS_AS(ef::init(x, 2, empty_out), InternalError);
+    CHECK_THROWS_AS(ef::init(x, 5, out), InternalError);
+    CHECK_THROWS_AS(ef::init(x, 0, out), InternalError);
+    CHECK_THROWS_AS(ef::IndicatorState::create(x, 5, 0.0), InternalError);
+    // A sum that cancels to exactly zero gives +0.0, a NaN sum NaN.
+    CHECK_BITS(ef::ratio(-2.0, 0.0), 0.0);
+    CHECK_BITS(ef::ratio(-2.0, -0.0), 0.0);
+    CHECK(std::isnan(ef::ratio(1.0, qnan)));
+}
+
+TEST(ef_pair_kernel_is_the_one_lane_order_in_every_lane) {
+    for (std::uint64_t seed = 0; seed < 8; ++seed) {
+        const Series a = hostile(80, 900 + seed), b = hostile(80, 950 + seed);
+        for (std::size_t n = 0; n < 12; ++n) {
+            const std::size_t pa = 3, pb = 7;
+            Series qa(n), qb(n), wa(n), wb(n);
+            ef::lane::Pair s(0.25, 8.0);
+            ef::lane::pair_run(a.data() + pa, a.data(), b.data() + pb, b.data(), qa.data(), qb.data(), n, s);
+            const double sa = ef::lane::run_one(a.data() + pa, a.data(), wa.data(), n, 0.25);
+            const double sb = ef::lane::run_one(b.data() + pb, b.data(), wb.data(), n, 8.0);
+            CHECK(check::same_bits_all(qa, wa) && check::same_bits_all(qb, wb));
+            CHECK_BITS(s[0], sa);
+            CHECK_BITS(s[1], sb);
+        }
+    }
+}
+
+TEST(ef_and_cmo_lanes_equal_single_runs_where_they_promise_it) {
+    std::array<Series, 8> xs;
+    std::array<common::Inputs<1>, 8> in;
+    for (std::size_t k = 0; k < 8; ++k) {
+        xs[k].resize(20 + 3 * k);
+        for (std::size_t i = 0; i < xs[k].size(); ++i) xs[k][i] = double((i * 7 + k * 3) % 11);
+        in[k] = check::in1(xs[k]);
+    }
+    const double p = 4.0;
+    auto c = by_asset::cmo::indicator_by_assets<8>(in, check::opt(p));
+    auto e = by_asset::ef::indicator_by_assets<8>(in, check::opt(p));
+    REQUIRE(c.ok() && e.ok());
+    for (std::size_t k = 0; k < 8; ++k) {
+        auto c1 = cmo::indicator(in[k], check::opt(p));
+        auto e1 = ef::indicator(in[k], check::opt(p));
+        REQUIRE(c1.ok() && e1.ok());
+        CHECK(check::same_bits_all(c.value().first[k][0], c1.value().first[0]));
+        CHECK_EQ(json::to_json(c.value().second[k]), json::to_json(c1.value().second));
+        // Small integers: every change and sum is exact, so both orders agree.
+        CHECK(check::same_bits_all(e.value().first[k][0], e1.value().first[0]));
+        CHECK_EQ(json::to_json(e.value().second[k]), json::to_json(e1.value().second));
+    }
 }
 
 }  // namespace updown_test
