@@ -2,11 +2,19 @@
 
 For each registered module with a case below: `indicator` over the whole
 series, `simd_by_assets` over 16 such series (per point, against 16 single
-calls), and a one-bar `batch_indicator` call. With TA-Lib installed (the
-`bench` extra) it prints the paired ratio kelvox / TA-Lib for the whole-series
-call and, where TA-Lib has `talib.stream`, for the per-bar update.
+calls), `simd_by_options` with 16 copies of the case's option set over the
+series (against 16 single calls), and a one-bar `batch_indicator` call. With
+TA-Lib installed (the `bench` extra) it prints the paired ratio kelvox /
+TA-Lib for the whole-series call and, where TA-Lib has `talib.stream`, for the
+per-bar update.
 
-    python benchmarks/bench.py [name ...] [--points N] [--repeat R]
+    python benchmarks/bench.py [name ...] [--points N] [--repeat R] [--keep-heap]
+
+--keep-heap: glibc hands freed output memory back to the kernel and takes it
+back page by page on the next call; under a hypervisor each fresh page can
+cost as much as computing its values, for both sides of every ratio alike.
+The flag keeps freed memory in the process (mallopt), so that the figures
+show the computations themselves.
 """
 import argparse
 import statistics
@@ -87,12 +95,24 @@ def per_call(fn, calls):
     return (time.perf_counter() - t0) / calls
 
 
+def keep_heap():
+    import ctypes
+
+    libc = ctypes.CDLL(None)
+    m_trim_threshold, m_mmap_threshold = -1, -3
+    libc.mallopt(m_trim_threshold, 2**30)
+    libc.mallopt(m_mmap_threshold, 2**25)  # the largest glibc accepts
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*")
     ap.add_argument("--points", type=int, default=1_000_000)
     ap.add_argument("--repeat", type=int, default=15)
+    ap.add_argument("--keep-heap", action="store_true")
     args = ap.parse_args()
+    if args.keep_heap:
+        keep_heap()
     if talib is None:
         print("!" * 72)
         print("!! TA-Lib is NOT installed: no comparison figures.  pip install '.[bench]'")
@@ -103,7 +123,7 @@ def main():
     assets = [random_walk(args.points, 100 + k) for k in range(16)]
     one = {k: np.array([v[-1]]) for k, v in bars.items()}
     print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>11}{'16 assets/pt':>14}{'vs 16 single':>14}"
-          f"{'1-bar batch':>13}{'vs stream':>11}")
+          f"{'16 options/pt':>15}{'vs 16 single':>14}{'1-bar batch':>13}{'vs stream':>11}")
     for name in names:
         if name not in registered:
             print(f"{name}: not registered or no case")
@@ -124,6 +144,13 @@ def main():
                 t_single = median_time(lambda: [mod.indicator(x, options) for x in a_ins], max(3, args.repeat // 3))
                 simd = f"{t_simd / (16 * args.points) * 1e9:.2f} ns"
                 ratio_simd = f"{t_simd / t_single:.2f}"
+            opt_simd = ratio_opt = "-"
+            if hasattr(mod, "simd_by_options"):
+                sets = [list(options)] * 16
+                t_opt = median_time(lambda: mod.simd_by_options(ins, sets), max(3, args.repeat // 3))
+                t_single = median_time(lambda: [mod.indicator(ins, o) for o in sets], max(3, args.repeat // 3))
+                opt_simd = f"{t_opt / (16 * args.points) * 1e9:.2f} ns"
+                ratio_opt = f"{t_opt / t_single:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)
             t_bar = min(per_call(lambda: state.batch_indicator(one_in), 20000) for _ in range(3))
@@ -136,7 +163,7 @@ def main():
                 t_stream = min(per_call(lambda: handle.update(*vals), 20000) for _ in range(3))
                 stream = f"{t_bar / t_stream:.2f}"
             print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>11}{simd:>14}{ratio_simd:>14}"
-                  f"{t_bar * 1e9:>10.0f} ns{stream:>11}")
+                  f"{opt_simd:>15}{ratio_opt:>14}{t_bar * 1e9:>10.0f} ns{stream:>11}")
     return 0
 
 
