@@ -1,4 +1,4 @@
-// Docstring bodies of the cmo submodule (what follows each text signature).
+// Docstrings of the cmo submodule (the texts after each signature line).
 // Only simd_by_assets has one; the other callables carry their text
 // signatures alone.
 #pragma once

@@ -1,5 +1,4 @@
 #include "indicators/ef/ef.hpp"
-#include "indicators/ef/ef_doc.hpp"
 #include "indicators/ef/ef_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -24,10 +23,11 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* class_doc = "Efficiency Ratio State wrapper for Python";
     static constexpr const char* get_info = "Ef State - internal state for Efficiency Ratio";
     static constexpr bool repr = true;
-    static constexpr const char* min_data_doc = docs::none;
-    static constexpr const char* getstate_doc = docs::none;
-    static constexpr const char* setstate_doc = docs::none;
-    static constexpr const char* get_info_doc = docs::none;
+    // No docstring text anywhere, not even the first wording's usual ones.
+    static constexpr const char* min_data_doc = "";
+    static constexpr const char* getstate_doc = "";
+    static constexpr const char* setstate_doc = "";
+    static constexpr const char* get_info_doc = "";
 
     static constexpr auto range_check = period_in_range;
 };

@@ -1,4 +1,4 @@
-// Docstring bodies of the rsi submodule (what follows each text signature).
+// Docstrings of the rsi submodule (the texts after each signature line).
 #pragma once
 
 namespace kelvox::indicators::rsi::docs {
@@ -25,8 +25,6 @@ Example:
     >>> options = [14.0]
     >>> outputs, state = ke.indicators.rsi.indicator(inputs, options, None)
     >>> print(outputs[0]))";
-
-inline constexpr const char* info = "Get RSI info";
 
 inline constexpr const char* simd_by_assets = R"(Calculate RSI (Relative Strength Index) for multiple assets using SIMD operations
 
