@@ -1,4 +1,4 @@
-"""CMO's worked examples, saved texts, quirks and mends; the shared suite
+"""CMO's worked examples, saved texts and quirks; the shared suite
 covers splits, restores, lanes against single runs and the common errors."""
 import math
 
@@ -69,7 +69,7 @@ def test_exact_lengths_and_messages():
         (([np.arange(15.0)], [2.0 ** 64]), "Indicator calculation failed: NotEnoughData"),
         (([np.arange(15.0)], [0.5]), "Indicator calculation failed: InvalidOptions"),
         (([arr()], [-3.0]), "Indicator calculation failed: InvalidOptions"),
-        # Mend: a NaN period no longer acts as period 0 (all-NaN values).
+        # A NaN period is refused like one below 1, not run as period 0.
         (([np.arange(15.0)], [NAN]), "Indicator calculation failed: InvalidOptions"),
     ]:
         with pytest.raises(RuntimeError) as e:
@@ -87,7 +87,7 @@ def test_min_data():
     assert cmo.min_data([-5.0]) == 2
     assert cmo.min_data([NAN]) == 2
     assert cmo.min_data([2.0 ** 64]) == 2 ** 64 + 1
-    # Mend: too few options names the count it needs.
+    # Too few options: the count it needs is named.
     with pytest.raises(ValueError) as e:
         cmo.min_data([])
     assert str(e.value) == "Expected 1 options, got 0"
@@ -150,7 +150,7 @@ def test_saved_state_forms_and_refusals():
          "invalid type: floating point `2.0`, expected usize"),
         ('{"real":[3.0,5.0,5.0],"state":{"up_sum":2.0},"period":2}', "missing field `down_sum`"),
         ('{"real":[3.0,5.0,5.0],"state":{"up_sum":null,"down_sum":0.0},"period":2}', "invalid type: null, expected f64"),
-        # Mend: a window that does not hold period + 1 values is refused.
+        # A window that does not hold period + 1 values is refused.
         ('{"real":[5.0,5.0],"state":{"up_sum":2.0,"down_sum":0.0},"period":2}',
          "invalid length 2, expected real with 3 elements"),
         ('{"real":[5.0],"state":{"up_sum":0.0,"down_sum":0.0},"period":0}',

@@ -1,4 +1,4 @@
-"""The efficiency ratio's worked examples, saved texts, quirks and mends; the
+"""The efficiency ratio's worked examples, saved texts and quirks; the
 shared suite covers splits, restores, lanes against single runs (within the
 tolerance the lanes' operation order needs) and the common errors."""
 import json
@@ -120,7 +120,7 @@ def test_lanes_add_the_difference_of_the_changes():
 @pytest.mark.parametrize("call, message", [
     (lambda: ef.simd_by_assets([[arr()], [arr(1, 2, 3)]], [0.5]), "SIMD by assets calculation failed: NotEnoughData"),
     (lambda: ef.simd_by_assets([[arr(1.0)], [arr(1, 2, 3)]], [0.5]), "SIMD by assets calculation failed: InvalidOptions"),
-    # Mend: a NaN period is refused on every path (it would truncate to 0,
+    # A NaN period is refused on every path (it would truncate to 0,
     # for which the seed would read before the first value).
     (lambda: ef.simd_by_assets([[arr(1.0)], [arr(1, 2, 3)]], [NAN]), "SIMD by assets calculation failed: InvalidOptions"),
     (lambda: ef.simd_by_assets([[arr(1, 2)], [arr(1, 2, 3)]], [2.0 ** 64]),
@@ -163,7 +163,7 @@ def test_saved_states():
         ('[[3.0,2.0,5.0],2]', "invalid length 2, expected struct IndicatorState with 3 elements"),
         ('"x"', 'invalid type: string "x", expected struct IndicatorState'),
         ('{"real":[3.0,2.0,5.0],"period":2,"sum":null}', "invalid type: null, expected f64"),
-        # Mend: a window that does not hold period + 1 values is refused.
+        # A window that does not hold period + 1 values is refused.
         ('{"real":[2.0,5.0],"period":2,"sum":4.0}', "invalid length 2, expected real with 3 elements"),
         ('{"real":[5.0],"period":0,"sum":0.0}', "invalid value: integer `0`, expected period >= 1"),
     ]:

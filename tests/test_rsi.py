@@ -1,4 +1,4 @@
-"""RSI's worked examples, saved texts, quirks and mends; the shared suite
+"""RSI's worked examples, saved texts and quirks; the shared suite
 covers splits, restores, lanes against single runs and the common errors."""
 import json
 import math
@@ -147,9 +147,9 @@ def test_min_data_counts_options():
 
 
 def test_lane_paths_refuse_a_nan_period():
-    # Mend: the multi-lane paths used to let a NaN period through (all-NaN
-    # outputs, states holding null); every path now refuses it, at the point
-    # where it tests the period: after the lengths.
+    # A NaN period would give all-NaN values and states holding null: every
+    # path refuses it like `indicator` does, where that path tests the
+    # period (after the lengths).
     x = np.linspace(1.0, 2.0, 40) ** 2
     for bad in (NAN, 0.5):
         with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: InvalidOptions$"):
