@@ -37,9 +37,9 @@
 #pragma once
 #include <cstddef>
 
-#include "kernels/lane_block.hpp"
+#include "kernels/lane_packs.hpp"
 
-namespace kelvox::kernels::lane_block {
+namespace kelvox::kernels::lane_packs {
 
 // Lanes per pack of the chain driver: 128-bit packs where the target has no
 // AVX or splits 256-bit operations in two (the first Zen generation).
@@ -161,4 +161,4 @@ void run_chains(const K& k, std::size_t steps) {
     for (std::size_t lane = 0; lane < W; lane += V * G) detail::chain_pass<V, G>(k, lane, 0, steps);
 }
 
-}  // namespace kelvox::kernels::lane_block
+}  // namespace kelvox::kernels::lane_packs

@@ -34,7 +34,7 @@ inline lanes::Seed<double> seed(common::Slice x, const Params& p, double value) 
     return s;
 }
 
-namespace lb = kernels::lane_block;
+namespace lp = kernels::lane_packs;
 
 // W values over their own windows with one multiplier pair (a multi-series
 // run), as a chain kernel: lane k reads in[k] and writes out[k].
@@ -48,28 +48,28 @@ struct SeriesKernel {
 
     template <std::size_t V>
     struct Carry {
-        lb::Pack<V> v;
+        lp::Pack<V> v;
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        return {lb::make_pack<V>([&](std::size_t k) { return *value[lane + k]; })};
+        return {lp::make_pack<V>([&](std::size_t k) { return *value[lane + k]; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lb::lane<V>(c.v, k);
+        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lp::lane<V>(c.v, k);
     }
     template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lb::Pack<V> (&x)[1]) const {
-        x[0] = lb::load<V>(in[lane] + i);
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in[lane] + i);
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lb::Pack<V> (&x)[1], lb::Pack<V> (&y)[1]) const {
-        c.v = T::step(c.v, lb::broadcast<V>(m[0]), lb::broadcast<V>(m[1]), x[0]);
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.v = T::step(c.v, lp::broadcast<V>(m[0]), lp::broadcast<V>(m[1]), x[0]);
         y[0] = c.v;
     }
     template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lb::Pack<V> (&y)[1]) const {
-        lb::store<V>(out[lane] + i, y[0]);
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
     }
 };
 
@@ -86,30 +86,30 @@ struct SharedKernel {
 
     template <std::size_t V>
     struct Carry {
-        lb::Pack<V> v, m0, m1;
+        lp::Pack<V> v, m0, m1;
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        return {lb::make_pack<V>([&](std::size_t k) { return *value[lane + k]; }),
-                lb::make_pack<V>([&](std::size_t k) { return m0[lane + k]; }),
-                lb::make_pack<V>([&](std::size_t k) { return m1[lane + k]; })};
+        return {lp::make_pack<V>([&](std::size_t k) { return *value[lane + k]; }),
+                lp::make_pack<V>([&](std::size_t k) { return m0[lane + k]; }),
+                lp::make_pack<V>([&](std::size_t k) { return m1[lane + k]; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lb::lane<V>(c.v, k);
+        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lp::lane<V>(c.v, k);
     }
     template <std::size_t V>
-    void read(std::size_t, std::size_t i, lb::Pack<V> (&x)[1]) const {
-        x[0] = lb::load<V>(in + i);
+    void read(std::size_t, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in + i);
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lb::Pack<V> (&x)[1], lb::Pack<V> (&y)[1]) const {
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
         c.v = T::step(c.v, c.m0, c.m1, x[0]);
         y[0] = c.v;
     }
     template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lb::Pack<V> (&y)[1]) const {
-        lb::store<V>(out[lane] + i, y[0]);
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
     }
 };
 
@@ -126,7 +126,7 @@ void run_series(const lanes::Batch<W, double, Params>& b) {
         k.value[j] = b.lanes[j];
     }
     k.m = b.params[0]->multipliers;
-    lb::run_chains<W>(k, b.steps);
+    lp::run_chains<W>(k, b.steps);
 }
 
 // The lanes of a multi-option run: every lane smooths the same series and the
@@ -143,7 +143,7 @@ void run_shared(const lanes::Batch<W, double, Params>& b) {
         k.m0[j] = b.params[j]->multipliers[0];
         k.m1[j] = b.params[j]->multipliers[1];
     }
-    lb::run_chains<W>(k, b.steps);
+    lp::run_chains<W>(k, b.steps);
 }
 
 }  // namespace kelvox::indicators::simd_indicators::smoothing

@@ -19,13 +19,13 @@
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
 #include "indicators/wma/wma_simd.hpp"
-#include "kernels/lane_block.hpp"
+#include "kernels/lane_packs.hpp"
 #include "kernels/lane_chains.hpp"
 #include "kernels/smoothing_lanes.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
-namespace lb = kelvox::kernels::lane_block;
+namespace lp = kelvox::kernels::lane_packs;
 
 namespace lane_chains_test {
 
@@ -46,13 +46,13 @@ void transpose_moves_values_only() {
         if (a == 0 && b == V - 1) return -0.0;
         return 10.0 * double(a) + double(b) + 0.125;
     };
-    lb::Pack<V> r[V];
+    lp::Pack<V> r[V];
     for (std::size_t a = 0; a < V; ++a)
         for (std::size_t b = 0; b < V; ++b) r[a][b] = value(a, b);
-    lb::transpose<V>(r);
+    lp::transpose<V>(r);
     for (std::size_t a = 0; a < V; ++a)
         for (std::size_t b = 0; b < V; ++b) CHECK_BITS(r[a][b], value(b, a));
-    lb::transpose<V>(r);
+    lp::transpose<V>(r);
     for (std::size_t a = 0; a < V; ++a)
         for (std::size_t b = 0; b < V; ++b) CHECK_BITS(r[a][b], value(a, b));
 }
@@ -62,9 +62,9 @@ void loads_and_stores_at_any_alignment() {
     std::vector<double> src(V + 3), dst(V + 3, 0.0);
     for (std::size_t i = 0; i < src.size(); ++i) src[i] = double(i) + 0.5;
     for (std::size_t off = 0; off < 3; ++off) {
-        const lb::Pack<V> p = lb::load<V>(src.data() + off);
-        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(lb::lane<V>(p, k), src[off + k]);
-        lb::store<V>(dst.data() + off, p);
+        const lp::Pack<V> p = lp::load<V>(src.data() + off);
+        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(lp::lane<V>(p, k), src[off + k]);
+        lp::store<V>(dst.data() + off, p);
         for (std::size_t k = 0; k < V; ++k) CHECK_BITS(dst[off + k], src[off + k]);
     }
 }
@@ -78,21 +78,21 @@ void pack_fma_rounds_once_per_lane() {
     const double bs[] = {1.0 - e, 10.0, 0.5, 0.0, 1.0, 10.0, 2.0, 0.2};
     const double cs[] = {-1.0, -1.0, 1.5, 1.0, 2.0, -1e308, 0.0, -1.0};
     for (std::size_t base = 0; base + V <= 8; base += V) {
-        const auto a = lb::make_pack<V>([&](std::size_t k) { return as[base + k]; });
-        const auto b = lb::make_pack<V>([&](std::size_t k) { return bs[base + k]; });
-        const auto c = lb::make_pack<V>([&](std::size_t k) { return cs[base + k]; });
-        const lb::Pack<V> r = lb::fma(a, b, c);
+        const auto a = lp::make_pack<V>([&](std::size_t k) { return as[base + k]; });
+        const auto b = lp::make_pack<V>([&](std::size_t k) { return bs[base + k]; });
+        const auto c = lp::make_pack<V>([&](std::size_t k) { return cs[base + k]; });
+        const lp::Pack<V> r = lp::fma(a, b, c);
         for (std::size_t k = 0; k < V; ++k)
-            CHECK_BITS(lb::lane<V>(r, k), std::fma(as[base + k], bs[base + k], cs[base + k]));
+            CHECK_BITS(lp::lane<V>(r, k), std::fma(as[base + k], bs[base + k], cs[base + k]));
     }
-    CHECK(lb::fma(1.0 + e, 1.0 - e, -1.0) != (1.0 + e) * (1.0 - e) - 1.0);
+    CHECK(lp::fma(1.0 + e, 1.0 - e, -1.0) != (1.0 + e) * (1.0 - e) - 1.0);
 }
 
 // Widths beyond the target's vector registers only where they exist (a
 // build without AVX never uses 4-wide packs).
 template <std::size_t V>
 void packs() {
-    if constexpr (V <= lb::native_width) {
+    if constexpr (V <= lp::native_width) {
         if constexpr (V > 1) transpose_moves_values_only<V>();
         loads_and_stores_at_any_alignment<V>();
         pack_fma_rounds_once_per_lane<V>();
@@ -138,7 +138,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
         k.value[j] = &value[j];
     }
     k.m = m;
-    lb::run_chains<W, V>(k, steps);
+    lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {
         const double end = single(x[j].data(), want[j].data(), steps, m[0], m[1], start[j]);
         CHECK(same(out[j], want[j]));
@@ -157,7 +157,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
         s.out[j] = out[j].data();
         s.value[j] = &value[j];
     }
-    lb::run_chains<W, V>(s, steps);
+    lp::run_chains<W, V>(s, steps);
     for (std::size_t j = 0; j < W; ++j) {
         const double end = single(shared.data(), want[j].data(), steps, s.m0[j], s.m1[j], start[j]);
         CHECK(same(out[j], want[j]));
@@ -181,7 +181,7 @@ void sum_lanes(std::size_t steps) {
         k.sum[j] = &sum[j];
         k.multiplier[j] = 1.0 / double(p);
     }
-    lb::run_chains<W, V>(k, steps);
+    lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {
         const std::uint64_t p = lane_period(j);
         const double end = sma::advance(x[j].data(), want[j].data(), steps, p, 1.0 / double(p), start[j]);
@@ -208,7 +208,7 @@ void weighted_lanes(std::size_t steps) {
         k.sums[j] = &sums[j];
         k.mult[j] = wma::multipliers_for(p);
     }
-    lb::run_chains<W, V>(k, steps);
+    lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {
         const std::uint64_t p = lane_period(j);
         const wma::State end = wma::advance(start[j], wma::multipliers_for(p), x[j].data() + p, x[j].data(), steps,
@@ -231,7 +231,7 @@ void every_kernel(std::size_t steps) {
 
 template <std::size_t V>
 void every_lane_count(std::size_t steps) {
-    if constexpr (V <= lb::native_width) {
+    if constexpr (V <= lp::native_width) {
         every_kernel<1, V>(steps);
         every_kernel<2, V>(steps);
         every_kernel<4, V>(steps);
@@ -244,7 +244,7 @@ void every_lane_count(std::size_t steps) {
 
 using namespace lane_chains_test;
 
-TEST(lane_block_packs_move_values_and_round_per_lane) {
+TEST(lane_packs_move_values_and_round_per_lane) {
     packs<1>();
     packs<2>();
     packs<4>();

@@ -15,7 +15,7 @@
 #include "json/json.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
-#include "kernels/lane_block.hpp"
+#include "kernels/lane_packs.hpp"
 
 namespace kelvox::indicators::ema {
 
@@ -34,7 +34,7 @@ inline std::array<double, 2> multipliers_for(std::uint64_t period) {
 template <class D>
 inline D step(D prev, D alpha, D beta, D x) {
     const D ax = alpha * x;
-    return kernels::lane_block::fma(prev, beta, ax);
+    return kernels::lane_packs::fma(prev, beta, ax);
 }
 
 struct IndicatorState {

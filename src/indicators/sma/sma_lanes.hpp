@@ -14,7 +14,7 @@
 
 namespace kelvox::indicators::sma {
 
-namespace lb = kernels::lane_block;
+namespace lp = kernels::lane_packs;
 
 // W running sums as a chain kernel: per lane the single-series step, the
 // difference of the entering and the leaving value first (along time, before
@@ -32,29 +32,29 @@ struct SumKernel {
 
     template <std::size_t V>
     struct Carry {
-        lb::Pack<V> sum, multiplier;
+        lp::Pack<V> sum, multiplier;
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        return {lb::make_pack<V>([&](std::size_t k) { return *sum[lane + k]; }),
-                lb::make_pack<V>([&](std::size_t k) { return multiplier[lane + k]; })};
+        return {lp::make_pack<V>([&](std::size_t k) { return *sum[lane + k]; }),
+                lp::make_pack<V>([&](std::size_t k) { return multiplier[lane + k]; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *sum[lane + k] = lb::lane<V>(c.sum, k);
+        for (std::size_t k = 0; k < V; ++k) *sum[lane + k] = lp::lane<V>(c.sum, k);
     }
     template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lb::Pack<V> (&x)[1]) const {
-        x[0] = lb::load<V>(enter[lane] + i) - lb::load<V>(leave[lane] + i);
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(enter[lane] + i) - lp::load<V>(leave[lane] + i);
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lb::Pack<V> (&x)[1], lb::Pack<V> (&y)[1]) const {
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
         c.sum = c.sum + x[0];
         y[0] = c.multiplier * c.sum;
     }
     template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lb::Pack<V> (&y)[1]) const {
-        lb::store<V>(out[lane] + i, y[0]);
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
     }
 };
 
@@ -105,7 +105,7 @@ struct SmaDriver {
             k.sum[j] = b.lanes[j];
             k.multiplier[j] = b.params[j]->multiplier;
         }
-        lb::run_chains<W>(k, b.steps);
+        lp::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {

@@ -15,7 +15,7 @@
 #include "json/json.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
-#include "kernels/lane_block.hpp"
+#include "kernels/lane_packs.hpp"
 
 namespace kelvox::indicators::wilders {
 
@@ -34,7 +34,7 @@ inline std::array<double, 2> multipliers_for(std::uint64_t period) {
 template <class D>
 inline D step(D prev, D m, D h, D x) {
     const D hx = h * x;
-    return kernels::lane_block::fma(prev, m, hx);
+    return kernels::lane_packs::fma(prev, m, hx);
 }
 
 // The seed (the left-to-right sum of the first min(len, period) values divided

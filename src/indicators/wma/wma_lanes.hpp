@@ -84,7 +84,7 @@ private:
             k.sums[j] = b.lanes[j];
             k.mult[j] = b.params[j]->multipliers;
         }
-        kernels::lane_block::run_chains<W>(k, b.steps);
+        kernels::lane_packs::run_chains<W>(k, b.steps);
     }
 
     // A unit that joins after `period` values, keeping them as history.

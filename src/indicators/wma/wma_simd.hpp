@@ -64,7 +64,7 @@ struct SimdState {
     }
 };
 
-namespace lb = kernels::lane_block;
+namespace lp = kernels::lane_packs;
 
 // W weighted windows as a chain kernel, each lane with its own entering and
 // leaving values and its own multipliers, doing exactly the single-series
@@ -86,35 +86,35 @@ struct SumsKernel {
 
     template <std::size_t V>
     struct Carry {
-        lb::Pack<V> sum, weighted_sum;
+        lp::Pack<V> sum, weighted_sum;
     };
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        return {lb::make_pack<V>([&](std::size_t k) { return sums[lane + k]->sum; }),
-                lb::make_pack<V>([&](std::size_t k) { return sums[lane + k]->weighted_sum; })};
+        return {lp::make_pack<V>([&](std::size_t k) { return sums[lane + k]->sum; }),
+                lp::make_pack<V>([&](std::size_t k) { return sums[lane + k]->weighted_sum; })};
     }
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
         for (std::size_t k = 0; k < V; ++k)
-            *sums[lane + k] = wma::State{lb::lane<V>(c.sum, k), lb::lane<V>(c.weighted_sum, k)};
+            *sums[lane + k] = wma::State{lp::lane<V>(c.sum, k), lp::lane<V>(c.weighted_sum, k)};
     }
     template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lb::Pack<V> (&x)[2]) const {
-        const lb::Pack<V> x_new = lb::load<V>(enter[lane] + i);
-        x[0] = lb::broadcast<V>(mult[lane].top_weight) * x_new;
-        x[1] = x_new - lb::load<V>(leave[lane] + i);
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const lp::Pack<V> x_new = lp::load<V>(enter[lane] + i);
+        x[0] = lp::broadcast<V>(mult[lane].top_weight) * x_new;
+        x[1] = x_new - lp::load<V>(leave[lane] + i);
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lb::Pack<V> (&x)[2], lb::Pack<V> (&y)[outs]) const {
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
         c.weighted_sum = (c.weighted_sum - c.sum) + x[0];
         y[0] = c.weighted_sum;
         c.sum = c.sum + x[1];
         if constexpr (Sma) y[1] = c.sum;
     }
     template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lb::Pack<V> (&y)[outs]) const {
-        lb::store<V>(wma_out[lane] + i, y[0] / lb::broadcast<V>(mult[lane].weight_total));
-        if constexpr (Sma) lb::store<V>(sma_out[lane] + i, lb::broadcast<V>(mult[lane].inv_period) * y[1]);
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
+        lp::store<V>(wma_out[lane] + i, y[0] / lp::broadcast<V>(mult[lane].weight_total));
+        if constexpr (Sma) lp::store<V>(sma_out[lane] + i, lp::broadcast<V>(mult[lane].inv_period) * y[1]);
     }
 };
 

@@ -30,7 +30,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace kelvox::kernels::lane_block {
+namespace kelvox::kernels::lane_packs {
 
 // Doubles per native vector register of the build target. AVX-512 hosts use
 // the AVX width too: 4 x 4 is the largest block provided.
@@ -134,7 +134,7 @@ inline constexpr std::size_t lanes_of = sizeof(P) / sizeof(double);
 
 // fma(a, b, c) on doubles or lane by lane on packs: one rounding per lane, as
 // std::fma. Kernels written once for double and for packs call it unqualified
-// or as lane_block::fma. With FMA hardware a pack takes one instruction (the
+// or as lane_packs::fma. With FMA hardware a pack takes one instruction (the
 // compiler does not reliably merge per-lane calls into one); without it each
 // lane calls std::fma, as the single-series path does.
 template <class P>
@@ -187,6 +187,6 @@ inline void transpose(Pack<V> (&r)[V]) {
     }
 }
 
-}  // namespace kelvox::kernels::lane_block
+}  // namespace kelvox::kernels::lane_packs
 
 #pragma GCC diagnostic pop
