@@ -359,7 +359,8 @@ void read_record_fields_map(Reader& r, T& out) {
 template <class T>
 void read_record_fields_seq(Reader& r, T& out) {
     constexpr std::size_t n = std::tuple_size_v<decltype(T::json_fields())>;
-    const std::string expected = struct_expected<T>() + " with " + std::to_string(n) + " elements";
+    const std::string expected =
+        struct_expected<T>() + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
     bool first = true;
     std::size_t i = 0;
     for_each_field<T>([&](const auto& f) {

@@ -1,0 +1,57 @@
+// ROC over N series or N periods on the lane runners. ROC keeps no running
+// value: an output needs only the value and the one `period` positions
+// earlier, both inside the window the scheduler hands out (it repeats the
+// `period` values before the first new one), so the lane state is a
+// placeholder and the returned states are built from the series afterwards.
+// Each lane runs the single-series loop over its own window, several
+// positions at once; every value is the single-series value bit for bit.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "indicators/roc/roc.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::roc {
+
+struct RocDriver {
+    static constexpr std::size_t inputs = 1;
+    using State = IndicatorState;
+    using Lane = bool;
+    using Params = lanes::PeriodParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return Params{math::to_period(o[0])};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
+        const std::size_t count = in[0].size() - p.period;
+        lanes::Seed<Lane> s;
+        s.lookback = p.period;
+        s.in_pos = p.period;
+        s.outputs.emplace_back(count);
+        s.outputs.emplace_back(sel.get(0) ? count : 0);
+        return s;
+    }
+
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        for (std::size_t k = 0; k < W; ++k) {
+            const std::size_t p = b.params[k]->period;
+            ensure(b.inputs[k][0].size() == p + b.steps, "roc lanes: window does not span the step");
+            const std::span<double> mom = b.outputs[k][1];
+            rates(b.inputs[k][0].data(), p, b.steps, b.outputs[k][0].data(), mom.empty() ? nullptr : mom.data());
+        }
+    }
+
+    static State finish(const common::Inputs<1>& in, const Params& p, Lane&&) {
+        return IndicatorState::create(in[0], p.period);
+    }
+};
+
+}  // namespace kelvox::indicators::roc
+
+KELVOX_LANE_ENTRY_POINTS(roc, ::kelvox::indicators::roc::RocDriver)

@@ -1,0 +1,56 @@
+// ROCR over N series or N periods on the lane runners. ROCR keeps no running
+// value: an output needs only the value and the one `period` positions
+// earlier, both inside the window the scheduler hands out (it repeats the
+// `period` values before the first new one), so the lane state is a
+// placeholder and the returned states are built from the series afterwards.
+// Each lane runs the single-series loop over its own window, several
+// positions at once; every value is the single-series value bit for bit.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "indicators/rocr/rocr.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::rocr {
+
+struct RocrDriver {
+    static constexpr std::size_t inputs = 1;
+    using State = IndicatorState;
+    using Lane = bool;
+    using Params = lanes::PeriodParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return Params{math::to_period(o[0])};
+    }
+    // The warm-up is the period itself: a series of exactly `period` values
+    // gives an empty output.
+    static std::uint64_t min_len(const Params& p) { return p.period; }
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
+        lanes::Seed<Lane> s;
+        s.lookback = p.period;
+        s.in_pos = p.period;
+        s.outputs.emplace_back(in[0].size() - p.period);
+        return s;
+    }
+
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        for (std::size_t k = 0; k < W; ++k) {
+            const std::size_t p = b.params[k]->period;
+            ensure(b.inputs[k][0].size() == p + b.steps, "rocr lanes: window does not span the step");
+            ratios(b.inputs[k][0].data(), p, b.steps, b.outputs[k][0].data());
+        }
+    }
+
+    static State finish(const common::Inputs<1>& in, const Params& p, Lane&&) {
+        return IndicatorState::create(in[0], p.period);
+    }
+};
+
+}  // namespace kelvox::indicators::rocr
+
+KELVOX_LANE_ENTRY_POINTS(rocr, ::kelvox::indicators::rocr::RocrDriver)

@@ -1,0 +1,47 @@
+// The window of the indicators that compare each value with the one `period`
+// positions earlier (momentum, rate of change and its ratio): they keep the
+// last `period` inputs, oldest first, as a plain vector. A continuation
+// appends the new values behind them, computes every output from that one
+// buffer (output j pairs c[j] with c[j + period]) and keeps the last
+// `period` values.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/common.hpp"
+#include "core/internal_error.hpp"
+#include "core/types.hpp"
+#include "json/state_check.hpp"
+
+namespace kelvox::kernels::lag_window {
+
+// A copy of the last `period` values of `x`; `x` shorter than that is an
+// internal error.
+inline std::vector<double> tail(common::Slice x, std::uint64_t period) {
+    ensure(period <= x.size(), "lag window: series shorter than the period");
+    return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(period), x.end());
+}
+
+// Whether a restored window can be continued: a period of at least 1 and
+// exactly `period` values.
+inline indicators::state_check::Verdict validate(const std::vector<double>& real, std::uint64_t period) {
+    if (period == 0) return indicators::state_check::period_below_one(period);
+    return indicators::state_check::check_length(real.size(), "real", period);
+}
+
+// Continues the window over `y`: `compute(c, m)` gets the joined buffer
+// (period history values, then the m new ones) and returns the outputs. No
+// new values is NotEnoughData and a window that does not match its period
+// InvalidIndicatorState; both leave the window unchanged.
+template <class F>
+Result<common::Outputs> advance(std::vector<double>& real, std::uint64_t period, common::Slice y, F&& compute) {
+    if (y.empty()) return IndicatorError::NotEnoughData;
+    if (validate(real, period)) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = y.size();
+    real.insert(real.end(), y.begin(), y.end());
+    common::Outputs outputs = compute(static_cast<const double*>(real.data()), m);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
+    return outputs;
+}
+
+}  // namespace kelvox::kernels::lag_window
