@@ -1,8 +1,9 @@
 """Times kelvox against TA-Lib on a random walk of 1e6 points.
 
 For each registered module with a case below: `indicator` over the whole
-series, `simd_by_assets` over 16 such series (per point, against 16 single
-calls), and a one-bar `batch_indicator` call. With TA-Lib installed (the
+series, `simd_by_assets` over 16 such series and `simd_by_options` with 16
+option sets (per point, each against the 16 single calls it replaces, paired),
+and a one-bar `batch_indicator` call. With TA-Lib installed (the
 `bench` extra) it prints the paired ratio kelvox / TA-Lib for the whole-series
 call and, where TA-Lib has `talib.stream`, for the per-bar update.
 
@@ -103,7 +104,7 @@ def main():
     assets = [random_walk(args.points, 100 + k) for k in range(16)]
     one = {k: np.array([v[-1]]) for k, v in bars.items()}
     print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>11}{'16 assets/pt':>14}{'vs 16 single':>14}"
-          f"{'1-bar batch':>13}{'vs stream':>11}")
+          f"{'16 options/pt':>15}{'vs 16 single':>14}{'1-bar batch':>13}{'vs stream':>11}")
     for name in names:
         if name not in registered:
             print(f"{name}: not registered or no case")
@@ -117,13 +118,25 @@ def main():
             tfunc = getattr(talib, tname, None) if talib else None
             if tfunc is not None:
                 ratio = f"{paired_ratio(lambda: mod.indicator(ins, options), lambda: tfunc(*ins, **tkw), args.repeat):.2f}"
+            # Short series get more rounds: a few calls of a few microseconds
+            # each measure the allocator's mood more than the computation.
+            lane_repeat = max(3, args.repeat // 3, min(200, 20_000_000 // (16 * args.points)))
             simd = ratio_simd = "-"
             if hasattr(mod, "simd_by_assets"):
                 a_ins = [arrays(a, kinds) for a in assets]
-                t_simd = median_time(lambda: mod.simd_by_assets(a_ins, options), max(3, args.repeat // 3))
-                t_single = median_time(lambda: [mod.indicator(x, options) for x in a_ins], max(3, args.repeat // 3))
+                # optional_outputs passed: some modules have no default for it.
+                by_assets = lambda: mod.simd_by_assets(a_ins, options, None)
+                t_simd = median_time(by_assets, lane_repeat)
                 simd = f"{t_simd / (16 * args.points) * 1e9:.2f} ns"
-                ratio_simd = f"{t_simd / t_single:.2f}"
+                ratio_simd = f"{paired_ratio(by_assets, lambda: [mod.indicator(x, options) for x in a_ins], lane_repeat):.2f}"
+            by_opt = ratio_opt = "-"
+            if hasattr(mod, "simd_by_options"):
+                # Sixteen option sets: the case's options, sixteen times.
+                sets = [list(options)] * 16
+                by_options = lambda: mod.simd_by_options(ins, sets, None)
+                t_opt = median_time(by_options, lane_repeat)
+                by_opt = f"{t_opt / (16 * args.points) * 1e9:.2f} ns"
+                ratio_opt = f"{paired_ratio(by_options, lambda: [mod.indicator(ins, o) for o in sets], lane_repeat):.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)
             t_bar = min(per_call(lambda: state.batch_indicator(one_in), 20000) for _ in range(3))
@@ -135,7 +148,7 @@ def main():
                 vals = [float(v[0]) for v in one_in]
                 t_stream = min(per_call(lambda: handle.update(*vals), 20000) for _ in range(3))
                 stream = f"{t_bar / t_stream:.2f}"
-            print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>11}{simd:>14}{ratio_simd:>14}"
+            print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>11}{simd:>14}{ratio_simd:>14}{by_opt:>15}{ratio_opt:>14}"
                   f"{t_bar * 1e9:>10.0f} ns{stream:>11}")
     return 0
 

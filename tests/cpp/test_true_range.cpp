@@ -486,3 +486,43 @@ TEST(tr_over_assets_runs_each_series) {
     std::array<common::Inputs<3>, 4> bad{in3(a.h, a.l, a.c), in3(b.h, b.l, b.c), in3(a.h, a.l, a.c), in3(d.h, d.l, d.c)};
     CHECK(by_asset::tr::indicator_by_assets<4>(bad, {}).error() == IndicatorError::NotEnoughData);
 }
+
+TEST(atr_option_lanes_with_different_previous_closes) {
+    // Option sets of one series always share the previous close; the lanes
+    // check that rather than assume it. Units whose records disagree (built
+    // by hand here) each get their own true range.
+    namespace rt = lanes::rt;
+    const Bars b = bars(40, 0.6);
+    const double periods[] = {3.0, 5.0, 4.0, 7.0};
+    std::array<atr_lanes::Params, 4> params;
+    rt::PrimeMover<4, atr::State, atr_lanes::Params> mover;
+    std::array<atr::State, 4> start;
+    for (std::size_t k = 0; k < 4; ++k) {
+        params[k] = *atr_lanes::parse(opt(periods[k]));
+        start[k] = atr::State{1.0 + double(k), 90.0 + 3.0 * double(k)};
+        rt::Asset<atr::State, atr_lanes::Params> a;
+        a.inputs = {Slice(b.h), Slice(b.l), Slice(b.c)};
+        a.outputs.emplace_back(b.h.size() - 10);
+        a.outputs.emplace_back(b.h.size() - 1);
+        a.state = start[k];
+        a.id = k;
+        a.in_pos = 10;
+        a.params = &params[k];
+        mover.add_asset(std::move(a));
+    }
+    auto res = std::move(mover).drive(lanes::detail::Driver<atr::AtrDriver, false>{});
+    for (std::size_t k = 0; k < 4; ++k) {
+        atr_simd::SimdState<1> one;
+        one.atr = math::LaneVector<1>(start[k].atr);
+        one.prev_close = math::LaneVector<1>(start[k].prev_close);
+        const auto m = atr::multipliers_for(static_cast<std::uint64_t>(periods[k]));
+        for (std::size_t t = 10; t < b.h.size(); ++t) {
+            const auto tr = one.step(math::LaneVector<1>(b.h[t]), math::LaneVector<1>(b.l[t]), math::LaneVector<1>(b.c[t]),
+                                     math::LaneVector<1>(m[0]), math::LaneVector<1>(m[1]));
+            CHECK_BITS(res.outputs[k][0][t - 10], one.atr[0]);
+            CHECK_BITS(res.outputs[k][1][t - 10 + static_cast<std::size_t>(periods[k]) - 1], tr[0]);
+        }
+        CHECK_BITS(res.states[k].atr, one.atr[0]);
+        CHECK_BITS(res.states[k].prev_close, b.c.back());
+    }
+}

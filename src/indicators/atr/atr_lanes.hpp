@@ -5,8 +5,10 @@
 // neither NaN the lane true range is the single-series one, so every unit
 // gets the bits of a single-series call there.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -71,87 +73,105 @@ inline double* slots(const lanes::Batch<W, atr::State, Params>& b, std::size_t k
     return shifted ? w.data() + (b.params[k]->period - 1) : w.data();
 }
 
-// Per lane, where the bar loop writes.
+// Per lane, where the bar loop reads and writes (null: not written).
 template <std::size_t W>
-struct Targets {
+struct Streams {
+    std::array<const double*, W> high{}, low{}, close{};
     std::array<double*, W> natr{}, atr{}, tr{};
 };
 
-// One bar's values into lane k's slots.
-template <bool Natr, bool Atr, bool Tr, class V>
-inline void put(double* const* natr_out, double* const* atr_out, double* const* tr_out, std::size_t k, std::size_t i,
-                const V& a, const V& t, const V& c) {
-    if constexpr (Natr) natr_out[k][i] = math::lane(c, k);
-    if constexpr (Atr) atr_out[k][i] = math::lane(a, k);
-    if constexpr (Tr) tr_out[k][i] = math::lane(t, k);
-}
+// The lanes of one kernel call in lane vectors: one lane alone, or pairs of
+// lanes in 2-wide vectors (one register each on every x86-64 target). Lane
+// vectors, not plain doubles, even for one lane: their NaN-ignoring maximum
+// and minimum compile to compares and blends, never to branches.
+template <std::size_t G>
+using Pair = math::LaneVector<G == 1 ? 1 : 2>;
+template <std::size_t G>
+inline constexpr std::size_t vectors = G == 1 ? 1 : G / 2;
 
-// G series advanced together, each lane reading its own bars; the record of
-// lane k lives in atr[k] and pc[k]. A leaf function, so the lane vectors stay
-// in registers across the bar loop. NATR's value is (atr / close) * 100.
-template <std::size_t G, bool Natr, bool Atr, bool Tr>
-[[gnu::noinline]] void series_bars(const double* const* high, const double* const* low, const double* const* close,
-                                   double* const* natr_out, double* const* atr_out, double* const* tr_out, double* atr,
-                                   double* pc, double m, double h, std::size_t steps) {
-    using V = math::Lanes<G>;
-    V a, c_prev;
-    const V mv(m), hv(h);
-    for (std::size_t k = 0; k < G; ++k) {
-        math::lane(a, k) = atr[k];
-        math::lane(c_prev, k) = pc[k];
-    }
-    for (std::size_t i = 0; i < steps; ++i) {
-        V hi, lo, cl;
-        for (std::size_t k = 0; k < G; ++k) {
-            math::lane(hi, k) = high[k][i];
-            math::lane(lo, k) = low[k][i];
-            math::lane(cl, k) = close[k][i];
-        }
-        const V t = atr_simd::true_range(hi, lo, c_prev);
-        a = atr_simd::wilder_step(a, mv, hv, t);
-        V nv{};
-        if constexpr (Natr) {
-            const V ratio = a / cl;
-            nv = ratio * V(100.0);
-        }
-        c_prev = cl;
-        for (std::size_t k = 0; k < G; ++k) put<Natr, Atr, Tr>(natr_out, atr_out, tr_out, k, i, a, t, nv);
-    }
-    for (std::size_t k = 0; k < G; ++k) {
-        atr[k] = math::lane(a, k);
-        pc[k] = math::lane(c_prev, k);
+// Values x[2j], x[2j + 1] of consecutive lanes as one vector (or x[0]).
+template <std::size_t G>
+inline Pair<G> load(const double* x, std::size_t j) {
+    return Pair<G>::load(x + (G == 1 ? 0 : 2 * j));
+}
+template <std::size_t G>
+inline void store(double* x, std::size_t j, const Pair<G>& v) {
+    v.store(x + (G == 1 ? 0 : 2 * j));
+}
+// Lane values p[2j][i], p[2j + 1][i] of separate series as one vector.
+template <std::size_t G>
+inline Pair<G> gather(const double* const* p, std::size_t j, std::size_t i) {
+    if constexpr (G == 1)
+        return Pair<G>(p[0][i]);
+    else
+        return Pair<G>{p[2 * j][i], p[2 * j + 1][i]};
+}
+template <std::size_t G>
+inline void scatter(double* const* p, std::size_t j, std::size_t i, const Pair<G>& v) {
+    if constexpr (G == 1) {
+        p[0][i] = v[0];
+    } else {
+        p[2 * j][i] = v[0];
+        p[2 * j + 1][i] = v[1];
     }
 }
 
-// G periods over one series: every lane reads the same bar, each with its own
-// multipliers.
-template <std::size_t G, bool Natr, bool Atr, bool Tr>
-[[gnu::noinline]] void shared_bars(const double* high, const double* low, const double* close, double* const* natr_out,
-                                   double* const* atr_out, double* const* tr_out, double* atr, double* pc,
-                                   const double* m, const double* h, std::size_t steps) {
-    using V = math::Lanes<G>;
-    V a, c_prev, mv, hv;
-    for (std::size_t k = 0; k < G; ++k) {
-        math::lane(a, k) = atr[k];
-        math::lane(c_prev, k) = pc[k];
-        math::lane(mv, k) = m[k];
-        math::lane(hv, k) = h[k];
+// How the lanes of a call read their bars.
+enum class Bars {
+    Own,        // each lane its own series (assets)
+    Shared,     // every lane the bar of lane 0's series (option sets)
+    SharedOne,  // the same, and every lane's previous close is the same, so
+                // the true range is one value per bar
+};
+
+// Bars [from, to) of G lanes. The records of the lanes live in atr[] and
+// pc[], their multipliers in m[] and h[]. NATR's value is (atr / close) * 100.
+// A leaf function: the lane vectors stay in registers across the bar loop.
+template <std::size_t G, Bars R, bool Natr, bool Atr, bool Tr>
+[[gnu::noinline]] void lane_bars(const Streams<G>& io, double* atr, double* pc, const double* m, const double* h,
+                                 std::size_t from, std::size_t to) {
+    using V = Pair<G>;
+    constexpr std::size_t P = vectors<G>;
+    const Streams<G> s = io;  // local copies of the pointers, kept in registers
+    std::array<V, P> a, c_prev, mv, hv;
+    for (std::size_t j = 0; j < P; ++j) {
+        a[j] = load<G>(atr, j);
+        c_prev[j] = load<G>(pc, j);
+        mv[j] = load<G>(m, j);
+        hv[j] = load<G>(h, j);
     }
-    for (std::size_t i = 0; i < steps; ++i) {
-        const V cl(close[i]);
-        const V t = atr_simd::true_range(V(high[i]), V(low[i]), c_prev);
-        a = atr_simd::wilder_step(a, mv, hv, t);
-        V nv{};
-        if constexpr (Natr) {
-            const V ratio = a / cl;
-            nv = ratio * V(100.0);
+    for (std::size_t i = from; i < to; ++i) {
+        V t1;
+        if constexpr (R == Bars::SharedOne) {
+            t1 = atr_simd::true_range(V(s.high[0][i]), V(s.low[0][i]), c_prev[0]);
+            for (std::size_t j = 0; j < P; ++j) c_prev[j] = V(s.close[0][i]);
         }
-        c_prev = cl;
-        for (std::size_t k = 0; k < G; ++k) put<Natr, Atr, Tr>(natr_out, atr_out, tr_out, k, i, a, t, nv);
+        for (std::size_t j = 0; j < P; ++j) {
+            V t, cl;
+            if constexpr (R == Bars::Own) {
+                cl = gather<G>(s.close.data(), j, i);
+                t = atr_simd::true_range(gather<G>(s.high.data(), j, i), gather<G>(s.low.data(), j, i), c_prev[j]);
+                c_prev[j] = cl;
+            } else if constexpr (R == Bars::Shared) {
+                cl = V(s.close[0][i]);
+                t = atr_simd::true_range(V(s.high[0][i]), V(s.low[0][i]), c_prev[j]);
+                c_prev[j] = cl;
+            } else {
+                cl = c_prev[j];
+                t = t1;
+            }
+            a[j] = atr_simd::wilder_step(a[j], mv[j], hv[j], t);
+            if constexpr (Natr) {
+                const V ratio = a[j] / cl;
+                scatter<G>(s.natr.data(), j, i, ratio * V(100.0));
+            }
+            if constexpr (Atr) scatter<G>(s.atr.data(), j, i, a[j]);
+            if constexpr (Tr) scatter<G>(s.tr.data(), j, i, t);
+        }
     }
-    for (std::size_t k = 0; k < G; ++k) {
-        atr[k] = math::lane(a, k);
-        pc[k] = math::lane(c_prev, k);
+    for (std::size_t j = 0; j < P; ++j) {
+        store<G>(atr, j, a[j]);
+        store<G>(pc, j, c_prev[j]);
     }
 }
 
@@ -171,65 +191,78 @@ inline void with_flags(bool a, bool b, F&& f) {
     }
 }
 
-// Lane groups of at most this many lanes run in one kernel call: wide enough
-// to hide the update's latency, narrow enough to keep a group in registers.
-inline constexpr std::size_t series_group = 4;
-inline constexpr std::size_t shared_group = 16;
+// Lanes per kernel call and bars per block. Over assets every lane streams
+// three inputs and up to three outputs of its own: a pair at a time keeps the
+// streams few enough for the prefetchers, and no load of one lane lands next
+// to a store of another at the same page offset (separately allocated series
+// often share their offsets). Over option sets the bar is shared and each
+// lane only writes: four lanes per call, over blocks of bars so that every
+// block's inputs are still in the first-level cache for the next group.
+inline constexpr std::size_t series_group = 2;
+inline constexpr std::size_t shared_group = 4;
+inline constexpr std::size_t shared_block = 512;
 
-// One scheduler batch over assets: gather into the lane record, run the
-// groups, scatter back. Whether optional outputs are written is decided once
-// per batch (all units share one selection).
-template <Layout L, std::size_t W>
-void run_series(const lanes::Batch<W, atr::State, Params>& b) {
+// One scheduler batch: gather into the lane record, run the groups, scatter
+// back. Whether optional outputs are written is decided once per batch (all
+// units share one selection).
+template <Layout L, bool Shared, std::size_t W>
+void run_batch(const lanes::Batch<W, atr::State, Params>& b) {
     auto st = atr_simd::SimdState<W>::create(b.lanes);
-    std::array<const double*, W> hi, lo, cl;
-    Targets<W> out;
+    Streams<W> io;
+    std::array<double, W> m, h, a, pc;
     for (std::size_t k = 0; k < W; ++k) {
-        hi[k] = b.inputs[k][0].data();
-        lo[k] = b.inputs[k][1].data();
-        cl[k] = b.inputs[k][2].data();
-        out.natr[k] = slots(b, k, L.natr, false);
-        out.atr[k] = slots(b, k, L.atr, false);
-        out.tr[k] = slots(b, k, L.tr, true);
-    }
-    const atr::Multipliers& m = b.params[0]->multipliers;
-    constexpr bool natr = L.natr >= 0;
-    constexpr std::size_t G = W < series_group ? W : series_group;
-    with_flags(out.atr[0] != nullptr, out.tr[0] != nullptr, [&](auto with_atr, auto with_tr) {
-        for (std::size_t k = 0; k < W; k += G)
-            series_bars<G, natr, decltype(with_atr)::value, decltype(with_tr)::value>(
-                hi.data() + k, lo.data() + k, cl.data() + k, out.natr.data() + k, out.atr.data() + k,
-                out.tr.data() + k, &st.atr[k], &st.prev_close[k], m[0], m[1], b.steps);
-    });
-    st.write_states(b.lanes);
-}
-
-// One scheduler batch over option sets: all lanes stand at the same bar of
-// the one series, so lane 0's windows serve every lane.
-template <Layout L, std::size_t W>
-void run_shared(const lanes::Batch<W, atr::State, Params>& b) {
-    auto st = atr_simd::SimdState<W>::create(b.lanes);
-    Targets<W> out;
-    std::array<double, W> m, h;
-    for (std::size_t k = 0; k < W; ++k) {
-        out.natr[k] = slots(b, k, L.natr, false);
-        out.atr[k] = slots(b, k, L.atr, false);
-        out.tr[k] = slots(b, k, L.tr, true);
+        const std::size_t in = Shared ? 0 : k;
+        io.high[k] = b.inputs[in][0].data();
+        io.low[k] = b.inputs[in][1].data();
+        io.close[k] = b.inputs[in][2].data();
+        io.natr[k] = slots(b, k, L.natr, false);
+        io.atr[k] = slots(b, k, L.atr, false);
+        io.tr[k] = slots(b, k, L.tr, true);
         m[k] = b.params[k]->multipliers[0];
         h[k] = b.params[k]->multipliers[1];
+        a[k] = st.atr[k];
+        pc[k] = st.prev_close[k];
     }
     ensure(b.inputs[0][0].size() >= b.steps, "atr lanes: window shorter than the step");
-    const double* high = b.inputs[0][0].data();
-    const double* low = b.inputs[0][1].data();
-    const double* close = b.inputs[0][2].data();
     constexpr bool natr = L.natr >= 0;
-    constexpr std::size_t G = W < shared_group ? W : shared_group;
-    with_flags(out.atr[0] != nullptr, out.tr[0] != nullptr, [&](auto with_atr, auto with_tr) {
-        for (std::size_t k = 0; k < W; k += G)
-            shared_bars<G, natr, decltype(with_atr)::value, decltype(with_tr)::value>(
-                high, low, close, out.natr.data() + k, out.atr.data() + k, out.tr.data() + k, &st.atr[k],
-                &st.prev_close[k], m.data() + k, h.data() + k, b.steps);
+    constexpr std::size_t G0 = Shared ? shared_group : series_group;
+    constexpr std::size_t G = W < G0 ? W : G0;
+    const std::size_t block = Shared ? shared_block : (b.steps ? b.steps : 1);
+    // Option sets of one series stand at the same bar, so their previous
+    // closes are the same close; checked rather than assumed.
+    bool one_close = Shared;
+    for (std::size_t k = 1; k < W && one_close; ++k)
+        one_close = std::memcmp(&pc[k], &pc[0], sizeof(double)) == 0;
+    auto run = [&]<Bars R>(auto with_atr, auto with_tr) {
+        constexpr bool A = decltype(with_atr)::value, T = decltype(with_tr)::value;
+        for (std::size_t from = 0; from < b.steps; from += block) {
+            const std::size_t to = std::min(b.steps, from + block);
+            for (std::size_t k = 0; k < W; k += G) {
+                Streams<G> g;
+                for (std::size_t j = 0; j < G; ++j) {
+                    g.high[j] = io.high[k + j];
+                    g.low[j] = io.low[k + j];
+                    g.close[j] = io.close[k + j];
+                    g.natr[j] = io.natr[k + j];
+                    g.atr[j] = io.atr[k + j];
+                    g.tr[j] = io.tr[k + j];
+                }
+                lane_bars<G, R, natr, A, T>(g, a.data() + k, pc.data() + k, m.data() + k, h.data() + k, from, to);
+            }
+        }
+    };
+    with_flags(io.atr[0] != nullptr, io.tr[0] != nullptr, [&](auto with_atr, auto with_tr) {
+        if constexpr (!Shared)
+            run.template operator()<Bars::Own>(with_atr, with_tr);
+        else if (one_close)
+            run.template operator()<Bars::SharedOne>(with_atr, with_tr);
+        else
+            run.template operator()<Bars::Shared>(with_atr, with_tr);
     });
+    for (std::size_t k = 0; k < W; ++k) {
+        st.atr[k] = a[k];
+        st.prev_close[k] = pc[k];
+    }
     st.write_states(b.lanes);
 }
 
@@ -254,11 +287,11 @@ struct AtrDriver {
     static constexpr atr_lanes::Layout layout{-1, 0, 1};
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        atr_lanes::run_series<layout, W>(b);
+        atr_lanes::run_batch<layout, false, W>(b);
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        atr_lanes::run_shared<layout, W>(b);
+        atr_lanes::run_batch<layout, true, W>(b);
     }
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
         return IndicatorState{lane, p.multipliers};

@@ -10,6 +10,10 @@
 #pragma once
 #include <cstddef>
 #include <span>
+#include <type_traits>
+#if defined(__FMA__)
+#include <immintrin.h>
+#endif
 
 #include "core/internal_error.hpp"
 #include "indicators/atr/atr.hpp"
@@ -23,12 +27,25 @@ inline V true_range(const V& high, const V& low, const V& pc) {
     return math::max_num(high, pc) - math::min_num(low, pc);
 }
 
+// a * b + c with one rounding. For a pair of lanes the packed instruction
+// itself: left to the per-lane form, the compiler splits the pair into two
+// scalar operations and puts shuffles into the running value's chain. Same
+// result either way.
+template <class V>
+inline V fused(const V& a, const V& b, const V& c) {
+#if defined(__FMA__)
+    if constexpr (std::is_same_v<V, math::LaneVector<2>>)
+        return V(typename V::Raw(_mm_fmadd_pd(__m128d(a.v), __m128d(b.v), __m128d(c.v))));
+#endif
+    return math::fma(a, b, c);
+}
+
 // The Wilder update in the single-series order: (1 - m) * tr rounded, then one
 // fused multiply-add.
 template <class V>
 inline V wilder_step(const V& atr, const V& m, const V& h, const V& tr) {
     const V q = h * tr;
-    return math::fma(atr, m, q);
+    return fused(atr, m, q);
 }
 
 // Scatters 16 lanes into states[0 .. 15], lane k into states[k]. The number

@@ -31,11 +31,11 @@ struct NatrDriver {
     static constexpr atr_lanes::Layout layout{0, 1, 2};
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        atr_lanes::run_series<layout, W>(b);
+        atr_lanes::run_batch<layout, false, W>(b);
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        atr_lanes::run_shared<layout, W>(b);
+        atr_lanes::run_batch<layout, true, W>(b);
     }
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
         return IndicatorState{lane, p.multipliers};
