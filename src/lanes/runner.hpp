@@ -6,7 +6,7 @@
 //
 // An indicator describes its lane paths with a spec:
 //
-//   struct Lanes {
+//   struct SmaDriver {
 //       static constexpr std::size_t inputs = 1;   // input series per unit
 //       using State = sma::IndicatorState;         // what each unit returns
 //       using Lane = double;                       // what the scheduler carries per unit
@@ -40,14 +40,14 @@
 //   static std::pair<common::Outputs, State> whole(const common::Inputs<inputs>&, const Params&,
 //                                                  common::OptionalOutputs);
 //                                                  // no lanes: each unit runs the
-//                                                  // single-series computation; it may
-//                                                  // return a Result, whose error ends
-//                                                  // the run
-//   static constexpr bool unit_checks = true;      // with `whole`: the runner tests
-//                                                  // neither range nor lengths; each
-//                                                  // unit's computation tests its own,
-//                                                  // in the caller's order, and the
-//                                                  // first error is the run's
+//                                                  // single-series computation
+//   static Result<std::pair<common::Outputs, State>> single_options(const common::Inputs<inputs>&,
+//                                                                   std::span<const double> options,
+//                                                                   common::OptionalOutputs);
+//                                                  // multi-option runs without lanes: the
+//                                                  // single-series call of each option set in
+//                                                  // turn, with that call's checks; the first
+//                                                  // error stops the run
 #pragma once
 #include <algorithm>
 #include <array>
@@ -55,7 +55,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <type_traits>
 #include <utility>
 
 #include "core/common.hpp"
@@ -143,36 +142,8 @@ concept Whole = requires(const common::Inputs<S::inputs>& in, const typename S::
                          common::OptionalOutputs sel) { S::whole(in, p, sel); };
 
 template <class S>
-constexpr bool unit_checks() {
-    if constexpr (requires { S::unit_checks; })
-        return S::unit_checks;
-    else
-        return false;
-}
-
-template <class T>
-struct IsResult : std::false_type {};
-template <class T>
-struct IsResult<Result<T>> : std::true_type {};
-
-// Runs `whole` on one unit and appends its outputs and state; an error of a
-// Result-returning `whole` is handed back.
-template <class S>
-Status append_whole(common::LaneResults<typename S::State>& out, const common::Inputs<S::inputs>& in,
-                    const typename S::Params& p, common::OptionalOutputs sel) {
-    auto r = S::whole(in, p, sel);
-    if constexpr (IsResult<decltype(r)>::value) {
-        if (!r) return r.error();
-        auto& [o, st] = r.value();
-        out.first.push_back(std::move(o));
-        out.second.push_back(std::move(st));
-    } else {
-        auto& [o, st] = r;
-        out.first.push_back(std::move(o));
-        out.second.push_back(std::move(st));
-    }
-    return types::ok_status();
-}
+concept SingleOptions = requires(const common::Inputs<S::inputs>& in, std::span<const double> o,
+                                 common::OptionalOutputs sel) { S::single_options(in, o, sel); };
 
 }  // namespace detail
 
@@ -188,22 +159,23 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
     const std::optional<typename S::Params> parsed = S::parse(options);
     if (!parsed) return IndicatorError::InvalidOptions;
     const typename S::Params& params = *parsed;
-    if constexpr (!detail::unit_checks<S>()) {
-        if constexpr (detail::range_first<S>())
-            if (!S::valid(options)) return IndicatorError::InvalidOptions;
-        const std::uint64_t min_len = S::min_len(params);
-        for (const auto& a : assets)
-            if (auto st = common::validate_inputs(a, min_len); !st) return st.error();
-        if constexpr (!detail::range_first<S>())
-            if (!S::valid(options)) return IndicatorError::InvalidOptions;
-    }
+    if constexpr (detail::range_first<S>())
+        if (!S::valid(options)) return IndicatorError::InvalidOptions;
+    const std::uint64_t min_len = S::min_len(params);
+    for (const auto& a : assets)
+        if (auto st = common::validate_inputs(a, min_len); !st) return st.error();
+    if constexpr (!detail::range_first<S>())
+        if (!S::valid(options)) return IndicatorError::InvalidOptions;
 
     common::LaneResults<typename S::State> out;
     out.first.reserve(N);
     out.second.reserve(N);
     if constexpr (detail::Whole<S>) {
-        for (std::size_t i = 0; i < N; ++i)
-            if (auto st = detail::append_whole<S>(out, assets[i], params, sel); !st) return st.error();
+        for (std::size_t i = 0; i < N; ++i) {
+            auto [o, st] = S::whole(assets[i], params, sel);
+            out.first.push_back(std::move(o));
+            out.second.push_back(std::move(st));
+        }
         return out;
     } else {
         rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
@@ -227,31 +199,33 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
 // most demanding set and the inputs are of equal length, then each set's
 // range test in order.
 template <class S, std::size_t N>
+    requires(!detail::SingleOptions<S>)
 LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
                          const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
     std::array<std::optional<typename S::Params>, N> parsed;
+    std::uint64_t min_len = 0;
     for (std::size_t k = 0; k < N; ++k) {
         parsed[k] = S::parse(option_sets[k]);
         if (!parsed[k]) return IndicatorError::InvalidOptions;
     }
-    if constexpr (!detail::unit_checks<S>()) {
-        if constexpr (detail::range_first<S>())
-            for (std::size_t k = 0; k < N; ++k)
-                if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
-        std::uint64_t min_len = 0;
-        for (std::size_t k = 0; k < N; ++k) min_len = std::max(min_len, S::min_len(*parsed[k]));
-        if (auto st = common::validate_inputs(inputs, min_len); !st) return st.error();
-        if constexpr (!detail::range_first<S>())
-            for (std::size_t k = 0; k < N; ++k)
-                if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
-    }
+    if constexpr (detail::range_first<S>())
+        for (std::size_t k = 0; k < N; ++k)
+            if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+    for (std::size_t k = 0; k < N; ++k) min_len = std::max(min_len, S::min_len(*parsed[k]));
+    if (auto st = common::validate_inputs(inputs, min_len); !st) return st.error();
+    if constexpr (!detail::range_first<S>())
+        for (std::size_t k = 0; k < N; ++k)
+            if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
 
     common::LaneResults<typename S::State> out;
     out.first.reserve(N);
     out.second.reserve(N);
     if constexpr (detail::Whole<S>) {
-        for (std::size_t k = 0; k < N; ++k)
-            if (auto st = detail::append_whole<S>(out, inputs, *parsed[k], sel); !st) return st.error();
+        for (std::size_t k = 0; k < N; ++k) {
+            auto [o, st] = S::whole(inputs, *parsed[k], sel);
+            out.first.push_back(std::move(o));
+            out.second.push_back(std::move(st));
+        }
         return out;
     } else {
         rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
@@ -263,6 +237,25 @@ LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
             out.second.push_back(S::finish(inputs, *parsed[k], std::move(res.states[k])));
         return out;
     }
+}
+
+// N option sets over one series without lanes: the single-series call of
+// each set in turn, so each set's checks run in that call's order before the
+// next set is looked at; the first error stops the run.
+template <class S, std::size_t N>
+    requires detail::SingleOptions<S>
+LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
+                         const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
+    common::LaneResults<typename S::State> out;
+    out.first.reserve(N);
+    out.second.reserve(N);
+    for (std::size_t k = 0; k < N; ++k) {
+        auto r = S::single_options(inputs, option_sets[k], sel);
+        if (!r) return r.error();
+        out.first.push_back(std::move(r.value().first));
+        out.second.push_back(std::move(r.value().second));
+    }
+    return out;
 }
 
 // The parse step of the many indicators whose one option is a period.

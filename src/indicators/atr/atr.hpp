@@ -78,6 +78,9 @@ struct State {
     // is an internal error.
     static State init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,
                             std::span<double> tr_out, bool as_sum);
+
+    // Any pair of numbers can be continued.
+    state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // Advances `st` over `count` bars with the Wilder update: writes the new

@@ -6,12 +6,15 @@
 namespace kelvox::indicators::atr {
 
 struct Binding : python::binder::FirstWording {
-    using State = IndicatorState;
-    static constexpr std::string_view module = "atr";
-    static constexpr std::string_view state_class = "AtrState";
-    static constexpr std::size_t inputs = 3;
-    static constexpr std::size_t options = 1;
-    static constexpr std::string_view label = "ATR";
+    static constexpr std::string_view ins[] = {"high", "low", "close"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"atr"};
+    static constexpr std::string_view opt_outs[] = {"tr"};
+    static constexpr std::string_view group[] = {"atr", "tr"};
+    static constexpr types::DisplayGroup groups[] = {{"atr_tr", "True Range", group, "", types::DisplayType::Indicator}};
+    static constexpr types::IndicatorInfo info{"atr", "Average True Range", ins, opts, outs, opt_outs, groups,
+                                               types::IndicatorType::Volatility};
+
     static constexpr const char* class_doc = "ATR State wrapper for Python";
     static constexpr const char* get_info = "ATR State - internal state for Average True Range";
     static constexpr bool repr = true;
@@ -21,21 +24,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* batch_doc = docs::batch_indicator;
 
     static constexpr auto range_check = python::binder::period_at_least_one;
-
-    static const types::IndicatorInfo& info() {
-        static constexpr std::string_view ins[] = {"high", "low", "close"};
-        static constexpr std::string_view opts[] = {"period"};
-        static constexpr std::string_view outs[] = {"atr"};
-        static constexpr std::string_view opt_outs[] = {"tr"};
-        static constexpr std::string_view g0[] = {"atr", "tr"};
-        static constexpr types::DisplayGroup groups[] = {{"atr_tr", "True Range", g0, "", types::DisplayType::Indicator}};
-        static constexpr types::IndicatorInfo record{"atr", "Average True Range", ins, opts, outs, opt_outs, groups,
-                                                     types::IndicatorType::Volatility};
-        return record;
-    }
-
-    KELVOX_ENTRY_POINTS(atr, 3)
-    KELVOX_MIN_DATA(atr)
 };
 
 }  // namespace kelvox::indicators::atr

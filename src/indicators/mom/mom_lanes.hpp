@@ -1,11 +1,14 @@
 // MOM over N series or N periods: no lanes, each unit runs the single-series
 // computation in the caller's order (the difference loop has no running
-// value, so one series already fills the machine's vectors). Each unit tests
-// its own period and length; the first unit that fails decides the error.
+// value, so one series already fills the machine's vectors). Over series the
+// period is tested first, then every series' length; over option sets each
+// set runs the single-series call with its own checks, so the first set that
+// fails decides the error.
 #pragma once
 #include <optional>
 #include <span>
 
+#include "core/internal_error.hpp"
 #include "indicators/mom/mom.hpp"
 #include "lanes/runner.hpp"
 
@@ -23,10 +26,18 @@ struct MomDriver {
     }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(math::to_period(p), 1); }
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
-    static constexpr bool unit_checks = true;
-    static Result<std::pair<common::Outputs, State>> whole(const common::Inputs<1>& in, const Params& p,
-                                                           common::OptionalOutputs sel) {
-        return indicator(in, std::span<const double>(&p, 1), sel);
+    static constexpr bool range_first = true;
+
+    static std::pair<common::Outputs, State> whole(const common::Inputs<1>& in, const Params& p,
+                                                   common::OptionalOutputs sel) {
+        auto r = indicator(in, std::span<const double>(&p, 1), sel);
+        ensure(r.ok(), "mom: a series that passed the checks failed");
+        return std::move(r).value();
+    }
+    static Result<std::pair<common::Outputs, State>> single_options(const common::Inputs<1>& in,
+                                                                    std::span<const double> o,
+                                                                    common::OptionalOutputs sel) {
+        return indicator(in, o, sel);
     }
 };
 

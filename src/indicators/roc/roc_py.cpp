@@ -9,12 +9,15 @@ namespace kelvox::indicators::roc {
 // range test in the wrapper, and computation errors of `indicator` raised as
 // ValueError "Calculation error: {}".
 struct Binding : python::binder::FirstWording {
-    using State = IndicatorState;
-    static constexpr std::string_view module = "roc";
-    static constexpr std::string_view state_class = "RocState";
-    static constexpr std::size_t inputs = 1;
-    static constexpr std::size_t options = 1;
-    static constexpr std::string_view label = "ROC";
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"roc"};
+    static constexpr std::string_view opt_outs[] = {"mom"};
+    static constexpr types::DisplayGroup groups[] = {{"roc", "ROC", outs, "", types::DisplayType::Indicator},
+                                                     {"mom", "Momentum", opt_outs, "", types::DisplayType::Indicator}};
+    static constexpr types::IndicatorInfo info{"roc", "Rate of Change", ins, opts, outs, opt_outs, groups,
+                                               types::IndicatorType::Momentum};
+
     static constexpr auto order = python::binder::Order::OptionsFirst;
     static constexpr auto indicator_errors = python::binder::IndicatorErrors::CalcValueError;
     static constexpr const char* class_doc = "ROC State wrapper for Python";
@@ -24,21 +27,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* min_data_doc = "Get minimum data length required for ROC calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
-
-    static const types::IndicatorInfo& info() {
-        static constexpr std::string_view ins[] = {"real"};
-        static constexpr std::string_view opts[] = {"period"};
-        static constexpr std::string_view outs[] = {"roc"};
-        static constexpr std::string_view opt_outs[] = {"mom"};
-        static constexpr types::DisplayGroup groups[] = {{"roc", "ROC", outs, "", types::DisplayType::Indicator},
-                                                         {"mom", "Momentum", opt_outs, "", types::DisplayType::Indicator}};
-        static constexpr types::IndicatorInfo record{"roc", "Rate of Change", ins, opts, outs, opt_outs, groups,
-                                                     types::IndicatorType::Momentum};
-        return record;
-    }
-
-    KELVOX_ENTRY_POINTS(roc, 1)
-    KELVOX_MIN_DATA(roc)
 };
 
 }  // namespace kelvox::indicators::roc

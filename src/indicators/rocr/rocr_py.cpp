@@ -7,25 +7,14 @@ namespace kelvox::indicators::rocr {
 
 // Second wording; only simd_by_assets has docstring text.
 struct Binding : python::binder::Defaults {
-    using State = IndicatorState;
-    static constexpr std::string_view module = "rocr";
-    static constexpr std::string_view state_class = "RocrState";
-    static constexpr std::size_t inputs = 1;
-    static constexpr std::size_t options = 1;
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"rocr"};
+    static constexpr types::DisplayGroup groups[] = {{"rocr", "ROCR", outs, "", types::DisplayType::Indicator}};
+    static constexpr types::IndicatorInfo info{"rocr", "Rate of Change Ratio", ins, opts, outs, {}, groups,
+                                               types::IndicatorType::Momentum};
+
     static constexpr const char* assets_doc = docs::simd_by_assets;
-
-    static const types::IndicatorInfo& info() {
-        static constexpr std::string_view ins[] = {"real"};
-        static constexpr std::string_view opts[] = {"period"};
-        static constexpr std::string_view outs[] = {"rocr"};
-        static constexpr types::DisplayGroup groups[] = {{"rocr", "ROCR", outs, "", types::DisplayType::Indicator}};
-        static constexpr types::IndicatorInfo record{"rocr", "Rate of Change Ratio", ins, opts, outs, {}, groups,
-                                                     types::IndicatorType::Momentum};
-        return record;
-    }
-
-    KELVOX_ENTRY_POINTS(rocr, 1)
-    KELVOX_MIN_DATA(rocr)
 };
 
 }  // namespace kelvox::indicators::rocr
