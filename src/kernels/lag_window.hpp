@@ -5,6 +5,7 @@
 // buffer (output j pairs c[j] with c[j + period]) and keeps the last
 // `period` values.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,16 @@
 #include "json/state_check.hpp"
 
 namespace kelvox::kernels::lag_window {
+
+// Values to handle one by one before `out + i` is 32-byte aligned (at most
+// three, at most `count`). The position loops peel them off: a lane's output
+// window can start anywhere in its vector, and stores that straddle cache
+// lines cost more than the few scalar steps.
+inline std::size_t unaligned_head(const double* out, std::size_t count) {
+    const std::size_t misalign = (reinterpret_cast<std::uintptr_t>(out) / sizeof(double)) % 4;
+    const std::size_t head = misalign ? 4 - misalign : 0;
+    return head < count ? head : count;
+}
 
 // A copy of the last `period` values of `x`; `x` shorter than that is an
 // internal error.

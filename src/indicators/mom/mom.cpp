@@ -7,7 +7,9 @@ namespace kelvox::indicators::mom {
 
 [[gnu::noinline]] void differences(const double* x, std::size_t period, std::size_t count, double* out) {
     const double* ahead = x + period;
-    for (std::size_t i = 0; i < count; ++i) out[i] = ahead[i] - x[i];
+    const std::size_t head = kernels::lag_window::unaligned_head(out, count);
+    for (std::size_t i = 0; i < head; ++i) out[i] = ahead[i] - x[i];
+    for (std::size_t i = head; i < count; ++i) out[i] = ahead[i] - x[i];
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {

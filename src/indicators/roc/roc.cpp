@@ -11,11 +11,14 @@ template <bool WithMom>
 [[gnu::noinline]] void rate_loop(const double* x, std::size_t period, std::size_t count, double* roc_out,
                                  double* mom_out) {
     const double* ahead = x + period;
-    for (std::size_t i = 0; i < count; ++i) {
+    auto at = [&](std::size_t i) {
         const double d = ahead[i] - x[i];
         roc_out[i] = d / denominator(x[i]);
         if constexpr (WithMom) mom_out[i] = d;
-    }
+    };
+    const std::size_t head = kernels::lag_window::unaligned_head(roc_out, count);
+    for (std::size_t i = 0; i < head; ++i) at(i);
+    for (std::size_t i = head; i < count; ++i) at(i);
 }
 }  // namespace
 

@@ -6,6 +6,8 @@
 // Each lane runs the single-series loop over its own window, several
 // positions at once; every value is the single-series value bit for bit.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 
@@ -37,13 +39,40 @@ struct RocDriver {
         return s;
     }
 
+    // Over series: each lane's loop over its own window in turn.
     template <std::size_t W>
-    static void run(const lanes::Batch<W, Lane, Params>& b) {
+    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
         for (std::size_t k = 0; k < W; ++k) {
             const std::size_t p = b.params[k]->period;
             ensure(b.inputs[k][0].size() == p + b.steps, "roc lanes: window does not span the step");
             const std::span<double> mom = b.outputs[k][1];
             rates(b.inputs[k][0].data(), p, b.steps, b.outputs[k][0].data(), mom.empty() ? nullptr : mom.data());
+        }
+    }
+
+    // Positions per block: 16 KiB of the series, well inside the first-level
+    // cache together with the older values the lanes pair them with.
+    static constexpr std::size_t block = 2048;
+
+    // Over option sets every lane reads the same new values (and older ones
+    // nearby): the lanes take turns over blocks of positions, so each block
+    // of the series comes from memory once and serves every lane from the
+    // cache.
+    template <std::size_t W>
+    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
+        std::array<const double*, W> x;
+        std::array<double*, W> roc, mom;
+        std::array<std::size_t, W> p;
+        for (std::size_t k = 0; k < W; ++k) {
+            p[k] = b.params[k]->period;
+            ensure(b.inputs[k][0].size() == p[k] + b.steps, "roc lanes: window does not span the step");
+            x[k] = b.inputs[k][0].data();
+            roc[k] = b.outputs[k][0].data();
+            mom[k] = b.outputs[k][1].empty() ? nullptr : b.outputs[k][1].data();
+        }
+        for (std::size_t from = 0; from < b.steps; from += block) {
+            const std::size_t to = std::min(b.steps, from + block);
+            for (std::size_t k = 0; k < W; ++k) rates(x[k] + from, p[k], to - from, roc[k] + from, mom[k] ? mom[k] + from : nullptr);
         }
     }
 
