@@ -57,8 +57,6 @@ Fields, with their defaults:
   ``batch_indicator`` return values for the newest bar only, however many
   bars came in (the pivot point); the continuation properties then compare
   the last piece of a split run with the whole run.
-- ``empty_at_minimum``: a series exactly as long as ``min_data`` gives no
-  value (ROCR), so ``indicator`` returns an empty list of arrays there.
 - ``assets_outputs_required``: ``simd_by_assets`` has no default for
   ``optional_outputs``; the suite always passes it (see ``assets_call``)
   and checks that leaving it out is the missing-argument TypeError.
@@ -103,7 +101,6 @@ class Row:
     make_inputs: Optional[Callable] = field(default=None, compare=False)
     warmup: Optional[Callable] = field(default=None, compare=False)
     series: bool = True
-    empty_at_minimum: bool = False
     assets_outputs_required: bool = False
 
     def __post_init__(self):
