@@ -80,34 +80,40 @@ struct Streams {
     std::array<double*, W> natr{}, atr{}, tr{};
 };
 
-// The lanes of one kernel call in lane vectors: one lane alone, or pairs of
-// lanes in 2-wide vectors (one register each on every x86-64 target). Lane
-// vectors, not plain doubles, even for one lane: their NaN-ignoring maximum
-// and minimum compile to compares and blends, never to branches.
-template <std::size_t G>
-using Pair = math::LaneVector<G == 1 ? 1 : 2>;
+// The lanes of one kernel call in 2-wide lane vectors (one register each on
+// every x86-64 target): pairs of lanes, or one lane computed in both halves
+// with its values stored from the first. Vectors even for one lane: their
+// NaN-ignoring maximum and minimum compile to compares and blends, where the
+// scalar form becomes unpredictable branches.
+using Pair = math::LaneVector<2>;
 template <std::size_t G>
 inline constexpr std::size_t vectors = G == 1 ? 1 : G / 2;
 
-// Values x[2j], x[2j + 1] of consecutive lanes as one vector (or x[0]).
+// Values x[2j], x[2j + 1] of consecutive lanes as one vector (x[0] twice).
 template <std::size_t G>
-inline Pair<G> load(const double* x, std::size_t j) {
-    return Pair<G>::load(x + (G == 1 ? 0 : 2 * j));
+inline Pair load(const double* x, std::size_t j) {
+    if constexpr (G == 1)
+        return Pair(x[0]);
+    else
+        return Pair::load(x + 2 * j);
 }
 template <std::size_t G>
-inline void store(double* x, std::size_t j, const Pair<G>& v) {
-    v.store(x + (G == 1 ? 0 : 2 * j));
+inline void store(double* x, std::size_t j, const Pair& v) {
+    if constexpr (G == 1)
+        x[0] = v[0];
+    else
+        v.store(x + 2 * j);
 }
 // Lane values p[2j][i], p[2j + 1][i] of separate series as one vector.
 template <std::size_t G>
-inline Pair<G> gather(const double* const* p, std::size_t j, std::size_t i) {
+inline Pair gather(const double* const* p, std::size_t j, std::size_t i) {
     if constexpr (G == 1)
-        return Pair<G>(p[0][i]);
+        return Pair(p[0][i]);
     else
-        return Pair<G>{p[2 * j][i], p[2 * j + 1][i]};
+        return Pair{p[2 * j][i], p[2 * j + 1][i]};
 }
 template <std::size_t G>
-inline void scatter(double* const* p, std::size_t j, std::size_t i, const Pair<G>& v) {
+inline void scatter(double* const* p, std::size_t j, std::size_t i, const Pair& v) {
     if constexpr (G == 1) {
         p[0][i] = v[0];
     } else {
@@ -130,7 +136,7 @@ enum class Bars {
 template <std::size_t G, Bars R, bool Natr, bool Atr, bool Tr>
 [[gnu::noinline]] void lane_bars(const Streams<G>& io, double* atr, double* pc, const double* m, const double* h,
                                  std::size_t from, std::size_t to) {
-    using V = Pair<G>;
+    using V = Pair;
     constexpr std::size_t P = vectors<G>;
     const Streams<G> s = io;  // local copies of the pointers, kept in registers
     std::array<V, P> a, c_prev, mv, hv;
