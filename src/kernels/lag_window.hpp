@@ -26,6 +26,16 @@ inline std::size_t unaligned_head(const double* out, std::size_t count) {
     return head < count ? head : count;
 }
 
+// Where a unit of a multi-lane run joins the lanes: its period rounded up to
+// a multiple of 64, or the series' end. Its warm-up computes the values
+// before that point itself (at most 63, each by the same loop), so option
+// sets whose periods differ a little join together, in one scheduler step
+// instead of one step per period.
+inline std::uint64_t join_point(std::uint64_t period, std::uint64_t length) {
+    const std::uint64_t rounded = period % 64 ? period + (64 - period % 64) : period;
+    return rounded < period || rounded > length ? length : rounded;
+}
+
 // A copy of the last `period` values of `x`; `x` shorter than that is an
 // internal error.
 inline std::vector<double> tail(common::Slice x, std::uint64_t period) {

@@ -235,6 +235,40 @@ TEST(momentum_lanes_match_single_series) {
     }
 }
 
+TEST(momentum_lanes_around_join_points) {
+    // Units join the lanes at their period rounded up to 64 (the warm-up
+    // writes the values before); periods on both sides of those points, and
+    // series that end before them, give the single-series values.
+    const double periods[] = {63, 64, 65, 127, 128, 129, 1, 2, 190, 64, 5, 300, 33, 96, 97, 250};
+    std::array<std::span<const double>, 16> sets;
+    for (std::size_t k = 0; k < 16; ++k) sets[k] = opt(periods[k]);
+    for (std::size_t n : {std::size_t(301), std::size_t(400), std::size_t(1000)}) {
+        const Series x = walk(n, 0.7);
+        auto r = by_option::roc::indicator_by_options<16>(in1(x), sets, with_mom);
+        auto q = by_option::rocr::indicator_by_options<16>(in1(x), sets);
+        REQUIRE(r.ok() && q.ok());
+        for (std::size_t k = 0; k < 16; ++k) {
+            auto sr = roc::indicator(in1(x), sets[k], with_mom);
+            CHECK(same_bits_all(r.value().first[k][0], sr.value().first[0]));
+            CHECK(same_bits_all(r.value().first[k][1], sr.value().first[1]));
+            CHECK(same_bits_all(q.value().first[k][0], rocr::indicator(in1(x), sets[k]).value().first[0]));
+        }
+    }
+    std::vector<Series> xs;
+    for (std::size_t i = 0; i < 8; ++i) xs.push_back(walk(130 + 41 * i, 0.2 * double(i)));
+    std::array<common::Inputs<1>, 8> assets;
+    for (std::size_t i = 0; i < 8; ++i) assets[i] = in1(xs[i]);
+    for (double p : {1.0, 59.0, 64.0, 65.0, 128.0}) {
+        auto r = by_asset::roc::indicator_by_assets<8>(assets, opt(p));
+        auto q = by_asset::rocr::indicator_by_assets<8>(assets, opt(p));
+        REQUIRE(r.ok() && q.ok());
+        for (std::size_t i = 0; i < 8; ++i) {
+            CHECK(same_bits_all(r.value().first[i][0], roc::indicator(assets[i], opt(p)).value().first[0]));
+            CHECK(same_bits_all(q.value().first[i][0], rocr::indicator(assets[i], opt(p)).value().first[0]));
+        }
+    }
+}
+
 TEST(momentum_lane_edges_and_check_order) {
     const Series five{1, 2, 3, 4, 5}, six{1, 2, 3, 4, 5, 6};
     std::array<std::span<const double>, 2> p25{opt(two), opt(five_)};

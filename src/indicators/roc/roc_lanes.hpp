@@ -12,6 +12,7 @@
 #include <span>
 
 #include "indicators/roc/roc.hpp"
+#include "kernels/lag_window.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::roc {
@@ -29,13 +30,21 @@ struct RocDriver {
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
 
+    // No running value to seed: the warm-up writes the values before the
+    // unit's join point (see lag_window::join_point) with the single-series
+    // loop, and the lanes continue from there.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
-        const std::size_t count = in[0].size() - p.period;
+        const common::Slice x = in[0];
+        const std::size_t count = x.size() - p.period;
+        const std::size_t join = kernels::lag_window::join_point(p.period, x.size());
         lanes::Seed<Lane> s;
-        s.lookback = p.period;
-        s.in_pos = p.period;
         s.outputs.emplace_back(count);
         s.outputs.emplace_back(sel.get(0) ? count : 0);
+        double* mom = s.outputs[1].empty() ? nullptr : s.outputs[1].data();
+        rates(x.data(), p.period, join - p.period, s.outputs[0].data(), mom);
+        s.lookback = p.period;
+        s.in_pos = join;
+        s.out_pos = join - p.period;
         return s;
     }
 

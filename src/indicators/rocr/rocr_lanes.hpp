@@ -12,6 +12,7 @@
 #include <span>
 
 #include "indicators/rocr/rocr.hpp"
+#include "kernels/lag_window.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::rocr {
@@ -31,11 +32,18 @@ struct RocrDriver {
     static std::uint64_t min_len(const Params& p) { return p.period; }
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
 
+    // No running value to seed: the warm-up writes the values before the
+    // unit's join point (see lag_window::join_point) with the single-series
+    // loop, and the lanes continue from there.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
+        const common::Slice x = in[0];
+        const std::size_t join = kernels::lag_window::join_point(p.period, x.size());
         lanes::Seed<Lane> s;
+        s.outputs.emplace_back(x.size() - p.period);
+        ratios(x.data(), p.period, join - p.period, s.outputs[0].data());
         s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs.emplace_back(in[0].size() - p.period);
+        s.in_pos = join;
+        s.out_pos = join - p.period;
         return s;
     }
 
