@@ -1,8 +1,10 @@
 """Times kelvox against TA-Lib on a random walk of 1e6 points.
 
 For each registered module with a case below: `indicator` over the whole
-series, `simd_by_assets` over 16 such series (per point, against 16 single
-calls), and a one-bar `batch_indicator` call. With TA-Lib installed (the
+series, `simd_by_assets` over 16 such series and `simd_by_options` over 16
+option sets (the first option stepped up by one per set) on one series (per
+point, each against the 16 equivalent single calls), and a one-bar
+`batch_indicator` call. With TA-Lib installed (the
 `bench` extra) it prints the paired ratio kelvox / TA-Lib for the whole-series
 call and, where TA-Lib has `talib.stream`, for the per-bar update.
 
@@ -103,7 +105,7 @@ def main():
     assets = [random_walk(args.points, 100 + k) for k in range(16)]
     one = {k: np.array([v[-1]]) for k, v in bars.items()}
     print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>11}{'16 assets/pt':>14}{'vs 16 single':>14}"
-          f"{'1-bar batch':>13}{'vs stream':>11}")
+          f"{'16 sets/pt':>12}{'vs 16 single':>14}{'1-bar batch':>13}{'vs stream':>11}")
     for name in names:
         if name not in registered:
             print(f"{name}: not registered or no case")
@@ -124,6 +126,13 @@ def main():
                 t_single = median_time(lambda: [mod.indicator(x, options) for x in a_ins], max(3, args.repeat // 3))
                 simd = f"{t_simd / (16 * args.points) * 1e9:.2f} ns"
                 ratio_simd = f"{t_simd / t_single:.2f}"
+            sets = ratio_sets = "-"
+            if hasattr(mod, "simd_by_options") and options:
+                opt_sets = [[options[0] + k] + list(options[1:]) for k in range(16)]
+                t_sets = median_time(lambda: mod.simd_by_options(ins, opt_sets), max(3, args.repeat // 3))
+                t_single = median_time(lambda: [mod.indicator(ins, o) for o in opt_sets], max(3, args.repeat // 3))
+                sets = f"{t_sets / (16 * args.points) * 1e9:.2f} ns"
+                ratio_sets = f"{t_sets / t_single:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)
             t_bar = min(per_call(lambda: state.batch_indicator(one_in), 20000) for _ in range(3))
@@ -135,7 +144,7 @@ def main():
                 vals = [float(v[0]) for v in one_in]
                 t_stream = min(per_call(lambda: handle.update(*vals), 20000) for _ in range(3))
                 stream = f"{t_bar / t_stream:.2f}"
-            print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>11}{simd:>14}{ratio_simd:>14}"
+            print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>11}{simd:>14}{ratio_simd:>14}{sets:>12}{ratio_sets:>14}"
                   f"{t_bar * 1e9:>10.0f} ns{stream:>11}")
     return 0
 

@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include "core/internal_error.hpp"
+#include "kernels/pair_lanes.hpp"
 #include "lanes/road_train.hpp"
 #include "math/lane_vector.hpp"
 
@@ -27,10 +28,6 @@ namespace kelvox::kernels::cascade {
 
 namespace rt = indicators::simd_indicators::road_train;
 using V2 = math::LaneVector<2>;
-
-// Lane 0 of a and lane 0 of b; lane 1 of a and lane 1 of b.
-inline V2 low_pair(const V2& a, const V2& b) { return V2(__builtin_shufflevector(a.v, b.v, 0, 2)); }
-inline V2 high_pair(const V2& a, const V2& b) { return V2(__builtin_shufflevector(a.v, b.v, 1, 3)); }
 
 // Where one group of G lanes reads and writes; optional outputs are null when
 // not requested.
@@ -73,11 +70,6 @@ template <std::size_t D, std::size_t G, bool Shared, bool Mid, bool Ema>
         a[j] = V2(alpha[2 * j], alpha[2 * j + 1]);
         b[j] = V2(beta[2 * j], beta[2 * j + 1]);
     }
-    // Stores the values of two steps (u: step i, v: step i + 1) of a pair.
-    const auto put = [](double* lo, double* hi, std::size_t i, const V2& u, const V2& v) {
-        low_pair(u, v).store(lo + i);
-        high_pair(u, v).store(hi + i);
-    };
     std::size_t i = 0;
     for (; i + 2 <= steps; i += 2) {
 #pragma GCC unroll 8
@@ -87,29 +79,24 @@ template <std::size_t D, std::size_t G, bool Shared, bool Mid, bool Ema>
                 x0 = V2(w.in[0][i]);
                 x1 = V2(w.in[0][i + 1]);
             } else {
-                const V2 r0 = V2::load(w.in[2 * j] + i);
-                const V2 r1 = V2::load(w.in[2 * j + 1] + i);
-                x0 = low_pair(r0, r1);
-                x1 = high_pair(r0, r1);
+                pairs::load(w.in[2 * j], w.in[2 * j + 1], i, x0, x1);
             }
             std::array<V2, 3> o0, o1;
             pair_step<D>(e[j], a[j], b[j], x0, o0);
             pair_step<D>(e[j], a[j], b[j], x1, o1);
-            put(w.top[2 * j], w.top[2 * j + 1], i, o0[0], o1[0]);
-            if constexpr (Mid) put(w.mid[2 * j], w.mid[2 * j + 1], i, o0[1], o1[1]);
-            if constexpr (Ema) put(w.ema[2 * j], w.ema[2 * j + 1], i, o0[2], o1[2]);
+            pairs::store(w.top[2 * j], w.top[2 * j + 1], i, o0[0], o1[0]);
+            if constexpr (Mid) pairs::store(w.mid[2 * j], w.mid[2 * j + 1], i, o0[1], o1[1]);
+            if constexpr (Ema) pairs::store(w.ema[2 * j], w.ema[2 * j + 1], i, o0[2], o1[2]);
         }
     }
     if (i < steps) {
         for (std::size_t j = 0; j < P; ++j) {
-            const V2 x = Shared ? V2(w.in[0][i]) : V2(w.in[2 * j][i], w.in[2 * j + 1][i]);
+            const V2 x = Shared ? V2(w.in[0][i]) : pairs::load_one(w.in[2 * j], w.in[2 * j + 1], i);
             std::array<V2, 3> o;
             pair_step<D>(e[j], a[j], b[j], x, o);
-            for (std::size_t l = 0; l < 2; ++l) {
-                w.top[2 * j + l][i] = o[0][l];
-                if constexpr (Mid) w.mid[2 * j + l][i] = o[1][l];
-                if constexpr (Ema) w.ema[2 * j + l][i] = o[2][l];
-            }
+            pairs::store_one(w.top[2 * j], w.top[2 * j + 1], i, o[0]);
+            if constexpr (Mid) pairs::store_one(w.mid[2 * j], w.mid[2 * j + 1], i, o[1]);
+            if constexpr (Ema) pairs::store_one(w.ema[2 * j], w.ema[2 * j + 1], i, o[2]);
         }
     }
     for (std::size_t j = 0; j < P; ++j)

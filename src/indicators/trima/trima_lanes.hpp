@@ -1,8 +1,8 @@
 // TRIMA over N series or N periods at once on the lane runners. Each unit is
 // seeded with the single-series warm-up sums; the steady phase runs in lanes,
 // every lane doing exactly the single-series step, so each unit gets the bits
-// a single-series call gives. Periods 1 and 2 (no lead part) take the
-// single-series step of their own, lane by lane.
+// a single-series call gives. Periods 1 and 2 (no lead part) take their own
+// single-series step, lane by lane.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -12,36 +12,65 @@
 #include "core/internal_error.hpp"
 #include "indicators/trima/trima.hpp"
 #include "indicators/trima/trima_simd.hpp"
+#include "kernels/pair_lanes.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::trima {
 
-// G windows of periods of 3 and more, each with its three sums. The lanes'
-// windows are separate arrays, so the sums are independent chains kept in
-// registers; every update reads the sums from before the step, as in the
-// single-series step. A leaf function, so the chains never have to survive a
-// call.
+// G windows (G / 2 pairs) of periods of 3 and more, each with its three
+// sums. Lane k's window v[k] holds p - 1 history values then the new ones;
+// xs, as and bs point at its new value, the value joining the trail part and
+// the value leaving the lead part, all indexed by step. Pairs of lanes share
+// two-lane vectors, two steps at a time, every lane doing exactly the
+// single-series step (each update from the sums before the step). A leaf
+// function, so the sums stay in registers.
 template <std::size_t G>
-[[gnu::noinline]] void chains_step(const std::array<const double*, G>& v, const std::array<const double*, G>& xs,
-                                   const std::array<const double*, G>& as, const std::array<const double*, G>& bs,
-                                   const std::array<double*, G>& out, std::array<State, G>& st,
-                                   const std::array<double, G>& m, std::size_t steps) {
-    std::array<double, G> ws, ls, ts;
-    for (std::size_t k = 0; k < G; ++k) {
-        ws[k] = st[k].weight_sum;
-        ls[k] = st[k].lead_sum;
-        ts[k] = st[k].trail_sum;
+[[gnu::noinline]] void pairs_step(const std::array<const double*, G>& v, const std::array<const double*, G>& xs,
+                                  const std::array<const double*, G>& as, const std::array<const double*, G>& bs,
+                                  const std::array<double*, G>& out, std::array<State, G>& st,
+                                  const std::array<double, G>& m, std::size_t steps) {
+    using V2 = math::LaneVector<2>;
+    namespace pairs = kernels::pairs;
+    constexpr std::size_t P = G / 2;
+    std::array<V2, P> ws, ls, ts, mm;
+    for (std::size_t j = 0; j < P; ++j) {
+        ws[j] = V2(st[2 * j].weight_sum, st[2 * j + 1].weight_sum);
+        ls[j] = V2(st[2 * j].lead_sum, st[2 * j + 1].lead_sum);
+        ts[j] = V2(st[2 * j].trail_sum, st[2 * j + 1].trail_sum);
+        mm[j] = V2(m[2 * j], m[2 * j + 1]);
     }
-    for (std::size_t i = 0; i < steps; ++i)
-        for (std::size_t k = 0; k < G; ++k) {
-            const double x = xs[k][i];
-            const double full = ws[k] + x;
-            out[k][i] = m[k] * full;
-            ws[k] = full + ((ls[k] + x) - ts[k]);
-            ts[k] = ts[k] + (as[k][i] - v[k][i]);
-            ls[k] = (ls[k] + x) - bs[k][i];
+    // One step of a pair; returns the output.
+    const auto step = [](V2& w, V2& l, V2& t, const V2& mul, const V2& x, const V2& y, const V2& a, const V2& b) {
+        const V2 full = w + x;
+        w = full + ((l + x) - t);
+        t = t + (a - y);
+        l = (l + x) - b;
+        return mul * full;
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= steps; i += 2) {
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < P; ++j) {
+            const std::size_t p = 2 * j, q = 2 * j + 1;
+            V2 x0, x1, y0, y1, a0, a1, b0, b1;
+            pairs::load(xs[p], xs[q], i, x0, x1);
+            pairs::load(v[p], v[q], i, y0, y1);
+            pairs::load(as[p], as[q], i, a0, a1);
+            pairs::load(bs[p], bs[q], i, b0, b1);
+            const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], x0, y0, a0, b0);
+            const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], x1, y1, a1, b1);
+            pairs::store(out[p], out[q], i, o0, o1);
         }
-    for (std::size_t k = 0; k < G; ++k) st[k] = State{ws[k], ls[k], ts[k]};
+    }
+    if (i < steps)
+        for (std::size_t j = 0; j < P; ++j) {
+            const std::size_t p = 2 * j, q = 2 * j + 1;
+            const V2 o = step(ws[j], ls[j], ts[j], mm[j], pairs::load_one(xs[p], xs[q], i), pairs::load_one(v[p], v[q], i),
+                              pairs::load_one(as[p], as[q], i), pairs::load_one(bs[p], bs[q], i));
+            pairs::store_one(out[p], out[q], i, o);
+        }
+    for (std::size_t j = 0; j < P; ++j)
+        for (std::size_t l = 0; l < 2; ++l) st[2 * j + l] = State{ws[j][l], ls[j][l], ts[j][l]};
 }
 
 // The lane description of TRIMA: the lane state is the three sums.
@@ -71,8 +100,9 @@ struct TrimaDriver {
     }
 
     // Each lane reads its own window: p - 1 history values, then the step's
-    // new values. Lanes of periods 3 and more run as chains in groups of four
-    // (then two, then one); periods 1 and 2 take their own step.
+    // new values. Lanes of periods 3 and more run in pairs, two pairs per
+    // kernel call (a lane left over takes the single-series step, as do
+    // periods 1 and 2).
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         auto s = trima_simd::SimdState<W>::create(b.lanes);
@@ -105,7 +135,7 @@ struct TrimaDriver {
                 st[j] = s.lane(k);
                 m[j] = p.multiplier;
             }
-            chains_step<G>(v, xs, as, bs, out, st, m, b.steps);
+            pairs_step<G>(v, xs, as, bs, out, st, m, b.steps);
             for (std::size_t j = 0; j < G; ++j) s.set_lane(general[done + j], st[j]);
             done += G;
         };
@@ -113,7 +143,10 @@ struct TrimaDriver {
             while (count - done >= 4) group.template operator()<4>();
         if constexpr (W >= 2)
             if (count - done >= 2) group.template operator()<2>();
-        if (count - done >= 1) group.template operator()<1>();
+        if (count - done == 1) {
+            const std::size_t k = general[done];
+            s.set_lane(k, advance(b.inputs[k][0].data(), b.outputs[k][0].data(), b.steps, *b.params[k], s.lane(k)));
+        }
         s.write_states(b.lanes);
     }
 

@@ -12,29 +12,54 @@
 #include "core/internal_error.hpp"
 #include "indicators/zlema/zlema.hpp"
 #include "indicators/zlema/zlema_simd.hpp"
+#include "kernels/pair_lanes.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::zlema {
 
-// G running values over their own windows. The lanes' windows are separate
-// arrays, so the values are independent chains kept in registers rather than
-// a packed vector that would need a transpose per value; groups of four
-// cover the latency of the fused step. A leaf function, so the chains never
-// have to survive a call.
+// G lanes (G / 2 pairs) over their own windows: x[k] points at lane k's
+// new values, y[k] at the values lag positions earlier. Pairs of lanes share
+// two-lane vectors, two steps at a time, each lane doing exactly the
+// single-series step; two pairs interleaved cover the latency of the fused
+// step. A leaf function, so the running values stay in registers.
 template <std::size_t G>
-[[gnu::noinline]] void chains_step(const std::array<const double*, G>& x, const std::array<const double*, G>& y,
-                                   const std::array<double*, G>& out, std::array<double, G>& z,
-                                   const std::array<double, G>& per, const std::array<double, G>& alpha,
-                                   std::size_t steps) {
-    std::array<double, G> v = z;
-    for (std::size_t i = 0; i < steps; ++i)
-        for (std::size_t k = 0; k < G; ++k) {
-            const double xi = x[k][i];
-            const double m = alpha[k] * (xi + (xi - y[k][i]));
-            v[k] = std::fma(v[k], per[k], m);
-            out[k][i] = v[k];
+[[gnu::noinline]] void pairs_step(const std::array<const double*, G>& x, const std::array<const double*, G>& y,
+                                  const std::array<double*, G>& out, std::array<double, G>& z,
+                                  const std::array<double, G>& per, const std::array<double, G>& alpha,
+                                  std::size_t steps) {
+    using V2 = math::LaneVector<2>;
+    constexpr std::size_t P = G / 2;
+    std::array<V2, P> v, pr, al;
+    for (std::size_t j = 0; j < P; ++j) {
+        v[j] = V2(z[2 * j], z[2 * j + 1]);
+        pr[j] = V2(per[2 * j], per[2 * j + 1]);
+        al[j] = V2(alpha[2 * j], alpha[2 * j + 1]);
+    }
+    const auto step = [](const V2& prev, const V2& pr, const V2& al, const V2& xi, const V2& yi) {
+        return math::fma(prev, pr, al * (xi + (xi - yi)));
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= steps; i += 2) {
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < P; ++j) {
+            V2 x0, x1, y0, y1;
+            kernels::pairs::load(x[2 * j], x[2 * j + 1], i, x0, x1);
+            kernels::pairs::load(y[2 * j], y[2 * j + 1], i, y0, y1);
+            const V2 z0 = step(v[j], pr[j], al[j], x0, y0);
+            v[j] = step(z0, pr[j], al[j], x1, y1);
+            kernels::pairs::store(out[2 * j], out[2 * j + 1], i, z0, v[j]);
         }
-    z = v;
+    }
+    if (i < steps)
+        for (std::size_t j = 0; j < P; ++j) {
+            v[j] = step(v[j], pr[j], al[j], kernels::pairs::load_one(x[2 * j], x[2 * j + 1], i),
+                        kernels::pairs::load_one(y[2 * j], y[2 * j + 1], i));
+            kernels::pairs::store_one(out[2 * j], out[2 * j + 1], i, v[j]);
+        }
+    for (std::size_t j = 0; j < P; ++j) {
+        z[2 * j] = v[j][0];
+        z[2 * j + 1] = v[j][1];
+    }
 }
 
 // The lane description of ZLEMA: the lane state is the running record.
@@ -63,38 +88,38 @@ struct ZlemaDriver {
         return s;
     }
 
-    // W lanes in groups of four chains (then two, then one). Each lane reads
-    // its own window: `lag` history values, then the step's new values.
+    // Each lane reads its own window: `lag` history values, then the step's
+    // new values. One lane runs the single-series step; more run in pairs,
+    // two pairs per kernel call.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        auto s = zlema_simd::SimdState<W>::create(b.lanes);
-        std::size_t k = 0;
-        const auto group = [&]<std::size_t G>() {
-            std::array<const double*, G> x, y;
-            std::array<double*, G> out;
-            std::array<double, G> z, per, alpha;
-            for (std::size_t j = 0; j < G; ++j) {
-                const std::uint64_t lag = b.params[k + j]->lag;
-                const auto w = b.inputs[k + j][0];
-                ensure(w.size() == lag + b.steps && b.outputs[k + j][0].size() == b.steps,
-                       "zlema: windows of another length");
-                y[j] = w.data();
-                x[j] = w.data() + lag;
-                out[j] = b.outputs[k + j][0].data();
-                z[j] = s.zlema[k + j];
-                per[j] = s.per[k + j];
-                alpha[j] = s.multiplier[k + j];
+        for (std::size_t k = 0; k < W; ++k)
+            ensure(b.inputs[k][0].size() == b.params[k]->lag + b.steps && b.outputs[k][0].size() == b.steps,
+                   "zlema: windows of another length");
+        if constexpr (W == 1) {
+            Lane& st = *b.lanes[0];
+            st.zlema = advance(b.inputs[0][0].data(), b.outputs[0][0].data(), b.steps, b.params[0]->lag, st.per,
+                               st.multiplier, st.zlema);
+        } else {
+            auto s = zlema_simd::SimdState<W>::create(b.lanes);
+            constexpr std::size_t G = W < 4 ? W : 4;
+            for (std::size_t g = 0; g < W; g += G) {
+                std::array<const double*, G> x, y;
+                std::array<double*, G> out;
+                std::array<double, G> z, per, alpha;
+                for (std::size_t j = 0; j < G; ++j) {
+                    y[j] = b.inputs[g + j][0].data();
+                    x[j] = y[j] + b.params[g + j]->lag;
+                    out[j] = b.outputs[g + j][0].data();
+                    z[j] = s.zlema[g + j];
+                    per[j] = s.per[g + j];
+                    alpha[j] = s.multiplier[g + j];
+                }
+                pairs_step<G>(x, y, out, z, per, alpha, b.steps);
+                for (std::size_t j = 0; j < G; ++j) s.zlema[g + j] = z[j];
             }
-            chains_step<G>(x, y, out, z, per, alpha, b.steps);
-            for (std::size_t j = 0; j < G; ++j) s.zlema[k + j] = z[j];
-            k += G;
-        };
-        if constexpr (W >= 4)
-            while (W - k >= 4) group.template operator()<4>();
-        if constexpr (W >= 2)
-            if (W - k >= 2) group.template operator()<2>();
-        if (W - k >= 1) group.template operator()<1>();
-        s.write_states(b.lanes);
+            s.write_states(b.lanes);
+        }
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& lane) {
