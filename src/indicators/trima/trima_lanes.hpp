@@ -158,3 +158,8 @@ struct TrimaDriver {
 }  // namespace kelvox::indicators::trima
 
 KELVOX_LANE_ENTRY_POINTS(trima, ::kelvox::indicators::trima::TrimaDriver)
+
+// The working form of one option set of the multi-option path.
+namespace kelvox::indicators::by_option::trima {
+using Params = ::kelvox::indicators::trima::Params;
+}
