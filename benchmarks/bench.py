@@ -1,10 +1,9 @@
 """Times kelvox against TA-Lib on a random walk of 1e6 points.
 
 For each registered module with a case below: `indicator` over the whole
-series, `simd_by_assets` over 16 such series and `simd_by_options` over 16
-option sets (the first option stepped up by one per set) on one series (per
-point, each against the 16 equivalent single calls), and a one-bar
-`batch_indicator` call. With TA-Lib installed (the
+series; `simd_by_assets` over 16 series and `simd_by_options` over 16 option
+sets, each against the 16 equivalent single calls, at 1e4 and 1e6 points; and
+a one-bar `batch_indicator` call. With TA-Lib installed (the
 `bench` extra) it prints the paired ratio kelvox / TA-Lib for the whole-series
 call and, where TA-Lib has `talib.stream`, for the per-bar update.
 
@@ -89,11 +88,43 @@ def per_call(fn, calls):
     return (time.perf_counter() - t0) / calls
 
 
+def placed(series, k):
+    """A copy of `series` starting k * 136 bytes into its own block, so that
+    the 16 streams of a lane run do not all start at the same page offset."""
+    block = np.empty(len(series) + 17 * k + 1)
+    out = block[17 * k:17 * k + len(series)]
+    out[:] = series
+    return out
+
+
+def option_sets(options):
+    """16 option sets around the case's own: the first option stepped by one."""
+    return [[options[0] + k] + list(options[1:]) for k in range(16)]
+
+
+def lanes_ratios(mod, kinds, options, points, repeat):
+    """Per-point time of 16-lane runs against the 16 equivalent single calls,
+    for the multi-asset and the multi-option path (None where absent)."""
+    out = {}
+    a_ins = [[placed(v, k) for v in arrays(random_walk(points, 100 + k), kinds)] for k in range(16)]
+    ins = arrays(random_walk(points, 7), kinds)
+    sets = option_sets(options)
+    if hasattr(mod, "simd_by_assets"):
+        sel = [True] * 8
+        out["assets"] = paired_ratio(lambda: mod.simd_by_assets(a_ins, options, sel),
+                                     lambda: [mod.indicator(x, options, sel) for x in a_ins], repeat)
+    if hasattr(mod, "simd_by_options"):
+        out["options"] = paired_ratio(lambda: mod.simd_by_options(ins, sets),
+                                      lambda: [mod.indicator(ins, o) for o in sets], repeat)
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*")
     ap.add_argument("--points", type=int, default=1_000_000)
     ap.add_argument("--repeat", type=int, default=15)
+    ap.add_argument("--no-lanes", action="store_true", help="skip the 16-lane columns")
     args = ap.parse_args()
     if talib is None:
         print("!" * 72)
@@ -102,10 +133,13 @@ def main():
     registered = [n for n in ke.indicators.__all__ if n in CASES]
     names = args.names or registered
     bars = random_walk(args.points, 1)
-    assets = [random_walk(args.points, 100 + k) for k in range(16)]
     one = {k: np.array([v[-1]]) for k, v in bars.items()}
-    print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>11}{'16 assets/pt':>14}{'vs 16 single':>14}"
-          f"{'16 sets/pt':>12}{'vs 16 single':>14}{'1-bar batch':>13}{'vs stream':>11}")
+    print("indicator: one series of --points values, ms, and the paired ratio to TA-Lib's function.")
+    print("lanes: 16 series (assets) / 16 option sets (options), time per point against the 16")
+    print("       equivalent single calls (paired ratio; < 1 means lanes are faster), at 1e4 and 1e6 points.")
+    print("1-bar: one new bar through batch_indicator, ns, and the ratio to a talib.stream handle's update.")
+    print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>10}{'assets 1e4':>11}{'1e6':>6}{'options 1e4':>12}"
+          f"{'1e6':>6}{'1-bar':>9}{'vs stream':>10}")
     for name in names:
         if name not in registered:
             print(f"{name}: not registered or no case")
@@ -119,20 +153,11 @@ def main():
             tfunc = getattr(talib, tname, None) if talib else None
             if tfunc is not None:
                 ratio = f"{paired_ratio(lambda: mod.indicator(ins, options), lambda: tfunc(*ins, **tkw), args.repeat):.2f}"
-            simd = ratio_simd = "-"
-            if hasattr(mod, "simd_by_assets"):
-                a_ins = [arrays(a, kinds) for a in assets]
-                t_simd = median_time(lambda: mod.simd_by_assets(a_ins, options), max(3, args.repeat // 3))
-                t_single = median_time(lambda: [mod.indicator(x, options) for x in a_ins], max(3, args.repeat // 3))
-                simd = f"{t_simd / (16 * args.points) * 1e9:.2f} ns"
-                ratio_simd = f"{t_simd / t_single:.2f}"
-            sets = ratio_sets = "-"
-            if hasattr(mod, "simd_by_options") and options:
-                opt_sets = [[options[0] + k] + list(options[1:]) for k in range(16)]
-                t_sets = median_time(lambda: mod.simd_by_options(ins, opt_sets), max(3, args.repeat // 3))
-                t_single = median_time(lambda: [mod.indicator(ins, o) for o in opt_sets], max(3, args.repeat // 3))
-                sets = f"{t_sets / (16 * args.points) * 1e9:.2f} ns"
-                ratio_sets = f"{t_sets / t_single:.2f}"
+            lanes = {}
+            if not args.no_lanes:
+                for pts, rep in ((10_000, 61), (1_000_000, 5)):
+                    for path, r in lanes_ratios(mod, kinds, options, pts, rep).items():
+                        lanes[(path, pts)] = f"{r:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)
             t_bar = min(per_call(lambda: state.batch_indicator(one_in), 20000) for _ in range(3))
@@ -144,8 +169,10 @@ def main():
                 vals = [float(v[0]) for v in one_in]
                 t_stream = min(per_call(lambda: handle.update(*vals), 20000) for _ in range(3))
                 stream = f"{t_bar / t_stream:.2f}"
-            print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>11}{simd:>14}{ratio_simd:>14}{sets:>12}{ratio_sets:>14}"
-                  f"{t_bar * 1e9:>10.0f} ns{stream:>11}")
+            cell = lambda path, pts: lanes.get((path, pts), "-")
+            print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>10}{cell('assets', 10_000):>11}"
+                  f"{cell('assets', 1_000_000):>6}{cell('options', 10_000):>12}{cell('options', 1_000_000):>6}"
+                  f"{t_bar * 1e9:>6.0f} ns{stream:>10}", flush=True)
     return 0
 
 

@@ -171,6 +171,23 @@ def test_function_signatures(name):
     assert cls.__setstate__.__text_signature__ == "($self, state)"
 
 
+# An indicator docstring that states the native signature gives it in the
+# library's C++ types, as its second paragraph, with the module's counts.
+@by_indicator_module
+def test_native_signature_line(name):
+    mod = getattr(kelvox.indicators, name)
+    info = mod.info()
+    paragraphs = (mod.indicator.__doc__ or "").split("\n\n")
+    stated = [i for i, p in enumerate(paragraphs) if "Native signature" in p]
+    if name in ("sma", "ema"):
+        assert stated == [1]
+    for i in stated:
+        assert paragraphs[i] == (
+            "Native signature: indicator(const std::array<std::span<const double>, "
+            f"{len(info['inputs'])}>& inputs, std::span<const double, {len(info['options'])}> options, "
+            "std::optional<std::vector<bool>> optional_outputs)")
+
+
 @by_indicator_module
 def test_state_classes_cannot_be_instantiated(name):
     cls = getattr(getattr(kelvox.indicators, name), state_class_name(name))

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "candle_indicators/candle_patterns/candle_patterns.hpp"
@@ -30,6 +31,15 @@ struct CandleBits {
     std::uint16_t lazy_value = 0;    // property values, meaningful where computed
     std::uint16_t lazy_computed = 0; // which properties have been evaluated
     bool operator==(const CandleBits&) const = default;
+
+    // JSON form: the object or the array of the three numbers; once the
+    // record is read, a number that does not fit its field's width is refused.
+    static constexpr std::string_view json_name = "CandleBits";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("mandatory", &CandleBits::mandatory, json::narrowed),
+                               json::field("lazy_value", &CandleBits::lazy_value, json::narrowed),
+                               json::field("lazy_computed", &CandleBits::lazy_computed, json::narrowed));
+    }
 };
 
 namespace bits {
@@ -204,52 +214,3 @@ std::optional<PatternList> get_validated_patterns_with_group_trend_dispatch(
     const DispatchTable& table);
 
 }  // namespace kelvox::candle_indicators::registry
-
-namespace kelvox::json {
-
-// {"mandatory", "lazy_value", "lazy_computed"}, or the same three as an
-// array; a number that does not fit its field's width is refused.
-template <>
-struct Codec<candle_indicators::registry::CandleBits> {
-    struct Wide {
-        std::uint64_t mandatory = 0;
-        std::uint64_t lazy_value = 0;
-        std::uint64_t lazy_computed = 0;
-        static constexpr std::string_view json_name = "CandleBits";
-        static constexpr auto json_fields() {
-            return std::make_tuple(json::field("mandatory", &Wide::mandatory),
-                                   json::field("lazy_value", &Wide::lazy_value),
-                                   json::field("lazy_computed", &Wide::lazy_computed));
-        }
-    };
-
-    static void write(std::string& out, const candle_indicators::registry::CandleBits& b) {
-        out += "{\"mandatory\":";
-        write_u64(out, b.mandatory);
-        out += ",\"lazy_value\":";
-        write_u64(out, b.lazy_value);
-        out += ",\"lazy_computed\":";
-        write_u64(out, b.lazy_computed);
-        out += '}';
-    }
-
-    static void read(Reader& r, candle_indicators::registry::CandleBits& b) {
-        Wide w;
-        json::read(r, w);
-        auto fit = [](std::uint64_t v, std::uint64_t max, std::string_view type) {
-            if (v > max) {
-                Unexpected u{Unexpected::Unsigned, false, 0, 0, 0.0, {}};
-                u.u = v;
-                invalid_value(u, type);
-            }
-        };
-        fit(w.mandatory, 0xFFFFFFFFull, "u32");
-        fit(w.lazy_value, 0xFFFFull, "u16");
-        fit(w.lazy_computed, 0xFFFFull, "u16");
-        b.mandatory = static_cast<std::uint32_t>(w.mandatory);
-        b.lazy_value = static_cast<std::uint16_t>(w.lazy_value);
-        b.lazy_computed = static_cast<std::uint16_t>(w.lazy_computed);
-    }
-};
-
-}  // namespace kelvox::json

@@ -70,37 +70,6 @@ void write_u64(std::string& out, std::uint64_t x) {
     out.append(buf, res.ptr);
 }
 
-void write_i64(std::string& out, std::int64_t x) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, x);
-    out.append(buf, res.ptr);
-}
-
-void write_str(std::string& out, std::string_view s) {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
 // ---------------------------------------------------------------- errors
 
 std::string ReadError::text() const {
@@ -162,15 +131,26 @@ Unexpected Number::unexpected() const {
     return u;
 }
 
-void invalid_type(const Unexpected& u, std::string_view expected) {
-    throw ReadError{"invalid type: " + u.describe() + ", expected " + std::string(expected)};
+std::string invalid_length_text(std::uint64_t found, std::string_view expected) {
+    std::string s = "invalid length ";
+    s += std::to_string(found);
+    s += ", expected ";
+    s += expected;
+    return s;
 }
+
+std::string with_elements(std::string_view what, std::uint64_t n) {
+    std::string s(what);
+    s += " with ";
+    s += std::to_string(n);
+    s += n == 1 ? " element" : " elements";
+    return s;
+}
+
 void invalid_value(const Unexpected& u, std::string_view expected) {
     throw ReadError{"invalid value: " + u.describe() + ", expected " + std::string(expected)};
 }
-void invalid_length(std::size_t n, std::string_view expected) {
-    throw ReadError{"invalid length " + std::to_string(n) + ", expected " + std::string(expected)};
-}
+void invalid_length(std::uint64_t n, std::string_view expected) { throw ReadError{invalid_length_text(n, expected)}; }
 void custom_error(std::string message) { throw ReadError{std::move(message)}; }
 
 namespace detail {

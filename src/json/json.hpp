@@ -8,24 +8,33 @@
 // reading steps below are deliberately exact: where an error is found decides
 // the column it reports.
 //
-// A record lists its fields once:
+// A record lists its fields once, and that table both writes and reads it:
 //   static constexpr std::string_view json_name = "IndicatorState";
 //   static constexpr auto json_fields() {
 //       return std::make_tuple(json::field("real", &IndicatorState::real), ...);
 //   }
 // and optionally
 //   static constexpr json::RecordPolicy json_policy = {...};
-//   std::optional<std::string> validate() const;   // refuse unusable restored states
+//   static constexpr std::string_view json_expected = "a Buffer struct";  // invalid-type wording
+// A field whose JSON form differs from its member's names an adapter:
+// json::field("mandatory", &CandleBits::mandatory, json::narrowed).
 // A field-less record declares `static constexpr bool json_unit = true;`.
 // Other types plug in by specialising json::Codec<T>.
+//
+// A state read back from a saved text (from_json) must declare
+//   std::optional<std::string> validate() const;
+// else it does not compile: the restore checks cannot silently stop running.
 #pragma once
 #include <array>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -38,8 +47,6 @@ namespace kelvox::json {
 std::string format_f64(double x);
 void write_f64(std::string& out, double x);  // null when not finite
 void write_u64(std::string& out, std::uint64_t x);
-void write_i64(std::string& out, std::int64_t x);
-void write_str(std::string& out, std::string_view s);
 
 // ---------------------------------------------------------------- reading
 
@@ -134,23 +141,53 @@ private:
     int remaining_depth_ = 128;
 };
 
+// The wording of a length refusal, "invalid length {found}, expected
+// {expected}": the reader's own, and the restore checks' so that a refused
+// state reads like any other reading error. Every such text is built here.
+std::string invalid_length_text(std::uint64_t found, std::string_view expected);
+// "{what} with {n} elements", or "... with 1 element".
+std::string with_elements(std::string_view what, std::uint64_t n);
+
 // Throwing helpers for codecs.
-[[noreturn]] void invalid_type(const Unexpected& u, std::string_view expected);
 [[noreturn]] void invalid_value(const Unexpected& u, std::string_view expected);
-[[noreturn]] void invalid_length(std::size_t n, std::string_view expected);
+[[noreturn]] void invalid_length(std::uint64_t n, std::string_view expected);
 [[noreturn]] void custom_error(std::string message);
 
 // ---------------------------------------------------------------- records
 
-template <class T, class M>
+// When an adapted field's wire value becomes its member.
+enum class Settle {
+    InRecord,     // after the record's last field, before its closing bracket: placed like a missing field
+    AfterRecord,  // once the record is complete: placed where the enclosing value stops reading
+};
+
+// A field written and read with its member's own codec.
+struct AsIs {};
+
+// A field names an adapter when its JSON value is not simply its member's own
+// form (a custom field codec):
+//   struct Adapter {
+//       template <class M> using wire = ...;  // what the JSON value is read into
+//       static constexpr json::Settle stage = ...;
+//       template <class M> static void write(std::string& out, const M& member);
+//       template <class M> static void settle(std::string_view field, M& member, wire<M>&& value);
+//   };
+// `settle` may refuse the value by throwing a reader error without position.
+template <class T, class M, class A = AsIs>
 struct Field {
     std::string_view name;
     M T::*member;
     using type = M;
+    using adapter = A;
+    static constexpr bool adapted = !std::is_same_v<A, AsIs>;
 };
 
 template <class T, class M>
 constexpr Field<T, M> field(std::string_view name, M T::*member) {
+    return {name, member};
+}
+template <class T, class M, class A>
+constexpr Field<T, M, A> field(std::string_view name, M T::*member, A) {
     return {name, member};
 }
 
@@ -171,12 +208,6 @@ concept UnitRecord = requires { T::json_unit; };
 
 template <class T>
 struct Codec;  // specialise for further types
-
-template <class T>
-concept HasCodec = requires(std::string& out, const T& v, Reader& r, T& m) {
-    Codec<T>::write(out, v);
-    Codec<T>::read(r, m);
-};
 
 template <class T>
 void write(std::string& out, const T& v);
@@ -201,8 +232,6 @@ struct Codec<bool> {
     static void read(Reader& r, bool& v) { v = r.read_bool(); }
 };
 
-// Reads "[a, b, ...]" calling `element` for each; the element reader sees the
-// cursor at the value. Handles the bracket, depth, commas and error positions.
 namespace detail {
 
 // Reads the body of the array or object whose opening bracket is at the
@@ -295,6 +324,52 @@ struct Codec<std::array<T, N>> {
     }
 };
 
+// A pair is the array of its two values.
+template <class A, class B>
+struct Codec<std::pair<A, B>> {
+    static void write(std::string& out, const std::pair<A, B>& p) {
+        out += '[';
+        json::write(out, p.first);
+        out += ',';
+        json::write(out, p.second);
+        out += ']';
+    }
+    static void read(Reader& r, std::pair<A, B>& p) {
+        std::pair<A, B> tmp{};
+        const std::string expected = tuple_expected(2);
+        read_seq(r, expected, [&](bool& first) {
+            if (!r.next_element(first)) invalid_length(0, expected);
+            json::read(r, tmp.first);
+            if (!r.next_element(first)) invalid_length(1, expected);
+            json::read(r, tmp.second);
+        });
+        p = std::move(tmp);
+    }
+};
+
+// An unsigned member narrower than 64 bits: read as any unsigned integer and
+// refused once the record is complete when it does not fit its width
+// ("invalid value: integer `70000`, expected u16").
+struct Narrowed {
+    template <class M>
+    using wire = std::uint64_t;
+    static constexpr Settle stage = Settle::AfterRecord;
+    template <class M>
+    static void write(std::string& out, const M& m) {
+        write_u64(out, m);
+    }
+    template <class M>
+    static void settle(std::string_view, M& m, std::uint64_t w) {
+        static_assert(std::is_unsigned_v<M> && sizeof(M) < sizeof(std::uint64_t));
+        if (w > std::numeric_limits<M>::max()) {
+            Unexpected u{Unexpected::Unsigned, false, w, 0, 0.0, {}};
+            invalid_value(u, "u" + std::to_string(8 * sizeof(M)));
+        }
+        m = static_cast<M>(w);
+    }
+};
+inline constexpr Narrowed narrowed{};
+
 namespace detail {
 
 template <class T>
@@ -310,31 +385,87 @@ std::string struct_expected() {
     return "struct " + std::string(T::json_name);
 }
 
+// What an invalid-type error names: "struct {json_name}" unless the record
+// gives its own `json_expected`.
+template <class T>
+std::string expected_of() {
+    if constexpr (requires { T::json_expected; })
+        return std::string(T::json_expected);
+    else
+        return struct_expected<T>();
+}
+
 std::string unknown_field_message(std::string_view key, const std::string_view* names, std::size_t n);
 
+template <class T>
+using Fields = decltype(T::json_fields());
+template <class T>
+inline constexpr std::size_t field_count = std::tuple_size_v<Fields<T>>;
+
+// Calls f(field, std::integral_constant<std::size_t, I>) for each field in
+// table order.
 template <class T, class F>
 void for_each_field(F&& f) {
-    std::apply([&](const auto&... fs) { (f(fs), ...); }, T::json_fields());
+    static constexpr auto fields = T::json_fields();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (f(std::get<I>(fields), std::integral_constant<std::size_t, I>{}), ...);
+    }(std::make_index_sequence<field_count<T>>{});
+}
+
+struct NoWire {};
+template <class F>
+struct WireOf {
+    using type = NoWire;
+};
+template <class F>
+    requires F::adapted
+struct WireOf<F> {
+    using type = typename F::adapter::template wire<typename F::type>;
+};
+template <class T, std::size_t... I>
+auto wire_slots(std::index_sequence<I...>) -> std::tuple<typename WireOf<std::tuple_element_t<I, Fields<T>>>::type...>;
+
+// A record being read: its value and the wire values of its adapted fields.
+template <class T>
+struct Draft {
+    T value{};
+    decltype(wire_slots<T>(std::make_index_sequence<field_count<T>>{})) wires{};
+};
+
+template <std::size_t I, class T, class F>
+void read_field(Reader& r, Draft<T>& d, const F& f) {
+    if constexpr (F::adapted)
+        json::read(r, std::get<I>(d.wires));
+    else
+        json::read(r, d.value.*(f.member));
+}
+
+template <Settle S, class T>
+void settle_fields(Draft<T>& d) {
+    for_each_field<T>([&](const auto& f, auto i) {
+        using F = std::remove_cvref_t<decltype(f)>;
+        if constexpr (F::adapted) {
+            if constexpr (F::adapter::stage == S)
+                F::adapter::settle(f.name, d.value.*(f.member), std::move(std::get<decltype(i)::value>(d.wires)));
+        }
+    });
 }
 
 template <class T>
-void read_record_fields_map(Reader& r, T& out) {
-    constexpr std::size_t n = std::tuple_size_v<decltype(T::json_fields())>;
+void read_record_fields_map(Reader& r, Draft<T>& d) {
+    constexpr std::size_t n = field_count<T>;
     constexpr RecordPolicy policy = policy_of<T>();
     std::array<bool, n> seen{};
     bool first = true;
     while (auto key = r.next_key(first)) {
         std::size_t idx = n;
-        std::size_t k = 0;
-        for_each_field<T>([&](const auto& f) {
-            if (idx == n && f.name == *key) idx = k;
-            ++k;
+        for_each_field<T>([&](const auto& f, auto i) {
+            if (idx == n && f.name == *key) idx = i;
         });
         if (idx == n) {
             if constexpr (policy.unknown == UnknownKeys::Refuse) {
                 std::array<std::string_view, n> names{};
-                std::size_t j = 0;
-                for_each_field<T>([&](const auto& f) { names[j++] = f.name; });
+                for_each_field<T>([&](const auto& f, auto i) { names[i] = f.name; });
                 custom_error(unknown_field_message(*key, names.data(), n));
             }
             r.parse_object_colon();
@@ -344,66 +475,68 @@ void read_record_fields_map(Reader& r, T& out) {
         if (seen[idx] && policy.duplicates == DuplicateKeys::Refuse)
             custom_error("duplicate field `" + *key + "`");
         r.parse_object_colon();
-        k = 0;
-        for_each_field<T>([&](const auto& f) {
-            if (k++ == idx) json::read(r, out.*(f.member));
+        for_each_field<T>([&](const auto& f, auto i) {
+            if (i == idx) read_field<decltype(i)::value>(r, d, f);
         });
         seen[idx] = true;
     }
-    std::size_t k = 0;
-    for_each_field<T>([&](const auto& f) {
-        if (!seen[k++]) custom_error("missing field `" + std::string(f.name) + "`");
+    for_each_field<T>([&](const auto& f, auto i) {
+        if (!seen[i]) custom_error("missing field `" + std::string(f.name) + "`");
     });
 }
 
 template <class T>
-void read_record_fields_seq(Reader& r, T& out) {
-    constexpr std::size_t n = std::tuple_size_v<decltype(T::json_fields())>;
-    const std::string expected = struct_expected<T>() + " with " + std::to_string(n) + " elements";
+void read_record_fields_seq(Reader& r, Draft<T>& d) {
+    const std::string expected = with_elements(struct_expected<T>(), field_count<T>);
     bool first = true;
-    std::size_t i = 0;
-    for_each_field<T>([&](const auto& f) {
+    for_each_field<T>([&](const auto& f, auto i) {
         if (!r.next_element(first)) invalid_length(i, expected);
-        json::read(r, out.*(f.member));
-        ++i;
+        read_field<decltype(i)::value>(r, d, f);
     });
 }
 
-}  // namespace detail
-
-namespace detail {
-
-// A record's fields in declaration order as a compact object.
+// A record's fields in table order as a compact object.
 template <class T>
 void write_fields(std::string& out, const T& v) {
     out += '{';
-    bool first = true;
-    for_each_field<T>([&](const auto& f) {
-        out += first ? "\"" : ",\"";
-        first = false;
+    for_each_field<T>([&](const auto& f, auto i) {
+        using F = std::remove_cvref_t<decltype(f)>;
+        out += i == 0 ? "\"" : ",\"";
         out += f.name;
         out += "\":";
-        json::write(out, v.*(f.member));
+        if constexpr (F::adapted)
+            F::adapter::write(out, v.*(f.member));
+        else
+            json::write(out, v.*(f.member));
     });
     out += '}';
 }
 
 }  // namespace detail
 
+// A record reads from its object form or, where its policy allows, from the
+// array of its fields in table order.
 template <Record T>
 struct Codec<T> {
     static void write(std::string& out, const T& v) { detail::write_fields(out, v); }
     static void read(Reader& r, T& v) {
         constexpr RecordPolicy policy = detail::policy_of<T>();
         const char c = r.peek_value();
-        T tmp{};
+        detail::Draft<T> d;
         if (c == '[' && policy.array_form)
-            detail::read_enclosed(r, false, [&] { detail::read_record_fields_seq(r, tmp); });
+            detail::read_enclosed(r, false, [&] {
+                detail::read_record_fields_seq(r, d);
+                detail::settle_fields<Settle::InRecord>(d);
+            });
         else if (c == '{')
-            detail::read_enclosed(r, true, [&] { detail::read_record_fields_map(r, tmp); });
+            detail::read_enclosed(r, true, [&] {
+                detail::read_record_fields_map(r, d);
+                detail::settle_fields<Settle::InRecord>(d);
+            });
         else
-            r.fail_invalid_type(detail::struct_expected<T>());
-        v = std::move(tmp);
+            r.fail_invalid_type(detail::expected_of<T>());
+        detail::settle_fields<Settle::AfterRecord>(d);
+        v = std::move(d.value);
     }
 };
 
@@ -434,10 +567,10 @@ std::string to_json(const T& v) {
 }
 
 // Reads a whole text as one T: exactly one value with optional whitespace
-// around it. Returns the full error text on failure. When T has a validate()
-// member, a state that its continuation could not use is refused too.
+// around it. Returns the full error text on failure. No restore checks: for
+// the parts of a state and for tests; a state is read with from_json.
 template <class T>
-std::variant<T, std::string> from_json(std::string_view text) {
+std::variant<T, std::string> parse(std::string_view text) {
     Reader r(text);
     T v{};
     try {
@@ -446,10 +579,32 @@ std::variant<T, std::string> from_json(std::string_view text) {
     } catch (ReadError& e) {
         return e.text();
     }
-    if constexpr (requires { { v.validate() } -> std::same_as<std::optional<std::string>>; }) {
-        if (auto problem = v.validate()) return *problem;
-    }
     return v;
+}
+
+// What a state read back from a saved text declares: the check that refuses a
+// state its continuation could not use,
+//     std::optional<std::string> validate() const;
+// a message naming the field and what was expected, or std::nullopt when the
+// state is sound (a state with nothing to check returns std::nullopt).
+template <class T>
+concept Validated = requires {
+    { &T::validate } -> std::convertible_to<std::optional<std::string> (T::*)() const>;
+};
+
+// Reads a saved state and runs its restore checks; a state that its
+// continuation could not use is refused with the check's message.
+template <class T>
+std::variant<T, std::string> from_json(std::string_view text) {
+    static_assert(Validated<T>,
+                  "a state read from JSON must declare `std::optional<std::string> validate() const` "
+                  "(returning std::nullopt when there is nothing to check), so that its restore checks always run");
+    auto r = json::parse<T>(text);
+    if constexpr (Validated<T>) {
+        if (auto* v = std::get_if<T>(&r))
+            if (auto problem = v->validate()) return *std::move(problem);
+    }
+    return r;
 }
 
 }  // namespace kelvox::json

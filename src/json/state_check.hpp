@@ -9,21 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "json/json.hpp"
+
 namespace kelvox::indicators::state_check {
 
-// Empty when the restored state is usable, else what is wrong with it.
+// Empty when the restored state is usable, else what is wrong with it: the
+// return type of every state's validate().
 using Verdict = std::optional<std::string>;
-
-inline std::string invalid_length(std::size_t found, std::string_view field, std::uint64_t expected) {
-    std::string s = "invalid length ";
-    s += std::to_string(found);
-    s += ", expected ";
-    s += field;
-    s += " with ";
-    s += std::to_string(expected);
-    s += expected == 1 ? " element" : " elements";
-    return s;
-}
 
 // Every period of a working state is at least 1; the only value below that a
 // reader can produce is 0.
@@ -34,7 +26,7 @@ inline std::string period_below_one(std::uint64_t period) {
 // A vector field that must hold exactly `expected` values.
 inline Verdict check_length(std::size_t found, std::string_view field, std::uint64_t expected) {
     if (static_cast<std::uint64_t>(found) == expected) return std::nullopt;
-    return invalid_length(found, field, expected);
+    return json::invalid_length_text(found, json::with_elements(field, expected));
 }
 
 }  // namespace kelvox::indicators::state_check

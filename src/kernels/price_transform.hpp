@@ -2,7 +2,9 @@
 // no warm-up and nothing carried between calls.
 #pragma once
 #include <cmath>
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "core/common.hpp"
@@ -15,6 +17,9 @@ template <std::size_t N, class Formula>
 struct UnitState {
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr bool json_unit = true;
+
+    // Nothing is carried, so nothing can be wrong with a restored state.
+    std::optional<std::string> validate() const { return std::nullopt; }
 
     Result<common::Outputs> batch_indicator(const common::Inputs<N>& in, common::OptionalOutputs = {}) const {
         return compute(in);

@@ -1,19 +1,33 @@
-// Trailing-window extremum of one series: the streaming loop that MAX, MIN
-// and the indicators embedding their states run, the choice of rescan by
-// period, and the resumable state of MAX and MIN (the last p - 1 inputs,
-// the extremum state and the period pair).
+// Trailing-window extremum of one series, one template for both sides: the
+// rolling state that MAX, MIN and the indicators embedding them share, the
+// streaming loop, the choice of rescan by period, and MAX's and MIN's
+// resumable state and single-series computation.
 //
 // The running state is {extreme, trail}: trail counts the values that came
 // after the newest value holding the extreme. A step keeps the extreme while
 // it is in the window (a new value at or beyond it takes over); once the
 // extreme is the oldest value of the previous window the new window is
 // searched again. The searches themselves live in ring_buffer/extremum.hpp.
+//
+// A side description (max::Kind, min::Kind) makes the templates one side:
+//
+//   struct Kind {
+//       static constexpr Side side = Side::Max;
+//       static constexpr std::string_view key = "max";   // JSON key of the extreme
+//       template <class T> struct Extreme {              // the extreme as a named member
+//           T max{};
+//           static constexpr auto field = &Extreme::max;
+//       };
+//       // A continued run searches one value at a time at every period
+//       // (else at the width of its period).
+//       static constexpr bool scalar_continuation = false;
+//       static constexpr Tail lane_tail = Tail::NanTakes; // the lanes' tail rule
+//   };
 #pragma once
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,17 +36,18 @@
 #include <vector>
 
 #include "core/common.hpp"
-#include "json/state_check.hpp"
 #include "core/internal_error.hpp"
+#include "core/types.hpp"
 #include "json/json.hpp"
+#include "json/state_check.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/extremum.hpp"
-#include "core/types.hpp"
 
 namespace kelvox::indicators::window_extremum {
 
 using Side = ring_buffer::extremum::Side;
+using Tail = ring_buffer::extremum::Tail;
 using Found = ring_buffer::extremum::Found;
 
 // Search of a whole window by width: 1 is the one-at-a-time search of the
@@ -183,13 +198,46 @@ std::pair<std::size_t, double> find(std::span<const double> window) {
     return {window.size() - 1 - static_cast<std::size_t>(f.age), f.value};
 }
 
-// Resumable state of MAX and MIN. `Ext` is max::State or min::State, which
-// expose their extreme through value(). BatchWidth1: MIN continues with the
-// one-at-a-time search at every period, MAX with the width of its period.
-template <class Ext, Side S, bool BatchWidth1>
+// Rolling extremum of a window of p values: the extreme (the member Kind
+// names) and the number of values that came after its newest occurrence (0
+// when the newest value holds it; at most p - 1 between steps).
+template <class Kind>
+struct State : Kind::template Extreme<double> {
+    using Named = typename Kind::template Extreme<double>;
+
+    std::uint64_t trail = 0;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field(Kind::key, static_cast<double State::*>(Named::field)),
+                               json::field("trail", &State::trail));
+    }
+
+    double& value() { return this->*Named::field; }
+    double value() const { return this->*Named::field; }
+
+    // The state of the first window values[0 ..= last] (callers pass
+    // last = period - 1), searched at the width the period calls for; its
+    // extreme also goes to first_output[0] unless that is empty. A series
+    // shorter than the window is an internal error.
+    static State init_state(std::span<const double> values, std::uint64_t period, std::uint64_t last,
+                            std::span<double> first_output) {
+        const Found f = first_window<Kind::side>(values, period, last, first_output);
+        State s;
+        s.value() = f.value;
+        s.trail = f.age;
+        return s;
+    }
+
+    friend bool operator==(const State& a, const State& b) { return a.value() == b.value() && a.trail == b.trail; }
+};
+
+// Resumable state of MAX and MIN: the last p - 1 inputs, the extremum state
+// and the period pair.
+template <class Kind>
 struct IndicatorState {
     std::vector<double> real;                  // the last p - 1 inputs, oldest first
-    Ext state{};                               // the extremum of the last p inputs
+    State<Kind> state{};                          // the extremum of the last p inputs
     std::array<std::uint64_t, 2> periods{};    // p and p - 1
 
     static constexpr std::string_view json_name = "IndicatorState";
@@ -201,7 +249,8 @@ struct IndicatorState {
 
     // The state after a run over `series`: keeps a copy of its last
     // `history` values. A shorter series is an internal error.
-    static IndicatorState create(std::span<const double> series, Ext st, std::uint64_t period, std::uint64_t history) {
+    static IndicatorState create(std::span<const double> series, State<Kind> st, std::uint64_t period,
+                                 std::uint64_t history) {
         ensure(history <= series.size(), "window extremum: series shorter than the history");
         IndicatorState s;
         s.real.assign(series.end() - static_cast<std::ptrdiff_t>(history), series.end());
@@ -233,7 +282,7 @@ struct IndicatorState {
         common::Vec out(m);
         double e = state.value();
         std::uint64_t tr = state.trail;
-        stream_width<S>(BatchWidth1 ? 1 : width_for(p), real.data(), m, p, out.data(), e, tr);
+        stream_width<Kind::side>(Kind::scalar_continuation ? 1 : width_for(p), real.data(), m, p, out.data(), e, tr);
         state.value() = e;
         state.trail = tr;
         real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
@@ -244,8 +293,10 @@ struct IndicatorState {
 };
 
 // The single-series computation: options[0] is the period.
-template <class IS, Side S>
-Result<std::pair<common::Outputs, IS>> indicator(const common::Inputs<1>& inputs, std::span<const double> options) {
+template <class Kind>
+Result<std::pair<common::Outputs, IndicatorState<Kind>>> indicator(const common::Inputs<1>& inputs,
+                                                                std::span<const double> options) {
+    constexpr Side S = Kind::side;
     // A NaN period is a caller's mistake, like one below 1.
     if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
     const std::uint64_t p = math::to_period(options[0]);
@@ -253,7 +304,7 @@ Result<std::pair<common::Outputs, IS>> indicator(const common::Inputs<1>& inputs
     if (x.size() < p) return IndicatorError::NotEnoughData;
     const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
     common::Vec out(steps);
-    decltype(IS::state) st{};
+    State<Kind> st{};
     if (p > 1 && sliding_plain<S>(x.data(), steps, p, out.data())) {
         // Same outputs as the step-by-step loop; the final state is the last
         // window's extreme and the age of its newest occurrence.
@@ -270,7 +321,7 @@ Result<std::pair<common::Outputs, IS>> indicator(const common::Inputs<1>& inputs
     }
     common::Outputs outputs;
     outputs.push_back(std::move(out));
-    return std::pair{std::move(outputs), IS::create(x, st, p, p - 1)};
+    return std::pair{std::move(outputs), IndicatorState<Kind>::create(x, st, p, p - 1)};
 }
 
 // Shortest series that gives one output: the truncated period.

@@ -6,7 +6,7 @@
 //
 // An indicator describes its lane paths with a spec:
 //
-//   struct Lanes {
+//   struct SmaDriver {
 //       static constexpr std::size_t inputs = 1;   // input series per unit
 //       using State = sma::IndicatorState;         // what each unit returns
 //       using Lane = double;                       // what the scheduler carries per unit
@@ -41,6 +41,13 @@
 //                                                  common::OptionalOutputs);
 //                                                  // no lanes: each unit runs the
 //                                                  // single-series computation
+//   static Result<std::pair<common::Outputs, State>> single_options(const common::Inputs<inputs>&,
+//                                                                   std::span<const double> options,
+//                                                                   common::OptionalOutputs);
+//                                                  // multi-option runs without lanes: the
+//                                                  // single-series call of each option set in
+//                                                  // turn, with that call's checks; the first
+//                                                  // error stops the run
 #pragma once
 #include <algorithm>
 #include <array>
@@ -137,6 +144,10 @@ template <class S>
 concept Whole = requires(const common::Inputs<S::inputs>& in, const typename S::Params& p,
                          common::OptionalOutputs sel) { S::whole(in, p, sel); };
 
+template <class S>
+concept SingleOptions = requires(const common::Inputs<S::inputs>& in, std::span<const double> o,
+                                 common::OptionalOutputs sel) { S::single_options(in, o, sel); };
+
 }  // namespace detail
 
 template <class S>
@@ -191,6 +202,7 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
 // most demanding set and the inputs are of equal length, then each set's
 // range test in order.
 template <class S, std::size_t N>
+    requires(!detail::SingleOptions<S>)
 LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
                          const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
     std::array<std::optional<typename S::Params>, N> parsed;
@@ -228,6 +240,25 @@ LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
             out.second.push_back(S::finish(inputs, *parsed[k], std::move(res.states[k])));
         return out;
     }
+}
+
+// N option sets over one series without lanes: the single-series call of
+// each set in turn, so each set's checks run in that call's order before the
+// next set is looked at; the first error stops the run.
+template <class S, std::size_t N>
+    requires detail::SingleOptions<S>
+LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
+                         const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
+    common::LaneResults<typename S::State> out;
+    out.first.reserve(N);
+    out.second.reserve(N);
+    for (std::size_t k = 0; k < N; ++k) {
+        auto r = S::single_options(inputs, option_sets[k], sel);
+        if (!r) return r.error();
+        out.first.push_back(std::move(r.value().first));
+        out.second.push_back(std::move(r.value().second));
+    }
+    return out;
 }
 
 // The parse step of the many indicators whose one option is a period.

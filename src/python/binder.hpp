@@ -2,27 +2,40 @@
 // functions with text signatures, the state class, argument checks in the
 // module's order and messages in the module's wording.
 //
-// A description derives from binder::Defaults and overrides what differs:
+// A description states only what is the module's own: its info record (the
+// counts of inputs and options are read from it), its wording and the flags
+// where it differs from Defaults, and its docstrings (long ones from the
+// module's <name>_doc.hpp):
 //
-//   struct SmaBinding : binder::Defaults {
-//       using State = sma::IndicatorState;
-//       static constexpr std::string_view module = "sma", state_class = "SmaState";
-//       static constexpr std::size_t inputs = 1, options = 1;
-//       static constexpr binder::Wording wording = binder::Wording::First;
-//       static constexpr std::string_view label = "SMA";
-//       static const types::IndicatorInfo& info();
-//       static auto compute(const common::Inputs<1>&, std::span<const double>, common::OptionalOutputs);
-//       template <std::size_t N> static auto by_assets(...);   // when has_assets
-//       template <std::size_t N> static auto by_options(...);  // when has_options
-//       static binder::MinData min_data(std::span<const double>);
+//   struct Binding : binder::FirstWording {
+//       static constexpr std::string_view ins[] = {"real"}, opts[] = {"period"}, outs[] = {"sma"};
+//       static constexpr types::DisplayGroup groups[] = {{"sma", "SMA", outs, "", types::DisplayType::Overlay}};
+//       static constexpr types::IndicatorInfo info{"sma", "Simple Moving Average", ins, opts, outs, {}, groups,
+//                                                  types::IndicatorType::Trend};
+//       static constexpr const char* indicator_doc = docs::indicator;
+//       static constexpr auto range_check = binder::period_at_least_one;
 //   };
-//   KELVOX_BIND_MODULE(sma, SmaBinding)
+//   KELVOX_BIND_MODULE(sma, Binding)
+//
+// KELVOX_BIND_MODULE finds the rest by the names every indicator uses:
+// name::IndicatorState, name::indicator, name::min_data(options),
+// by_asset::name::indicator_by_assets<N> and by_option::name::indicator_by_options<N>.
+// A description defines min_data or by_assets itself where its module has no
+// such function. The module name is the macro's; the state class is the
+// capitalised name followed by "State" and the first-wording label the name
+// in capitals, unless the description sets `state_class` or `label`.
+//
+// The pieces Module is built from (docstrings, state objects and their
+// borrows, state types, state texts, registration) serve hand-written
+// bindings too.
 #pragma once
-#include <atomic>
+#include <algorithm>
+#include <cctype>
 #include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "json/json.hpp"
 #include "python/py.hpp"
@@ -56,15 +69,17 @@ MinData reading_options(std::span<const double> options, F&& f) {
 
 using common::LaneResults;
 
+// What a description may set. Besides these: `info` (required), and where the
+// module needs them `range_check` (a function giving the message for options
+// outside their simple range in `indicator`, or nullptr when they pass),
+// `min_data` and `by_assets`.
 struct Defaults {
     static constexpr Wording wording = Wording::Second;
+    // Empty: derived from the module name ("SMA", "SmaState").
     static constexpr std::string_view label = "";
+    static constexpr std::string_view state_class = "";
     static constexpr Order order = Order::InputsFirst;
     static constexpr IndicatorErrors indicator_errors = IndicatorErrors::ByWording;
-    // Range check in `indicator` (first-wording modules that have one): a
-    // function giving the message for options outside their simple range, or
-    // nullptr when they pass.
-    static constexpr const char* (*range_check)(std::span<const double>) = nullptr;
     // Option-count message of `indicator` when it is not the common one.
     static constexpr std::string_view indicator_count_message = "";
     // min_data: whether it checks the option count, and the message it uses.
@@ -77,6 +92,9 @@ struct Defaults {
     static constexpr const char* class_doc = nullptr;
     static constexpr const char* get_info = nullptr;
     static constexpr bool repr = false;
+    // Whether the indicator docstring carries the native-signature line (the
+    // binder writes it after the summary paragraph, from the counts).
+    static constexpr bool native_signature = false;
     // Docstring bodies (after the signature lines).
     static constexpr const char* indicator_doc = "";
     static constexpr const char* info_doc = "";
@@ -103,6 +121,45 @@ struct FirstWording : Defaults {
 // The range test of a period option that must be at least 1; NaN fails it.
 inline const char* period_at_least_one(std::span<const double> o) {
     return o[0] >= 1.0 ? nullptr : "Period must be >= 1";
+}
+
+// ---------------------------------------------------------------- names and docstrings
+
+inline std::string capitalised(std::string_view s) {
+    std::string out(s);
+    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+    return out;
+}
+
+inline std::string in_capitals(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A docstring whose first line CPython reads as the text signature.
+inline std::string signed_doc(std::string_view signature, std::string_view body) {
+    std::string out(signature);
+    out += "\n--\n\n";
+    out += body;
+    return out;
+}
+
+// The C++ signature of an indicator with `inputs` series and `options` options.
+inline std::string native_signature(std::size_t inputs, std::size_t options) {
+    return "Native signature: indicator(const std::array<std::span<const double>, " + std::to_string(inputs) +
+           ">& inputs, std::span<const double, " + std::to_string(options) +
+           "> options, std::optional<std::vector<bool>> optional_outputs)";
+}
+
+// `body` with the native-signature line as its second paragraph.
+inline std::string with_native_signature(std::string_view body, std::size_t inputs, std::size_t options) {
+    const std::size_t cut = std::min(body.find("\n\n"), body.size());
+    std::string out(body.substr(0, cut));
+    out += "\n\n";
+    out += native_signature(inputs, options);
+    if (cut < body.size()) out += body.substr(cut);
+    return out;
 }
 
 // ---------------------------------------------------------------- state objects
@@ -147,30 +204,130 @@ private:
     StateObject<S>* o_;
 };
 
-template <class D>
-struct Module {
-    using S = typename D::State;
+// The Python class of the state objects of one binding (`Tag` tells bindings
+// with the same state type apart): one type object per process, not
+// instantiable from Python.
+template <class S, class Tag = S>
+struct StateType {
     using Obj = StateObject<S>;
-    static constexpr std::size_t I = D::inputs;
+
+    static inline PyTypeObject* type = nullptr;
+
+    static Obj* object(PyObject* self) { return reinterpret_cast<Obj*>(self); }
+
+    static PyObject* wrap(S&& s) {
+        Obj* o = PyObject_New(Obj, type);
+        if (!o) propagate();
+        o->borrow = 0;
+        new (o->storage) S(std::move(s));
+        return reinterpret_cast<PyObject*>(o);
+    }
+
+    static void dealloc(PyObject* self) {
+        PyTypeObject* tp = Py_TYPE(self);
+        object(self)->state().~S();
+        PyObject_Free(self);
+        Py_DECREF(tp);
+    }
+
+    // Creates the type on the first call. `methods` lives as long as the
+    // process; `repr` and `doc` may be null.
+    static PyTypeObject* create(std::string_view qualified_name, PyMethodDef* methods, reprfunc repr,
+                                const char* doc) {
+        if (type) return type;
+        static const std::string name(qualified_name);
+        static std::vector<PyType_Slot> slots = [&] {
+            std::vector<PyType_Slot> v;
+            v.push_back({Py_tp_dealloc, reinterpret_cast<void*>(dealloc)});
+            v.push_back({Py_tp_methods, methods});
+            if (repr) v.push_back({Py_tp_repr, reinterpret_cast<void*>(repr)});
+            if (doc) v.push_back({Py_tp_doc, const_cast<char*>(doc)});
+            v.push_back({0, nullptr});
+            return v;
+        }();
+        static PyType_Spec spec = {name.c_str(), static_cast<int>(sizeof(Obj)), 0,
+                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots.data()};
+        type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+        return type;
+    }
+};
+
+// The JSON text of a state; a writer that fails raises RuntimeError with
+// `message` ("...: {}") filled with the reason.
+template <class F>
+std::string state_text(F&& write, const char* message) {
+    try {
+        return write();
+    } catch (const std::exception& e) {
+        raise_runtime(fmt(message, {e.what()}));
+    }
+}
+
+// ---------------------------------------------------------------- registration
+
+inline PyCFunction fastcall(PyObject* (*f)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
+inline int add_function(PyObject* m, PyMethodDef* def) {
+    return add_to_module(m, def->ml_name, PyCFunction_NewEx(def, m, nullptr));
+}
+
+inline int add_type(PyObject* m, const char* name, PyTypeObject* t) {
+    if (!t) return -1;
+    return add_to_module(m, name, Py_NewRef(reinterpret_cast<PyObject*>(t)));
+}
+
+// A new submodule with `defs`' functions, in order; null with the error set
+// when one cannot be added.
+inline Ref new_submodule(const char* name, std::span<PyMethodDef> defs) {
+    Ref m(PyModule_New(name));
+    if (!m) return m;
+    for (auto& def : defs)
+        if (add_function(m.get(), &def) < 0) return Ref();
+    return m;
+}
+
+// ---------------------------------------------------------------- the generic module
+
+// D: the description; E: the entry points KELVOX_BIND_MODULE finds by name.
+template <class D, class E>
+struct Module {
+    using S = typename E::State;
+    using Type = StateType<S, D>;
+    using Obj = StateObject<S>;
+    static constexpr std::size_t I = D::info.inputs.size();
+    static constexpr std::size_t O = D::info.options.size();
+
+    static const std::string& state_class() {
+        static const std::string s =
+            D::state_class.empty() ? capitalised(E::module) + "State" : std::string(D::state_class);
+        return s;
+    }
+
+    static const std::string& label() {
+        static const std::string s = D::label.empty() ? in_capitals(E::module) : std::string(D::label);
+        return s;
+    }
 
     // ------------------------------------------------------------ messages
 
     static std::string input_count_message(std::size_t got) {
         if constexpr (D::wording == Wording::First)
-            return fmt("{} requires {} input arrays, got {}", {std::string(D::label), str(I), str(got)});
+            return fmt("{} requires {} input arrays, got {}", {label(), str(I), str(got)});
         else
             return fmt("Expected {} inputs, got {}", {str(I), str(got)});
     }
 
     static std::string option_count_message(std::size_t got) {
-        return fmt("Expected {} options, got {}", {str(D::options), str(got)});
+        return fmt("Expected {} options, got {}", {str(O), str(got)});
     }
 
     [[noreturn]] static void raise_indicator_error(IndicatorError e) {
         if constexpr (D::indicator_errors == IndicatorErrors::CalcValueError)
             raise_value(fmt("Calculation error: {}", {std::string(types::display_text(e))}));
         else if constexpr (D::wording == Wording::First)
-            raise_runtime(fmt("{} calculation error: {}", {std::string(D::label), std::string(types::display_text(e))}));
+            raise_runtime(fmt("{} calculation error: {}", {label(), std::string(types::display_text(e))}));
         else
             raise_runtime(fmt("Indicator calculation failed: {}", {std::string(types::variant_name(e))}));
     }
@@ -187,34 +344,16 @@ struct Module {
     static constexpr const char* deserialize_template =
         D::wording == Wording::First ? "Deserialization error: {}" : "Deserialization failed: {}";
 
-    // ------------------------------------------------------------ the type
-
-    static inline PyTypeObject* type = nullptr;
-
-    static PyObject* wrap(S&& s) {
-        Obj* o = PyObject_New(Obj, type);
-        if (!o) propagate();
-        o->borrow = 0;
-        new (o->storage) S(std::move(s));
-        return reinterpret_cast<PyObject*>(o);
-    }
-
-    static void dealloc(PyObject* self) {
-        auto* o = reinterpret_cast<Obj*>(self);
-        PyTypeObject* tp = Py_TYPE(self);
-        o->state().~S();
-        PyObject_Free(self);
-        Py_DECREF(tp);
-    }
+    // ------------------------------------------------------------ the state class
 
     static PyObject* repr(PyObject*) {
-        std::string s = std::string(D::state_class) + "(internal)";
+        std::string s = state_class() + "(internal)";
         return PyUnicode_FromString(s.c_str());
     }
 
     static PyObject* get_info(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
-            Shared<S> b(reinterpret_cast<Obj*>(self));
+            Shared<S> b(Type::object(self));
             return check(PyUnicode_FromString(D::get_info));
         });
     }
@@ -224,7 +363,7 @@ struct Module {
             static const char* const names[] = {"inputs", "optional_outputs"};
             PyObject* a[2];
             bind_args({"batch_indicator", names, 2, 1}, args, nargs, kwnames, a);
-            auto* o = reinterpret_cast<Obj*>(self);
+            Obj* o = Type::object(self);
             Exclusive<S> b(o);
             ArrayList inputs = convert_arrays(a[0], "inputs");
             std::vector<char> sel_store;
@@ -239,14 +378,9 @@ struct Module {
 
     static PyObject* getstate(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
-            auto* o = reinterpret_cast<Obj*>(self);
+            Obj* o = Type::object(self);
             Shared<S> b(o);
-            std::string text;
-            try {
-                text = json::to_json(o->state());
-            } catch (const std::exception& e) {
-                raise_runtime(fmt(serialize_template, {e.what()}));
-            }
+            const std::string text = state_text([&] { return json::to_json(o->state()); }, serialize_template);
             Ref d(check(PyDict_New()));
             Ref t(check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()))));
             if (PyDict_SetItemString(d.get(), "inner", t.get()) < 0) propagate();
@@ -259,7 +393,7 @@ struct Module {
             static const char* const names[] = {"state"};
             PyObject* a[1];
             bind_args({"__setstate__", names, 1, 1}, args, nargs, kwnames, a);
-            auto* o = reinterpret_cast<Obj*>(self);
+            Obj* o = Type::object(self);
             Exclusive<S> b(o);
             std::string text = convert_state_dict(a[0], "state");
             auto r = json::from_json<S>(text);
@@ -274,46 +408,36 @@ struct Module {
             std::span<const bool>(reinterpret_cast<const bool*>(store.data()), store.size())};
     }
 
-    static inline std::string doc_batch = std::string("batch_indicator($self, inputs, optional_outputs=None)\n--\n\n") + D::batch_doc;
-    static inline std::string doc_getstate = std::string("__getstate__($self)\n--\n\n") + D::getstate_doc;
-    static inline std::string doc_setstate = std::string("__setstate__($self, state)\n--\n\n") + D::setstate_doc;
-    static inline std::string doc_get_info = "get_info($self)\n--\n\nGet indicator info";
-
     static PyTypeObject* make_type() {
-        if (type) return type;  // one type object per process
-        static std::vector<PyMethodDef> methods;
-        if constexpr (D::get_info != nullptr)
-            methods.push_back({"get_info", get_info, METH_NOARGS, doc_get_info.c_str()});
-        methods.push_back({"batch_indicator", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(batch_indicator)),
-                           METH_FASTCALL | METH_KEYWORDS, doc_batch.c_str()});
-        methods.push_back({"__getstate__", getstate, METH_NOARGS, doc_getstate.c_str()});
-        methods.push_back({"__setstate__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(setstate)),
-                           METH_FASTCALL | METH_KEYWORDS, doc_setstate.c_str()});
-        methods.push_back({nullptr, nullptr, 0, nullptr});
-        static std::vector<PyType_Slot> slots;
-        slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(dealloc)});
-        slots.push_back({Py_tp_methods, methods.data()});
-        if constexpr (D::repr) slots.push_back({Py_tp_repr, reinterpret_cast<void*>(repr)});
-        if constexpr (D::class_doc != nullptr) slots.push_back({Py_tp_doc, const_cast<char*>(D::class_doc)});
-        slots.push_back({0, nullptr});
-        static std::string qualified = "kelvox.indicators." + std::string(D::module) + "." + std::string(D::state_class);
-        static PyType_Spec spec = {qualified.c_str(), static_cast<int>(sizeof(Obj)), 0,
-                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots.data()};
-        type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
-        return type;
+        static const std::string doc_get_info = signed_doc("get_info($self)", "Get indicator info");
+        static const std::string doc_batch =
+            signed_doc("batch_indicator($self, inputs, optional_outputs=None)", D::batch_doc);
+        static const std::string doc_getstate = signed_doc("__getstate__($self)", D::getstate_doc);
+        static const std::string doc_setstate = signed_doc("__setstate__($self, state)", D::setstate_doc);
+        static std::vector<PyMethodDef> methods = [] {
+            std::vector<PyMethodDef> v;
+            if constexpr (D::get_info != nullptr) v.push_back({"get_info", get_info, METH_NOARGS, doc_get_info.c_str()});
+            v.push_back({"batch_indicator", fastcall(batch_indicator), METH_FASTCALL | METH_KEYWORDS, doc_batch.c_str()});
+            v.push_back({"__getstate__", getstate, METH_NOARGS, doc_getstate.c_str()});
+            v.push_back({"__setstate__", fastcall(setstate), METH_FASTCALL | METH_KEYWORDS, doc_setstate.c_str()});
+            v.push_back({nullptr, nullptr, 0, nullptr});
+            return v;
+        }();
+        return Type::create("kelvox.indicators." + std::string(E::module) + "." + state_class(), methods.data(),
+                            D::repr ? repr : nullptr, D::class_doc);
     }
 
     // ------------------------------------------------------------ functions
 
     static void check_options_for_indicator(const std::vector<double>& opts) {
-        if (opts.size() != D::options) {
+        if (opts.size() != O) {
             if constexpr (!D::indicator_count_message.empty())
                 raise_value(std::string(D::indicator_count_message));
             else
                 raise_value(option_count_message(opts.size()));
         }
-        if constexpr (D::range_check != nullptr)
-            if (const char* m = D::range_check(opts)) raise_value(m);
+        if constexpr (requires { D::range_check(std::span<const double>(opts)); })
+            if (const char* m = D::range_check(std::span<const double>(opts))) raise_value(m);
     }
 
     static PyObject* indicator(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -329,17 +453,26 @@ struct Module {
             if (inputs.size() != I) raise_value(input_count_message(inputs.size()));
             if constexpr (D::order == Order::InputsFirst) check_options_for_indicator(opts);
             auto in = as_inputs<I>(inputs);
-            auto r = D::compute(in, std::span<const double>(opts), selection(sel_store));
+            auto r = E::compute(in, std::span<const double>(opts), selection(sel_store));
             if (!r) raise_indicator_error(r.error());
             auto& [outs, state] = r.value();
             Ref list(vecs_to_pyarrays(std::move(outs)));
-            Ref st(wrap(std::move(state)));
+            Ref st(Type::wrap(std::move(state)));
             return check(PyTuple_Pack(2, list.get(), st.get()));
         });
     }
 
     static PyObject* info(PyObject*, PyObject*) {
-        return guarded([&]() -> PyObject* { return info_to_pydict(D::info()); });
+        return guarded([&]() -> PyObject* { return info_to_pydict(D::info); });
+    }
+
+    // The description's own min_data, else the module's min_data(options),
+    // which reads the module's options.
+    static MinData minimum(std::span<const double> opts) {
+        if constexpr (requires { D::min_data(opts); })
+            return D::min_data(opts);
+        else
+            return reading_options<O>(opts, [](std::span<const double> o) { return E::minimum(o); });
     }
 
     static PyObject* min_data(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -349,17 +482,26 @@ struct Module {
             bind_args({"min_data", names, 1, 1}, args, nargs, kwnames, a);
             std::vector<double> opts = convert_doubles(a[0], "options");
             if constexpr (D::min_data_counts) {
-                if (opts.size() != D::options) {
+                if (opts.size() != O) {
                     if constexpr (!D::min_data_count_message.empty())
                         raise_value(std::string(D::min_data_count_message));
                     else
                         raise_value(option_count_message(opts.size()));
                 }
             }
-            MinData m = D::min_data(std::span<const double>(opts));
+            MinData m = minimum(std::span<const double>(opts));
             if (m.need) raise_value(fmt("Expected {} options, got {}", {str(m.need), str(opts.size())}));
             return to_pyint(m.value);
         });
+    }
+
+    template <std::size_t N>
+    static auto by_assets(const std::array<common::Inputs<I>, N>& in, std::span<const double> opts,
+                          common::OptionalOutputs sel) {
+        if constexpr (requires { D::template by_assets<N>(in, opts, sel); })
+            return D::template by_assets<N>(in, opts, sel);
+        else
+            return E::template assets<N>(in, opts, sel);
     }
 
     template <std::size_t N>
@@ -371,7 +513,7 @@ struct Module {
             if (slices.size() != I) raise_value("Failed to convert input arrays");
             for (std::size_t i = 0; i < I; ++i) in[k][i] = slices[i];
         }
-        auto r = D::template by_assets<N>(in, std::span<const double>(opts), sel);
+        auto r = by_assets<N>(in, std::span<const double>(opts), sel);
         if (!r) raise_runtime(fmt("SIMD by assets calculation failed: {}", {std::string(types::variant_name(r.error()))}));
         return lane_results(std::move(r).value());
     }
@@ -380,7 +522,7 @@ struct Module {
         Ref outs(simd_vecs_to_pyarrays(std::move(res.first)));
         Ref states(check(PyList_New(static_cast<Py_ssize_t>(res.second.size()))));
         for (std::size_t i = 0; i < res.second.size(); ++i)
-            PyList_SET_ITEM(states.get(), static_cast<Py_ssize_t>(i), wrap(std::move(res.second[i])));
+            PyList_SET_ITEM(states.get(), static_cast<Py_ssize_t>(i), Type::wrap(std::move(res.second[i])));
         return check(PyTuple_Pack(2, outs.get(), states.get()));
     }
 
@@ -400,7 +542,7 @@ struct Module {
             for (std::size_t k = 0; k < n; ++k)
                 if (assets[k].size() != I)
                     raise_value(fmt("Asset {} expected {} inputs, got {}", {str(k), str(I), str(assets[k].size())}));
-            if (opts.size() != D::options) raise_value(option_count_message(opts.size()));
+            if (opts.size() != O) raise_value(option_count_message(opts.size()));
             auto sel = selection(sel_store);
             switch (n) {
                 case 2: return run_assets<2>(assets, opts, sel);
@@ -416,7 +558,7 @@ struct Module {
                                  common::OptionalOutputs sel) {
         std::array<std::span<const double>, N> os{};
         for (std::size_t k = 0; k < N; ++k) os[k] = std::span<const double>(sets[k]);
-        auto r = D::template by_options<N>(in, os, sel);
+        auto r = E::template option_sets<N>(in, os, sel);
         if (!r)
             raise_runtime(fmt("SIMD by options calculation failed: {}", {std::string(types::variant_name(r.error()))}));
         return lane_results(std::move(r).value());
@@ -437,9 +579,8 @@ struct Module {
                 raise_value(fmt("SIMD by options only supports 2, 4, 8, or 16 options. Got {}", {str(n)}));
             if (inputs.size() != I) raise_value(fmt("Expected {} inputs, got {}", {str(I), str(inputs.size())}));
             for (std::size_t k = 0; k < n; ++k)
-                if (sets[k].size() != D::options)
-                    raise_value(
-                        fmt("Option set {} expected {} values, got {}", {str(k), str(D::options), str(sets[k].size())}));
+                if (sets[k].size() != O)
+                    raise_value(fmt("Option set {} expected {} values, got {}", {str(k), str(O), str(sets[k].size())}));
             auto in = as_inputs<I>(inputs);
             auto sel = selection(sel_store);
             switch (n) {
@@ -453,102 +594,76 @@ struct Module {
 
     // ------------------------------------------------------------ registration
 
-    static inline std::string doc_indicator =
-        std::string("indicator(inputs, options, optional_outputs=None)\n--\n\n") + D::indicator_doc;
-    static inline std::string doc_info = std::string("info()\n--\n\n") + D::info_doc;
-    static inline std::string doc_min_data = std::string("min_data(options)\n--\n\n") + D::min_data_doc;
-    static inline std::string doc_assets =
-        std::string(D::assets_outputs_required ? "simd_by_assets(inputs, options, optional_outputs)\n--\n\n"
-                                               : "simd_by_assets(inputs, options, optional_outputs=None)\n--\n\n") +
-        D::assets_doc;
-    static inline std::string doc_options =
-        std::string("simd_by_options(inputs, options, optional_outputs=None)\n--\n\n") + D::options_doc;
-
-    static PyCFunction fastcall(PyObject* (*f)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)) {
-        return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
-    }
-
-    static int add_function(PyObject* m, PyMethodDef* def) {
-        return add_to_module(m, def->ml_name, PyCFunction_NewEx(def, m, nullptr));
-    }
-
-    // A module without multi-lane entry points needs no by_assets/by_options:
-    // the wrappers are only instantiated where they exist.
-    static PyCFunction assets_entry() {
-        if constexpr (D::has_assets)
-            return fastcall(simd_by_assets);
-        else
-            return nullptr;
-    }
-    static PyCFunction options_entry() {
-        if constexpr (D::has_options)
-            return fastcall(simd_by_options);
-        else
-            return nullptr;
-    }
-
     static int register_module(PyObject* parent) {
-        static PyMethodDef defs[] = {
-            {"indicator", fastcall(indicator), METH_FASTCALL | METH_KEYWORDS, doc_indicator.c_str()},
-            {"info", info, METH_NOARGS, doc_info.c_str()},
-            {"min_data", fastcall(min_data), METH_FASTCALL | METH_KEYWORDS, doc_min_data.c_str()},
-            {"simd_by_assets", assets_entry(), METH_FASTCALL | METH_KEYWORDS, doc_assets.c_str()},
-            {"simd_by_options", options_entry(), METH_FASTCALL | METH_KEYWORDS, doc_options.c_str()},
-        };
-        std::string name(D::module);
-        Ref m(PyModule_New(name.c_str()));
+        static const std::string doc_indicator = signed_doc(
+            "indicator(inputs, options, optional_outputs=None)",
+            D::native_signature ? with_native_signature(D::indicator_doc, I, O) : std::string(D::indicator_doc));
+        static const std::string doc_info = signed_doc("info()", D::info_doc);
+        static const std::string doc_min_data = signed_doc("min_data(options)", D::min_data_doc);
+        static const std::string doc_assets = signed_doc(D::assets_outputs_required
+                                                             ? "simd_by_assets(inputs, options, optional_outputs)"
+                                                             : "simd_by_assets(inputs, options, optional_outputs=None)",
+                                                         D::assets_doc);
+        static const std::string doc_options =
+            signed_doc("simd_by_options(inputs, options, optional_outputs=None)", D::options_doc);
+        // Functions without a multi-lane path are not instantiated.
+        static std::vector<PyMethodDef> defs = [] {
+            std::vector<PyMethodDef> v;
+            v.push_back({"indicator", fastcall(indicator), METH_FASTCALL | METH_KEYWORDS, doc_indicator.c_str()});
+            v.push_back({"info", info, METH_NOARGS, doc_info.c_str()});
+            v.push_back({"min_data", fastcall(min_data), METH_FASTCALL | METH_KEYWORDS, doc_min_data.c_str()});
+            if constexpr (D::has_assets)
+                v.push_back({"simd_by_assets", fastcall(simd_by_assets), METH_FASTCALL | METH_KEYWORDS,
+                             doc_assets.c_str()});
+            if constexpr (D::has_options)
+                v.push_back({"simd_by_options", fastcall(simd_by_options), METH_FASTCALL | METH_KEYWORDS,
+                             doc_options.c_str()});
+            return v;
+        }();
+        const std::string name(E::module);
+        Ref m = new_submodule(name.c_str(), defs);
         if (!m) return -1;
-        if (add_function(m.get(), &defs[0]) < 0 || add_function(m.get(), &defs[1]) < 0 ||
-            add_function(m.get(), &defs[2]) < 0)
-            return -1;
-        if constexpr (D::has_assets)
-            if (add_function(m.get(), &defs[3]) < 0) return -1;
-        if constexpr (D::has_options)
-            if (add_function(m.get(), &defs[4]) < 0) return -1;
-        PyTypeObject* t = make_type();
-        if (!t) return -1;
-        Py_INCREF(t);
-        std::string cls(D::state_class);
-        if (add_to_module(m.get(), cls.c_str(), reinterpret_cast<PyObject*>(t)) < 0) return -1;
+        if (add_type(m.get(), state_class().c_str(), make_type()) < 0) return -1;
         return add_to_module(parent, name.c_str(), m.release());
     }
 };
 
 }  // namespace kelvox::python::binder
 
-// The computation entry points of a description, forwarded to the names every
-// indicator uses: name::indicator, by_asset::name::indicator_by_assets<N> and
-// by_option::name::indicator_by_options<N>, over I input series.
-#define KELVOX_COMPUTE(name, I)                                                                          \
-    static auto compute(const ::kelvox::common::Inputs<I>& in, std::span<const double> o,                \
-                        ::kelvox::common::OptionalOutputs sel) {                                        \
-        return ::kelvox::indicators::name::indicator(in, o, sel);                                        \
-    }
-#define KELVOX_BY_ASSETS(name, I)                                                                        \
-    template <std::size_t N>                                                                             \
-    static auto by_assets(const std::array<::kelvox::common::Inputs<I>, N>& assets, std::span<const double> o, \
-                          ::kelvox::common::OptionalOutputs sel) {                                       \
-        return ::kelvox::indicators::by_asset::name::indicator_by_assets<N>(assets, o, sel);             \
-    }
-#define KELVOX_BY_OPTIONS(name, I)                                                                       \
-    template <std::size_t N>                                                                             \
-    static auto by_options(const ::kelvox::common::Inputs<I>& in,                                         \
-                           const std::array<std::span<const double>, N>& sets,                          \
-                           ::kelvox::common::OptionalOutputs sel) {                                      \
-        return ::kelvox::indicators::by_option::name::indicator_by_options<N>(in, sets, sel);            \
-    }
-// min_data through name::min_data(options), which reads the module's options.
-#define KELVOX_MIN_DATA(name)                                                                            \
-    static ::kelvox::python::binder::MinData min_data(std::span<const double> o) {                       \
-        return ::kelvox::python::binder::reading_options<options>(                                       \
-            o, [](std::span<const double> x) { return ::kelvox::indicators::name::min_data(x); });       \
-    }
-#define KELVOX_ENTRY_POINTS(name, I) KELVOX_COMPUTE(name, I) KELVOX_BY_ASSETS(name, I) KELVOX_BY_OPTIONS(name, I)
-
-// Defines the registration hook of submodule `name` from description `Desc`.
-#define KELVOX_BIND_MODULE(name, Desc)                                                      \
-    namespace kelvox::indicators::name {                                                    \
-    int register_##name##_module(PyObject* parent) {                                        \
-        return ::kelvox::python::binder::Module<Desc>::register_module(parent);             \
-    }                                                                                       \
+// Defines the registration hook of submodule `name` from description `Desc`,
+// with the entry points found by the names every indicator uses. The lookups
+// of min_data and the lane entries are unqualified and made from inside
+// templates, so they resolve only where the binder instantiates them: a
+// module without a multi-lane path (has_assets/has_options false) or with
+// its own min_data need not declare those functions.
+#define KELVOX_BIND_MODULE(name, Desc)                                                                        \
+    namespace kelvox::indicators::by_asset::name {}                                                           \
+    namespace kelvox::indicators::by_option::name {}                                                          \
+    namespace kelvox::indicators::name {                                                                      \
+    struct BoundEntryPoints {                                                                                  \
+        static constexpr std::string_view module = #name;                                                     \
+        using State = ::kelvox::indicators::name::IndicatorState;                                             \
+        template <class... A>                                                                                 \
+        static auto compute(const A&... a) {                                                                  \
+            return ::kelvox::indicators::name::indicator(a...);                                               \
+        }                                                                                                     \
+        template <class... A>                                                                                 \
+        static auto minimum(const A&... a) {                                                                  \
+            using namespace ::kelvox::indicators::name;                                                       \
+            return min_data(a...);                                                                            \
+        }                                                                                                     \
+        template <std::size_t N, class... A>                                                                  \
+        static auto assets(const A&... a) {                                                                   \
+            using namespace ::kelvox::indicators::by_asset::name;                                             \
+            return indicator_by_assets<N>(a...);                                                              \
+        }                                                                                                     \
+        template <std::size_t N, class... A>                                                                  \
+        static auto option_sets(const A&... a) {                                                              \
+            using namespace ::kelvox::indicators::by_option::name;                                            \
+            return indicator_by_options<N>(a...);                                                             \
+        }                                                                                                     \
+    };                                                                                                        \
+    int register_##name##_module(PyObject* parent) {                                                          \
+        return ::kelvox::python::binder::Module<Desc, BoundEntryPoints>::register_module(parent);             \
+    }                                                                                                         \
     }

@@ -103,6 +103,13 @@ void convert_bools(PyObject* obj, const char* argname, std::vector<char>& storag
 // A dict whose keys and values are all str; returns the "inner" value or
 // raises the missing-key ValueError.
 std::string convert_state_dict(PyObject* obj, const char* argname);
+// A str's UTF-8 text (borrowed from obj).
+std::string_view convert_str(PyObject* obj, const char* argname);
+
+// The TypeError of a failed conversion: "argument '<argname>': <reason>".
+[[noreturn]] void conversion_error(const char* argname, const std::string& reason);
+// The same for an object of the wrong type: "'<type>' object cannot be converted to '<target>'".
+[[noreturn]] void cannot_convert(const char* argname, PyObject* obj, const char* target);
 
 // Takes an array as a contiguous slice; raises the not-contiguous TypeError.
 common::Slice as_slice(PyArrayObject* a);
@@ -117,6 +124,7 @@ std::vector<common::Slice> collect_input_slices(const ArrayList& l);
 
 // ---------------------------------------------------------------- results
 
+PyObject* to_pystr(std::string_view s);
 PyObject* info_to_pydict(const types::IndicatorInfo& info);
 // Hands each non-empty vector to a NumPy array without copying.
 PyObject* vecs_to_pyarrays(common::Outputs&& vectors);

@@ -92,13 +92,21 @@ void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyO
     }
 }
 
-namespace {
-
-[[noreturn]] void conversion_error(const char* argname, const std::string& reason) {
+void conversion_error(const char* argname, const std::string& reason) {
     raise_type(std::string("argument '") + argname + "': " + reason);
 }
 
+namespace {
+
 std::string type_name_of(PyObject* o) { return Py_TYPE(o)->tp_name; }
+
+}  // namespace
+
+void cannot_convert(const char* argname, PyObject* obj, const char* target) {
+    conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + target + "'");
+}
+
+namespace {
 
 // Python code run by a conversion (a sequence's __iter__ or __getitem__, a
 // number's __float__) failed. A TypeError or OverflowError says the object is
@@ -116,7 +124,7 @@ void conversion_failed(const char* argname, const std::string& reason) {
 // A sequence that is not a string; the result keeps its items alive.
 Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
     if (PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj) || !PySequence_Check(obj))
-        conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + what + "'");
+        cannot_convert(argname, obj, what);
     Ref seq(PySequence_Fast(obj, "expected a sequence"));
     if (!seq) conversion_failed(argname, "'" + type_name_of(obj) + "' object cannot be converted to '" + what + "'");
     return seq;
@@ -124,7 +132,7 @@ Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
 
 PyArrayObject* as_float_array(PyObject* item, const char* argname) {
     if (!PyArray_Check(item))
-        conversion_error(argname, "'" + type_name_of(item) + "' object cannot be converted to 'PyArray'");
+        cannot_convert(argname, item, "PyArray");
     auto* a = reinterpret_cast<PyArrayObject*>(item);
     if (PyArray_NDIM(a) != 1)
         conversion_error(argname, "dimensionality mismatch: expected 1, got " + std::to_string(PyArray_NDIM(a)));
@@ -203,21 +211,21 @@ void convert_bools(PyObject* obj, const char* argname, std::vector<char>& storag
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* it = items[i];
         if (!PyBool_Check(it))
-            conversion_error(argname, "'" + type_name_of(it) + "' object cannot be converted to 'PyBool'");
+            cannot_convert(argname, it, "PyBool");
         storage[static_cast<std::size_t>(i)] = it == Py_True;
     }
 }
 
 std::string convert_state_dict(PyObject* obj, const char* argname) {
     if (!PyDict_Check(obj))
-        conversion_error(argname, "'" + type_name_of(obj) + "' object cannot be converted to 'PyDict'");
+        cannot_convert(argname, obj, "PyDict");
     Py_ssize_t pos = 0;
     PyObject *key, *value;
     while (PyDict_Next(obj, &pos, &key, &value)) {
         if (!PyUnicode_Check(key))
-            conversion_error(argname, "'" + type_name_of(key) + "' object cannot be converted to 'PyString'");
+            cannot_convert(argname, key, "PyString");
         if (!PyUnicode_Check(value))
-            conversion_error(argname, "'" + type_name_of(value) + "' object cannot be converted to 'PyString'");
+            cannot_convert(argname, value, "PyString");
     }
     PyObject* inner = PyDict_GetItemString(obj, "inner");
     if (!inner) raise_value("Missing 'inner' key in state");
@@ -228,6 +236,17 @@ std::string convert_state_dict(PyObject* obj, const char* argname) {
         conversion_error(argname, "the \"inner\" text is not valid unicode");
     }
     return std::string(utf8, static_cast<std::size_t>(len));
+}
+
+std::string_view convert_str(PyObject* obj, const char* argname) {
+    if (!PyUnicode_Check(obj)) cannot_convert(argname, obj, "PyString");
+    Py_ssize_t len = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(obj, &len);
+    if (!utf8) {
+        PyErr_Clear();
+        conversion_error(argname, "the text is not valid unicode");
+    }
+    return std::string_view(utf8, static_cast<std::size_t>(len));
 }
 
 common::Slice as_slice(PyArrayObject* a) {
@@ -263,9 +282,6 @@ void set_item(PyObject* dict, const char* key, PyObject* value) {
     if (PyDict_SetItemString(dict, key, v.get()) < 0) propagate();
 }
 
-PyObject* pystr(std::string_view s) {
-    return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
-}
 
 void free_vector_capsule(PyObject* capsule) {
     delete static_cast<common::Vec*>(PyCapsule_GetPointer(capsule, "kelvox.output"));
@@ -273,11 +289,15 @@ void free_vector_capsule(PyObject* capsule) {
 
 }  // namespace
 
+PyObject* to_pystr(std::string_view s) {
+    return check(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
+}
+
 PyObject* info_to_pydict(const types::IndicatorInfo& info) {
     Ref d(check(PyDict_New()));
-    set_item(d.get(), "name", pystr(info.name));
-    set_item(d.get(), "full_name", pystr(info.full_name));
-    set_item(d.get(), "indicator_type", pystr(types::type_name(info.indicator_type)));
+    set_item(d.get(), "name", to_pystr(info.name));
+    set_item(d.get(), "full_name", to_pystr(info.full_name));
+    set_item(d.get(), "indicator_type", to_pystr(types::type_name(info.indicator_type)));
     set_item(d.get(), "inputs", names_list(info.inputs));
     set_item(d.get(), "options", names_list(info.options));
     set_item(d.get(), "outputs", names_list(info.outputs));
@@ -285,15 +305,15 @@ PyObject* info_to_pydict(const types::IndicatorInfo& info) {
     Ref groups(check(PyList_New(0)));
     for (const auto& g : info.display_groups) {
         Ref gd(check(PyDict_New()));
-        set_item(gd.get(), "id", pystr(g.id));
-        set_item(gd.get(), "label", pystr(g.label));
-        set_item(gd.get(), "display_type", pystr(types::display_type_name(g.display_type)));
+        set_item(gd.get(), "id", to_pystr(g.id));
+        set_item(gd.get(), "label", to_pystr(g.label));
+        set_item(gd.get(), "display_type", to_pystr(types::display_type_name(g.display_type)));
         set_item(gd.get(), "outputs", names_list(g.outputs));
         if (g.offset.empty()) {
             Py_INCREF(Py_None);
             set_item(gd.get(), "offset", Py_None);
         } else {
-            set_item(gd.get(), "offset", pystr(g.offset));
+            set_item(gd.get(), "offset", to_pystr(g.offset));
         }
         if (PyList_Append(groups.get(), gd.get()) < 0) propagate();
     }

@@ -2,19 +2,19 @@
 
 namespace kelvox::ring_buffer::buffer {
 
-std::string invalid_length(std::uint64_t got, std::string_view what) {
-    std::string s = "invalid length ";
-    s += std::to_string(got);
-    s += ", expected ";
-    s += what;
-    return s;
-}
-
 std::string invalid_integer(std::uint64_t got, std::string_view what) {
     std::string s = "invalid value: integer `";
     s += std::to_string(got);
     s += "`, expected ";
     s += what;
+    return s;
+}
+
+std::string slots_expected(std::string_view name, std::uint64_t n) {
+    std::string s(name);
+    s += " with ";
+    s += std::to_string(n);
+    s += " elements";
     return s;
 }
 
@@ -25,7 +25,7 @@ Refusal check_positions(std::uint64_t slots, std::uint64_t index, std::uint64_t 
         return invalid_integer(capacity, "capacity " + std::to_string(expected_capacity));
     const std::uint64_t need = slots_for(capacity, storage);
     if (slots != need)
-        return invalid_length(slots, std::string(vals_name) + " with " + std::to_string(need) + " elements");
+        return json::invalid_length_text(slots, slots_expected(vals_name, need));
     // A ring of capacity 0 has no slot; only the untouched positions fit it.
     const std::string bound = capacity == 0 ? std::string("0") : "below " + std::to_string(capacity);
     if (capacity == 0 ? index != 0 : index >= capacity) return invalid_integer(index, "index " + bound);

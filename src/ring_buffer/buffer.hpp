@@ -1,12 +1,14 @@
 // What every ring buffer shares: the storage layout choice, slot arithmetic
 // and the messages with which a restored buffer is refused.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
@@ -42,10 +44,12 @@ constexpr std::uint64_t advance(std::uint64_t index, std::uint64_t capacity) {
 // A refusal of a restored buffer, in the JSON reader's wording.
 using Refusal = std::optional<std::string>;
 
-// "invalid length {got}, expected {what}"
-std::string invalid_length(std::uint64_t got, std::string_view what);
 // "invalid value: integer `{got}`, expected {what}"
 std::string invalid_integer(std::uint64_t got, std::string_view what);
+// "{name} with {n} elements", the expected length of a slot vector in a
+// length refusal: plural even for one slot, the wording restored buffers
+// have always been refused with.
+std::string slots_expected(std::string_view name, std::uint64_t n);
 
 // The checks shared by every kind with explicit position fields: the ring has
 // `capacity` slots, `slots` stored values, and `index`, `count`, `prev_idx`
@@ -75,24 +79,25 @@ struct Element<math::LaneVector<L>> {
     static Repr to_repr(const math::LaneVector<L>& v) { return v.to_array(); }
 };
 
-// Reads a record in the object form only, with the keys, unknown-key and
-// repeated-key policy of `Repr`; any other JSON value is the invalid-type
-// error naming `expected`. `after` runs on the filled record before the
-// closing brace, so its errors carry the position a missing field would.
-template <class Repr, class After>
-void read_object_form(json::Reader& r, Repr& out, std::string_view expected, After&& after) {
-    if (r.peek_value() != '{') r.fail_invalid_type(expected);
-    json::detail::read_enclosed(r, true, [&] {
-        json::detail::read_record_fields_map(r, out);
-        after(out);
-    });
-}
-
-// Writes a record's fields in declaration order as a compact object.
-template <class T>
-void write_object_form(std::string& out, const T& v) {
-    json::detail::write_fields(out, v);
-}
+// The slots of a fixed ring (an array member of N elements) in a JSON record:
+// written whole; read as an array of any length that must hold exactly N
+// once the record's fields are all read ("invalid length 4, expected vals
+// array of length N", with the letter N as written).
+struct FixedSlots {
+    template <class M>
+    using wire = std::vector<typename M::value_type>;
+    static constexpr json::Settle stage = json::Settle::InRecord;
+    template <class M>
+    static void write(std::string& out, const M& slots) {
+        json::write(out, slots);
+    }
+    template <class M>
+    static void settle(std::string_view field, M& slots, wire<M>&& read) {
+        if (read.size() != slots.size()) json::invalid_length(read.size(), std::string(field) + " array of length N");
+        std::move(read.begin(), read.end(), slots.begin());
+    }
+};
+inline constexpr FixedSlots fixed_slots{};
 
 }  // namespace kelvox::ring_buffer::buffer
 

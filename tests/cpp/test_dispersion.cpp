@@ -11,14 +11,10 @@
 #include "series.hpp"
 #include "indicators/cvi/cvi.hpp"
 #include "indicators/md/md.hpp"
-#include "indicators/cvi/cvi_assets.hpp"
-#include "indicators/md/md_assets.hpp"
-#include "indicators/stddev/stddev_assets.hpp"
-#include "indicators/volatility/volatility_assets.hpp"
-#include "indicators/cvi/cvi_options.hpp"
-#include "indicators/md/md_options.hpp"
-#include "indicators/stddev/stddev_options.hpp"
-#include "indicators/volatility/volatility_options.hpp"
+#include "indicators/cvi/cvi_lanes.hpp"
+#include "indicators/md/md_lanes.hpp"
+#include "indicators/stddev/stddev_lanes.hpp"
+#include "indicators/volatility/volatility_lanes.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "indicators/volatility/volatility.hpp"
@@ -336,6 +332,25 @@ TEST(md_lane_paths) {
           IndicatorError::InvalidOptions);
     auto ro = by_option::md::indicator_by_options<2>(in1(x), {opt(o2[0]), opt(o2[1])});
     CHECK(same_bits(ro.value().first[1][0], md::indicator(in1(x), opt(14.0)).value().first[0]));
+    // Each set is checked completely (range, then length) before the next.
+    const Series eleven = slice(x, 0, 11);
+    struct Row {
+        double a, b;
+        IndicatorError expected;
+    };
+    const Row rows[] = {{30.0, qnan, IndicatorError::NotEnoughData},
+                        {0.5, 30.0, IndicatorError::InvalidOptions},
+                        {3.0, 0.0, IndicatorError::InvalidOptions},
+                        {3.0, 11.0, IndicatorError::NotEnoughData}};
+    for (const Row& row : rows)
+        CHECK(by_option::md::indicator_by_options<2>(in1(eleven), {opt(row.a), opt(row.b)}).error() == row.expected);
+    // An empty second set is not looked at once the first set fails.
+    const double thirty = 30.0;
+    const std::span<const double> none;
+    CHECK(by_option::md::indicator_by_options<2>(in1(eleven), {opt(thirty), none}).error() ==
+          IndicatorError::NotEnoughData);
+    CHECK(by_option::md::indicator_by_options<2>(in1(x), {opt(thirty), none}).error() ==
+          IndicatorError::InvalidOptions);
 }
 
 // ------------------------------------------------------------------ VOLATILITY

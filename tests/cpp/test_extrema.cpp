@@ -13,16 +13,14 @@
 #include "check.hpp"
 #include "series.hpp"
 #include "indicators/max/max.hpp"
-#include "indicators/min/min.hpp"
-#include "indicators/max/max_assets.hpp"
-#include "indicators/min/min_assets.hpp"
-#include "indicators/vhf/vhf_assets.hpp"
-#include "indicators/max/max_options.hpp"
-#include "indicators/min/min_options.hpp"
-#include "indicators/vhf/vhf_options.hpp"
+#include "indicators/max/max_lanes.hpp"
 #include "indicators/max/max_simd.hpp"
+#include "indicators/min/min.hpp"
+#include "indicators/min/min_lanes.hpp"
 #include "indicators/min/min_simd.hpp"
 #include "indicators/vhf/vhf.hpp"
+#include "indicators/vhf/vhf_lanes.hpp"
+#include "kernels/window_extremum.hpp"
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/extremum.hpp"
@@ -276,7 +274,7 @@ TEST(extrema_find_simd_positions_and_lane_searches) {
 
 // ----------------------------------------------------------------- states
 
-TEST(extrema_init_state_and_cycle_max) {
+TEST(extrema_init_state_and_streaming_loop) {
     for (std::uint64_t p : {1u, 3u, 4u, 5u, 14u, 29u, 30u, 41u}) {
         const Series x = walk(p + 20, p);
         Series first(1, -1.0);
@@ -289,11 +287,12 @@ TEST(extrema_init_state_and_cycle_max) {
         const ex::Found wmin = brute(std::span(x).first(p), false);
         CHECK_EQ(m.min, wmin.value);
         CHECK_EQ(m.trail, wmin.age);
-        // cycle_max continues from the first window's state.
+        // The chunked streaming loop, seeded to search the first window.
         Series out(x.size() - p + 1);
-        max::State st{x[0], p};
-        if (p >= 30) max::cycle_max<8>(x, p, p - 1, out, st);
-        else max::cycle_max<4>(x, p, p - 1, out, st);
+        double e = x[0];
+        std::uint64_t tr = p;
+        if (p >= 30) window_extremum::stream<ex::Side::Max, 8>(x.data(), out.size(), p, out.data(), e, tr);
+        else window_extremum::stream<ex::Side::Max, 4>(x.data(), out.size(), p, out.data(), e, tr);
         CHECK(same_bits(out, brute_series(x, p, true)));
     }
     // Only element 0 of the output is written.

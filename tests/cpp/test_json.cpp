@@ -1,5 +1,8 @@
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "check.hpp"
 #include "json/json.hpp"
@@ -55,7 +58,7 @@ struct Strict {
 
 template <class T>
 std::string err(std::string_view text) {
-    auto r = json::from_json<T>(text);
+    auto r = json::parse<T>(text);
     if (r.index() == 0) return "<ok>";
     return std::get<1>(r);
 }
@@ -88,7 +91,7 @@ TEST(json_record_round_trip_and_forms) {
                              "{\"ema\":2.25,\"multipliers\":[0.5,0.5]}",
                              "{\"multipliers\":[0.5,0.5],\"ema\":2.25,\"x\":{\"y\":[1,2]}}",
                              " \n{ \"multipliers\" : [ 0.5 , 5e-1 ] , \"ema\" : 225e-2 } \t"}) {
-        auto r = json::from_json<json_test::Ema>(text);
+        auto r = json::parse<json_test::Ema>(text);
         REQUIRE(r.index() == 0);
         CHECK_BITS(std::get<0>(r).ema, 2.25);
         CHECK_BITS(std::get<0>(r).multipliers[1], 0.5);
@@ -97,10 +100,10 @@ TEST(json_record_round_trip_and_forms) {
     std::string text = json::to_json(s);
     CHECK_EQ(text, std::string("{\"real\":[3.0,4.0,5.0],\"multiplier\":0.3333333333333333,"
                                "\"state\":{\"sum\":1.0,\"weighted_sum\":2.0},\"period\":3}"));
-    auto back = json::from_json<json_test::Sma>(text);
+    auto back = json::parse<json_test::Sma>(text);
     REQUIRE(back.index() == 0);
     CHECK_EQ(json::to_json(std::get<0>(back)), text);
-    auto nested_array = json::from_json<json_test::Sma>("{\"real\":[],\"multiplier\":1,\"state\":[1.0,2.0],\"period\":3}");
+    auto nested_array = json::parse<json_test::Sma>("{\"real\":[],\"multiplier\":1,\"state\":[1.0,2.0],\"period\":3}");
     REQUIRE(nested_array.index() == 0);
     CHECK_BITS(std::get<0>(nested_array).state.weighted_sum, 2.0);
 }
@@ -176,14 +179,14 @@ TEST(json_depth_limit) {
     // 127 levels are accepted, 128 are refused, also inside a skipped value.
     auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     std::string ok = "{\"multipliers\":[0.5,0.5],\"ema\":1,\"x\":" + nest(126) + "}";
-    CHECK(json::from_json<json_test::Ema>(ok).index() == 0);
+    CHECK(json::parse<json_test::Ema>(ok).index() == 0);
     std::string deep = "{\"multipliers\":[0.5,0.5],\"ema\":1,\"x\":" + nest(127) + "}";
-    auto r = json::from_json<json_test::Ema>(deep);
+    auto r = json::parse<json_test::Ema>(deep);
     REQUIRE(r.index() == 1);
     CHECK(std::get<1>(r).rfind("recursion limit exceeded at line 1 column ", 0) == 0);
     // Far deeper than any stack would allow.
     std::string huge = "{\"x\":" + std::string(1000000, '[');
-    auto h = json::from_json<json_test::Ema>(huge);
+    auto h = json::parse<json_test::Ema>(huge);
     REQUIRE(h.index() == 1);
     CHECK(std::get<1>(h).rfind("recursion limit exceeded", 0) == 0);
 }
@@ -196,8 +199,125 @@ TEST(json_numbers_read) {
                  {"[[0,0],0.1]", 0.1}, {"[[0,0],18446744073709551615]", 18446744073709551615.0},
                  {"[[0,0],-9223372036854775808]", -9223372036854775808.0}, {"[[0,0],2.5E+3]", 2500.0}};
     for (auto& c : cases) {
-        auto r = json::from_json<json_test::Ema>(c.text);
+        auto r = json::parse<json_test::Ema>(c.text);
         REQUIRE(r.index() == 0);
         CHECK_BITS(std::get<0>(r).ema, c.want);
     }
+}
+
+namespace json_test {
+
+// Restore checks: the exact signature, or the state does not compile.
+struct Checked {
+    std::uint64_t period = 0;
+    std::optional<std::string> validate() const {
+        if (period == 0) return std::string("period below 1");
+        return std::nullopt;
+    }
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() { return std::make_tuple(json::field("period", &Checked::period)); }
+};
+struct Unchecked {
+    std::uint64_t period = 0;
+};
+struct ChecksAsBool {
+    bool validate() const { return true; }
+};
+struct ChecksMutably {
+    std::optional<std::string> validate() { return std::nullopt; }
+};
+struct ChecksWithArgument {
+    std::optional<std::string> validate(std::uint64_t = 0) const { return std::nullopt; }
+};
+struct ChecksStatically {
+    static std::optional<std::string> validate() { return std::nullopt; }
+};
+struct InheritsChecks : Checked {};
+
+static_assert(json::Validated<Checked>);
+static_assert(json::Validated<InheritsChecks>);
+static_assert(!json::Validated<Unchecked>);
+static_assert(!json::Validated<ChecksAsBool>);
+static_assert(!json::Validated<ChecksMutably>);
+static_assert(!json::Validated<ChecksWithArgument>);
+static_assert(!json::Validated<ChecksStatically>);
+
+// A one-field record, a narrowed field and a pair.
+struct Narrow {
+    std::uint16_t small = 0;
+    std::pair<double, std::uint64_t> pair{};
+    static constexpr std::string_view json_name = "Narrow";
+    static constexpr std::string_view json_expected = "a Narrow struct";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("small", &Narrow::small, json::narrowed),
+                               json::field("pair", &Narrow::pair));
+    }
+};
+struct Outer {
+    Narrow inner;
+    double after = 0.0;
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("inner", &Outer::inner), json::field("after", &Outer::after));
+    }
+};
+struct Single {
+    double x = 0.0;
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() { return std::make_tuple(json::field("x", &Single::x)); }
+};
+
+}  // namespace json_test
+
+TEST(json_from_json_runs_the_restore_checks) {
+    auto ok = json::from_json<json_test::Checked>("{\"period\":2}");
+    REQUIRE(ok.index() == 0);
+    CHECK_EQ(std::get<0>(ok).period, 2u);
+    auto refused = json::from_json<json_test::Checked>("[0]");
+    REQUIRE(refused.index() == 1);
+    CHECK_EQ(std::get<1>(refused), std::string("period below 1"));
+    // A reading error comes first, positioned as always.
+    auto unread = json::from_json<json_test::Checked>("[]");
+    REQUIRE(unread.index() == 1);
+    CHECK_EQ(std::get<1>(unread),
+             std::string("invalid length 0, expected struct IndicatorState with 1 element at line 1 column 2"));
+}
+
+TEST(json_adapted_fields_and_pairs) {
+    using json_test::Narrow;
+    Narrow n{65535, {1.5, 7}};
+    CHECK_EQ(json::to_json(n), std::string("{\"small\":65535,\"pair\":[1.5,7]}"));
+    auto back = json::parse<Narrow>("[65535,[1.5,7]]");
+    REQUIRE(back.index() == 0);
+    CHECK_EQ(std::get<0>(back).small, 65535);
+    CHECK_EQ(std::get<0>(back).pair.second, 7u);
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"{\"small\":65536}", "missing field `pair` at line 1 column 15"},
+        {"{\"small\":-1,\"pair\":[1,2]}", "invalid value: integer `-1`, expected usize at line 1 column 11"},
+        {"{\"small\":1,\"pair\":[1]}", "invalid length 1, expected a tuple of size 2 at line 1 column 21"},
+        {"{\"small\":1,\"pair\":[1,2,3]}", "trailing characters at line 1 column 24"},
+        {"7", "invalid type: integer `7`, expected a Narrow struct at line 1 column 1"},
+        {"[1]", "invalid length 1, expected struct Narrow with 2 elements at line 1 column 3"},
+    };
+    for (const Case& c : cases) CHECK_EQ(err<Narrow>(c.text), std::string(c.want));
+    // Too wide: refused once the record is complete, placed where the
+    // enclosing record stops reading.
+    CHECK_EQ(err<json_test::Outer>("{\"inner\":{\"small\":65536,\"pair\":[1,2]} ,\"after\":1}"),
+             std::string("invalid value: integer `65536`, expected u16 at line 1 column 38"));
+    CHECK_EQ(err<json_test::Outer>("[[65536,[1,2]]]"),
+             std::string("invalid value: integer `65536`, expected u16 at line 1 column 15"));
+    CHECK_EQ(err<json_test::Single>("[]"),
+             std::string("invalid length 0, expected struct IndicatorState with 1 element at line 1 column 2"));
+}
+
+TEST(json_invalid_length_texts) {
+    CHECK_EQ(json::invalid_length_text(3, json::with_elements("real", 4)),
+             std::string("invalid length 3, expected real with 4 elements"));
+    CHECK_EQ(json::invalid_length_text(0, json::with_elements("real", 1)),
+             std::string("invalid length 0, expected real with 1 element"));
+    CHECK_EQ(json::invalid_length_text(2, "a tuple of size 3"),
+             std::string("invalid length 2, expected a tuple of size 3"));
 }

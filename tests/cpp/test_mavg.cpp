@@ -255,9 +255,9 @@ TEST(wma_worked_example_and_continuation) {
     CHECK(same_bits(out[0], Series{3.3333333333333335, 4.333333333333333}));
     CHECK(out[1] == (Series{3.0, 4.0}));
     CHECK(st.real == (Series{3, 4, 5}));
-    CHECK_BITS(st.multipliers[0], 0.3333333333333333);
-    CHECK_BITS(st.multipliers[1], 6.0);
-    CHECK_BITS(st.multipliers[2], 3.0);
+    CHECK_BITS(st.multipliers.inv_period, 0.3333333333333333);
+    CHECK_BITS(st.multipliers.weight_total, 6.0);
+    CHECK_BITS(st.multipliers.top_weight, 3.0);
     CHECK_BITS(st.state.sum, 12.0);
     CHECK_BITS(st.state.weighted_sum, 26.0);
     CHECK_EQ(st.period, 3u);

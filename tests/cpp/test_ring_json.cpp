@@ -13,16 +13,17 @@ using namespace kelvox::ring_buffer;
 using single_buffer::Buffer;
 
 namespace ring_json_test {
-// The reader's full message for a text that must fail, or "<read>".
+// The reader's full message for a text that must fail, or "<read>" (no
+// restore checks: the owners run them).
 template <class T>
 std::string read_error(std::string_view text) {
-    auto r = json::from_json<T>(text);
+    auto r = json::parse<T>(text);
     if (auto* e = std::get_if<std::string>(&r)) return *e;
     return "<read>";
 }
 template <class T>
 T read_ok(std::string_view text) {
-    auto r = json::from_json<T>(text);
+    auto r = json::parse<T>(text);
     if (auto* e = std::get_if<std::string>(&r)) {
         ::check::fail(__FILE__, __LINE__, "unexpected read failure: " + *e);
         throw ::check::Stop{};
@@ -103,13 +104,12 @@ TEST(fixed_ring_json_is_strict) {
     for (const Case& c : cases) CHECK_EQ(read_error<F3>(c.text), std::string(c.message));
 
     // Positions are not compared with N by the reader itself; validate()
-    // refuses them, and a whole-text read runs it.
-    json::Reader r(R"({"vals":[1.5,2.5,0.0],"index":3,"count":4})");
-    F3 odd;
-    json::read(r, odd);
+    // refuses them, and a checked whole-text read runs it.
+    const F3 odd = read_ok<F3>(R"({"vals":[1.5,2.5,0.0],"index":3,"count":4})");
     CHECK_EQ(odd.index, 3u);
-    CHECK_EQ(read_error<F3>(R"({"vals":[1.5,2.5,0.0],"index":3,"count":4})"),
-             std::string("invalid value: integer `3`, expected index below 3"));
+    auto checked = json::from_json<F3>(R"({"vals":[1.5,2.5,0.0],"index":3,"count":4})");
+    REQUIRE(checked.index() == 1);
+    CHECK_EQ(std::get<1>(checked), std::string("invalid value: integer `3`, expected index below 3"));
 
     using L7 = fixed_single_buffer::FixedRingBuffer<math::LaneVector<2>, 7>;
     L7 l;

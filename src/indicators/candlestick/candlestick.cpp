@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/internal_error.hpp"
+#include "json/state_check.hpp"
 
 namespace kelvox::indicators::candlestick {
 
@@ -101,19 +102,12 @@ Result<Entries> IndicatorState::batch_indicator(Slice o, Slice h, Slice l, Slice
     return entries;
 }
 
-namespace detail {
-
-inline std::string length_error(std::size_t len, const char* field) {
-    return "invalid length " + std::to_string(len) + ", expected " + field + " with 5 elements";
-}
-
-}  // namespace detail
-
 std::optional<std::string> IndicatorState::validate() const {
-    if (open.size() != history_length) return detail::length_error(open.size(), "open");
-    if (high.size() != history_length) return detail::length_error(high.size(), "high");
-    if (low.size() != history_length) return detail::length_error(low.size(), "low");
-    if (close.size() != history_length) return detail::length_error(close.size(), "close");
+    using state_check::check_length;
+    if (auto v = check_length(open.size(), "open", history_length)) return v;
+    if (auto v = check_length(high.size(), "high", history_length)) return v;
+    if (auto v = check_length(low.size(), "low", history_length)) return v;
+    if (auto v = check_length(close.size(), "close", history_length)) return v;
     return state.pattern_test.bars.validate();
 }
 

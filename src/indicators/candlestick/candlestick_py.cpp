@@ -6,6 +6,7 @@
 #include <string>
 
 #include "indicators/candlestick/candlestick.hpp"
+#include "indicators/candlestick/candlestick_doc.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::candlestick {
@@ -15,13 +16,13 @@ namespace py_candlestick {
 using python::check;
 using python::fmt;
 using python::propagate;
-using python::raise_runtime;
-using python::raise_type;
 using python::raise_value;
 using python::Ref;
-using python::str;
+using python::to_pystr;
+using python::binder::fastcall;
+using python::binder::signed_doc;
 
-using StateObj = python::binder::StateObject<IndicatorState>;
+using StateType = python::binder::StateType<IndicatorState>;
 using Exclusive = python::binder::Exclusive<IndicatorState>;
 using Shared = python::binder::Shared<IndicatorState>;
 
@@ -31,18 +32,12 @@ struct ForecastObj {
 };
 
 // Created once per process.
-inline PyTypeObject* state_type = nullptr;
 inline PyTypeObject* forecast_type = nullptr;
 inline std::array<PyObject*, candle_indicators::types::forecast_count> forecast_values{};
 
-[[noreturn]] inline void conversion_error(const char* argname, PyObject* obj, const char* target) {
-    raise_type(std::string("argument '") + argname + "': '" + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" +
-               target + "'");
-}
-
 inline std::optional<ForecastType> convert_forecast(PyObject* obj) {
     if (!obj || obj == Py_None) return std::nullopt;
-    if (!PyObject_TypeCheck(obj, forecast_type)) conversion_error("forecast_type", obj, "ForecastType");
+    if (!PyObject_TypeCheck(obj, forecast_type)) python::cannot_convert("forecast_type", obj, "ForecastType");
     return static_cast<ForecastType>(reinterpret_cast<ForecastObj*>(obj)->number);
 }
 
@@ -76,10 +71,6 @@ struct RecordStrings {
     bool ready = false;
 };
 
-inline PyObject* pystr(std::string_view s) {
-    return check(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
-}
-
 inline RecordStrings& record_strings() {
     static RecordStrings r;
     if (r.ready) return r;
@@ -90,11 +81,11 @@ inline RecordStrings& record_strings() {
         const auto p = static_cast<CandlePattern>(i);
         const auto& info = candle_indicators::candle_patterns::get_info(p);
         auto& v = r.values[i];
-        if (!v[0]) v[0] = pystr(candle_indicators::candle_patterns::name(p));
-        if (!v[1]) v[1] = pystr(info.full_name);
-        if (!v[2]) v[2] = pystr(info.japanese_name);
-        if (!v[3]) v[3] = pystr(std::to_string(info.bars));
-        if (!v[4]) v[4] = pystr(candle_indicators::types::forecast_name(info.forecast));
+        if (!v[0]) v[0] = to_pystr(candle_indicators::candle_patterns::name(p));
+        if (!v[1]) v[1] = to_pystr(info.full_name);
+        if (!v[2]) v[2] = to_pystr(info.japanese_name);
+        if (!v[3]) v[3] = to_pystr(std::to_string(info.bars));
+        if (!v[4]) v[4] = to_pystr(candle_indicators::types::forecast_name(info.forecast));
         if (!r.templates[i]) {
             Ref d(check(PyDict_New()));
             for (std::size_t k = 0; k < 5; ++k)
@@ -149,25 +140,9 @@ inline PyObject* pattern_list(const Entries& entries) {
 
 // ------------------------------------------------------------------ state class
 
-inline PyObject* wrap(IndicatorState&& s) {
-    StateObj* o = PyObject_New(StateObj, state_type);
-    if (!o) propagate();
-    o->borrow = 0;
-    new (o->storage) IndicatorState(std::move(s));
-    return reinterpret_cast<PyObject*>(o);
-}
-
-inline void state_dealloc(PyObject* self) {
-    auto* o = reinterpret_cast<StateObj*>(self);
-    PyTypeObject* tp = Py_TYPE(self);
-    o->state().~IndicatorState();
-    PyObject_Free(self);
-    Py_DECREF(tp);
-}
-
 inline PyObject* state_repr(PyObject* self) {
     return python::guarded([&]() -> PyObject* {
-        Shared b(reinterpret_cast<StateObj*>(self));
+        Shared b(StateType::object(self));
         return check(PyUnicode_FromString("CandlestickState(internal)"));
     });
 }
@@ -177,7 +152,7 @@ inline PyObject* batch_indicator(PyObject* self, PyObject* const* args, Py_ssize
         static const char* const names[] = {"open", "high", "low", "close", "forecast_type"};
         PyObject* a[5];
         python::bind_args({"batch_indicator", names, 5, 4}, args, nargs, kwnames, a);
-        auto* o = reinterpret_cast<StateObj*>(self);
+        auto* o = StateType::object(self);
         Exclusive b(o);
         const Prices p = convert_prices(a);
         const auto forecast = convert_forecast(a[4]);
@@ -191,15 +166,9 @@ inline PyObject* batch_indicator(PyObject* self, PyObject* const* args, Py_ssize
 
 inline PyObject* state_to_json(PyObject* self, PyObject*) {
     return python::guarded([&]() -> PyObject* {
-        auto* o = reinterpret_cast<StateObj*>(self);
+        auto* o = StateType::object(self);
         Shared b(o);
-        std::string text;
-        try {
-            text = to_json(o->state());
-        } catch (const std::exception& e) {
-            raise_runtime(fmt("Serialization error: {}", {e.what()}));
-        }
-        return pystr(text);
+        return to_pystr(python::binder::state_text([&] { return to_json(o->state()); }, "Serialization error: {}"));
     });
 }
 
@@ -208,64 +177,28 @@ inline PyObject* state_from_json(PyObject*, PyObject* const* args, Py_ssize_t na
         static const char* const names[] = {"json_str"};
         PyObject* a[1];
         python::bind_args({"from_json", names, 1, 1}, args, nargs, kwnames, a);
-        if (!PyUnicode_Check(a[0])) conversion_error("json_str", a[0], "PyString");
-        Py_ssize_t len = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(a[0], &len);
-        if (!utf8) {
-            PyErr_Clear();
-            raise_type("argument 'json_str': the text is not valid unicode");
-        }
         // The reader also checks what a continuation relies on (history
         // lengths, window index and count).
-        auto r = from_json(std::string_view(utf8, static_cast<std::size_t>(len)));
+        auto r = from_json(python::convert_str(a[0], "json_str"));
         if (r.index() == 1) raise_value(fmt("Invalid or corrupted indicator state: {}", {std::get<1>(r)}));
-        return wrap(std::move(std::get<0>(r)));
+        return StateType::wrap(std::move(std::get<0>(r)));
     });
 }
 
-inline PyCFunction fastcall(PyObject* (*f)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)) {
-    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
-}
-
-inline constexpr const char* state_doc =
-    "Streaming state for the candlestick indicator.\n\n"
-    "Returned by candlestick(); continues processing new bars without re-processing historical data.\n\n"
-    "Methods:\n"
-    "    batch_indicator(open, high, low, close, forecast_type=None): patterns of each new bar\n"
-    "    to_json(): the state as a JSON string\n"
-    "    from_json(json_str): a state restored from such a string (class method)";
-
 inline PyTypeObject* make_state_type() {
-    if (state_type) return state_type;
+    static const std::string batch_doc =
+        signed_doc("batch_indicator($self, open, high, low, close, forecast_type=None)", docs::batch_indicator);
+    static const std::string to_json_doc =
+        signed_doc("to_json($self)", "Serialise the state to a JSON string for persistence.");
+    static const std::string from_json_doc = signed_doc("from_json($cls, json_str)", docs::from_json);
     static PyMethodDef methods[] = {
-        {"batch_indicator", fastcall(batch_indicator), METH_FASTCALL | METH_KEYWORDS,
-         "batch_indicator($self, open, high, low, close, forecast_type=None)\n--\n\n"
-         "Process new bars and return detected patterns for each new bar.\n\n"
-         "Args:\n"
-         "    open, high, low, close: 1-D float64 arrays of the new bars, of equal length\n"
-         "    forecast_type: None for every pattern, or a ForecastType to report only patterns of that forecast\n\n"
-         "Returns:\n"
-         "    A list with one element per new bar: None when no pattern ends on the bar, else a list of\n"
-         "    pattern records (dicts with the keys name, full_name, japanese_name, bars and forecast)."},
-        {"to_json", state_to_json, METH_NOARGS,
-         "to_json($self)\n--\n\nSerialise the state to a JSON string for persistence."},
-        {"from_json", fastcall(state_from_json), METH_FASTCALL | METH_KEYWORDS | METH_CLASS,
-         "from_json($cls, json_str)\n--\n\n"
-         "Restore a CandlestickState from a JSON string previously produced by `to_json()`.\n\n"
-         "Raises ValueError when the text is not such a state."},
+        {"batch_indicator", fastcall(batch_indicator), METH_FASTCALL | METH_KEYWORDS, batch_doc.c_str()},
+        {"to_json", state_to_json, METH_NOARGS, to_json_doc.c_str()},
+        {"from_json", fastcall(state_from_json), METH_FASTCALL | METH_KEYWORDS | METH_CLASS, from_json_doc.c_str()},
         {nullptr, nullptr, 0, nullptr},
     };
-    static PyType_Slot slots[] = {
-        {Py_tp_dealloc, reinterpret_cast<void*>(state_dealloc)},
-        {Py_tp_methods, methods},
-        {Py_tp_repr, reinterpret_cast<void*>(state_repr)},
-        {Py_tp_doc, const_cast<char*>(state_doc)},
-        {0, nullptr},
-    };
-    static PyType_Spec spec = {"kelvox.indicators.candlestick.CandlestickState", static_cast<int>(sizeof(StateObj)),
-                               0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    state_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
-    return state_type;
+    return StateType::create("kelvox.indicators.candlestick.CandlestickState", methods, state_repr,
+                             docs::candlestick_state);
 }
 
 // ------------------------------------------------------------------ ForecastType
@@ -282,11 +215,11 @@ inline void forecast_dealloc(PyObject* self) {
 }
 
 inline PyObject* forecast_str(PyObject* self) {
-    return python::guarded([&]() -> PyObject* { return pystr(forecast_name_of(self)); });
+    return python::guarded([&]() -> PyObject* { return to_pystr(forecast_name_of(self)); });
 }
 
 inline PyObject* forecast_repr(PyObject* self) {
-    return python::guarded([&]() -> PyObject* { return pystr("ForecastType." + std::string(forecast_name_of(self))); });
+    return python::guarded([&]() -> PyObject* { return to_pystr("ForecastType." + std::string(forecast_name_of(self))); });
 }
 
 inline Py_hash_t forecast_hash(PyObject* self) { return reinterpret_cast<ForecastObj*>(self)->number; }
@@ -311,14 +244,6 @@ inline PyObject* forecast_richcompare(PyObject* a, PyObject* b, int op) {
     Py_RETURN_NOTIMPLEMENTED;
 }
 
-inline constexpr const char* forecast_doc =
-    "Filter enum for candlestick pattern detection.\n\n"
-    "A value passed as the `forecast_type` argument of candlestick() or CandlestickState.batch_indicator()\n"
-    "narrows the returned patterns to those of that one signal direction.\n\n"
-    "Example:\n"
-    "    >>> from kelvox.indicators import candlestick as cdl\n"
-    "    >>> patterns, state = cdl.candlestick(o, h, l, c, forecast_type=cdl.ForecastType.BullishReversal)";
-
 inline PyTypeObject* make_forecast_type() {
     if (forecast_type) return forecast_type;
     static PyGetSetDef getset[] = {
@@ -332,7 +257,7 @@ inline PyTypeObject* make_forecast_type() {
         {Py_tp_hash, reinterpret_cast<void*>(forecast_hash)},
         {Py_tp_richcompare, reinterpret_cast<void*>(forecast_richcompare)},
         {Py_tp_getset, getset},
-        {Py_tp_doc, const_cast<char*>(forecast_doc)},
+        {Py_tp_doc, const_cast<char*>(docs::forecast_type)},
         {0, nullptr},
     };
     static PyType_Spec spec = {"kelvox.indicators.candlestick.ForecastType", static_cast<int>(sizeof(ForecastObj)), 0,
@@ -385,7 +310,7 @@ inline PyObject* candlestick_fn(PyObject*, PyObject* const* args, Py_ssize_t nar
         if (!r) raise_computation(r.error());
         Output& out = r.value();
         Ref list(pattern_list(out.entries));
-        Ref state(wrap(std::move(out.state)));
+        Ref state(StateType::wrap(std::move(out.state)));
         return check(PyTuple_Pack(2, list.get(), state.get()));
     });
 }
@@ -404,55 +329,25 @@ inline PyObject* info_fn(PyObject*, PyObject*) {
     return python::guarded([&]() -> PyObject* { return python::info_to_pydict(info()); });
 }
 
-inline PyMethodDef function_defs[] = {
-    {"candlestick", fastcall(candlestick_fn), METH_FASTCALL | METH_KEYWORDS,
-     "candlestick(open, high, low, close, options=None, forecast_type=None)\n--\n\n"
-     "One-shot batch candlestick pattern detection.\n\n"
-     "Args:\n"
-     "    open, high, low, close: 1-D float64 arrays of equal length\n"
-     "    options: None for [14, 20, 9], or [candle_period, trend_period, trend_signal_period], each >= 1\n"
-     "    forecast_type: None for every pattern, or a ForecastType to report only patterns of that forecast\n\n"
-     "Returns:\n"
-     "    A tuple (patterns, state). patterns holds one element per bar after the warm-up (the first\n"
-     "    min_data(options) - 1 bars): None when no pattern ends on the bar, else a list of pattern\n"
-     "    records, dicts of str with the keys name, full_name, japanese_name, bars and forecast.\n"
-     "    state is a CandlestickState that continues over later bars.\n\n"
-     "Example:\n"
-     "    >>> import kelvox as ke\n"
-     "    >>> patterns, state = ke.indicators.candlestick.candlestick(o, h, l, c)\n"
-     "    >>> more = state.batch_indicator(o2, h2, l2, c2)"},
-    {"min_data", fastcall(min_data_fn), METH_FASTCALL | METH_KEYWORDS,
-     "min_data(options=None)\n--\n\n"
-     "Return the minimum number of bars required before any output is produced.\n\n"
-     "That is max(candle_period, trend_period + trend_signal_period) + 6 with the options truncated to\n"
-     "whole numbers; options are not range-checked here."},
-    {"info", info_fn, METH_NOARGS, "info()\n--\n\nReturn indicator metadata as a dict."},
-};
-
 inline int register_module(PyObject* parent) {
-    Ref m(PyModule_New("candlestick"));
+    static const std::string candlestick_doc =
+        signed_doc("candlestick(open, high, low, close, options=None, forecast_type=None)", docs::candlestick);
+    static const std::string min_data_doc = signed_doc("min_data(options=None)", docs::min_data);
+    static const std::string info_doc = signed_doc("info()", "Return indicator metadata as a dict.");
+    static PyMethodDef defs[] = {
+        {"candlestick", fastcall(candlestick_fn), METH_FASTCALL | METH_KEYWORDS, candlestick_doc.c_str()},
+        {"min_data", fastcall(min_data_fn), METH_FASTCALL | METH_KEYWORDS, min_data_doc.c_str()},
+        {"info", info_fn, METH_NOARGS, info_doc.c_str()},
+    };
+    Ref m = python::binder::new_submodule("candlestick", defs);
     if (!m) return -1;
-    for (auto& def : function_defs)
-        if (python::add_to_module(m.get(), def.ml_name, PyCFunction_NewEx(&def, m.get(), nullptr)) < 0) return -1;
-    PyTypeObject* st = make_state_type();
-    if (!st) return -1;
-    if (python::add_to_module(m.get(), "CandlestickState", Py_NewRef(reinterpret_cast<PyObject*>(st))) < 0) return -1;
-    PyTypeObject* ft = make_forecast_type();
-    if (!ft) return -1;
-    if (python::add_to_module(m.get(), "ForecastType", Py_NewRef(reinterpret_cast<PyObject*>(ft))) < 0) return -1;
+    if (python::binder::add_type(m.get(), "CandlestickState", make_state_type()) < 0) return -1;
+    if (python::binder::add_type(m.get(), "ForecastType", make_forecast_type()) < 0) return -1;
     return python::add_to_module(parent, "candlestick", m.release());
 }
 
 }  // namespace py_candlestick
 
-int register_candlestick_module(PyObject* parent) {
-    PyObject* r = python::guarded([&]() -> PyObject* {
-        if (py_candlestick::register_module(parent) < 0) return nullptr;
-        Py_RETURN_NONE;
-    });
-    if (!r) return -1;
-    Py_DECREF(r);
-    return 0;
-}
+int register_candlestick_module(PyObject* parent) { return py_candlestick::register_module(parent); }
 
 }  // namespace kelvox::indicators::candlestick

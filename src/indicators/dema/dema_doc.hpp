@@ -1,4 +1,4 @@
-// Docstrings of the dema submodule (the binder adds the signature lines).
+// Docstrings of the dema submodule (the texts after each signature line).
 #pragma once
 
 namespace kelvox::indicators::dema::docs {
@@ -16,10 +16,6 @@ Args:
 Returns:
     A tuple (outputs, state): outputs is the list of arrays, the DEMA line followed by the
     selected optional outputs (the EMA line); state is the DemaState for continuing.)";
-
-inline constexpr const char* info = "Get DEMA indicator information";
-
-inline constexpr const char* min_data = "Get minimum data length required for DEMA calculation";
 
 inline constexpr const char* simd_by_assets = R"(Calculate DEMA (Double Exponential Moving Average) for multiple assets using SIMD operations
 

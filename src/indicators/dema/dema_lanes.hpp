@@ -13,22 +13,18 @@
 #include "indicators/dema/dema_simd.hpp"
 #include "indicators/ema/ema.hpp"
 #include "kernels/cascade_lanes.hpp"
+#include "kernels/smoothing_lanes.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::dema {
-
-// One option set in working form.
-struct LaneParams {
-    std::uint64_t period = 0;
-    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha)
-};
 
 // The lane description of DEMA: the lane state is the pair of EMAs.
 struct DemaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = dema::State;
-    using Params = LaneParams;
+    // The period and (alpha, 1 - alpha), as the exponential smoothings keep them.
+    using Params = simd_indicators::smoothing::Params;
     // The period is tested before any length.
     static constexpr bool range_first = true;
 

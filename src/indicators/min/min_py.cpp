@@ -1,47 +1,19 @@
 #include "indicators/min/min.hpp"
-#include "indicators/min/min_assets.hpp"
-#include "indicators/min/min_options.hpp"
+#include "indicators/min/min_doc.hpp"
+#include "indicators/min/min_lanes.hpp"
 #include "python/binder.hpp"
 
 namespace kelvox::indicators::min {
 
 struct Binding : python::binder::Defaults {
-    using State = IndicatorState;
-    static constexpr std::string_view module = "min";
-    static constexpr std::string_view state_class = "MinState";
-    static constexpr std::size_t inputs = 1;
-    static constexpr std::size_t options = 1;
-    static constexpr const char* assets_doc =
-        "Calculate MIN for multiple assets using SIMD operations\n"
-        "\n"
-        "This function processes multiple assets simultaneously for improved performance\n"
-        "using SIMD (Single Instruction, Multiple Data) operations.\n"
-        "\n"
-        "Parameters:\n"
-        "- inputs: Vector of asset inputs for MIN calculation\n"
-        "- options: Vector of options for MIN calculation\n"
-        "- optional_outputs: Optional list of booleans for additional outputs\n"
-        "\n"
-        "Returns:\n"
-        "- Tuple of (outputs, states) where:\n"
-        "  - outputs: Vector of MIN results for each asset\n"
-        "  - states: Vector of MinState objects for continuing calculations\n"
-        "\n"
-        "Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).\n"
-        "For other numbers of assets, use the regular indicator function for each asset individually.";
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"min"};
+    static constexpr types::DisplayGroup groups[] = {{"min", "MIN", outs, "", types::DisplayType::Overlay}};
+    static constexpr types::IndicatorInfo info{"min", "minimum", ins, opts, outs, {}, groups,
+                                               types::IndicatorType::Price};
 
-    static const types::IndicatorInfo& info() {
-        static constexpr std::string_view ins[] = {"real"};
-        static constexpr std::string_view opts[] = {"period"};
-        static constexpr std::string_view outs[] = {"min"};
-        static constexpr types::DisplayGroup groups[] = {{"min", "MIN", outs, "", types::DisplayType::Overlay}};
-        static constexpr types::IndicatorInfo record{"min", "minimum", ins, opts, outs, {}, groups,
-                                                     types::IndicatorType::Price};
-        return record;
-    }
-
-    KELVOX_ENTRY_POINTS(min, 1)
-    KELVOX_MIN_DATA(min)
+    static constexpr const char* assets_doc = docs::simd_by_assets;
 };
 
 }  // namespace kelvox::indicators::min

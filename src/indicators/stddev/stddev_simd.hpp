@@ -1,6 +1,7 @@
-// Sixteen windows' running sums held in lane vectors: the 16-series warm-up
-// of the multi-asset paths and the scatter of the lanes back into the
-// per-series records.
+// STDDEV's running sums in lane vectors: the unfused warm-up of L series that
+// the multi-asset path seeds its lanes with, and a sixteen-lane state (warm-up,
+// gather, scatter back into the per-series records) for the indicators that
+// embed a window deviation.
 #pragma once
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Docstrings of the tema submodule (the binder adds the signature lines).
+// Docstrings of the tema submodule (the texts after each signature line).
 #pragma once
 
 namespace kelvox::indicators::tema::docs {
@@ -21,8 +21,6 @@ Example:
     >>> outputs, state = ke.indicators.tema.indicator(inputs, [3.0], None)
     >>> print(outputs[0])  # the shortest series for period 3 has 3 * 3 - 2 = 7 values
     [7.16796875])";
-
-inline constexpr const char* info = "Get TEMA info";
 
 inline constexpr const char* simd_by_assets = R"(Calculate TEMA (Triple Exponential Moving Average) for multiple assets using SIMD operations
 

@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::vhf {
 
-inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 inline constexpr double floor_divisor = 2.220446049250313e-16;
 
 // The divisor: the sum, or the floor when the sum is below it or NaN.

@@ -41,24 +41,11 @@ struct SimdState {
     // Lane k back into states[k]; a list longer than L is an internal error.
     void write_states(std::span<vhf::State* const> states) const {
         ensure(states.size() <= L, "vhf lanes: more states than lanes");
-        if constexpr (L == 16) {
-            std::array<min::State*, 16> mins{};
-            std::array<max::State*, 16> maxs{};
-            for (std::size_t k = 0; k < states.size(); ++k) {
-                ensure(states[k] != nullptr, "vhf lanes: missing state");
-                states[k]->sum = sum[k];
-                mins[k] = &states[k]->min_state;
-                maxs[k] = &states[k]->max_state;
-            }
-            min_state.write_states(std::span<min::State* const>(mins.data(), states.size()));
-            max_state.write_states(std::span<max::State* const>(maxs.data(), states.size()));
-        } else {
-            for (std::size_t k = 0; k < states.size(); ++k) {
-                ensure(states[k] != nullptr, "vhf lanes: missing state");
-                states[k]->min_state = {min_state.min[k], min_state.trail[k]};
-                states[k]->max_state = {max_state.max[k], max_state.trail[k]};
-                states[k]->sum = sum[k];
-            }
+        for (std::size_t k = 0; k < states.size(); ++k) {
+            ensure(states[k] != nullptr, "vhf lanes: missing state");
+            states[k]->min_state = {min_state.min[k], min_state.trail[k]};
+            states[k]->max_state = {max_state.max[k], max_state.trail[k]};
+            states[k]->sum = sum[k];
         }
     }
 };
@@ -104,24 +91,6 @@ template <std::size_t W>
     st.max_state.max = mx;
     st.max_state.trail = tmx;
     st.sum = sum;
-}
-
-// Gathers W lanes, runs them over the batch and writes them back.
-template <std::size_t W, class InputsT, class OutputsT, class StatesT>
-void run_batch(const InputsT& inputs, const OutputsT& outputs, const StatesT& states,
-               const std::array<std::uint64_t, W>& period, std::size_t steps) {
-    SimdState<W> st = SimdState<W>::create(std::span<vhf::State* const>(states.data(), W));
-    std::array<const double*, W> window;
-    std::array<double*, W> out;
-    for (std::size_t k = 0; k < W; ++k) {
-        ensure(!inputs[k].empty() && !outputs[k].empty(), "vhf lanes: lane without windows");
-        ensure(period[k] >= 1 && inputs[k][0].size() >= period[k] + 1 + steps && outputs[k][0].size() >= steps,
-               "vhf lanes: window shorter than the step");
-        window[k] = inputs[k][0].data();
-        out[k] = outputs[k][0].data();
-    }
-    if (steps > 0) run<W>(window, out, period, st, steps);
-    st.write_states(std::span<vhf::State* const>(states.data(), W));
 }
 
 }  // namespace kelvox::indicators::vhf_simd

@@ -39,7 +39,7 @@ state_check::Verdict IndicatorState::validate() const {
 // reloaded because an output store might alias them.
 [[gnu::noinline]] State advance(State st, const Multipliers& mult, const double* x_new, const double* x_old,
                                 std::size_t count, double* wma_out, double* sma_out) {
-    const double m = mult[0], d = mult[1], w = mult[2];
+    const double m = mult.inv_period, d = mult.weight_total, w = mult.top_weight;
     double sum = st.sum, wsum = st.weighted_sum;
     if (sma_out) {
         for (std::size_t i = 0; i < count; ++i) {

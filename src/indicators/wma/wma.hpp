@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -51,8 +52,13 @@ struct State {
     }
 };
 
-// (1/p, ((p + 1) * p) * 0.5, p), all in double precision.
-using Multipliers = std::array<double, 3>;
+// The constants of one period p, all in double precision. Saved states hold
+// them as the array [inv_period, weight_total, top_weight].
+struct Multipliers {
+    double inv_period = 0.0;    // 1/p, the factor of the window mean
+    double weight_total = 0.0;  // ((p + 1) * p) * 0.5, the divisor of the weighted sum
+    double top_weight = 0.0;    // p, the weight of the newest value
+};
 Multipliers multipliers_for(std::uint64_t period);
 
 // The steady-state run shared by the single-series paths: for each i,
@@ -63,7 +69,7 @@ State advance(State st, const Multipliers& mult, const double* x_new, const doub
 
 struct IndicatorState {
     std::vector<double> real;                 // the last `period` inputs, oldest first
-    Multipliers multipliers{0.0, 0.0, 0.0};  // (1/p, p(p + 1)/2, p)
+    Multipliers multipliers;
     State state;
     std::uint64_t period = 0;
 
@@ -100,3 +106,21 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
 math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::wma
+
+namespace kelvox::json {
+
+// The multipliers keep the three-element array form of saved states.
+template <>
+struct Codec<indicators::wma::Multipliers> {
+    using Array = std::array<double, 3>;
+    static void write(std::string& out, const indicators::wma::Multipliers& m) {
+        json::write(out, Array{m.inv_period, m.weight_total, m.top_weight});
+    }
+    static void read(Reader& r, indicators::wma::Multipliers& m) {
+        Array a{};
+        json::read(r, a);
+        m = {a[0], a[1], a[2]};
+    }
+};
+
+}  // namespace kelvox::json

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "core/common.hpp"
-#include "lanes/road_train.hpp"
 #include "indicators/wma/wma.hpp"
 #include "core/internal_error.hpp"
 #include "math/lane_vector.hpp"
@@ -27,8 +26,8 @@ struct SimdState {
     static SimdState init_state(const std::array<common::Slice, L>& series, std::uint64_t count) {
         for (const auto& x : series) ensure(x.size() >= count, "wma: series shorter than the warm-up");
         SimdState s{math::LaneVector<L>(0.0), math::LaneVector<L>(0.0)};
-        math::LaneVector<L> x;
         for (std::uint64_t i = 0; i < count; ++i) {
+            math::LaneVector<L> x;
             for (std::size_t k = 0; k < L; ++k) x[k] = series[k][i];
             const math::LaneVector<L> weight(static_cast<double>(i) + 1.0);
             s.sum = s.sum + x;
@@ -76,10 +75,10 @@ template <std::size_t W>
                                   const std::array<wma::Multipliers, W>& mult, std::size_t steps) {
     constexpr std::size_t block = 128;
     std::array<double, W> s = sum, ws = wsum, w;
-    for (std::size_t k = 0; k < W; ++k) w[k] = mult[k][2];
+    for (std::size_t k = 0; k < W; ++k) w[k] = mult[k].top_weight;
     for (std::size_t b0 = 0; b0 < steps; b0 += block) {
         const std::size_t b1 = steps - b0 < block ? steps : b0 + block;
-        // Lanes in groups of G: enough chains to hide the add latency, few
+        // WmaDriver in groups of G: enough chains to hide the add latency, few
         // enough to stay in registers.
         constexpr std::size_t G = W < 4 ? W : 4;
         for (std::size_t g = 0; g < W; g += G) {
@@ -113,11 +112,11 @@ template <std::size_t W>
             for (std::size_t j = 0; j < G; ++j) s[g + j] = gs[j], ws[g + j] = gws[j];
         }
         for (std::size_t k = 0; k < W; ++k) {
-            const double d = mult[k][1];
+            const double d = mult[k].weight_total;
             double* o = wma_out[k];
             for (std::size_t i = b0; i < b1; ++i) o[i] = o[i] / d;
             if (with_sma) {
-                const double m = mult[k][0];
+                const double m = mult[k].inv_period;
                 double* q = sma_out[k];
                 for (std::size_t i = b0; i < b1; ++i) q[i] = m * q[i];
             }
@@ -125,40 +124,6 @@ template <std::size_t W>
     }
     sum = s;
     wsum = ws;
-}
-
-// Loads the W lane sums, runs the step and stores them back (for 16 lanes
-// through SimdState::write_states). `period_of(k)` is lane k's period, the
-// history at the head of its input window; `mult_of(k)` its multipliers.
-template <std::size_t W, class PeriodOf, class MultOf>
-void run_lanes(const simd_indicators::road_train::LaneInputs<W>& inputs,
-               const simd_indicators::road_train::LaneOutputs<W>& outputs,
-               const simd_indicators::road_train::LaneStates<wma::State, W>& states, bool with_sma,
-               PeriodOf period_of, MultOf mult_of) {
-    const std::size_t steps = outputs[0][0].size();
-    std::array<const double*, W> enter, leave;
-    std::array<double*, W> wma_out, sma_out;
-    std::array<double, W> s, ws;
-    std::array<wma::Multipliers, W> mult;
-    for (std::size_t k = 0; k < W; ++k) {
-        const std::uint64_t p = period_of(k);
-        ensure(inputs[k][0].size() == p + steps && outputs[k][0].size() == steps, "wma: lanes of unequal step");
-        ensure(!with_sma || (outputs[k].size() > 1 && outputs[k][1].size() == steps), "wma: sma window missing");
-        leave[k] = inputs[k][0].data();
-        enter[k] = leave[k] + p;
-        wma_out[k] = outputs[k][0].data();
-        sma_out[k] = with_sma ? outputs[k][1].data() : nullptr;
-        mult[k] = mult_of(k);
-        s[k] = states[k]->sum;
-        ws[k] = states[k]->weighted_sum;
-    }
-    lanes_step<W>(enter, leave, wma_out, sma_out, with_sma, s, ws, mult, steps);
-    if constexpr (W == 16) {
-        SimdState<16> lanes{math::LaneVector<16>(s), math::LaneVector<16>(ws)};
-        lanes.write_states(states);
-    } else {
-        for (std::size_t k = 0; k < W; ++k) *states[k] = wma::State{s[k], ws[k]};
-    }
 }
 
 }  // namespace kelvox::indicators::wma_simd

@@ -1,5 +1,5 @@
-// Docstrings of the zlema submodule (the binder adds the signature lines;
-// the other functions carry only those).
+// Docstrings of the zlema submodule (the texts after each signature line; the
+// other functions carry only their signature lines).
 #pragma once
 
 namespace kelvox::indicators::zlema::docs {

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
@@ -51,61 +50,21 @@ struct FixedMirrorBuffer {
     }
 
     bool operator==(const FixedMirrorBuffer&) const = default;
-};
 
-// The JSON record as read: arrays of any length, checked against N after the
-// object is complete ("ring" before "view"). Object form only; unknown and
-// repeated keys refused.
-template <class T>
-struct FixedMirrorRepr {
-    std::vector<T> ring;
-    std::vector<T> view;
-    std::uint64_t index = 0;
-    std::uint64_t count = 0;
+    // JSON form: object only; unknown and repeated keys refused. Both arrays
+    // read at any length and are checked against N after the last field,
+    // "ring" before "view".
     static constexpr std::string_view json_name = "FixedMirrorBuffer";
     static constexpr json::RecordPolicy json_policy = {false, json::UnknownKeys::Refuse, json::DuplicateKeys::Refuse};
     static constexpr auto json_fields() {
-        return std::make_tuple(json::field("ring", &FixedMirrorRepr::ring), json::field("view", &FixedMirrorRepr::view),
-                               json::field("index", &FixedMirrorRepr::index),
-                               json::field("count", &FixedMirrorRepr::count));
+        return std::make_tuple(json::field("ring", &FixedMirrorBuffer::ring, buffer::fixed_slots),
+                               json::field("view", &FixedMirrorBuffer::view, buffer::fixed_slots),
+                               json::field("index", &FixedMirrorBuffer::index),
+                               json::field("count", &FixedMirrorBuffer::count));
     }
 };
 
 }  // namespace kelvox::ring_buffer::fixed_single_buffer::mirror_buffer
-
-namespace kelvox::json {
-
-template <class T, std::size_t N>
-struct Codec<ring_buffer::fixed_single_buffer::mirror_buffer::FixedMirrorBuffer<T, N>> {
-    using B = ring_buffer::fixed_single_buffer::mirror_buffer::FixedMirrorBuffer<T, N>;
-    using Repr = ring_buffer::fixed_single_buffer::mirror_buffer::FixedMirrorRepr<T>;
-    static void write(std::string& out, const B& b) {
-        out += "{\"ring\":";
-        json::write(out, b.ring);
-        out += ",\"view\":";
-        json::write(out, b.view);
-        out += ",\"index\":";
-        write_u64(out, b.index);
-        out += ",\"count\":";
-        write_u64(out, b.count);
-        out += '}';
-    }
-    static void read(Reader& r, B& b) {
-        Repr repr;
-        ring_buffer::buffer::read_object_form(r, repr, "struct FixedMirrorBuffer", [](const Repr& x) {
-            if (x.ring.size() != N) invalid_length(x.ring.size(), "ring array of length N");
-            if (x.view.size() != N) invalid_length(x.view.size(), "view array of length N");
-        });
-        B tmp;
-        std::move(repr.ring.begin(), repr.ring.end(), tmp.ring.begin());
-        std::move(repr.view.begin(), repr.view.end(), tmp.view.begin());
-        tmp.index = repr.index;
-        tmp.count = repr.count;
-        b = std::move(tmp);
-    }
-};
-
-}  // namespace kelvox::json
 
 namespace kelvox::ring_buffer::fixed_single_buffer {
 using mirror_buffer::FixedMirrorBuffer;

@@ -64,54 +64,19 @@ struct FixedRingBuffer {
     }
 
     bool operator==(const FixedRingBuffer&) const = default;
-};
 
-// The JSON record as read: arrays of any length, checked against N after the
-// object is complete. Object form only; unknown and repeated keys refused.
-template <class T>
-struct FixedRingRepr {
-    std::vector<T> vals;
-    std::uint64_t index = 0;
-    std::uint64_t count = 0;
+    // JSON form: object only; unknown and repeated keys refused. The slots
+    // read at any length and are checked against N after the last field.
     static constexpr std::string_view json_name = "FixedRingBuffer";
     static constexpr json::RecordPolicy json_policy = {false, json::UnknownKeys::Refuse, json::DuplicateKeys::Refuse};
     static constexpr auto json_fields() {
-        return std::make_tuple(json::field("vals", &FixedRingRepr::vals), json::field("index", &FixedRingRepr::index),
-                               json::field("count", &FixedRingRepr::count));
+        return std::make_tuple(json::field("vals", &FixedRingBuffer::vals, buffer::fixed_slots),
+                               json::field("index", &FixedRingBuffer::index),
+                               json::field("count", &FixedRingBuffer::count));
     }
 };
 
 }  // namespace kelvox::ring_buffer::fixed_single_buffer::single_buffer
-
-namespace kelvox::json {
-
-template <class T, std::size_t N>
-struct Codec<ring_buffer::fixed_single_buffer::single_buffer::FixedRingBuffer<T, N>> {
-    using B = ring_buffer::fixed_single_buffer::single_buffer::FixedRingBuffer<T, N>;
-    using Repr = ring_buffer::fixed_single_buffer::single_buffer::FixedRingRepr<T>;
-    static void write(std::string& out, const B& b) {
-        out += "{\"vals\":";
-        json::write(out, b.vals);
-        out += ",\"index\":";
-        write_u64(out, b.index);
-        out += ",\"count\":";
-        write_u64(out, b.count);
-        out += '}';
-    }
-    static void read(Reader& r, B& b) {
-        Repr repr;
-        ring_buffer::buffer::read_object_form(r, repr, "struct FixedRingBuffer", [](const Repr& x) {
-            if (x.vals.size() != N) invalid_length(x.vals.size(), "vals array of length N");
-        });
-        B tmp;
-        std::move(repr.vals.begin(), repr.vals.end(), tmp.vals.begin());
-        tmp.index = repr.index;
-        tmp.count = repr.count;
-        b = std::move(tmp);
-    }
-};
-
-}  // namespace kelvox::json
 
 namespace kelvox::ring_buffer::fixed_single_buffer {
 using single_buffer::FixedRingBuffer;

@@ -18,6 +18,27 @@ namespace kelvox::ring_buffer::multi_buffer::multi_buffer {
 
 using buffer::Storage;
 
+// The channels in the JSON form: written whole; read as a list of vectors
+// whose count is checked once the record is complete ("Expected 2 buffers,
+// got 3"), without comparing lengths or positions with the capacity.
+struct ChannelList {
+    template <class M>
+    using wire = std::vector<typename M::value_type>;
+    static constexpr json::Settle stage = json::Settle::AfterRecord;
+    template <class M>
+    static void write(std::string& out, const M& channels) {
+        json::write(out, channels);
+    }
+    template <class M>
+    static void settle(std::string_view, M& channels, wire<M>&& read) {
+        if (read.size() != channels.size())
+            json::custom_error("Expected " + std::to_string(channels.size()) + " buffers, got " +
+                               std::to_string(read.size()));
+        std::move(read.begin(), read.end(), channels.begin());
+    }
+};
+inline constexpr ChannelList channel_list{};
+
 template <class T, std::size_t N>
 struct MultiBuffer {
     static_assert(N >= 1);
@@ -127,6 +148,18 @@ struct MultiBuffer {
 
     bool operator==(const MultiBuffer&) const = default;
 
+    // JSON form ("MultiBufferSerde" in messages): the five fields, with the
+    // channels as a list that must hold exactly N vectors when read back, in
+    // the object or the array form; unknown keys skipped, repeated keys refused.
+    static constexpr std::string_view json_name = "MultiBufferSerde";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("vals", &MultiBuffer::vals, channel_list),
+                               json::field("index", &MultiBuffer::index),
+                               json::field("capacity", &MultiBuffer::capacity),
+                               json::field("count", &MultiBuffer::count),
+                               json::field("prev_idx", &MultiBuffer::prev_idx));
+    }
+
 private:
     // Every channel holds at least `n` slots.
     bool fits(std::uint64_t n) const {
@@ -141,68 +174,7 @@ private:
     }
 };
 
-// JSON record of a multi-channel buffer of doubles: the five fields, with the
-// channels as a list that must hold exactly N vectors when read back. Both the
-// object and the array form read; unknown keys are skipped, repeated keys
-// refused.
-struct MultiBufferSerde {
-    std::vector<std::vector<double>> vals;
-    std::uint64_t index = 0;
-    std::uint64_t capacity = 0;
-    std::uint64_t count = 0;
-    std::uint64_t prev_idx = 0;
-    static constexpr std::string_view json_name = "MultiBufferSerde";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("vals", &MultiBufferSerde::vals),
-                               json::field("index", &MultiBufferSerde::index),
-                               json::field("capacity", &MultiBufferSerde::capacity),
-                               json::field("count", &MultiBufferSerde::count),
-                               json::field("prev_idx", &MultiBufferSerde::prev_idx));
-    }
-};
-
 }  // namespace kelvox::ring_buffer::multi_buffer::multi_buffer
-
-namespace kelvox::json {
-
-template <std::size_t N>
-struct Codec<ring_buffer::multi_buffer::multi_buffer::MultiBuffer<double, N>> {
-    using B = ring_buffer::multi_buffer::multi_buffer::MultiBuffer<double, N>;
-    using Serde = ring_buffer::multi_buffer::multi_buffer::MultiBufferSerde;
-    static void write(std::string& out, const B& b) {
-        out += "{\"vals\":[";
-        for (std::size_t k = 0; k < N; ++k) {
-            if (k) out += ',';
-            json::write(out, b.vals[k]);
-        }
-        out += "],\"index\":";
-        write_u64(out, b.index);
-        out += ",\"capacity\":";
-        write_u64(out, b.capacity);
-        out += ",\"count\":";
-        write_u64(out, b.count);
-        out += ",\"prev_idx\":";
-        write_u64(out, b.prev_idx);
-        out += '}';
-    }
-    // The record is read first; the channel count is checked on the finished
-    // value, so that error carries the position of the enclosing record.
-    static void read(Reader& r, B& b) {
-        Serde s;
-        json::read(r, s);
-        if (s.vals.size() != N)
-            custom_error("Expected " + std::to_string(N) + " buffers, got " + std::to_string(s.vals.size()));
-        B tmp;
-        for (std::size_t k = 0; k < N; ++k) tmp.vals[k] = std::move(s.vals[k]);
-        tmp.index = s.index;
-        tmp.capacity = s.capacity;
-        tmp.count = s.count;
-        tmp.prev_idx = s.prev_idx;
-        b = std::move(tmp);
-    }
-};
-
-}  // namespace kelvox::json
 
 namespace kelvox::ring_buffer::multi_buffer {
 using multi_buffer::MultiBuffer;

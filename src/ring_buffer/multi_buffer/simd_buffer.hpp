@@ -1,6 +1,5 @@
 // Lane conversions of the two-channel ring.
 #pragma once
-#include <array>
 #include <algorithm>
 #include <array>
 #include <cstddef>

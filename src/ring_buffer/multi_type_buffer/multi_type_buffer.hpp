@@ -63,101 +63,28 @@ struct MultiTypeBuffer {
                                              buffer::Storage::Plain, "vecs.0"))
             return r;
         if (vecs.second.size() != capacity)
-            return buffer::invalid_length(vecs.second.size(), "vecs.1 with " + std::to_string(capacity) + " elements");
+            return json::invalid_length_text(vecs.second.size(), buffer::slots_expected("vecs.1", capacity));
         return std::nullopt;
     }
 
     bool operator==(const MultiTypeBuffer&) const = default;
-};
 
-// The two slot vectors as one JSON array of two arrays.
-template <class A, class B>
-struct VecPair {
-    std::pair<std::vector<A>, std::vector<B>> vecs;
-};
-
-// JSON record: the counters first, the vectors last. Object form only;
-// unknown keys skipped, a repeated key takes its last value.
-template <class A, class B>
-struct MultiTypeRepr {
-    std::uint64_t index = 0;
-    std::uint64_t capacity = 0;
-    std::uint64_t count = 0;
-    std::uint64_t prev_idx = 0;
-    VecPair<A, B> vecs;
+    // JSON form: the counters first, then "vecs" as an array of the two slot
+    // vectors. Object form only; unknown keys skipped, a repeated key takes
+    // its last value.
     static constexpr std::string_view json_name = "MultiTypeBuffer";
+    static constexpr std::string_view json_expected = "a MultiTypeBuffer struct";
     static constexpr json::RecordPolicy json_policy = {false, json::UnknownKeys::Skip, json::DuplicateKeys::LastWins};
     static constexpr auto json_fields() {
-        return std::make_tuple(json::field("index", &MultiTypeRepr::index),
-                               json::field("capacity", &MultiTypeRepr::capacity),
-                               json::field("count", &MultiTypeRepr::count),
-                               json::field("prev_idx", &MultiTypeRepr::prev_idx),
-                               json::field("vecs", &MultiTypeRepr::vecs));
+        return std::make_tuple(json::field("index", &MultiTypeBuffer::index),
+                               json::field("capacity", &MultiTypeBuffer::capacity),
+                               json::field("count", &MultiTypeBuffer::count),
+                               json::field("prev_idx", &MultiTypeBuffer::prev_idx),
+                               json::field("vecs", &MultiTypeBuffer::vecs));
     }
 };
 
 }  // namespace kelvox::ring_buffer::multi_type_buffer::multi_type_buffer
-
-namespace kelvox::json {
-
-template <class A, class B>
-struct Codec<ring_buffer::multi_type_buffer::multi_type_buffer::VecPair<A, B>> {
-    using P = ring_buffer::multi_type_buffer::multi_type_buffer::VecPair<A, B>;
-    static void write(std::string& out, const P& p) {
-        out += '[';
-        json::write(out, p.vecs.first);
-        out += ',';
-        json::write(out, p.vecs.second);
-        out += ']';
-    }
-    static void read(Reader& r, P& p) {
-        P tmp;
-        const std::string expected = tuple_expected(2);
-        read_seq(r, expected, [&](bool& first) {
-            if (!r.next_element(first)) invalid_length(0, expected);
-            json::read(r, tmp.vecs.first);
-            if (!r.next_element(first)) invalid_length(1, expected);
-            json::read(r, tmp.vecs.second);
-        });
-        p = std::move(tmp);
-    }
-};
-
-template <class A, class B>
-struct Codec<ring_buffer::multi_type_buffer::multi_type_buffer::MultiTypeBuffer<A, B>> {
-    using M = ring_buffer::multi_type_buffer::multi_type_buffer::MultiTypeBuffer<A, B>;
-    using Repr = ring_buffer::multi_type_buffer::multi_type_buffer::MultiTypeRepr<A, B>;
-    static void write(std::string& out, const M& m) {
-        out += "{\"index\":";
-        write_u64(out, m.index);
-        out += ",\"capacity\":";
-        write_u64(out, m.capacity);
-        out += ",\"count\":";
-        write_u64(out, m.count);
-        out += ",\"prev_idx\":";
-        write_u64(out, m.prev_idx);
-        out += ",\"vecs\":";
-        out += '[';
-        json::write(out, m.vecs.first);
-        out += ',';
-        json::write(out, m.vecs.second);
-        out += "]";
-        out += '}';
-    }
-    static void read(Reader& r, M& m) {
-        Repr repr;
-        ring_buffer::buffer::read_object_form(r, repr, "a MultiTypeBuffer struct", [](const Repr&) {});
-        M tmp;
-        tmp.vecs = std::move(repr.vecs.vecs);
-        tmp.index = repr.index;
-        tmp.capacity = repr.capacity;
-        tmp.count = repr.count;
-        tmp.prev_idx = repr.prev_idx;
-        m = std::move(tmp);
-    }
-};
-
-}  // namespace kelvox::json
 
 namespace kelvox::ring_buffer::multi_type_buffer {
 using multi_type_buffer::MultiTypeBuffer;

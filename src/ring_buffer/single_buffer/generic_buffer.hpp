@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/internal_error.hpp"
+#include "json/json.hpp"
 #include "ring_buffer/buffer.hpp"
 
 namespace kelvox::ring_buffer::single_buffer::generic_buffer {
@@ -48,13 +49,6 @@ struct Buffer {
         vals[index] = x;
         vals[index + capacity] = x;
         step();
-    }
-
-    void push(const T& x, Storage storage) {
-        if (storage == Storage::Mirrored)
-            push_mirrored(x);
-        else
-            push(x);
     }
 
     // Slot of the k-th newest value, k = 1 for the newest, k <= count.
@@ -122,6 +116,7 @@ struct Buffer {
     // takes its last value. The positions are taken as they stand; owners
     // refuse unusable ones with validate().
     static constexpr std::string_view json_name = "Buffer";
+    static constexpr std::string_view json_expected = "a Buffer struct";
     static constexpr json::RecordPolicy json_policy = {false, json::UnknownKeys::Skip, json::DuplicateKeys::LastWins};
     static constexpr auto json_fields() {
         return std::make_tuple(json::field("vals", &Buffer::vals), json::field("index", &Buffer::index),
@@ -143,21 +138,6 @@ private:
 };
 
 }  // namespace kelvox::ring_buffer::single_buffer::generic_buffer
-
-namespace kelvox::json {
-
-template <class T>
-struct Codec<ring_buffer::single_buffer::generic_buffer::Buffer<T>> {
-    using B = ring_buffer::single_buffer::generic_buffer::Buffer<T>;
-    static void write(std::string& out, const B& b) { ring_buffer::buffer::write_object_form(out, b); }
-    static void read(Reader& r, B& b) {
-        B tmp;
-        ring_buffer::buffer::read_object_form(r, tmp, "a Buffer struct", [](B&) {});
-        b = std::move(tmp);
-    }
-};
-
-}  // namespace kelvox::json
 
 namespace kelvox::ring_buffer::single_buffer {
 using generic_buffer::Buffer;
