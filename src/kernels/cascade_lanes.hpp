@@ -7,10 +7,9 @@
 //   three stages: [3 ema1 - 3 ema2 + ema3, 2 ema1 - ema2, ema1]
 // the last one or two optional (an empty window is an output not requested).
 //
-// Lanes go in pairs through two-lane vectors, two steps at a time: the inputs
-// of a pair are loaded two steps per lane and transposed (2 x 2) into one
-// vector per step, and the outputs transposed back, so every load and store
-// moves two consecutive values of one lane. A step's operations are the
+// Lanes go in pairs through two-lane vectors, two steps at a time, through the
+// block transposes of lane_blocks.hpp: every load and store moves two
+// consecutive values of one lane. A step's operations are the
 // scalar ones lane by lane, so each lane keeps the bits of a single-series
 // run. Several pairs run interleaved to cover the latency of the smoothing
 // chains; their number is a compromise with the register file (a stage value
@@ -20,13 +19,13 @@
 #include <cstddef>
 
 #include "core/internal_error.hpp"
-#include "kernels/pair_lanes.hpp"
+#include "kernels/lane_blocks.hpp"
 #include "lanes/road_train.hpp"
 #include "math/lane_vector.hpp"
 
-namespace kelvox::kernels::cascade {
+namespace kelvox::indicators::simd_indicators::cascade {
 
-namespace rt = indicators::simd_indicators::road_train;
+namespace rt = road_train;
 using V2 = math::LaneVector<2>;
 
 // Where one group of G lanes reads and writes; optional outputs are null when
@@ -79,24 +78,26 @@ template <std::size_t D, std::size_t G, bool Shared, bool Mid, bool Ema>
                 x0 = V2(w.in[0][i]);
                 x1 = V2(w.in[0][i + 1]);
             } else {
-                pairs::load(w.in[2 * j], w.in[2 * j + 1], i, x0, x1);
+                const auto [s0, s1] = lane_blocks::load_2x2(w.in[2 * j] + i, w.in[2 * j + 1] + i);
+                x0 = s0;
+                x1 = s1;
             }
             std::array<V2, 3> o0, o1;
             pair_step<D>(e[j], a[j], b[j], x0, o0);
             pair_step<D>(e[j], a[j], b[j], x1, o1);
-            pairs::store(w.top[2 * j], w.top[2 * j + 1], i, o0[0], o1[0]);
-            if constexpr (Mid) pairs::store(w.mid[2 * j], w.mid[2 * j + 1], i, o0[1], o1[1]);
-            if constexpr (Ema) pairs::store(w.ema[2 * j], w.ema[2 * j + 1], i, o0[2], o1[2]);
+            lane_blocks::store_2x2(w.top[2 * j] + i, w.top[2 * j + 1] + i, o0[0], o1[0]);
+            if constexpr (Mid) lane_blocks::store_2x2(w.mid[2 * j] + i, w.mid[2 * j + 1] + i, o0[1], o1[1]);
+            if constexpr (Ema) lane_blocks::store_2x2(w.ema[2 * j] + i, w.ema[2 * j + 1] + i, o0[2], o1[2]);
         }
     }
     if (i < steps) {
         for (std::size_t j = 0; j < P; ++j) {
-            const V2 x = Shared ? V2(w.in[0][i]) : pairs::load_one(w.in[2 * j], w.in[2 * j + 1], i);
+            const V2 x = Shared ? V2(w.in[0][i]) : lane_blocks::load_lanes(w.in[2 * j] + i, w.in[2 * j + 1] + i);
             std::array<V2, 3> o;
             pair_step<D>(e[j], a[j], b[j], x, o);
-            pairs::store_one(w.top[2 * j], w.top[2 * j + 1], i, o[0]);
-            if constexpr (Mid) pairs::store_one(w.mid[2 * j], w.mid[2 * j + 1], i, o[1]);
-            if constexpr (Ema) pairs::store_one(w.ema[2 * j], w.ema[2 * j + 1], i, o[2]);
+            lane_blocks::store_lanes(w.top[2 * j] + i, w.top[2 * j + 1] + i, o[0]);
+            if constexpr (Mid) lane_blocks::store_lanes(w.mid[2 * j] + i, w.mid[2 * j + 1] + i, o[1]);
+            if constexpr (Ema) lane_blocks::store_lanes(w.ema[2 * j] + i, w.ema[2 * j + 1] + i, o[2]);
         }
     }
     for (std::size_t j = 0; j < P; ++j)
@@ -159,4 +160,4 @@ void run(const rt::LaneInputs<W>& inputs, const rt::LaneOutputs<W>& outputs, con
     }
 }
 
-}  // namespace kelvox::kernels::cascade
+}  // namespace kelvox::indicators::simd_indicators::cascade

@@ -80,7 +80,7 @@ struct DemaDriver {
                 alpha[k] = b.params[k]->multipliers[0];
                 beta[k] = b.params[k]->multipliers[1];
             }
-            kernels::cascade::run<2, W, Shared>(b.inputs, b.outputs, {&s.ema1[0], &s.ema2[0]}, alpha, beta, b.steps);
+            simd_indicators::cascade::run<2, W, Shared>(b.inputs, b.outputs, {&s.ema1[0], &s.ema2[0]}, alpha, beta, b.steps);
             s.write_states(b.lanes);
         }
     }

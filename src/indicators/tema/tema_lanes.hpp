@@ -86,7 +86,7 @@ struct TemaDriver {
                 alpha[k] = b.params[k]->multipliers[0];
                 beta[k] = b.params[k]->multipliers[1];
             }
-            kernels::cascade::run<3, W, Shared>(b.inputs, b.outputs, {&s.ema1[0], &s.ema2[0], &s.ema3[0]}, alpha,
+            simd_indicators::cascade::run<3, W, Shared>(b.inputs, b.outputs, {&s.ema1[0], &s.ema2[0], &s.ema3[0]}, alpha,
                                                 beta, b.steps);
             s.write_states(b.lanes);
         }

@@ -12,7 +12,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/trima/trima.hpp"
 #include "indicators/trima/trima_simd.hpp"
-#include "kernels/pair_lanes.hpp"
+#include "kernels/lane_blocks.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::trima {
@@ -21,7 +21,7 @@ namespace kelvox::indicators::trima {
 // sums. Lane k's window v[k] holds p - 1 history values then the new ones;
 // xs, as and bs point at its new value, the value joining the trail part and
 // the value leaving the lead part, all indexed by step. Pairs of lanes share
-// two-lane vectors, two steps at a time, every lane doing exactly the
+// two-lane vectors, two steps at a time (the block transposes), every lane doing exactly the
 // single-series step (each update from the sums before the step). A leaf
 // function, so the sums stay in registers.
 template <std::size_t G>
@@ -30,7 +30,6 @@ template <std::size_t G>
                                   const std::array<double*, G>& out, std::array<State, G>& st,
                                   const std::array<double, G>& m, std::size_t steps) {
     using V2 = math::LaneVector<2>;
-    namespace pairs = kernels::pairs;
     constexpr std::size_t P = G / 2;
     std::array<V2, P> ws, ls, ts, mm;
     for (std::size_t j = 0; j < P; ++j) {
@@ -52,22 +51,22 @@ template <std::size_t G>
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < P; ++j) {
             const std::size_t p = 2 * j, q = 2 * j + 1;
-            V2 x0, x1, y0, y1, a0, a1, b0, b1;
-            pairs::load(xs[p], xs[q], i, x0, x1);
-            pairs::load(v[p], v[q], i, y0, y1);
-            pairs::load(as[p], as[q], i, a0, a1);
-            pairs::load(bs[p], bs[q], i, b0, b1);
+            const auto [x0, x1] = lane_blocks::load_2x2(xs[p] + i, xs[q] + i);
+            const auto [y0, y1] = lane_blocks::load_2x2(v[p] + i, v[q] + i);
+            const auto [a0, a1] = lane_blocks::load_2x2(as[p] + i, as[q] + i);
+            const auto [b0, b1] = lane_blocks::load_2x2(bs[p] + i, bs[q] + i);
             const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], x0, y0, a0, b0);
             const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], x1, y1, a1, b1);
-            pairs::store(out[p], out[q], i, o0, o1);
+            lane_blocks::store_2x2(out[p] + i, out[q] + i, o0, o1);
         }
     }
     if (i < steps)
         for (std::size_t j = 0; j < P; ++j) {
             const std::size_t p = 2 * j, q = 2 * j + 1;
-            const V2 o = step(ws[j], ls[j], ts[j], mm[j], pairs::load_one(xs[p], xs[q], i), pairs::load_one(v[p], v[q], i),
-                              pairs::load_one(as[p], as[q], i), pairs::load_one(bs[p], bs[q], i));
-            pairs::store_one(out[p], out[q], i, o);
+            const V2 o = step(ws[j], ls[j], ts[j], mm[j], lane_blocks::load_lanes(xs[p] + i, xs[q] + i),
+                              lane_blocks::load_lanes(v[p] + i, v[q] + i), lane_blocks::load_lanes(as[p] + i, as[q] + i),
+                              lane_blocks::load_lanes(bs[p] + i, bs[q] + i));
+            lane_blocks::store_lanes(out[p] + i, out[q] + i, o);
         }
     for (std::size_t j = 0; j < P; ++j)
         for (std::size_t l = 0; l < 2; ++l) st[2 * j + l] = State{ws[j][l], ls[j][l], ts[j][l]};

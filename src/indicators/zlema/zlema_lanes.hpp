@@ -12,14 +12,14 @@
 #include "core/internal_error.hpp"
 #include "indicators/zlema/zlema.hpp"
 #include "indicators/zlema/zlema_simd.hpp"
-#include "kernels/pair_lanes.hpp"
+#include "kernels/lane_blocks.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::zlema {
 
 // G lanes (G / 2 pairs) over their own windows: x[k] points at lane k's
 // new values, y[k] at the values lag positions earlier. Pairs of lanes share
-// two-lane vectors, two steps at a time, each lane doing exactly the
+// two-lane vectors, two steps at a time (the block transposes), each lane doing exactly the
 // single-series step; two pairs interleaved cover the latency of the fused
 // step. A leaf function, so the running values stay in registers.
 template <std::size_t G>
@@ -42,19 +42,18 @@ template <std::size_t G>
     for (; i + 2 <= steps; i += 2) {
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < P; ++j) {
-            V2 x0, x1, y0, y1;
-            kernels::pairs::load(x[2 * j], x[2 * j + 1], i, x0, x1);
-            kernels::pairs::load(y[2 * j], y[2 * j + 1], i, y0, y1);
+            const auto [x0, x1] = lane_blocks::load_2x2(x[2 * j] + i, x[2 * j + 1] + i);
+            const auto [y0, y1] = lane_blocks::load_2x2(y[2 * j] + i, y[2 * j + 1] + i);
             const V2 z0 = step(v[j], pr[j], al[j], x0, y0);
             v[j] = step(z0, pr[j], al[j], x1, y1);
-            kernels::pairs::store(out[2 * j], out[2 * j + 1], i, z0, v[j]);
+            lane_blocks::store_2x2(out[2 * j] + i, out[2 * j + 1] + i, z0, v[j]);
         }
     }
     if (i < steps)
         for (std::size_t j = 0; j < P; ++j) {
-            v[j] = step(v[j], pr[j], al[j], kernels::pairs::load_one(x[2 * j], x[2 * j + 1], i),
-                        kernels::pairs::load_one(y[2 * j], y[2 * j + 1], i));
-            kernels::pairs::store_one(out[2 * j], out[2 * j + 1], i, v[j]);
+            v[j] = step(v[j], pr[j], al[j], lane_blocks::load_lanes(x[2 * j] + i, x[2 * j + 1] + i),
+                        lane_blocks::load_lanes(y[2 * j] + i, y[2 * j + 1] + i));
+            lane_blocks::store_lanes(out[2 * j] + i, out[2 * j + 1] + i, v[j]);
         }
     for (std::size_t j = 0; j < P; ++j) {
         z[2 * j] = v[j][0];
