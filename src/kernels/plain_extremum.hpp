@@ -25,6 +25,9 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
+#if defined(__AVX__)
+#include <immintrin.h>
+#endif
 
 #include "core/internal_error.hpp"
 #include "ring_buffer/extremum.hpp"
@@ -92,10 +95,14 @@ inline __m128d pick2(__m128d a, __m128d b) {
     else return _mm_min_pd(a, b);
 }
 
-// All ones in a lane whose value is plain.
+// All ones in a lane whose value is plain: ordered and not equal to zero.
 inline __m128d plain2(__m128d v) {
     const __m128d zero = _mm_setzero_pd();
+#if defined(__AVX__)
+    return _mm_cmp_pd(v, zero, _CMP_NEQ_OQ);
+#else
     return _mm_or_pd(_mm_cmplt_pd(v, zero), _mm_cmpgt_pd(v, zero));
+#endif
 }
 
 // Two outputs at p, 16-byte aligned when streamed: around the caches, or
