@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -121,9 +122,29 @@ inline void fetch_ahead(const double* p) {
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + ahead), _MM_HINT_NTA);
 }
 
+constexpr Side other(Side s) { return s == Side::Max ? Side::Min : Side::Max; }
+
+// Calls f(side index) for side 0 (S) and, when Dual, side 1 (the other one).
+template <bool Dual, class F>
+inline void each_side(F&& f) {
+    f(std::integral_constant<int, 0>{});
+    if constexpr (Dual) f(std::integral_constant<int, 1>{});
+}
+
+// The paired loop for side S into out[0], and with Dual also the other side
+// into out[1] from the same loads (prefix[0] and prefix[1], 2p values each).
 // Large runs stream their outputs around the caches (Stream).
-template <Side S, bool Stream>
-[[gnu::noinline]] bool paired_blocks(const double* x, std::size_t steps, std::size_t p, double* out, double* prefix) {
+template <Side S, bool Dual, bool Stream>
+[[gnu::noinline]] bool paired_blocks(const double* x, std::size_t steps, std::size_t p, double* const* outs,
+                                     double* const* prefixes) {
+    constexpr int sides = Dual ? 2 : 1;
+    // Local copies, so that the pointers stay in registers across the stores.
+    double* out[sides];
+    double* prefix[sides];
+    for (int k = 0; k < sides; ++k) {
+        out[k] = outs[k];
+        prefix[k] = prefixes[k];
+    }
     const std::size_t n = steps + p - 1;
     __m128d ok = _mm_castsi128_pd(_mm_set1_epi64x(-1));
     for (std::size_t u = 0; u < p; ++u)
@@ -132,33 +153,41 @@ template <Side S, bool Stream>
     // from `out` (see below), so they are aligned when `out` is, as every
     // allocation is; an output on an odd 8-byte boundary takes the
     // one-block-at-a-time loop.
-    const bool odd_out = (reinterpret_cast<std::uintptr_t>(out) & 15) != 0;
-    if (Stream && odd_out) return scalar_blocks<S>(x, steps, p, out, 0, prefix);
     std::size_t m0 = 0;
+    bool odd_out = false;
+    for (int k = 0; k < sides; ++k) odd_out |= (reinterpret_cast<std::uintptr_t>(out[k]) & 15) != 0;
     // Pairs (m0, m0 + 1) while blocks m0 .. m0 + 2 lie in the series and
     // both blocks of the pair have all their outputs.
-    for (; (m0 + 3) * p <= n && (m0 + 2) * p <= steps; m0 += 2) {
+    for (; !(Stream && odd_out) && (m0 + 3) * p <= n && (m0 + 2) * p <= steps; m0 += 2) {
         const double* a_blk = x + m0 * p;
         const double* b_blk = a_blk + p;
         const double* c_blk = b_blk + p;
         // Prefix extremes of blocks m0 + 1 (lane 0) and m0 + 2 (lane 1):
-        // prefix[2u ..= 2u + 1] holds offset u of both.
-        __m128d run = _mm_loadh_pd(_mm_load_sd(b_blk), c_blk);
+        // prefix[k][2u ..= 2u + 1] holds offset u of both.
+        __m128d run[sides];
+        each_side<Dual>([&](auto k) { run[k] = _mm_loadh_pd(_mm_load_sd(b_blk), c_blk); });
         std::size_t u = 0;
         for (; u + 2 <= p; u += 2) {
             fetch_ahead(c_blk + u);
             const __m128d b = _mm_loadu_pd(b_blk + u), c = _mm_loadu_pd(c_blk + u);
             ok = _mm_and_pd(ok, _mm_and_pd(plain2(b), plain2(c)));
-            run = pick2<S>(run, _mm_unpacklo_pd(b, c));
-            _mm_storeu_pd(prefix + 2 * u, run);
-            run = pick2<S>(run, _mm_unpackhi_pd(b, c));
-            _mm_storeu_pd(prefix + 2 * u + 2, run);
+            const __m128d lo = _mm_unpacklo_pd(b, c), hi = _mm_unpackhi_pd(b, c);
+            each_side<Dual>([&](auto k) {
+                constexpr Side T = k == 0 ? S : other(S);
+                run[k] = pick2<T>(run[k], lo);
+                _mm_storeu_pd(prefix[k] + 2 * u, run[k]);
+                run[k] = pick2<T>(run[k], hi);
+                _mm_storeu_pd(prefix[k] + 2 * u + 2, run[k]);
+            });
         }
         if (u < p) {
             const __m128d v = _mm_loadh_pd(_mm_load_sd(b_blk + u), c_blk + u);
             ok = _mm_and_pd(ok, plain2(v));
-            run = pick2<S>(run, v);
-            _mm_storeu_pd(prefix + 2 * u, run);
+            each_side<Dual>([&](auto k) {
+                constexpr Side T = k == 0 ? S : other(S);
+                run[k] = pick2<T>(run[k], v);
+                _mm_storeu_pd(prefix[k] + 2 * u, run[k]);
+            });
         }
         if (_mm_movemask_pd(ok) != 3) return false;
         // Suffix extremes of blocks m0 (lane 0) and m0 + 1 (lane 1), from the
@@ -168,35 +197,46 @@ template <Side S, bool Stream>
         // starts at an odd offset: its pairs are (t + 1, t + 2), the newer
         // half from the step before, and the last output of block m0 pairs
         // with the first of block m0 + 1.
-        double* a_out = out + m0 * p;
-        double* b_out = a_out + p;
         std::size_t t = p;
-        __m128d s = _mm_loadh_pd(_mm_load_sd(a_blk + p - 1), b_blk + p - 1);
-        __m128d top = s, newer = s, first = s;
+        __m128d s[sides], top[sides], newer[sides];
+        each_side<Dual>([&](auto k) {
+            s[k] = top[k] = newer[k] = _mm_loadh_pd(_mm_load_sd(a_blk + p - 1), b_blk + p - 1);
+        });
         if (p & 1) {
             t = p - 1;
-            top = t > 0 ? pick2<S>(s, _mm_loadu_pd(prefix + 2 * (t - 1))) : s;
-            newer = first = top;
+            each_side<Dual>([&](auto k) {
+                constexpr Side T = k == 0 ? S : other(S);
+                top[k] = newer[k] = t > 0 ? pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * (t - 1))) : s[k];
+            });
         }
         while (t >= 2) {
             t -= 2;
             const __m128d a = _mm_loadu_pd(a_blk + t), b = _mm_loadu_pd(b_blk + t);
-            s = pick2<S>(s, _mm_unpackhi_pd(a, b));
-            const __m128d o1 = pick2<S>(s, _mm_loadu_pd(prefix + 2 * t));
-            s = pick2<S>(s, _mm_unpacklo_pd(a, b));
-            const __m128d o0 = t > 0 ? pick2<S>(s, _mm_loadu_pd(prefix + 2 * (t - 1))) : s;
-            store_pair<Stream>(a_out + t, _mm_unpacklo_pd(o0, o1));
-            if (p & 1) {
-                store_pair<Stream>(b_out + t + 1, _mm_unpackhi_pd(o1, newer));
-                newer = first = o0;
-            } else {
-                store_pair<Stream>(b_out + t, _mm_unpackhi_pd(o0, o1));
-            }
+            const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
+            each_side<Dual>([&](auto k) {
+                constexpr Side T = k == 0 ? S : other(S);
+                double* a_out = out[k] + m0 * p;
+                double* b_out = a_out + p;
+                s[k] = pick2<T>(s[k], hi);
+                const __m128d o1 = pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * t));
+                s[k] = pick2<T>(s[k], lo);
+                const __m128d o0 = t > 0 ? pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * (t - 1))) : s[k];
+                store_pair<Stream>(a_out + t, _mm_unpacklo_pd(o0, o1));
+                if (p & 1) {
+                    store_pair<Stream>(b_out + t + 1, _mm_unpackhi_pd(o1, newer[k]));
+                    newer[k] = o0;
+                } else {
+                    store_pair<Stream>(b_out + t, _mm_unpackhi_pd(o0, o1));
+                }
+            });
         }
-        if (p & 1) store_pair<Stream>(a_out + p - 1, _mm_move_sd(first, top));
+        if (p & 1)
+            each_side<Dual>([&](auto k) { store_pair<Stream>(out[k] + m0 * p + p - 1, _mm_move_sd(newer[k], top[k])); });
     }
     if constexpr (Stream) _mm_sfence();
-    return scalar_blocks<S>(x, steps, p, out, m0 * p, prefix);
+    bool done = scalar_blocks<S>(x, steps, p, out[0], m0 * p, prefix[0]);
+    if constexpr (Dual) done = done && scalar_blocks<other(S)>(x, steps, p, out[1], m0 * p, prefix[1]);
+    return done;
 }
 
 #endif
@@ -213,8 +253,10 @@ bool sliding(const double* x, std::size_t steps, std::uint64_t period, double* o
     const std::size_t p = static_cast<std::size_t>(period);
     if (steps == 0) return true;
 #if defined(__SSE2__)
-    if (steps >= stream_from) return detail::paired_blocks<S, true>(x, steps, p, out, scratch.data());
-    return detail::paired_blocks<S, false>(x, steps, p, out, scratch.data());
+    double* const outs[1] = {out};
+    double* const pre[1] = {scratch.data()};
+    if (steps >= stream_from) return detail::paired_blocks<S, false, true>(x, steps, p, outs, pre);
+    return detail::paired_blocks<S, false, false>(x, steps, p, outs, pre);
 #else
     return detail::scalar_blocks<S>(x, steps, p, out, 0, scratch.data());
 #endif
@@ -225,6 +267,24 @@ template <Side S>
 bool sliding(const double* x, std::size_t steps, std::uint64_t period, double* out) {
     std::vector<double> scratch(scratch_size(period));
     return sliding<S>(x, steps, period, out, scratch);
+}
+
+// Maxima into `highs` and minima into `lows` in one pass, as sliding gives
+// each; `scratch` holds at least 2 * scratch_size(p) values.
+inline bool sliding_both(const double* x, std::size_t steps, std::uint64_t period, double* highs, double* lows,
+                         std::span<double> scratch) {
+    ensure(period >= 1 && scratch.size() / 2 >= scratch_size(period), "plain extremum: scratch shorter than the period");
+    const std::size_t p = static_cast<std::size_t>(period);
+    if (steps == 0) return true;
+#if defined(__SSE2__)
+    double* const outs[2] = {highs, lows};
+    double* const pre[2] = {scratch.data(), scratch.data() + scratch_size(period)};
+    if (steps >= stream_from) return detail::paired_blocks<Side::Max, true, true>(x, steps, p, outs, pre);
+    return detail::paired_blocks<Side::Max, true, false>(x, steps, p, outs, pre);
+#else
+    return detail::scalar_blocks<Side::Max>(x, steps, p, highs, 0, scratch.data()) &&
+           detail::scalar_blocks<Side::Min>(x, steps, p, lows, 0, scratch.data());
+#endif
 }
 
 }  // namespace kelvox::indicators::window_extremum::plain

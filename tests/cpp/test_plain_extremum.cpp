@@ -73,6 +73,15 @@ bool kernel_matches(const Series& x, std::uint64_t p) {
     return same_bits_all(got, stepwise<S>(x, p).first);
 }
 
+// Both sides in one pass.
+bool both_match(const Series& x, std::uint64_t p) {
+    const std::size_t steps = x.size() - p + 1;
+    Series hi(steps, -7.0), lo(steps, -7.0), scratch(2 * pl::scratch_size(p));
+    if (!pl::sliding_both(x.data(), steps, p, hi.data(), lo.data(), scratch)) return false;
+    return same_bits_all(hi, stepwise<we::Side::Max>(x, p).first) &&
+           same_bits_all(lo, stepwise<we::Side::Min>(x, p).first);
+}
+
 // Lengths that put the end of the series on each side of the block-pair
 // edges of period p.
 std::vector<std::size_t> edge_lengths(std::uint64_t p) {
@@ -133,6 +142,7 @@ TEST(plain_extremum_equals_the_step_loop_for_every_period_and_edge) {
             for (const Series* x : {&up, &down}) {
                 CHECK(kernel_matches<we::Side::Max>(*x, p));
                 CHECK(kernel_matches<we::Side::Min>(*x, p));
+                CHECK(both_match(*x, p));
             }
         }
     }
@@ -150,11 +160,16 @@ TEST(plain_extremum_streamed_runs_and_unaligned_outputs) {
         const Series x = walk(pl::stream_from + p + 37, p);
         CHECK(kernel_matches<we::Side::Max>(x, p));
         CHECK(kernel_matches<we::Side::Min>(x, p));
+        CHECK(both_match(x, p));
         // An output on an odd 8-byte boundary.
         const std::size_t steps = x.size() - p + 1;
         Series buf(steps + 1);
         REQUIRE(pl::sliding<we::Side::Max>(x.data(), steps, p, buf.data() + 1));
         CHECK(same_bits_all(Series(buf.begin() + 1, buf.end()), stepwise<we::Side::Max>(x, p).first));
+        Series low(steps), scratch(2 * pl::scratch_size(p));
+        REQUIRE(pl::sliding_both(x.data(), steps, p, buf.data() + 1, low.data(), scratch));
+        CHECK(same_bits_all(Series(buf.begin() + 1, buf.end()), stepwise<we::Side::Max>(x, p).first));
+        CHECK(same_bits_all(low, stepwise<we::Side::Min>(x, p).first));
     }
 }
 
@@ -168,8 +183,10 @@ TEST(plain_extremum_refuses_nan_and_zeros_anywhere) {
                 x[at] = bad;
                 const std::size_t steps = x.size() - p + 1;
                 Series out(steps);
+                Series other(steps), scratch(2 * pl::scratch_size(p));
                 CHECK(!pl::sliding<we::Side::Max>(x.data(), steps, p, out.data()));
                 CHECK(!pl::sliding<we::Side::Min>(x.data(), steps, p, out.data()));
+                CHECK(!pl::sliding_both(x.data(), steps, p, out.data(), other.data(), scratch));
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
 #include "core/internal_error.hpp"
+#include "math/lane_vector.hpp"
 #include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::vhf {
@@ -59,25 +60,38 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
     using window_extremum::Side;
     const std::size_t p = static_cast<std::size_t>(period);
     const std::size_t total = x.size() - p;  // outputs; output j has the window x[j + 1 ..= j + p]
-    const std::size_t tile = std::clamp<std::size_t>(8 * p, 2048, 65536);
-    std::vector<double> lows(std::min(tile, total)), sums(std::min(tile, total)), scratch(pl::scratch_size(p));
+    // Tiles long enough that the kernel's block pairs fill them (measured).
+    const std::size_t tile = std::clamp<std::size_t>(64 * p, 8192, 65536);
+    std::vector<double> lows(std::min(tile, total)), scratch(2 * pl::scratch_size(p));
     double sum = 0.0;
     for (std::size_t i = 1; i <= p; ++i) sum += std::fabs(x[i] - x[i - 1]);
     for (std::size_t j0 = 0; j0 < total; j0 += tile) {
         const std::size_t m = std::min(tile, total - j0);
         const double* w = x.data() + 1 + j0;
-        if (!pl::sliding<Side::Max>(w, m, p, out + j0, scratch) ||
-            !pl::sliding<Side::Min>(w, m, p, lows.data(), scratch))
-            return false;
-        std::size_t j = 0;
-        if (j0 == 0) sums[j++] = sum;
-        for (; j < m; ++j) {
-            const std::size_t t = j0 + j + p;  // the step's new value
-            sum = sum + (std::fabs(x[t] - x[t - 1]) - std::fabs(x[j0 + j] - x[j0 + j - 1]));
-            sums[j] = sum;
-        }
+        if (!pl::sliding_both(w, m, p, out + j0, lows.data(), scratch)) return false;
+        // The sum runs one value at a time, as the steps carry it; the ratios
+        // of two outputs share one division, which overlaps the next sums.
+        using V = math::LaneVector<2>;
         double* o = out + j0;
-        for (std::size_t i = 0; i < m; ++i) o[i] = (o[i] - lows[i]) / divisor(sums[i]);
+        const double* low = lows.data();
+        std::size_t j = 0;
+        if (j0 == 0) {
+            o[0] = (o[0] - low[0]) / divisor(sum);
+            j = 1;
+        }
+        for (; j + 2 <= m; j += 2) {
+            const std::size_t t = j0 + j + p;  // the step's new value; x[t - p] leaves
+            const double s0 = sum + (std::fabs(x[t] - x[t - 1]) - std::fabs(x[t - p] - x[t - p - 1]));
+            sum = s0 + (std::fabs(x[t + 1] - x[t]) - std::fabs(x[t + 1 - p] - x[t - p]));
+            const V s{s0, sum};
+            const V floor(floor_divisor);
+            ((V::load(o + j) - V::load(low + j)) / math::select(s >= floor, s, floor)).store(o + j);
+        }
+        for (; j < m; ++j) {
+            const std::size_t t = j0 + j + p;
+            sum = sum + (std::fabs(x[t] - x[t - 1]) - std::fabs(x[t - p] - x[t - p - 1]));
+            o[j] = (o[j] - low[j]) / divisor(sum);
+        }
     }
     const std::span<const double> last = x.last(p);
     const auto lo = window_extremum::first_window<Side::Min>(last, period, period - 1, {});
