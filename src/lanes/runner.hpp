@@ -6,7 +6,7 @@
 //
 // An indicator describes its lane paths with a spec:
 //
-//   struct Lanes {
+//   struct SmaDriver {
 //       static constexpr std::size_t inputs = 1;   // input series per unit
 //       using State = sma::IndicatorState;         // what each unit returns
 //       using Lane = double;                       // what the scheduler carries per unit

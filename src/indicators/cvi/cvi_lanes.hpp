@@ -91,7 +91,7 @@ struct LaneParams {
 };
 
 // The lane description of CVI: the lane state is the ring of smoothed ranges.
-struct Lanes {
+struct CviDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = Buffer<double>;
@@ -170,4 +170,4 @@ struct Lanes {
 
 }  // namespace kelvox::indicators::cvi
 
-KELVOX_LANE_ENTRY_POINTS(cvi, ::kelvox::indicators::cvi::Lanes)
+KELVOX_LANE_ENTRY_POINTS(cvi, ::kelvox::indicators::cvi::CviDriver)

@@ -51,7 +51,7 @@ Seeds<L> init_state(const std::array<common::Slice, L>& series, std::uint64_t pe
 namespace kelvox::indicators::ema {
 
 // The lane description of EMA: the lane state is the smoothed value.
-struct Lanes {
+struct EmaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
@@ -85,11 +85,11 @@ struct Lanes {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_series<Lanes, W>(b);
+        simd_indicators::smoothing::run_series<EmaDriver, W>(b);
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_shared<Lanes, W>(b);
+        simd_indicators::smoothing::run_shared<EmaDriver, W>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& value) { return State{p.multipliers, value}; }
@@ -97,4 +97,4 @@ struct Lanes {
 
 }  // namespace kelvox::indicators::ema
 
-KELVOX_LANE_ENTRY_POINTS(ema, ::kelvox::indicators::ema::Lanes)
+KELVOX_LANE_ENTRY_POINTS(ema, ::kelvox::indicators::ema::EmaDriver)

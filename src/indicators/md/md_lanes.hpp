@@ -69,7 +69,7 @@ struct LaneParams {
 
 // The lane description of MD: the lane state is the running window sum.
 // Outputs per unit: [md, sma], sma empty unless optional output 0 is selected.
-struct Lanes {
+struct MdDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
@@ -136,4 +136,4 @@ struct Lanes {
 
 }  // namespace kelvox::indicators::md
 
-KELVOX_LANE_ENTRY_POINTS(md, ::kelvox::indicators::md::Lanes)
+KELVOX_LANE_ENTRY_POINTS(md, ::kelvox::indicators::md::MdDriver)

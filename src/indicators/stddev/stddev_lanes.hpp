@@ -27,7 +27,7 @@ struct LaneParams {
 // The lane description of STDDEV: the lane state is the pair of running sums.
 // Outputs per unit: [stddev, sma], sma empty unless optional output 0 is
 // selected.
-struct Lanes {
+struct StddevDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = stddev::State;
@@ -102,4 +102,4 @@ private:
 
 }  // namespace kelvox::indicators::stddev
 
-KELVOX_LANE_ENTRY_POINTS(stddev, ::kelvox::indicators::stddev::Lanes)
+KELVOX_LANE_ENTRY_POINTS(stddev, ::kelvox::indicators::stddev::StddevDriver)

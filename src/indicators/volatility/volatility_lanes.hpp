@@ -92,7 +92,7 @@ struct LaneParams {
 
 // The lane description of VOLATILITY: the lane state is the single-series
 // state (ring of returns, running sums, last input).
-struct Lanes {
+struct VolatilityDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = volatility::State;
@@ -157,4 +157,4 @@ struct Lanes {
 
 }  // namespace kelvox::indicators::volatility
 
-KELVOX_LANE_ENTRY_POINTS(volatility, ::kelvox::indicators::volatility::Lanes)
+KELVOX_LANE_ENTRY_POINTS(volatility, ::kelvox::indicators::volatility::VolatilityDriver)

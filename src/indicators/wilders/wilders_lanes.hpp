@@ -41,7 +41,7 @@ namespace kelvox::indicators::wilders {
 
 // The lane description of Wilder's smoothing: the lane state is the smoothed
 // value.
-struct Lanes {
+struct WildersDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
@@ -75,11 +75,11 @@ struct Lanes {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_series<Lanes, W>(b);
+        simd_indicators::smoothing::run_series<WildersDriver, W>(b);
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_shared<Lanes, W>(b);
+        simd_indicators::smoothing::run_shared<WildersDriver, W>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& value) { return State{p.multipliers, value}; }
@@ -87,4 +87,4 @@ struct Lanes {
 
 }  // namespace kelvox::indicators::wilders
 
-KELVOX_LANE_ENTRY_POINTS(wilders, ::kelvox::indicators::wilders::Lanes)
+KELVOX_LANE_ENTRY_POINTS(wilders, ::kelvox::indicators::wilders::WildersDriver)

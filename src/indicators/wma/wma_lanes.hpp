@@ -23,7 +23,7 @@ struct LaneParams {
 
 // The lane description of WMA: the lane state is the pair of window sums.
 // Outputs per unit: [wma, sma], sma empty unless optional output 0 is selected.
-struct Lanes {
+struct WmaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = wma::State;
@@ -101,4 +101,4 @@ private:
 
 }  // namespace kelvox::indicators::wma
 
-KELVOX_LANE_ENTRY_POINTS(wma, ::kelvox::indicators::wma::Lanes)
+KELVOX_LANE_ENTRY_POINTS(wma, ::kelvox::indicators::wma::WmaDriver)

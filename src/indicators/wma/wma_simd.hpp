@@ -78,7 +78,7 @@ template <std::size_t W>
     for (std::size_t k = 0; k < W; ++k) w[k] = mult[k].top_weight;
     for (std::size_t b0 = 0; b0 < steps; b0 += block) {
         const std::size_t b1 = steps - b0 < block ? steps : b0 + block;
-        // Lanes in groups of G: enough chains to hide the add latency, few
+        // WmaDriver in groups of G: enough chains to hide the add latency, few
         // enough to stay in registers.
         constexpr std::size_t G = W < 4 ? W : 4;
         for (std::size_t g = 0; g < W; g += G) {
