@@ -11,9 +11,10 @@
 // comparisons per value whatever the period. Two consecutive blocks ride in
 // the two lanes of a 128-bit vector (a 2x2 transpose of each pair of loads),
 // so the prefix and suffix scans are lane-wise and every store is a vector
-// store. The prefix pass tests that each value is plain; the first value
-// that is not stops the kernel, which then reports false with `out` partly
-// written, for the caller to redo with the exact loop.
+// store; one pass can serve both sides (VHF). The prefix pass tests that
+// each value is plain; the first value that is not stops the kernel, which
+// then reports false with `out` partly written, for the caller to redo with
+// the exact loop.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -42,8 +43,7 @@ inline std::size_t scratch_size(std::uint64_t period) { return 2 * static_cast<s
 
 // Outputs from this many values on are written around the caches: they
 // would not stay there anyway, and a streamed store skips reading each line
-// before writing it.
-// (Measured: a loss at 2e5 values, a clear gain at 1e6.)
+// before writing it (measured: a loss at 2e5 values, a clear gain at 1e6).
 inline constexpr std::size_t stream_from = std::size_t{1} << 19;
 
 namespace detail {
@@ -57,8 +57,9 @@ inline double pick(double a, double b) {
     else return a < b ? a : b;
 }
 
-// One block at a time (any p), from block `b0` on: the part the paired
-// loop leaves, and the whole kernel where vectors are not available.
+// One block at a time (any p), from the block starting at x[b0] on: the
+// part the paired loop leaves, and the whole kernel where vectors are not
+// available.
 template <Side S>
 bool scalar_blocks(const double* x, std::size_t steps, std::size_t p, double* out, std::size_t b0, double* prefix) {
     const std::size_t n = steps + p - 1;
