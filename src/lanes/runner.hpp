@@ -46,12 +46,13 @@
 //                                                  // a unit by another route where that gives
 //                                                  // exactly the outputs and state the lanes
 //                                                  // would; nullopt sends the unit to the lanes
-//                                                  // (seeded by `seed`). The refusal must depend
-//                                                  // on the inputs alone: on the multi-option path
-//                                                  // the sets after a refused one go to the lanes
-//                                                  // untried. The lane units run on a scheduler of
-//                                                  // the narrowest power-of-two width that holds
-//                                                  // them.
+//                                                  // (seeded by `seed`). Refusals are expected to
+//                                                  // come from the series: on the multi-option
+//                                                  // path the sets after a refused one go to the
+//                                                  // lanes untried (the same results, by the
+//                                                  // slower route). The lane units run on a
+//                                                  // scheduler of the narrowest power-of-two width
+//                                                  // that holds them.
 //   static Result<std::pair<common::Outputs, State>> single_options(const common::Inputs<inputs>&,
 //                                                                   std::span<const double> options,
 //                                                                   common::OptionalOutputs);
