@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -176,6 +177,25 @@ inline void store_block(double* const* rows, std::size_t t, const std::array<V_t
     store<2>(rows[2] + t + 2, __builtin_shufflevector(u2, u2, 2, 3));
     store<2>(rows[1] + t + 2, __builtin_shufflevector(u3, u3, 0, 1));
     store<2>(rows[3] + t + 2, __builtin_shufflevector(u3, u3, 2, 3));
+}
+
+// Steps a ring of `cap` slots (next write at `index`) through the n values
+// fresh[0 .. n - 1] at once: gone[t] receives the value that step t replaces
+// (the one `cap` steps older), and the ring ends as n single pushes leave it.
+// Whole runs are copied, so a chunk costs a few copies whatever the period.
+inline void ring_exchange(double* ring, std::uint64_t cap, std::uint64_t& index, const double* fresh, double* gone,
+                          std::size_t n) {
+    const std::size_t head = n < cap ? n : static_cast<std::size_t>(cap);  // steps that read the ring
+    const std::size_t first = head < cap - index ? head : static_cast<std::size_t>(cap - index);
+    std::memcpy(gone, ring + index, first * sizeof(double));
+    std::memcpy(gone + first, ring, (head - first) * sizeof(double));
+    if (n > head) std::memcpy(gone + head, fresh, (n - head) * sizeof(double));
+    // The last `head` values land in the slots that the last `head` steps wrote.
+    const std::uint64_t start = (index + (n - head)) % cap;
+    const std::size_t first_w = head < cap - start ? head : static_cast<std::size_t>(cap - start);
+    std::memcpy(ring + start, fresh + (n - head), first_w * sizeof(double));
+    std::memcpy(ring, fresh + (n - head) + first_w, (head - first_w) * sizeof(double));
+    index = (index + n % cap) % cap;
 }
 
 }  // namespace kelvox::kernels::blocks
