@@ -9,7 +9,6 @@
 // step's return is computed once; each lane then slides its own ring of its
 // own period and its own sums.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "indicators/volatility/volatility_simd.hpp"
+#include "ring_buffer/single_buffer/simd_buffer.hpp"
 #include "kernels/step_blocks.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
@@ -40,7 +40,7 @@ struct LaneParams {
 // value is the single-series step's.
 template <std::size_t W>
 void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool shared) {
-    constexpr std::size_t chunk = 128;
+    constexpr std::size_t chunk = 512;
     constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
     const std::size_t steps = b.steps;
     std::array<const double*, W> x;
@@ -59,12 +59,12 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
     }
     // Rows: the returns (one row when shared), then the leaving returns.
     const std::size_t r_rows = shared ? 1 : W;
-    std::vector<double> scratch((r_rows + W) * chunk);
+    kernels::blocks::Rows rows(r_rows + W, chunk);
     std::array<const double*, W> r, old;
     std::array<double*, W> gone;
     for (std::size_t k = 0; k < W; ++k) {
-        r[k] = scratch.data() + (shared ? 0 : k) * chunk;
-        gone[k] = scratch.data() + (r_rows + k) * chunk;
+        r[k] = rows[shared ? 0 : k];
+        gone[k] = rows[r_rows + k];
         old[k] = gone[k];
     }
     const double prev0 = b.lanes[0]->prev_real;
@@ -72,7 +72,7 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
         const std::size_t n = steps - c < chunk ? steps - c : chunk;
         for (std::size_t k = 0; k < r_rows; ++k)
             volatility_simd::returns(x[k] + c, c == 0 ? (shared ? prev0 : b.lanes[k]->prev_real) : x[k][c - 1],
-                                     scratch.data() + k * chunk, n);
+                                     rows[k], n);
         for (std::size_t k = 0; k < W; ++k) {
             Buffer<double>& ring = b.lanes[k]->buffer;
             kernels::blocks::ring_exchange(ring.vals.data(), ring.capacity, ring.index, r[k], gone[k], n);
@@ -90,17 +90,6 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
         // The slot of the newest return is the one before the next write.
         st.buffer.prev_idx = st.buffer.index == 0 ? st.buffer.capacity - 1 : st.buffer.index - 1;
     }
-}
-
-// A multi-series batch first re-slots every ring oldest first (slot 0 the
-// next to be replaced), the layout its returned state keeps.
-inline void oldest_first(Buffer<double>& ring) {
-    ensure(ring.capacity >= 1 && ring.vals.size() == ring.capacity && ring.index < ring.capacity &&
-               ring.count == ring.capacity,
-           "volatility: lane ring unusable");
-    std::rotate(ring.vals.begin(), ring.vals.begin() + static_cast<std::ptrdiff_t>(ring.index), ring.vals.end());
-    ring.index = 0;
-    ring.prev_idx = ring.capacity - 1;
 }
 
 // The lane description of VOLATILITY: the lane state is the single-series
@@ -132,7 +121,9 @@ struct VolatilityDriver {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        for (std::size_t k = 0; k < W; ++k) oldest_first(b.lanes[k]->buffer);
+        // Each batch re-slots the rings oldest first, the layout that the
+        // returned states keep.
+        for (std::size_t k = 0; k < W; ++k) ring_buffer::single_buffer::simd_buffer::oldest_first(b.lanes[k]->buffer);
         run<W>(b, false);
     }
 
