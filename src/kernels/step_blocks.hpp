@@ -79,6 +79,19 @@ inline V_t<2> add_first(const V_t<2>& a, const V_t<2>& b) {
     return a + b;
 #endif
 }
+inline double add_first(double a, double b) {
+#if defined(__AVX__)
+    double r;
+    asm("vaddsd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+    return r;
+#elif defined(__SSE2__)
+    double r = a;
+    asm("addsd %1, %0" : "+x"(r) : "x"(b));
+    return r;
+#else
+    return a + b;
+#endif
+}
 inline V_t<4> add_first(const V_t<4>& a, const V_t<4>& b) {
 #if defined(__AVX__)
     V_t<4> r;
@@ -89,6 +102,16 @@ inline V_t<4> add_first(const V_t<4>& a, const V_t<4>& b) {
                                    add_first(__builtin_shufflevector(a, a, 2, 3), __builtin_shufflevector(b, b, 2, 3)),
                                    0, 1, 2, 3);
 #endif
+}
+
+// |a| per lane: the sign bit cleared, as fabs (NaN payloads kept).
+inline V_t<2> abs(const V_t<2>& a) {
+    typedef std::uint64_t U __attribute__((vector_size(16)));
+    return (V_t<2>)((U)a & (std::uint64_t{1} << 63 ^ ~std::uint64_t{0}));
+}
+inline V_t<4> abs(const V_t<4>& a) {
+    typedef std::uint64_t U __attribute__((vector_size(32)));
+    return (V_t<4>)((U)a & (std::uint64_t{1} << 63 ^ ~std::uint64_t{0}));
 }
 
 // fma per lane: one rounding.
