@@ -3,10 +3,13 @@
 // vectors stored back as V values of each series. Kernels whose step carries a
 // value from one step to the next (running sums, recursive averages) advance V
 // series together in one vector per step, while every memory access stays a
-// contiguous run of one series.
+// contiguous run of one series. Also the scratch rows and ring runs of the
+// kernels that work through a batch in chunks.
 //
 // The lane operations here are exact IEEE operations per lane, as the scalar
-// ones: a kernel gives in each lane the bits of its scalar form.
+// ones: a kernel gives in each lane the bits of its scalar form. Two-wide
+// forms exist everywhere, four-wide ones where the target has 256-bit
+// registers.
 #pragma once
 #include <array>
 #include <cmath>
@@ -21,9 +24,9 @@
 
 namespace kelvox::kernels::blocks {
 
-// Doubles per vector the blocks use: four with 256-bit registers, except on
-// cores that split them into two 128-bit halves (where the wider shuffles cost
-// more than they save), else two.
+// Doubles per vector the kernels use: four with 256-bit registers, except on
+// cores that split them into two 128-bit halves (there the wider shuffles
+// cost more than they save, measured), else two.
 #if defined(__AVX__) && !defined(__znver1__)
 inline constexpr std::size_t native_width = 4;
 #else
@@ -37,10 +40,12 @@ template <>
 struct Vec<2> {
     typedef double T __attribute__((vector_size(16)));
 };
+#if defined(__AVX__)
 template <>
 struct Vec<4> {
     typedef double T __attribute__((vector_size(32)));
 };
+#endif
 
 template <std::size_t V>
 using V_t = typename Vec<V>::T;
@@ -66,19 +71,6 @@ inline V_t<V> splat(double x) {
 // add instruction decides the NaN that comes out, and a compiler may swap the
 // operands of a plain `+` (the single-series loops keep the running value
 // first).
-inline V_t<2> add_first(const V_t<2>& a, const V_t<2>& b) {
-#if defined(__AVX__)
-    V_t<2> r;
-    asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
-    return r;
-#elif defined(__SSE2__)
-    V_t<2> r = a;
-    asm("addpd %1, %0" : "+x"(r) : "x"(b));
-    return r;
-#else
-    return a + b;
-#endif
-}
 inline double add_first(double a, double b) {
 #if defined(__AVX__)
     double r;
@@ -92,26 +84,24 @@ inline double add_first(double a, double b) {
     return a + b;
 #endif
 }
-inline V_t<4> add_first(const V_t<4>& a, const V_t<4>& b) {
+inline V_t<2> add_first(const V_t<2>& a, const V_t<2>& b) {
 #if defined(__AVX__)
-    V_t<4> r;
+    V_t<2> r;
     asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
     return r;
+#elif defined(__SSE2__)
+    V_t<2> r = a;
+    asm("addpd %1, %0" : "+x"(r) : "x"(b));
+    return r;
 #else
-    return __builtin_shufflevector(add_first(__builtin_shufflevector(a, a, 0, 1), __builtin_shufflevector(b, b, 0, 1)),
-                                   add_first(__builtin_shufflevector(a, a, 2, 3), __builtin_shufflevector(b, b, 2, 3)),
-                                   0, 1, 2, 3);
+    return a + b;
 #endif
 }
 
 // |a| per lane: the sign bit cleared, as fabs (NaN payloads kept).
 inline V_t<2> abs(const V_t<2>& a) {
     typedef std::uint64_t U __attribute__((vector_size(16)));
-    return (V_t<2>)((U)a & (std::uint64_t{1} << 63 ^ ~std::uint64_t{0}));
-}
-inline V_t<4> abs(const V_t<4>& a) {
-    typedef std::uint64_t U __attribute__((vector_size(32)));
-    return (V_t<4>)((U)a & (std::uint64_t{1} << 63 ^ ~std::uint64_t{0}));
+    return (V_t<2>)((U)a & ~(std::uint64_t{1} << 63));
 }
 
 // fma per lane: one rounding.
@@ -122,27 +112,12 @@ inline V_t<2> fma(const V_t<2>& a, const V_t<2>& b, const V_t<2>& c) {
     return V_t<2>{std::fma(a[0], b[0], c[0]), std::fma(a[1], b[1], c[1])};
 #endif
 }
-inline V_t<4> fma(const V_t<4>& a, const V_t<4>& b, const V_t<4>& c) {
-#if defined(__FMA__) && defined(__AVX__)
-    return (V_t<4>)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c);
-#else
-    return V_t<4>{std::fma(a[0], b[0], c[0]), std::fma(a[1], b[1], c[1]), std::fma(a[2], b[2], c[2]),
-                  std::fma(a[3], b[3], c[3])};
-#endif
-}
 
 inline V_t<2> sqrt(const V_t<2>& a) {
 #if defined(__SSE2__)
     return (V_t<2>)_mm_sqrt_pd((__m128d)a);
 #else
     return V_t<2>{std::sqrt(a[0]), std::sqrt(a[1])};
-#endif
-}
-inline V_t<4> sqrt(const V_t<4>& a) {
-#if defined(__AVX__)
-    return (V_t<4>)_mm256_sqrt_pd((__m256d)a);
-#else
-    return V_t<4>{std::sqrt(a[0]), std::sqrt(a[1]), std::sqrt(a[2]), std::sqrt(a[3])};
 #endif
 }
 
@@ -155,14 +130,6 @@ inline V_t<2> max_or_second(const V_t<2>& a, const V_t<2>& b) {
     return V_t<2>{a[0] > b[0] ? a[0] : b[0], a[1] > b[1] ? a[1] : b[1]};
 #endif
 }
-inline V_t<4> max_or_second(const V_t<4>& a, const V_t<4>& b) {
-#if defined(__AVX__)
-    return (V_t<4>)_mm256_max_pd((__m256d)a, (__m256d)b);
-#else
-    return V_t<4>{a[0] > b[0] ? a[0] : b[0], a[1] > b[1] ? a[1] : b[1], a[2] > b[2] ? a[2] : b[2],
-                  a[3] > b[3] ? a[3] : b[3]};
-#endif
-}
 
 // out[j][k] = rows[k][t + j], j, k < V.
 inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<2>, 2>& out) {
@@ -170,6 +137,36 @@ inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<
     out[0] = __builtin_shufflevector(a, b, 0, 2);
     out[1] = __builtin_shufflevector(a, b, 1, 3);
 }
+
+// rows[k][t + j] = in[j][k], j, k < V.
+inline void store_block(double* const* rows, std::size_t t, const std::array<V_t<2>, 2>& in) {
+    store<2>(rows[0] + t, __builtin_shufflevector(in[0], in[1], 0, 2));
+    store<2>(rows[1] + t, __builtin_shufflevector(in[0], in[1], 1, 3));
+}
+
+#if defined(__AVX__)
+inline V_t<4> add_first(const V_t<4>& a, const V_t<4>& b) {
+    V_t<4> r;
+    asm("vaddpd %2, %1, %0" : "=x"(r) : "x"(a), "x"(b));
+    return r;
+}
+inline V_t<4> abs(const V_t<4>& a) {
+    typedef std::uint64_t U __attribute__((vector_size(32)));
+    return (V_t<4>)((U)a & ~(std::uint64_t{1} << 63));
+}
+inline V_t<4> fma(const V_t<4>& a, const V_t<4>& b, const V_t<4>& c) {
+#if defined(__FMA__)
+    return (V_t<4>)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c);
+#else
+    return V_t<4>{std::fma(a[0], b[0], c[0]), std::fma(a[1], b[1], c[1]), std::fma(a[2], b[2], c[2]),
+                  std::fma(a[3], b[3], c[3])};
+#endif
+}
+inline V_t<4> sqrt(const V_t<4>& a) { return (V_t<4>)_mm256_sqrt_pd((__m256d)a); }
+inline V_t<4> max_or_second(const V_t<4>& a, const V_t<4>& b) {
+    return (V_t<4>)_mm256_max_pd((__m256d)a, (__m256d)b);
+}
+
 inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<4>, 4>& out) {
     // Halves of rows 0 and 2 (and of rows 1 and 3) side by side, then one
     // in-half unpack per output.
@@ -181,12 +178,6 @@ inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<
     out[1] = __builtin_shufflevector(a, b, 1, 5, 3, 7);
     out[2] = __builtin_shufflevector(c, d, 0, 4, 2, 6);
     out[3] = __builtin_shufflevector(c, d, 1, 5, 3, 7);
-}
-
-// rows[k][t + j] = in[j][k], j, k < V.
-inline void store_block(double* const* rows, std::size_t t, const std::array<V_t<2>, 2>& in) {
-    store<2>(rows[0] + t, __builtin_shufflevector(in[0], in[1], 0, 2));
-    store<2>(rows[1] + t, __builtin_shufflevector(in[0], in[1], 1, 3));
 }
 inline void store_block(double* const* rows, std::size_t t, const std::array<V_t<4>, 4>& in) {
     const V_t<4> u0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);  // rows 0 | 2, steps 0-1
@@ -202,6 +193,7 @@ inline void store_block(double* const* rows, std::size_t t, const std::array<V_t
     store<2>(rows[1] + t + 2, __builtin_shufflevector(u3, u3, 0, 1));
     store<2>(rows[3] + t + 2, __builtin_shufflevector(u3, u3, 2, 3));
 }
+#endif
 
 // Scratch rows of `len` doubles each, for the per-series passes of a chunk.
 // Rows start on cache lines and one line apart modulo the page, so that the
@@ -221,6 +213,11 @@ private:
     std::vector<double> store_;
     double* base_ = nullptr;
 };
+
+// n doubles from src to dst; nothing at all (no pointer used) for none.
+inline void copy(double* dst, const double* src, std::size_t n) {
+    if (n != 0) std::memcpy(dst, src, n * sizeof(double));
+}
 
 // The values that n steps of a ring of `cap` slots (next write at `index`)
 // replace, when step t pushes fresh[t]: step t replaces the value `cap` steps
@@ -243,8 +240,8 @@ inline void push_all(double* ring, std::uint64_t cap, std::uint64_t& index, cons
     const std::size_t head = n < cap ? n : static_cast<std::size_t>(cap);
     const std::uint64_t start = (index + (n - head) % cap) % cap;
     const std::size_t first = head < cap - start ? head : static_cast<std::size_t>(cap - start);
-    std::memcpy(ring + start, fresh + (n - head), first * sizeof(double));
-    std::memcpy(ring, fresh + (n - head) + first, (head - first) * sizeof(double));
+    copy(ring + start, fresh + (n - head), first);
+    copy(ring, fresh + (n - head) + first, head - first);
     index = (index + n % cap) % cap;
 }
 
@@ -256,7 +253,7 @@ inline void ring_exchange(double* ring, std::uint64_t cap, std::uint64_t& index,
     const Leaving lv = leaving(ring, cap, index, fresh, n);
     std::size_t at = 0;
     for (std::size_t r = 0; r < 3; ++r) {
-        std::memcpy(gone + at, lv.run[r], lv.len[r] * sizeof(double));
+        copy(gone + at, lv.run[r], lv.len[r]);
         at += lv.len[r];
     }
     push_all(ring, cap, index, fresh, n);

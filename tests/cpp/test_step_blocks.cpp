@@ -54,7 +54,9 @@ using namespace step_blocks_test;
 
 TEST(step_blocks_transpose_both_ways) {
     check_transposes<2>();
+#if defined(__AVX__)
     check_transposes<4>();
+#endif
 }
 
 TEST(step_blocks_add_keeps_the_first_nan) {
@@ -68,12 +70,15 @@ TEST(step_blocks_add_keeps_the_first_nan) {
     CHECK_BITS(r[0], pos);
     CHECK_BITS(s[0], neg);
     CHECK_BITS(r[1], 3.0);
+    CHECK_BITS(kb::add_first(kb::V_t<2>{-0.0, 1.0}, kb::V_t<2>{-0.0, -1.0})[0], -0.0);
+#if defined(__AVX__)
     const kb::V_t<4> c{neg, pos, 1.0, -0.0}, d{pos, neg, -0.0, -0.0};
     const kb::V_t<4> t = kb::add_first(c, d);
     CHECK_BITS(t[0], neg);
     CHECK_BITS(t[1], pos);
     CHECK_BITS(t[2], 1.0);
     CHECK_BITS(t[3], -0.0);
+#endif
 }
 
 TEST(step_blocks_lane_maximum_and_abs) {
@@ -84,11 +89,9 @@ TEST(step_blocks_lane_maximum_and_abs) {
     CHECK_BITS(m[1], 0.5);
     CHECK_BITS(n[0], 2.0);
     CHECK_BITS(n[1], 0.5);
-    const kb::V_t<4> a = kb::abs(kb::V_t<4>{-0.0, -3.0, from_bits(0xfff8000000000001ULL), 2.0});
+    const kb::V_t<2> a = kb::abs(kb::V_t<2>{-0.0, from_bits(0xfff8000000000001ULL)});
     CHECK_BITS(a[0], 0.0);
-    CHECK_BITS(a[1], 3.0);
-    CHECK_BITS(a[2], from_bits(0x7ff8000000000001ULL));
-    CHECK_BITS(a[3], 2.0);
+    CHECK_BITS(a[1], from_bits(0x7ff8000000000001ULL));
 }
 
 TEST(step_blocks_rows_start_on_lines_at_staggered_offsets) {
