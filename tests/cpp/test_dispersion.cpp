@@ -594,3 +594,87 @@ TEST(cvi_lane_paths_match_the_single_path) {
     CHECK(by_option::cvi::indicator_by_options<2>(in2(empty, empty), {opt(q[0]), opt(q[1])}).error() ==
           IndicatorError::NotEnoughData);
 }
+
+// ------------------------------------------------------------------ long lane runs
+
+// Sixteen series of ragged lengths, long enough that the lane kernels work in
+// several chunks, with batches of every width and periods beyond a chunk; one
+// series holds a NaN and one a zero. VOLATILITY and CVI give the single-series
+// bits, STDDEV's option sets too, MD's series its plain left-to-right sums.
+TEST(lane_paths_over_long_ragged_runs) {
+    constexpr std::size_t N = 16;
+    std::array<Series, N> xs, lows;
+    std::array<common::Inputs<1>, N> one;
+    std::array<common::Inputs<2>, N> two;
+    for (std::size_t k = 0; k < N; ++k) {
+        xs[k] = prices(1500 + 37 * k, 60 + k);
+        lows[k].resize(xs[k].size());
+        for (std::size_t i = 0; i < xs[k].size(); ++i) lows[k][i] = xs[k][i] - 0.1 - 0.03 * double((i * 7 + k) % 11);
+    }
+    xs[3][900] = qnan;
+    lows[5][1200] = qnan;
+    xs[9][1000] = 0.0;
+    for (std::size_t k = 0; k < N; ++k) {
+        one[k] = in1(xs[k]);
+        two[k] = in2(xs[k], lows[k]);
+    }
+    const Series more = prices(700, 99), more_low = slice(lows[0], 0, 700);
+    for (const double p : {3.0, 600.0}) {
+        auto va = by_asset::volatility::indicator_by_assets<N>(one, opt(p));
+        auto ca = by_asset::cvi::indicator_by_assets<N>(two, opt(p / 2.0));
+        REQUIRE(va && ca);
+        for (std::size_t k = 0; k < N; ++k) {
+            auto vs = volatility::indicator(one[k], opt(p));
+            auto cs = cvi::indicator(two[k], opt(p / 2.0));
+            CHECK(same_bits(va.value().first[k][0], vs.value().first[0]));
+            CHECK(same_bits(ca.value().first[k][0], cs.value().first[0]));
+            auto v1 = va.value().second[k];
+            auto c1 = ca.value().second[k];
+            CHECK(same_bits(v1.batch_indicator(in1(more)).value()[0], vs.value().second.batch_indicator(in1(more)).value()[0]));
+            CHECK(same_bits(c1.batch_indicator(in2(more, more_low)).value()[0],
+                            cs.value().second.batch_indicator(in2(more, more_low)).value()[0]));
+        }
+    }
+    // Option sets over one series, periods on both sides of a chunk.
+    const double periods[8] = {1.0, 2.0, 7.0, 300.0, 513.0, 600.0, 14.0, 3.5};
+    std::array<std::span<const double>, 8> sets;
+    for (std::size_t k = 0; k < 8; ++k) sets[k] = opt(periods[k]);
+    auto vo = by_option::volatility::indicator_by_options<8>(one[3], sets);
+    auto co = by_option::cvi::indicator_by_options<8>(two[5], sets);
+    auto so = by_option::stddev::indicator_by_options<8>(one[3], sets, with_sma);
+    REQUIRE(vo && co && so);
+    for (std::size_t k = 0; k < 8; ++k) {
+        auto vs = volatility::indicator(one[3], sets[k]);
+        auto cs = cvi::indicator(two[5], sets[k]);
+        auto ss = stddev::indicator(one[3], sets[k], with_sma);
+        CHECK(same_bits(vo.value().first[k][0], vs.value().first[0]));
+        CHECK_EQ(json::to_json(vo.value().second[k]), json::to_json(vs.value().second));
+        CHECK(same_bits(co.value().first[k][0], cs.value().first[0]));
+        CHECK_EQ(json::to_json(co.value().second[k]), json::to_json(cs.value().second));
+        CHECK(same_bits(so.value().first[k][0], ss.value().first[0]));
+        CHECK(same_bits(so.value().first[k][1], ss.value().first[1]));
+    }
+    // MD over the series: each window's plain sum, floored.
+    for (const double p : {9.0, 300.0}) {
+        auto ma = by_asset::md::indicator_by_assets<N>(one, opt(p), with_sma);
+        REQUIRE(ma);
+        const std::size_t q = static_cast<std::size_t>(p);
+        const double m = 1.0 / p;
+        for (const std::size_t k : {std::size_t{0}, std::size_t{3}, std::size_t{15}}) {
+            const Series& y = xs[k];
+            double sum = 0.0;
+            for (std::size_t i = 0; i < q; ++i) sum = sum + y[i];
+            bool all = true;
+            for (std::size_t i = 0; i + q < y.size(); ++i) {
+                sum = sum + (y[q + i] - y[i]);
+                const double mean = sum * m;
+                double dev = 0.0;
+                for (std::size_t j = 1; j <= q; ++j) dev = dev + std::fabs(y[i + j] - mean);
+                const double v = dev * m;
+                all = all && check::same_bits(ma.value().first[k][0][i], v > eps ? v : eps) &&
+                      check::same_bits(ma.value().first[k][1][i], mean);
+            }
+            CHECK(all);
+        }
+    }
+}

@@ -3,92 +3,115 @@
 // its own lane with the single-series operations, so every output and state
 // is bit-identical to a single-series call.
 //
-// N pairs: the rings sit side by side in one ring of lane vectors. N periods:
-// every lane stands at the same bar, so a bar's range is computed once; each
-// lane keeps its own ring of its own period in a multi-ring.
+// N pairs: every batch re-slots the rings oldest first, as a ring of lane
+// vectors with one set of positions would, so the returned states keep that
+// layout. N periods: every lane stands at the same bar and keeps its own ring
+// of its own period.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/internal_error.hpp"
 #include "indicators/cvi/cvi.hpp"
 #include "indicators/cvi/cvi_simd.hpp"
+#include "kernels/step_blocks.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/simd_buffer.hpp"
-#include "ring_buffer/unsync_multi_buffer/multi_buffer.hpp"
 
 namespace kelvox::indicators::cvi {
-
-// W pairs of series of one period.
-template <std::size_t W>
-[[gnu::noinline]] void stream_assets(Buffer<math::LaneVector<W>>& ring, const std::array<const double*, W>& high,
-                                     const std::array<const double*, W>& low, const std::array<double*, W>& out,
-                                     std::size_t steps, double alpha, double one_minus_alpha) {
-    using V = math::LaneVector<W>;
-    const V a(alpha), b(one_minus_alpha);
-    V* vals = ring.vals.data();
-    const std::uint64_t cap = ring.capacity;
-    std::uint64_t index = ring.index, prev_idx = ring.prev_idx;
-    V prev = vals[prev_idx];
-    for (std::size_t j = 0; j < steps; ++j) {
-        V h, l;
-        for (std::size_t k = 0; k < W; ++k) {
-            h[k] = high[k][j];
-            l[k] = low[k][j];
-        }
-        const V old = vals[index];
-        const V now = smooth(prev, b, a, range_of(h, l));
-        vals[index] = now;
-        prev_idx = index;
-        index = index + 1 == cap ? 0 : index + 1;
-        const V o = change(now, old);
-        for (std::size_t k = 0; k < W; ++k) out[k][j] = o[k];
-        prev = now;
-    }
-    ring.index = index;
-    ring.prev_idx = prev_idx;
-}
-
-// One pair of series, W periods.
-template <std::size_t W>
-[[gnu::noinline]] void stream_options(ring_buffer::unsync_multi_buffer::UnsyncBuffer<W>& rings, const double* high,
-                                      const double* low, const std::array<double*, W>& out, std::size_t steps,
-                                      const math::LaneVector<W>& a, const math::LaneVector<W>& b) {
-    using V = math::LaneVector<W>;
-    std::array<double*, W> vals;
-    std::array<std::uint64_t, W> index = rings.index, prev_idx = rings.prev_idx;
-    const std::array<std::uint64_t, W> cap = rings.capacity;
-    V prev;
-    for (std::size_t k = 0; k < W; ++k) {
-        vals[k] = rings.vals[k].data();
-        prev[k] = vals[k][prev_idx[k]];
-    }
-    for (std::size_t t = 0; t < steps; ++t) {
-        const V range(range_of(high[t], low[t]));
-        V old;
-        for (std::size_t k = 0; k < W; ++k) old[k] = vals[k][index[k]];
-        const V now = smooth(prev, b, a, range);
-        const V o = change(now, old);
-        for (std::size_t k = 0; k < W; ++k) {
-            vals[k][index[k]] = now[k];
-            prev_idx[k] = index[k];
-            index[k] = index[k] + 1 == cap[k] ? 0 : index[k] + 1;
-            out[k][t] = o[k];
-        }
-        prev = now;
-    }
-    rings.index = index;
-    rings.prev_idx = prev_idx;
-}
 
 struct LaneParams {
     std::uint64_t period = 0;
     std::uint64_t min_len = 0;          // from the option as given: 3.5 needs 7 bars
     std::array<double, 2> multiplier{};  // alpha, 1 - alpha
 };
+
+// W series of one period: the rings re-slotted oldest first (the layout the
+// returned states keep) and gathered into one lane ring with one write
+// position, every step in lane form, the rings scattered back.
+template <std::size_t W>
+void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
+    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    const std::size_t steps = b.steps;
+    const std::uint64_t cap = b.lanes[0]->capacity;
+    std::array<const double*, W> high, low;
+    std::array<double*, W> out;
+    std::array<double, W> prev, alpha, beta;
+    std::vector<double> lane_ring(static_cast<std::size_t>(cap) * W);
+    for (std::size_t k = 0; k < W; ++k) {
+        Buffer<double>& ring = *b.lanes[k];
+        ensure(b.inputs[k][0].size() == steps && b.inputs[k][1].size() == steps && b.outputs[k][0].size() == steps,
+               "cvi: lane windows disagree");
+        ensure(ring.capacity == cap, "cvi: lane rings disagree");
+        ring_buffer::single_buffer::simd_buffer::oldest_first(ring);
+        high[k] = b.inputs[k][0].data();
+        low[k] = b.inputs[k][1].data();
+        out[k] = b.outputs[k][0].data();
+        prev[k] = ring.vals[ring.prev_idx];
+        alpha[k] = b.params[k]->multiplier[0];
+        beta[k] = b.params[k]->multiplier[1];
+        for (std::size_t s = 0; s < cap; ++s) lane_ring[s * W + k] = ring.vals[s];
+    }
+    std::uint64_t index = 0;
+    cvi_simd::steps_in_lanes<V, W / V>(high.data(), low.data(), out.data(), lane_ring.data(), cap, index, prev.data(),
+                                       alpha.data(), beta.data(), steps);
+    for (std::size_t k = 0; k < W; ++k) {
+        Buffer<double>& ring = *b.lanes[k];
+        for (std::size_t s = 0; s < cap; ++s) ring.vals[s] = lane_ring[s * W + k];
+        ring.index = index;
+        // The slot of the newest value is the one before the next write.
+        ring.prev_idx = index == 0 ? cap - 1 : index - 1;
+    }
+}
+
+// W periods over one pair of series, every lane at the same bar: in chunks,
+// the ranges once for all lanes, the smoothing chains of all lanes (each with
+// its own multipliers) step by step, then per lane the changes against its
+// own ring of its own period.
+template <std::size_t W>
+void run_shared(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
+    constexpr std::size_t chunk = 512;
+    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    const std::size_t steps = b.steps;
+    const double* high = b.inputs[0][0].data();
+    const double* low = b.inputs[0][1].data();
+    std::array<double*, W> out;
+    std::array<double, W> prev, alpha, beta;
+    for (std::size_t k = 0; k < W; ++k) {
+        const Buffer<double>& ring = *b.lanes[k];
+        ensure(b.inputs[k][0].size() == steps && b.inputs[k][1].size() == steps && b.outputs[k][0].size() == steps,
+               "cvi: lane windows disagree");
+        ensure(ring.capacity >= 1 && ring.vals.size() == ring.capacity && ring.index < ring.capacity &&
+                   ring.prev_idx < ring.capacity,
+               "cvi: lane ring unusable");
+        out[k] = b.outputs[k][0].data();
+        prev[k] = ring.vals[ring.prev_idx];
+        alpha[k] = b.params[k]->multiplier[0];
+        beta[k] = b.params[k]->multiplier[1];
+    }
+    // Rows: the ranges, then each lane's smoothed values.
+    kernels::blocks::Rows rows(1 + W, chunk);
+    std::array<double*, W> now;
+    for (std::size_t k = 0; k < W; ++k) now[k] = rows[1 + k];
+    for (std::size_t c = 0; c < steps; c += chunk) {
+        const std::size_t n = steps - c < chunk ? steps - c : chunk;
+        cvi_simd::ranges(high + c, low + c, rows[0], n);
+        cvi_simd::smooth_shared<V, W / V>(rows[0], alpha.data(), beta.data(), prev.data(), now.data(), n);
+        for (std::size_t k = 0; k < W; ++k) {
+            Buffer<double>& ring = *b.lanes[k];
+            cvi_simd::changes_through_ring(ring.vals.data(), ring.capacity, ring.index, now[k], out[k] + c, n);
+        }
+    }
+    for (std::size_t k = 0; k < W; ++k) {
+        Buffer<double>& ring = *b.lanes[k];
+        // The slot of the newest value is the one before the next write.
+        ring.prev_idx = ring.index == 0 ? ring.capacity - 1 : ring.index - 1;
+    }
+}
 
 // The lane description of CVI: the lane state is the ring of smoothed ranges.
 struct CviDriver {
@@ -117,54 +140,34 @@ struct CviDriver {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> high, low;
-        std::array<double*, W> out;
-        std::array<const Lane*, W> rings;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k][0].size() == b.steps && b.inputs[k][1].size() == b.steps &&
-                       b.outputs[k][0].size() == b.steps,
-                   "cvi: lane windows disagree");
-            high[k] = b.inputs[k][0].data();
-            low[k] = b.inputs[k][1].data();
-            out[k] = b.outputs[k][0].data();
-            rings[k] = b.lanes[k];
-            ensure(rings[k]->capacity == rings[0]->capacity && rings[k]->count == rings[k]->capacity,
-                   "cvi: lane rings disagree");
+        if constexpr (W == 1) {
+            // Re-slotted oldest first, as every multi-series batch is.
+            ring_buffer::single_buffer::simd_buffer::oldest_first(*b.lanes[0]);
+            run_one(b);
+        } else {
+            run_series<W>(b);
         }
-        auto lanes = ring_buffer::single_buffer::simd_buffer::from_f64_buffers<W>(std::span<const Lane* const>(rings));
-        ensure(lanes.capacity >= 1, "cvi: lane ring without slots");
-        const auto [alpha, one_minus_alpha] = b.params[0]->multiplier;
-        stream_assets<W>(lanes, high, low, out, b.steps, alpha, one_minus_alpha);
-        cvi_simd::import::SimdBufferExt::write_states<W>(lanes, std::span<Lane* const>(b.lanes));
     }
 
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        math::LaneVector<W> a, c;
-        std::array<double*, W> out;
-        std::array<const Lane*, W> rs;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.outputs[k][0].size() == b.steps && b.inputs[k][0].size() == b.steps &&
-                       b.inputs[k][1].size() == b.steps,
-                   "cvi: lane windows disagree");
-            a[k] = b.params[k]->multiplier[0];
-            c[k] = b.params[k]->multiplier[1];
-            out[k] = b.outputs[k][0].data();
-            rs[k] = b.lanes[k];
-            ensure(rs[k]->capacity >= 1 && rs[k]->vals.size() == rs[k]->capacity && rs[k]->index < rs[k]->capacity &&
-                       rs[k]->prev_idx < rs[k]->capacity,
-                   "cvi: lane ring unusable");
-        }
-        auto rings =
-            ring_buffer::unsync_multi_buffer::UnsyncBuffer<W>::from_buffers(std::span<const Lane* const>(rs));
-        // Every lane stands at the same bar and reads the same values.
-        stream_options<W>(rings, b.inputs[0][0].data(), b.inputs[0][1].data(), out, b.steps, a, c);
-        auto back = rings.to_f64_buffers();
-        for (std::size_t k = 0; k < W; ++k) *b.lanes[k] = std::move(back[k]);
+        if constexpr (W == 1)
+            run_one(b);
+        else
+            run_shared<W>(b);
     }
 
     static State finish(const common::Inputs<2>&, const Params& p, Lane&& ring) {
         return {std::move(ring), p.multiplier};
+    }
+
+private:
+    // One lane: the single-series steady state.
+    static void run_one(const lanes::Batch<1, Lane, Params>& b) {
+        ensure(b.inputs[0][0].size() == b.steps && b.inputs[0][1].size() == b.steps && b.outputs[0][0].size() == b.steps,
+               "cvi: lane windows disagree");
+        stream(*b.lanes[0], b.inputs[0][0].data(), b.inputs[0][1].data(), b.outputs[0][0].data(), b.steps,
+               b.params[0]->multiplier[0], b.params[0]->multiplier[1]);
     }
 };
 

@@ -1,6 +1,8 @@
 // CVI's lane ring: the rings of L series of one period side by side, one
 // lane vector per slot with one set of positions, and its write-back into
-// the per-series rings.
+// the per-series rings. Also the lane kernels of the drivers: the smoothing
+// inputs and the percentage changes of one series, and the smoothing chains
+// of many lanes in transposed blocks.
 #pragma once
 #include <cstddef>
 #include <span>
@@ -8,8 +10,168 @@
 
 #include "indicators/cvi/cvi.hpp"
 #include "core/internal_error.hpp"
+#include "kernels/step_blocks.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/simd_buffer.hpp"
+
+namespace kelvox::indicators::cvi_simd {
+
+// r[t] = range_of(high[t], low[t]), packed along the series.
+[[gnu::noinline]] inline void ranges(const double* __restrict high, const double* __restrict low,
+                                     double* __restrict r, std::size_t n) {
+    namespace kb = kernels::blocks;
+    constexpr std::size_t V = kb::native_width;
+    const kb::V_t<V> floor_v = kb::splat<V>(cvi::range_floor);
+    std::size_t t = 0;
+    // The maximum gives the floor for a NaN difference, as range_of does.
+    for (; t + V <= n; t += V) kb::store<V>(r + t, kb::max_or_second(kb::load<V>(high + t) - kb::load<V>(low + t), floor_v));
+    for (; t < n; ++t) r[t] = cvi::range_of(high[t], low[t]);
+}
+
+// out[t] = change(now[t], old[t]), packed along the series.
+[[gnu::noinline]] inline void changes(const double* __restrict now, const double* __restrict old,
+                                      double* __restrict out, std::size_t n) {
+    for (std::size_t t = 0; t < n; ++t) out[t] = cvi::change(now[t], old[t]);
+}
+
+// One lane's n new smoothed values now[0 .. n - 1] pushed through its ring:
+// out[t] is the change of now[t] against the value `cap` steps back, and the
+// ring ends as n single steps leave it.
+inline void changes_through_ring(double* ring, std::uint64_t cap, std::uint64_t& index, const double* now,
+                                 double* out, std::size_t n) {
+    const kernels::blocks::Leaving lv = kernels::blocks::leaving(ring, cap, index, now, n);
+    std::size_t at = 0;
+    for (std::size_t r = 0; r < 3; ++r) {
+        changes(now + at, lv.run[r], out + at, lv.len[r]);
+        at += lv.len[r];
+    }
+    kernels::blocks::push_all(ring, cap, index, now, n);
+}
+
+// G groups of V lanes smoothing one series of ranges, each lane with its own
+// multipliers: lane k's value prev[k] becomes fma(prev, beta[k], alpha[k] *
+// range[t]) at step t and is written to now[k][t]. The groups' chains are
+// interleaved step by step, so their latencies overlap.
+template <std::size_t V, std::size_t G>
+[[gnu::noinline]] void smooth_shared(const double* range, const double* alpha, const double* beta, double* prev,
+                                     double* const* now_rows, std::size_t n) {
+    namespace kb = kernels::blocks;
+    using T = kb::V_t<V>;
+    constexpr std::size_t W = V * G;
+    double* now[W];
+    for (std::size_t k = 0; k < W; ++k) now[k] = now_rows[k];
+    std::array<T, G> p, av, bv;
+    for (std::size_t g = 0; g < G; ++g) {
+        p[g] = kb::load<V>(prev + g * V);
+        av[g] = kb::load<V>(alpha + g * V);
+        bv[g] = kb::load<V>(beta + g * V);
+    }
+    std::size_t t = 0;
+    for (; t + V <= n; t += V) {
+        for (std::size_t g = 0; g < G; ++g) {
+            std::array<T, V> xn;
+            for (std::size_t j = 0; j < V; ++j) {
+                p[g] = kb::fma(p[g], bv[g], av[g] * kb::splat<V>(range[t + j]));
+                xn[j] = p[g];
+            }
+            kb::store_block(now + g * V, t, xn);
+        }
+    }
+    for (std::size_t g = 0; g < G; ++g) kb::store<V>(prev + g * V, p[g]);
+    for (std::size_t k = 0; k < W; ++k) {
+        double pk = prev[k];
+        for (std::size_t i = t; i < n; ++i) {
+            pk = cvi::smooth(pk, beta[k], alpha[k], range[i]);
+            now[k][i] = pk;
+        }
+        prev[k] = pk;
+    }
+}
+
+// G groups of V lanes of one period through n steps in lane form: the bars
+// come in transposed blocks, lane k's smoothed value prev[k] becomes
+// fma(prev, beta[k], alpha[k] * range(high[k][t], low[k][t])), the value it
+// replaces in the lane ring (slot s holds lane k at ring[s * W + k]; one
+// write position for all lanes) is the one `cap` steps back, and out[k][t]
+// receives the change, transposed back. Blocks of 8 steps (a cache line of
+// every row) with the groups' chains interleaved inside; the bars of a block
+// further on are prefetched, as 2W streams are more than the hardware
+// follows on its own.
+template <std::size_t V, std::size_t G>
+[[gnu::noinline]] void steps_in_lanes(const double* const* high_rows, const double* const* low_rows,
+                                      double* const* out_rows, double* ring, std::uint64_t cap,
+                                      std::uint64_t& index_io, double* prev, const double* alpha, const double* beta,
+                                      std::size_t n) {
+    namespace kb = kernels::blocks;
+    using T = kb::V_t<V>;
+    constexpr std::size_t W = V * G;
+    constexpr std::size_t B = 8;
+    constexpr std::size_t ahead = 8 * B;  // prefetch distance in steps
+    static_assert(B % V == 0);
+    const double* high[W];
+    const double* low[W];
+    double* out[W];
+    for (std::size_t k = 0; k < W; ++k) {
+        high[k] = high_rows[k];
+        low[k] = low_rows[k];
+        out[k] = out_rows[k];
+    }
+    std::array<T, G> p, av, bv;
+    for (std::size_t g = 0; g < G; ++g) {
+        p[g] = kb::load<V>(prev + g * V);
+        av[g] = kb::load<V>(alpha + g * V);
+        bv[g] = kb::load<V>(beta + g * V);
+    }
+    const T hundred = kb::splat<V>(100.0), floor_v = kb::splat<V>(cvi::range_floor);
+    std::uint64_t index = index_io;
+    // One step of group g: the single-series step of each of its lanes.
+    auto step = [&](std::size_t g, const T& h, const T& l, double* slot) {
+        double* cell = slot + g * V;
+        const T old = kb::load<V>(cell);
+        p[g] = kb::fma(p[g], bv[g], av[g] * kb::max_or_second(h - l, floor_v));
+        kb::store<V>(cell, p[g]);
+        return ((p[g] - old) / old) * hundred;
+    };
+    std::size_t t = 0;
+    for (; t + B <= n; t += B) {
+        if (t + ahead < n)
+            for (std::size_t k = 0; k < W; ++k) {
+                __builtin_prefetch(high[k] + t + ahead);
+                __builtin_prefetch(low[k] + t + ahead);
+            }
+        for (std::size_t u = 0; u < B; u += V) {
+            std::array<double*, V> slot;
+            for (std::size_t j = 0; j < V; ++j) {
+                slot[j] = ring + index * W;
+                index = index + 1 == cap ? 0 : index + 1;
+            }
+            for (std::size_t g = 0; g < G; ++g) {
+                std::array<T, V> xh, xl, o;
+                kb::load_block(high + g * V, t + u, xh);
+                kb::load_block(low + g * V, t + u, xl);
+                for (std::size_t j = 0; j < V; ++j) o[j] = step(g, xh[j], xl[j], slot[j]);
+                kb::store_block(out + g * V, t + u, o);
+            }
+        }
+    }
+    for (; t < n; ++t) {
+        double* slot = ring + index * W;
+        for (std::size_t g = 0; g < G; ++g) {
+            T h, l;
+            for (std::size_t j = 0; j < V; ++j) {
+                h[j] = high[g * V + j][t];
+                l[j] = low[g * V + j][t];
+            }
+            const T o = step(g, h, l, slot);
+            for (std::size_t j = 0; j < V; ++j) out[g * V + j][t] = o[j];
+        }
+        index = index + 1 == cap ? 0 : index + 1;
+    }
+    for (std::size_t g = 0; g < G; ++g) kb::store<V>(prev + g * V, p[g]);
+    index_io = index;
+}
+
+}  // namespace kelvox::indicators::cvi_simd
 
 namespace kelvox::indicators::cvi_simd::import {
 

@@ -1,6 +1,7 @@
 #include "indicators/md/md.hpp"
 
 #include "core/internal_error.hpp"
+#include "kernels/step_blocks.hpp"
 
 namespace kelvox::indicators::md {
 
@@ -27,11 +28,60 @@ inline double deviation_sum(const double* w, std::size_t p, double mean) {
     }
 }
 
+// deviation_sum of G consecutive windows (window g is w[g .. g + p - 1],
+// its mean mean[g]) side by side: each window keeps its own chain in
+// deviation_sum's order, so the bits are the same, and the G chains overlap
+// (one window alone waits on its additions).
+template <std::size_t N, std::size_t G>
+inline void deviation_sums(const double* w, std::size_t p, const double* mean, double* dev) {
+    if constexpr (N == 1) {
+        for (std::size_t g = 0; g < G; ++g) dev[g] = 0.0;
+        for (std::size_t k = 0; k < p; ++k)
+            for (std::size_t g = 0; g < G; ++g) dev[g] = dev[g] + math::abs(w[g + k] - mean[g]);
+    } else {
+        const std::size_t chunks = p / N;
+        math::LaneVector<N> mv[G], acc[G];
+        for (std::size_t g = 0; g < G; ++g) {
+            mv[g] = math::LaneVector<N>(mean[g]);
+            acc[g] = math::LaneVector<N>(0.0);
+        }
+        for (std::size_t c = 0; c < chunks; ++c)
+            for (std::size_t g = 0; g < G; ++g)
+                acc[g] = acc[g] + math::abs(math::LaneVector<N>::load(w + g + c * N) - mv[g]);
+        for (std::size_t g = 0; g < G; ++g) {
+            double d = acc[g][0];
+            for (std::size_t j = 1; j < N; ++j) d = d + acc[g][j];
+            for (std::size_t k = chunks * N; k < p; ++k) d = d + math::abs(w[g + k] - mean[g]);
+            dev[g] = d;
+        }
+    }
+}
+
+// Windows side by side: six with four partial sums each, three with eight,
+// four with one (enough chains to keep the adders busy).
+template <std::size_t N>
+inline constexpr std::size_t windows_at_once = N == 8 ? 3 : N == 4 ? 6 : 4;
+
 template <std::size_t N, bool WithSma>
 [[gnu::noinline]] double walk(const double* x, std::size_t n, std::size_t p, double* md, double* sma, double sum,
                               double m) {
-    for (std::size_t t = p; t < n; ++t) {
-        sum = sum + (x[t] - x[t - p]);
+    constexpr std::size_t G = windows_at_once<N>;
+    std::size_t t = p;
+    for (; t + G <= n; t += G) {
+        double mean[G], dev[G];
+        // The running sum is the add's first operand (its NaN wins a tie).
+        for (std::size_t g = 0; g < G; ++g) {
+            sum = kernels::blocks::add_first(sum, x[t + g] - x[t + g - p]);
+            mean[g] = m * sum;
+        }
+        deviation_sums<N, G>(x + (t - p + 1), p, mean, dev);
+        for (std::size_t g = 0; g < G; ++g) {
+            md[t + g - p] = m * dev[g];
+            if constexpr (WithSma) sma[t + g - p] = mean[g];
+        }
+    }
+    for (; t < n; ++t) {
+        sum = kernels::blocks::add_first(sum, x[t] - x[t - p]);
         const double mean = m * sum;
         const double dev = deviation_sum<N>(x + (t - p + 1), p, mean);
         md[t - p] = m * dev;

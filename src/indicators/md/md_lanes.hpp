@@ -1,10 +1,10 @@
 // MD over N series or N periods at once on the lane runners.
 //
-// N series: the lanes transpose each batch's windows once and then run every
-// term of the deviation pass as one lane operation. Unlike the single-series
-// path, each window's deviation is the plain left-to-right sum and every value
-// is floored at the double epsilon (a NaN deviation gives the floor); states
-// continue with the single-series rules.
+// N series: the lanes put their windows side by side, chunk by chunk, and run
+// every term of the deviation pass as one lane operation. Unlike the
+// single-series path, each window's deviation is the plain left-to-right sum
+// and every value is floored at the double epsilon (a NaN deviation gives the
+// floor); states continue with the single-series rules.
 //
 // N periods: the single-series computation once per option set, in set order,
 // so every set gets exactly its single-series results and errors.
@@ -17,6 +17,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/md/md.hpp"
+#include "kernels/step_blocks.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
@@ -24,43 +25,123 @@ namespace kelvox::indicators::md {
 
 inline constexpr double lane_floor = 2.220446049250313e-16;
 
-// Each window's deviation is one left-to-right chain of p additions; four
-// consecutive windows are summed side by side so that their independent
-// chains overlap (each chain keeps its own order, so the bits do not change).
-template <std::size_t W, bool WithSma>
-[[gnu::noinline]] math::LaneVector<W> lanes_walk(const math::LaneVector<W>* win, std::size_t p, std::size_t steps,
-                                                 math::LaneVector<W> sum, const math::LaneVector<W>& m,
-                                                 const std::array<double*, W>& md_out,
-                                                 const std::array<double*, W>& sma_out) {
-    using V = math::LaneVector<W>;
-    constexpr std::size_t G = 4;
-    const V floor_v(lane_floor);
+namespace lanes_detail {
+
+namespace kb = kernels::blocks;
+
+// Lane values of V series for V >= 2 (a vector) or one (a double).
+template <std::size_t V>
+struct Lanes {
+    using T = kb::V_t<V>;
+    static T load(const double* p) { return kb::load<V>(p); }
+    static void store(double* p, const T& v) { kb::store<V>(p, v); }
+    static T splat(double x) { return kb::splat<V>(x); }
+    static T abs(const T& a) { return kb::abs(a); }
+    static T max_or_second(const T& a, const T& b) { return kb::max_or_second(a, b); }
+};
+template <>
+struct Lanes<1> {
+    using T = double;
+    static T load(const double* p) { return *p; }
+    static void store(double* p, T v) { *p = v; }
+    static T splat(double x) { return x; }
+    static T abs(T a) { return math::abs(a); }
+    static T max_or_second(T a, T b) { return a > b ? a : b; }
+};
+
+// out[t * V + k] = rows[k][from + t] for t < count: V series side by side.
+template <std::size_t V>
+inline void interleave(const double* const* rows, std::size_t from, std::size_t count, double* out) {
+    std::size_t t = 0;
+    if constexpr (V > 1) {
+        for (; t + V <= count; t += V) {
+            std::array<kb::V_t<V>, V> block;
+            const double* at[V];
+            for (std::size_t k = 0; k < V; ++k) at[k] = rows[k] + from;
+            kb::load_block(at, t, block);
+            for (std::size_t j = 0; j < V; ++j) kb::store<V>(out + (t + j) * V, block[j]);
+        }
+    }
+    for (; t < count; ++t)
+        for (std::size_t k = 0; k < V; ++k) out[t * V + k] = rows[k][from + t];
+}
+
+// V lanes over n windows of p values: win holds the lanes' values side by
+// side (value t of lane k at win[t * V + k], t < p + n), window i being
+// values i + 1 .. i + p. The running sums slide into the means first; then
+// the deviations of blocks of windows are summed side by side, each window
+// its own left-to-right chain of p additions (so blocks change no bits), and
+// the results are transposed back to the lanes' rows. `mean` is scratch for
+// n * V values.
+template <std::size_t V, bool WithSma>
+[[gnu::noinline]] void deviation_blocks(const double* win, std::size_t p, std::size_t n, double* sum, double m,
+                                        double* const* md_rows, double* const* sma_rows, double* mean) {
+    using L = Lanes<V>;
+    using T = typename L::T;
+    // Four windows at a time: enough chains to hide the add latency, few
+    // enough that the sums and means stay in registers.
+    constexpr std::size_t B = 4;
+    static_assert(V == 1 || B % V == 0);
+    double* md[V];
+    double* sma[V];
+    for (std::size_t k = 0; k < V; ++k) {
+        md[k] = md_rows[k];
+        sma[k] = sma_rows[k];
+    }
+    const T mv = L::splat(m), floor_v = L::splat(lane_floor);
+    T s = L::load(sum);
+    for (std::size_t t = 0; t < n; ++t) {
+        s = kb::add_first(s, L::load(win + (p + t) * V) - L::load(win + t * V));
+        L::store(mean + t * V, s * mv);
+    }
+    L::store(sum, s);
+    // The floored deviations of `count` windows from window i on (window
+    // i + j, value q: win[(i + j + q) * V]), each sum starting at zero.
+    auto sums = [&]<std::size_t count>(std::size_t i, T* acc, const T* mu) {
+        for (std::size_t j = 0; j < count; ++j) acc[j] = L::splat(0.0);
+        for (std::size_t q = 1; q <= p; ++q) {
+            const double* at = win + (i + q) * V;
+            for (std::size_t j = 0; j < count; ++j) acc[j] = acc[j] + L::abs(L::load(at + j * V) - mu[j]);
+        }
+        for (std::size_t j = 0; j < count; ++j) acc[j] = L::max_or_second(acc[j] * mv, floor_v);
+    };
     std::size_t i = 0;
-    for (; i < steps; i += G) {
-        const std::size_t g = steps - i < G ? steps - i : G;
-        std::array<V, G> mean, dev;
-        for (std::size_t j = 0; j < g; ++j) {
-            sum = sum + (win[p + i + j] - win[i + j]);
-            mean[j] = sum * m;
-            dev[j] = V(0.0);
-        }
-        if (g == G) {
-            for (std::size_t k = 1; k <= p; ++k)
-                for (std::size_t j = 0; j < G; ++j) dev[j] = dev[j] + math::abs(win[i + j + k] - mean[j]);
+    for (; i + B <= n; i += B) {
+        T mu[B], acc[B];
+        for (std::size_t j = 0; j < B; ++j) mu[j] = L::load(mean + (i + j) * V);
+        sums.template operator()<B>(i, acc, mu);
+        if constexpr (V > 1) {
+            for (std::size_t u = 0; u < B; u += V) {
+                std::array<T, V> o, e;
+                for (std::size_t j = 0; j < V; ++j) {
+                    o[j] = acc[u + j];
+                    e[j] = mu[u + j];
+                }
+                kb::store_block(md, i + u, o);
+                if constexpr (WithSma) kb::store_block(sma, i + u, e);
+            }
         } else {
-            for (std::size_t j = 0; j < g; ++j)
-                for (std::size_t k = 1; k <= p; ++k) dev[j] = dev[j] + math::abs(win[i + j + k] - mean[j]);
-        }
-        for (std::size_t j = 0; j < g; ++j) {
-            const V v = math::max_num(dev[j] * m, floor_v);
-            for (std::size_t k = 0; k < W; ++k) {
-                md_out[k][i + j] = v[k];
-                if constexpr (WithSma) sma_out[k][i + j] = mean[j][k];
+            for (std::size_t j = 0; j < B; ++j) {
+                md[0][i + j] = acc[j];
+                if constexpr (WithSma) sma[0][i + j] = mu[j];
             }
         }
     }
-    return sum;
+    for (; i < n; ++i) {
+        T mu[1], acc[1];
+        mu[0] = L::load(mean + i * V);
+        sums.template operator()<1>(i, acc, mu);
+        double o[V], e[V];
+        L::store(o, acc[0]);
+        L::store(e, mu[0]);
+        for (std::size_t k = 0; k < V; ++k) {
+            md[k][i] = o[k];
+            if constexpr (WithSma) sma[k][i] = e[k];
+        }
+    }
 }
+
+}  // namespace lanes_detail
 
 struct LaneParams {
     std::uint64_t period = 0;
@@ -97,29 +178,50 @@ struct MdDriver {
         return s;
     }
 
-    // All lanes share one period; each batch's windows are transposed once
-    // into lane vectors.
+    // All lanes share one period. Groups of lanes go through the batch in
+    // chunks of windows: the chunk's values side by side, then the window
+    // sums in lane vectors.
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
+        constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+        constexpr std::size_t chunk = 256;
         ensure(b.outputs[0].size() > 1, "md: sma window missing");
         const bool with_sma = !b.outputs[0][1].empty();
         const std::size_t p = b.params[0]->period;
         const std::size_t c = b.inputs[0][0].size();
         const std::size_t steps = c > p ? c - p : 0;
-        std::vector<math::LaneVector<W>> win(c);
+        std::array<const double*, W> x;
         std::array<double*, W> md_out, sma_out;
-        math::LaneVector<W> sum;
+        std::array<double, W> sum;
         for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k][0].size() == c && b.outputs[k][0].size() >= steps, "md: lane windows disagree");
-            const double* x = b.inputs[k][0].data();
-            for (std::size_t j = 0; j < c; ++j) win[j][k] = x[j];
+            ensure(b.params[k]->period == p && b.inputs[k][0].size() == c && b.outputs[k][0].size() >= steps &&
+                       (!with_sma || b.outputs[k][1].size() >= steps),
+                   "md: lane windows disagree");
+            x[k] = b.inputs[k][0].data();
             md_out[k] = b.outputs[k][0].data();
-            sma_out[k] = b.outputs[k][1].data();
+            sma_out[k] = with_sma ? b.outputs[k][1].data() : nullptr;
             sum[k] = *b.lanes[k];
         }
-        const math::LaneVector<W> m(b.params[0]->multiplier);
-        sum = with_sma ? lanes_walk<W, true>(win.data(), p, steps, sum, m, md_out, sma_out)
-                       : lanes_walk<W, false>(win.data(), p, steps, sum, m, md_out, sma_out);
+        const std::size_t span = p + (steps < chunk ? steps : chunk);
+        std::vector<double> win(span * V), mean(chunk * V);
+        for (std::size_t g = 0; g < W; g += V) {
+            for (std::size_t i = 0; i < steps; i += chunk) {
+                const std::size_t n = steps - i < chunk ? steps - i : chunk;
+                lanes_detail::interleave<V>(x.data() + g, i, p + n, win.data());
+                std::array<double*, V> md_at, sma_at;
+                for (std::size_t k = 0; k < V; ++k) {
+                    md_at[k] = md_out[g + k] + i;
+                    sma_at[k] = with_sma ? sma_out[g + k] + i : nullptr;
+                }
+                const double m = b.params[0]->multiplier;
+                if (with_sma)
+                    lanes_detail::deviation_blocks<V, true>(win.data(), p, n, sum.data() + g, m, md_at.data(),
+                                                            sma_at.data(), mean.data());
+                else
+                    lanes_detail::deviation_blocks<V, false>(win.data(), p, n, sum.data() + g, m, md_at.data(),
+                                                             sma_at.data(), mean.data());
+            }
+        }
         for (std::size_t k = 0; k < W; ++k) *b.lanes[k] = sum[k];
     }
 

@@ -4,7 +4,7 @@
 // single-series ones in the last bits; a multi-option run warms each option
 // set up with the single-series (fused) warm-up and so gets exactly the
 // single-series outputs and state. The steady-state steps are the
-// single-series slide and deviation per lane.
+// single-series slide and deviation per lane, run in transposed blocks.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -78,7 +78,10 @@ struct StddevDriver {
             sum[k] = b.lanes[k]->sum;
             sum_sq[k] = b.lanes[k]->sum_sq;
         }
-        run_lanes<W>(with_sma, enter, leave, dev, mean, sum, sum_sq, m, b.steps);
+        if constexpr (W == 1)
+            run_lanes<1>(with_sma, enter, leave, dev, mean, sum, sum_sq, m, b.steps);
+        else
+            stddev_simd::run_blocks<W>(with_sma, enter, leave, dev, mean, sum, sum_sq, m, b.steps);
         for (std::size_t k = 0; k < W; ++k) *b.lanes[k] = Lane{sum[k], sum_sq[k]};
     }
 

@@ -1,7 +1,7 @@
-// STDDEV's running sums in lane vectors: the unfused warm-up of L series that
-// the multi-asset path seeds its lanes with, and a sixteen-lane state (warm-up,
-// gather, scatter back into the per-series records) for the indicators that
-// embed a window deviation.
+// STDDEV's running sums in lane vectors: the steady-state kernel of the lane
+// paths, the unfused warm-up of L series that the multi-asset path seeds its
+// lanes with, and a sixteen-lane state (warm-up, gather, scatter back into the
+// per-series records) for the indicators that embed a window deviation.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -10,9 +10,82 @@
 #include "core/common.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "core/internal_error.hpp"
+#include "kernels/step_blocks.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::stddev_simd {
+
+// V windows advanced `steps` times, each lane exactly the single-series slide
+// and deviation. Blocks of V steps of the V series are transposed into lane
+// vectors, so the running sums of all V lanes move in one vector add per step
+// and the square roots are packed (they bound the single-series loop); the
+// results are transposed back. Steps past the last whole block run the
+// single-series kernel per lane. Lane k: enter[k] and leave[k] the values entering and leaving,
+// dev[k] and (when WithSma) sma[k] the outputs, sum/sum_sq/m its sums and
+// multiplier (updated in place).
+template <std::size_t V, bool WithSma>
+[[gnu::noinline]] void block_step(const double* const* enter, const double* const* leave, double* const* dev,
+                                  double* const* sma, double* sum, double* sum_sq, const double* m,
+                                  std::size_t steps) {
+    namespace kb = kernels::blocks;
+    using T = kb::V_t<V>;
+    // Local copies: stores through the outputs cannot change them.
+    const double* e[V];
+    const double* l[V];
+    double* d[V];
+    double* a[V];
+    for (std::size_t k = 0; k < V; ++k) {
+        e[k] = enter[k];
+        l[k] = leave[k];
+        d[k] = dev[k];
+        a[k] = sma[k];
+    }
+    T s = kb::load<V>(sum), q = kb::load<V>(sum_sq);
+    const T mv = kb::load<V>(m), floor_v = kb::splat<V>(stddev::deviation_floor);
+    std::size_t i = 0;
+    for (; i + V <= steps; i += V) {
+        std::array<T, V> xe, xl, out_dev, out_sma;
+        kb::load_block(e, i, xe);
+        kb::load_block(l, i, xl);
+        for (std::size_t j = 0; j < V; ++j) {
+            s = kb::add_first(s, xe[j] - xl[j]);
+            q = q + kb::fma(xe[j], xe[j], -(xl[j] * xl[j]));
+            const T mean = mv * s;
+            out_sma[j] = mean;
+            out_dev[j] = kb::max_or_second(kb::sqrt(kb::fma(q, mv, -(mean * mean))), floor_v);
+        }
+        kb::store_block(d, i, out_dev);
+        if constexpr (WithSma) kb::store_block(a, i, out_sma);
+    }
+    kb::store<V>(sum, s);
+    kb::store<V>(sum_sq, q);
+    if (i == steps) return;
+    for (std::size_t k = 0; k < V; ++k) {
+        std::array<double, 1> s1{sum[k]}, q1{sum_sq[k]}, m1{m[k]};
+        stddev::lanes_step<1, WithSma>({e[k] + i}, {l[k] + i}, {d[k] + i}, {WithSma ? a[k] + i : nullptr}, s1, q1, m1,
+                                       steps - i);
+        sum[k] = s1[0];
+        sum_sq[k] = q1[0];
+    }
+}
+
+// W windows (W >= 2) in groups of the block width.
+template <std::size_t W>
+inline void run_blocks(bool with_sma, const std::array<const double*, W>& enter,
+                       const std::array<const double*, W>& leave, const std::array<double*, W>& dev,
+                       const std::array<double*, W>& sma, std::array<double, W>& sum, std::array<double, W>& sum_sq,
+                       const std::array<double, W>& m, std::size_t steps) {
+    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    static_assert(W % V == 0);
+    for (std::size_t g = 0; g < W; g += V) {
+        if (with_sma)
+            block_step<V, true>(enter.data() + g, leave.data() + g, dev.data() + g, sma.data() + g, sum.data() + g,
+                                sum_sq.data() + g, m.data() + g, steps);
+        else
+            block_step<V, false>(enter.data() + g, leave.data() + g, dev.data() + g, sma.data() + g, sum.data() + g,
+                                 sum_sq.data() + g, m.data() + g, steps);
+    }
+}
 
 // Unfused warm-up of L series side by side: each square is rounded before it
 // is added, so sum_sq can differ from the single-series (fused) warm-up in

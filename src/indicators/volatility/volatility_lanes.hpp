@@ -3,92 +3,94 @@
 // with exactly the single-series operations, so every output is
 // bit-identical to a single-series call.
 //
-// N series: the rings sit side by side in one ring of lane vectors. N
-// periods: all lanes stand at the same series position, so each step's
-// return is computed once; each lane then slides its own ring of its own
-// period and its own sums.
+// N series: every batch re-slots the rings oldest first, as a ring of lane
+// vectors with one set of positions would, so the returned states keep that
+// layout. N periods: all lanes stand at the same series position, so each
+// step's return is computed once; each lane then slides its own ring of its
+// own period and its own sums.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/internal_error.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "indicators/volatility/volatility_simd.hpp"
+#include "ring_buffer/single_buffer/simd_buffer.hpp"
+#include "kernels/step_blocks.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::volatility {
 
-// W series of one period.
-template <std::size_t W>
-[[gnu::noinline]] void stream_assets(volatility_simd::assets::SimdState<W>& s, const std::array<const double*, W>& x,
-                                     const std::array<double*, W>& out, std::size_t steps, double multiplier) {
-    using V = math::LaneVector<W>;
-    const V m(multiplier);
-    V sum = s.sum, sum_sq = s.sum_sq, prev = s.prev_real;
-    V* vals = s.buffer.vals.data();
-    const std::uint64_t cap = s.buffer.capacity;
-    std::uint64_t index = s.buffer.index, prev_idx = s.buffer.prev_idx;
-    for (std::size_t j = 0; j < steps; ++j) {
-        V xv;
-        for (std::size_t k = 0; k < W; ++k) xv[k] = x[k][j];
-        const V r = (xv - prev) / prev;
-        const V old = vals[index];
-        vals[index] = r;
-        prev_idx = index;
-        index = index + 1 == cap ? 0 : index + 1;
-        slide(sum, sum_sq, r, old);
-        const V o = output_of(sum, sum_sq, m);
-        for (std::size_t k = 0; k < W; ++k) out[k][j] = o[k];
-        prev = xv;
-    }
-    s.sum = sum;
-    s.sum_sq = sum_sq;
-    s.prev_real = prev;
-    s.buffer.index = index;
-    s.buffer.prev_idx = prev_idx;
-}
-
-// One series, W periods.
-template <std::size_t W>
-[[gnu::noinline]] void stream_options(volatility_simd::options::SimdState<W>& s, const double* x,
-                                      const std::array<double*, W>& out, std::size_t steps,
-                                      const math::LaneVector<W>& m) {
-    using V = math::LaneVector<W>;
-    V sum = s.sum, sum_sq = s.sum_sq;
-    double prev = s.prev_real;
-    std::array<double*, W> vals;
-    std::array<std::uint64_t, W> index = s.rings.index;
-    for (std::size_t k = 0; k < W; ++k) vals[k] = s.rings.vals[k].data();
-    const std::array<std::uint64_t, W>& cap = s.rings.capacity;
-    for (std::size_t j = 0; j < steps; ++j) {
-        const double r = (x[j] - prev) / prev;
-        prev = x[j];
-        V old;
-        for (std::size_t k = 0; k < W; ++k) {
-            old[k] = vals[k][index[k]];
-            vals[k][index[k]] = r;
-            index[k] = index[k] + 1 == cap[k] ? 0 : index[k] + 1;
-        }
-        slide(sum, sum_sq, V(r), old);
-        const V o = output_of(sum, sum_sq, m);
-        for (std::size_t k = 0; k < W; ++k) out[k][j] = o[k];
-    }
-    s.sum = sum;
-    s.sum_sq = sum_sq;
-    s.prev_real = prev;
-    for (std::size_t k = 0; k < W; ++k) {
-        s.rings.prev_idx[k] = index[k] == 0 ? cap[k] - 1 : index[k] - 1;
-        s.rings.index[k] = index[k];
-    }
-}
-
 struct LaneParams {
     std::uint64_t period = 0;
     double multiplier = 0.0;  // 1 / period
 };
+
+// The steps of W lanes, each with its own state, series window, period and
+// multiplier; with `shared` every lane reads lane 0's window (the lanes of a
+// multi-option run stand at the same position), so the returns are computed
+// once. The steps go in chunks: per lane the returns and, from its ring, the
+// returns leaving the window (the ring then holds what single steps leave in
+// it); then the sums and outputs of the lanes in transposed blocks. Every
+// value is the single-series step's.
+template <std::size_t W>
+void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool shared) {
+    constexpr std::size_t chunk = 512;
+    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    const std::size_t steps = b.steps;
+    std::array<const double*, W> x;
+    std::array<double*, W> out;
+    std::array<double, W> sum, sum_sq, m;
+    for (std::size_t k = 0; k < W; ++k) {
+        const Buffer<double>& ring = b.lanes[k]->buffer;
+        ensure(b.inputs[k][0].size() == steps && b.outputs[k][0].size() == steps, "volatility: lane windows disagree");
+        ensure(ring.capacity >= 1 && ring.vals.size() == ring.capacity && ring.index < ring.capacity,
+               "volatility: lane ring unusable");
+        x[k] = (shared ? b.inputs[0][0] : b.inputs[k][0]).data();
+        out[k] = b.outputs[k][0].data();
+        sum[k] = b.lanes[k]->stddev_state.sum;
+        sum_sq[k] = b.lanes[k]->stddev_state.sum_sq;
+        m[k] = b.params[k]->multiplier;
+    }
+    // Rows: the returns (one row when shared), then the leaving returns.
+    const std::size_t r_rows = shared ? 1 : W;
+    kernels::blocks::Rows rows(r_rows + W, chunk);
+    std::array<const double*, W> r, old;
+    std::array<double*, W> gone;
+    for (std::size_t k = 0; k < W; ++k) {
+        r[k] = rows[shared ? 0 : k];
+        gone[k] = rows[r_rows + k];
+        old[k] = gone[k];
+    }
+    const double prev0 = b.lanes[0]->prev_real;
+    for (std::size_t c = 0; c < steps; c += chunk) {
+        const std::size_t n = steps - c < chunk ? steps - c : chunk;
+        for (std::size_t k = 0; k < r_rows; ++k)
+            volatility_simd::returns(x[k] + c, c == 0 ? (shared ? prev0 : b.lanes[k]->prev_real) : x[k][c - 1],
+                                     rows[k], n);
+        for (std::size_t k = 0; k < W; ++k) {
+            Buffer<double>& ring = b.lanes[k]->buffer;
+            kernels::blocks::ring_exchange(ring.vals.data(), ring.capacity, ring.index, r[k], gone[k], n);
+        }
+        std::array<double*, W> o;
+        for (std::size_t k = 0; k < W; ++k) o[k] = out[k] + c;
+        for (std::size_t g = 0; g < W; g += V)
+            volatility_simd::window_blocks<V>(r.data() + g, old.data() + g, o.data() + g, sum.data() + g,
+                                              sum_sq.data() + g, m.data() + g, n);
+    }
+    for (std::size_t k = 0; k < W; ++k) {
+        volatility::State& st = *b.lanes[k];
+        st.stddev_state = stddev::State{sum[k], sum_sq[k]};
+        st.prev_real = x[k][steps - 1];
+        // The slot of the newest return is the one before the next write.
+        st.buffer.prev_idx = st.buffer.index == 0 ? st.buffer.capacity - 1 : st.buffer.index - 1;
+    }
+}
 
 // The lane description of VOLATILITY: the lane state is the single-series
 // state (ring of returns, running sums, last input).
@@ -119,40 +121,30 @@ struct VolatilityDriver {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> x;
-        std::array<double*, W> out;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k][0].size() == b.steps && b.outputs[k][0].size() == b.steps,
-                   "volatility: lane windows disagree");
-            x[k] = b.inputs[k][0].data();
-            out[k] = b.outputs[k][0].data();
-        }
-        auto lanes = volatility_simd::assets::SimdState<W>::create(std::span<Lane* const>(b.lanes));
-        ensure(lanes.buffer.capacity >= 1 && lanes.buffer.vals.size() == lanes.buffer.capacity,
-               "volatility: lane ring unusable");
-        stream_assets<W>(lanes, x, out, b.steps, b.params[0]->multiplier);
-        lanes.write_states(std::span<Lane* const>(b.lanes));
+        // Each batch re-slots the rings oldest first, the layout that the
+        // returned states keep.
+        for (std::size_t k = 0; k < W; ++k) ring_buffer::single_buffer::simd_buffer::oldest_first(b.lanes[k]->buffer);
+        run<W>(b, false);
     }
 
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<std::uint64_t, W> periods{};
-        math::LaneVector<W> m;
-        std::array<double*, W> out;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.outputs[k][0].size() == b.steps && b.inputs[k][0].size() == b.steps,
-                   "volatility: lane windows disagree");
-            periods[k] = b.params[k]->period;
-            m[k] = b.params[k]->multiplier;
-            out[k] = b.outputs[k][0].data();
-        }
-        auto lanes = volatility_simd::options::SimdState<W>::create(std::span<Lane* const>(b.lanes), periods);
-        // Every lane stands at the same position and reads the same values.
-        stream_options<W>(lanes, b.inputs[0][0].data(), out, b.steps, m);
-        lanes.write_states(std::span<Lane* const>(b.lanes));
+        run<W>(b, true);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& st) { return {std::move(st), p.multiplier}; }
+
+private:
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b, bool shared) {
+        if constexpr (W == 1) {
+            ensure(b.inputs[0][0].size() == b.steps && b.outputs[0][0].size() == b.steps,
+                   "volatility: lane windows disagree");
+            stream(*b.lanes[0], b.inputs[0][0].data(), b.outputs[0][0].data(), b.steps, b.params[0]->multiplier);
+        } else {
+            run_chunks<W>(b, shared);
+        }
+    }
 };
 
 }  // namespace kelvox::indicators::volatility

@@ -1,6 +1,7 @@
 // Lane states of VOLATILITY's multi-series drivers: a batch's states are
 // gathered at the start of a driver call, stepped lane-wise, and scattered
-// back at its end.
+// back at its end. Also the lane kernels the drivers run: the returns of one
+// series, and the window sums and outputs of V lanes in transposed blocks.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "indicators/volatility/volatility.hpp"
 #include "core/internal_error.hpp"
+#include "kernels/step_blocks.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/simd_buffer.hpp"
 #include "ring_buffer/unsync_multi_buffer/multi_buffer.hpp"
@@ -18,6 +20,62 @@ namespace kelvox::indicators::volatility_simd {
 
 using volatility::Buffer;
 using volatility::State;
+
+// The streaming returns of x[0 .. n - 1], x[-1] being `prev`: the
+// single-series step's (x - prev) / prev, which depends on no running value
+// and so runs packed along the series.
+[[gnu::noinline]] inline void returns(const double* __restrict x, double prev, double* __restrict r, std::size_t n) {
+    if (n == 0) return;
+    r[0] = (x[0] - prev) / prev;
+    for (std::size_t t = 1; t < n; ++t) r[t] = (x[t] - x[t - 1]) / x[t - 1];
+}
+
+// V lanes through n steps: lane k's return entering at step t is r[k][t],
+// the one leaving old[k][t]; out[k][t] receives the output. The sums slide
+// and the outputs follow in lane vectors over transposed blocks of V steps
+// (the single-series step lane by lane, in its order); the steps after the
+// last whole block run per lane on doubles.
+template <std::size_t V>
+[[gnu::noinline]] void window_blocks(const double* const* r_rows, const double* const* old_rows, double* const* out_rows,
+                                     double* sum, double* sum_sq, const double* m, std::size_t n) {
+    namespace kb = kernels::blocks;
+    using T = kb::V_t<V>;
+    const double* r[V];
+    const double* old[V];
+    double* out[V];
+    for (std::size_t k = 0; k < V; ++k) {
+        r[k] = r_rows[k];
+        old[k] = old_rows[k];
+        out[k] = out_rows[k];
+    }
+    T s = kb::load<V>(sum), q = kb::load<V>(sum_sq);
+    const T mv = kb::load<V>(m), floor_v = kb::splat<V>(stddev::deviation_floor),
+            scale = kb::splat<V>(volatility::annualise);
+    std::size_t t = 0;
+    for (; t + V <= n; t += V) {
+        std::array<T, V> xr, xo, o;
+        kb::load_block(r, t, xr);
+        kb::load_block(old, t, xo);
+        for (std::size_t j = 0; j < V; ++j) {
+            s = kb::add_first(s, xr[j] - xo[j]);
+            q = kb::add_first(q, kb::fma(xr[j], xr[j], -(xo[j] * xo[j])));
+            const T mean = mv * s;
+            o[j] = kb::max_or_second(kb::sqrt(kb::fma(q, mv, -(mean * mean))), floor_v) * scale;
+        }
+        kb::store_block(out, t, o);
+    }
+    kb::store<V>(sum, s);
+    kb::store<V>(sum_sq, q);
+    for (std::size_t k = 0; k < V; ++k) {
+        double sk = sum[k], qk = sum_sq[k];
+        for (std::size_t i = t; i < n; ++i) {
+            volatility::slide(sk, qk, r[k][i], old[k][i]);
+            out[k][i] = volatility::output_of(sk, qk, m[k]);
+        }
+        sum[k] = sk;
+        sum_sq[k] = qk;
+    }
+}
 
 // Every lane has its own series and all share one period: the rings sit side
 // by side in one ring of lane vectors with one set of positions.

@@ -41,6 +41,18 @@ Buffer<math::LaneVector<L>> from_f64_buffers(std::span<const Buffer<double>* con
     return out;
 }
 
+// The gather's re-slotting of one full buffer, in place: slot 0 the oldest
+// value (the next to be overwritten), the newest in the last slot. Lane paths
+// that keep each lane in its own buffer use it where a gather would have set
+// the layout of the returned state.
+inline void oldest_first(Buffer<double>& b) {
+    ensure(b.capacity >= 1 && b.vals.size() == b.capacity && b.index < b.capacity && b.count == b.capacity,
+           "ring buffer re-slotted while not full");
+    std::rotate(b.vals.begin(), b.vals.begin() + static_cast<std::ptrdiff_t>(b.index), b.vals.end());
+    b.index = 0;
+    b.prev_idx = b.capacity - 1;
+}
+
 template <std::size_t L>
 Buffer<math::LaneVector<L>> from_f64_buffers(std::span<const Buffer<double>> buffers) {
     std::vector<const Buffer<double>*> refs;

@@ -1,0 +1,154 @@
+// The block helpers of the lane kernels: transposed loads and stores, the
+// add that keeps its first operand's NaN, staggered scratch rows, and the
+// ring stepped through a whole run of values at once against single pushes.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "check.hpp"
+#include "series.hpp"
+#include "core/internal_error.hpp"
+#include "kernels/step_blocks.hpp"
+#include "ring_buffer/single_buffer/simd_buffer.hpp"
+
+using namespace kelvox;
+namespace kb = kelvox::kernels::blocks;
+using ring_buffer::single_buffer::Buffer;
+
+namespace step_blocks_test {
+
+double from_bits(std::uint64_t u) {
+    double d;
+    std::memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+template <std::size_t V>
+void check_transposes() {
+    std::vector<std::vector<double>> rows(V, std::vector<double>(3 + V));
+    std::array<const double*, V> in;
+    for (std::size_t k = 0; k < V; ++k) {
+        for (std::size_t t = 0; t < rows[k].size(); ++t) rows[k][t] = double(100 * k + t);
+        in[k] = rows[k].data();
+    }
+    std::array<kb::V_t<V>, V> block;
+    kb::load_block(in.data(), 3, block);
+    for (std::size_t j = 0; j < V; ++j)
+        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(block[j][k], rows[k][3 + j]);
+    std::vector<std::vector<double>> back(V, std::vector<double>(2 + V, -1.0));
+    std::array<double*, V> out;
+    for (std::size_t k = 0; k < V; ++k) out[k] = back[k].data();
+    kb::store_block(out.data(), 2, block);
+    for (std::size_t k = 0; k < V; ++k) {
+        CHECK_BITS(back[k][0], -1.0);
+        CHECK_BITS(back[k][1], -1.0);
+        for (std::size_t j = 0; j < V; ++j) CHECK_BITS(back[k][2 + j], rows[k][3 + j]);
+    }
+}
+
+}  // namespace step_blocks_test
+
+using namespace step_blocks_test;
+
+TEST(step_blocks_transpose_both_ways) {
+    check_transposes<2>();
+#if defined(__AVX__)
+    check_transposes<4>();
+#endif
+}
+
+TEST(step_blocks_add_keeps_the_first_nan) {
+    const double pos = from_bits(0x7ff8000000000000ULL), neg = from_bits(0xfff8000000000000ULL);
+    CHECK_BITS(kb::add_first(pos, neg), pos);
+    CHECK_BITS(kb::add_first(neg, pos), neg);
+    CHECK_BITS(kb::add_first(1.5, neg), neg);
+    CHECK_BITS(kb::add_first(0.1, 0.2), 0.1 + 0.2);
+    const kb::V_t<2> a{pos, 1.0}, b{neg, 2.0};
+    const kb::V_t<2> r = kb::add_first(a, b), s = kb::add_first(b, a);
+    CHECK_BITS(r[0], pos);
+    CHECK_BITS(s[0], neg);
+    CHECK_BITS(r[1], 3.0);
+    CHECK_BITS(kb::add_first(kb::V_t<2>{-0.0, 1.0}, kb::V_t<2>{-0.0, -1.0})[0], -0.0);
+#if defined(__AVX__)
+    const kb::V_t<4> c{neg, pos, 1.0, -0.0}, d{pos, neg, -0.0, -0.0};
+    const kb::V_t<4> t = kb::add_first(c, d);
+    CHECK_BITS(t[0], neg);
+    CHECK_BITS(t[1], pos);
+    CHECK_BITS(t[2], 1.0);
+    CHECK_BITS(t[3], -0.0);
+#endif
+}
+
+TEST(step_blocks_lane_maximum_and_abs) {
+    const double qnan = std::numeric_limits<double>::quiet_NaN();
+    const kb::V_t<2> floor = kb::splat<2>(0.5);
+    const kb::V_t<2> m = kb::max_or_second(kb::V_t<2>{qnan, 0.25}, floor), n = kb::max_or_second(kb::V_t<2>{2.0, 0.5}, floor);
+    CHECK_BITS(m[0], 0.5);
+    CHECK_BITS(m[1], 0.5);
+    CHECK_BITS(n[0], 2.0);
+    CHECK_BITS(n[1], 0.5);
+    const kb::V_t<2> a = kb::abs(kb::V_t<2>{-0.0, from_bits(0xfff8000000000001ULL)});
+    CHECK_BITS(a[0], 0.0);
+    CHECK_BITS(a[1], from_bits(0x7ff8000000000001ULL));
+}
+
+TEST(step_blocks_rows_start_on_lines_at_staggered_offsets) {
+    kb::Rows rows(6, 512);
+    for (std::size_t i = 0; i < 6; ++i) {
+        CHECK_EQ(reinterpret_cast<std::uintptr_t>(rows[i]) % 64, 0u);
+        for (std::size_t j = 0; j < i; ++j)
+            CHECK(reinterpret_cast<std::uintptr_t>(rows[i]) % 4096 != reinterpret_cast<std::uintptr_t>(rows[j]) % 4096);
+    }
+    rows[5][511] = 1.0;  // the last row holds its whole length
+}
+
+TEST(step_blocks_ring_runs_match_single_pushes) {
+    struct Case {
+        std::uint64_t cap, index;
+        std::size_t n;
+    };
+    const Case cases[] = {{1, 0, 0},   {1, 0, 1},   {1, 0, 5},    {2, 1, 1},    {2, 1, 2},   {2, 0, 3},
+                          {3, 2, 2},   {3, 1, 7},   {7, 6, 6},    {7, 3, 7},    {7, 4, 8},   {7, 0, 30},
+                          {64, 60, 9}, {64, 5, 64}, {64, 63, 65}, {700, 650, 512}, {700, 10, 512}, {700, 200, 1500}};
+    for (const Case& c : cases) {
+        std::vector<double> ring(c.cap), fresh(c.n);
+        for (std::size_t s = 0; s < c.cap; ++s) ring[s] = -double(s + 1);
+        for (std::size_t t = 0; t < c.n; ++t) fresh[t] = double(t + 1);
+        // Reference: one push at a time.
+        std::vector<double> ref = ring, ref_gone(c.n);
+        std::uint64_t ref_index = c.index;
+        for (std::size_t t = 0; t < c.n; ++t) {
+            ref_gone[t] = ref[ref_index];
+            ref[ref_index] = fresh[t];
+            ref_index = ref_index + 1 == c.cap ? 0 : ref_index + 1;
+        }
+        std::vector<double> got = ring, gone(c.n, 0.0);
+        std::uint64_t index = c.index;
+        kb::ring_exchange(got.data(), c.cap, index, fresh.data(), gone.data(), c.n);
+        CHECK(check::same_bits_all(got, ref));
+        CHECK(check::same_bits_all(gone, ref_gone));
+        CHECK_EQ(index, ref_index);
+        // The runs of leaving values, in step order.
+        const kb::Leaving lv = kb::leaving(ring.data(), c.cap, c.index, fresh.data(), c.n);
+        std::vector<double> joined;
+        for (std::size_t r = 0; r < 3; ++r) joined.insert(joined.end(), lv.run[r], lv.run[r] + lv.len[r]);
+        CHECK(check::same_bits_all(joined, ref_gone));
+    }
+}
+
+TEST(step_blocks_oldest_first_is_the_gather_layout) {
+    Buffer<double> b(5);
+    for (int i = 1; i <= 8; ++i) b.push(double(i));  // next write at slot 3
+    const auto lanes = ring_buffer::single_buffer::simd_buffer::from_f64_buffers<1>(
+        std::span<const Buffer<double>* const>(std::array<const Buffer<double>*, 1>{&b}));
+    ring_buffer::single_buffer::simd_buffer::oldest_first(b);
+    CHECK_EQ(b.index, lanes.index);
+    CHECK_EQ(b.prev_idx, lanes.prev_idx);
+    CHECK_EQ(b.count, lanes.count);
+    for (std::size_t s = 0; s < 5; ++s) CHECK_BITS(b.vals[s], lanes.vals[s][0]);
+    Buffer<double> filling(4);
+    filling.push(1.0);
+    CHECK_THROWS_AS(ring_buffer::single_buffer::simd_buffer::oldest_first(filling), InternalError);
+}
