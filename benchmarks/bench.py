@@ -7,7 +7,13 @@ a one-bar `batch_indicator` call. With TA-Lib installed (the
 `bench` extra) it prints the paired ratio kelvox / TA-Lib for the whole-series
 call and, where TA-Lib has `talib.stream`, for the per-bar update.
 
-    python benchmarks/bench.py [name ...] [--points N] [--repeat R]
+    python benchmarks/bench.py [name ...] [--points N] [--repeat R] [--keep-heap]
+
+--keep-heap: glibc hands freed output memory back to the kernel and takes it
+back page by page on the next call; under a hypervisor each fresh page can
+cost as much as computing its values, on both sides of every ratio alike.
+The flag keeps freed memory in the process (mallopt), so that the figures
+show the computations themselves.
 """
 import argparse
 import statistics
@@ -119,13 +125,25 @@ def lanes_ratios(mod, kinds, options, points, repeat):
     return out
 
 
+def keep_heap():
+    import ctypes
+
+    libc = ctypes.CDLL(None)
+    m_trim_threshold, m_mmap_threshold = -1, -3
+    libc.mallopt(m_trim_threshold, 2**30)
+    libc.mallopt(m_mmap_threshold, 2**25)  # the largest glibc accepts
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*")
     ap.add_argument("--points", type=int, default=1_000_000)
     ap.add_argument("--repeat", type=int, default=15)
     ap.add_argument("--no-lanes", action="store_true", help="skip the 16-lane columns")
+    ap.add_argument("--keep-heap", action="store_true", help="keep freed memory in the process")
     args = ap.parse_args()
+    if args.keep_heap:
+        keep_heap()
     if talib is None:
         print("!" * 72)
         print("!! TA-Lib is NOT installed: no comparison figures.  pip install '.[bench]'")

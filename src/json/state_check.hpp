@@ -29,4 +29,11 @@ inline Verdict check_length(std::size_t found, std::string_view field, std::uint
     return json::invalid_length_text(found, json::with_elements(field, expected));
 }
 
+// A number outside the range its continuation relies on, for example
+// "invalid value: floating point `-1.0`, expected up_sum >= 0".
+inline std::string value_out_of_range(double found, std::string_view expected) {
+    json::Unexpected u{json::Unexpected::Float, false, 0, 0, found, {}};
+    return "invalid value: " + u.describe() + ", expected " + std::string(expected);
+}
+
 }  // namespace kelvox::indicators::state_check

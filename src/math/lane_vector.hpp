@@ -198,6 +198,12 @@ struct alignas(lane_align<L>) LaneVector {
 // Per-lane functions (found by argument-dependent lookup as well).
 template <std::size_t L>
 LaneVector<L> fma(const LaneVector<L>& a, const LaneVector<L>& b, const LaneVector<L>& c) {
+    // The packed instruction where the target has one (the per-lane loop is
+    // not always vectorised); one rounding per lane either way.
+#if defined(__FMA__)
+    if constexpr (L == 2) return LaneVector<L>(__builtin_ia32_vfmaddpd(a.v, b.v, c.v));
+    if constexpr (L == 4) return LaneVector<L>(__builtin_ia32_vfmaddpd256(a.v, b.v, c.v));
+#endif
     LaneVector<L> r;
     KELVOX_LANES r.v[i] = std::fma(a.v[i], b.v[i], c.v[i]);
     return r;

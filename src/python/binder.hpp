@@ -91,6 +91,7 @@ struct Defaults {
     // Class docstring: nullptr for none.
     static constexpr const char* class_doc = nullptr;
     static constexpr const char* get_info = nullptr;
+    static constexpr const char* get_info_doc = "Get indicator info";
     static constexpr bool repr = false;
     // Whether the indicator docstring carries the native-signature line (the
     // binder writes it after the summary paragraph, from the counts).
@@ -409,7 +410,7 @@ struct Module {
     }
 
     static PyTypeObject* make_type() {
-        static const std::string doc_get_info = signed_doc("get_info($self)", "Get indicator info");
+        static const std::string doc_get_info = signed_doc("get_info($self)", D::get_info_doc);
         static const std::string doc_batch =
             signed_doc("batch_indicator($self, inputs, optional_outputs=None)", D::batch_doc);
         static const std::string doc_getstate = signed_doc("__getstate__($self)", D::getstate_doc);

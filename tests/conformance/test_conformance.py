@@ -35,6 +35,12 @@ def run(row, data, opts, sel=None):
     return row.mod.indicator(list(data), list(opts), sel)
 
 
+def pad_empty(outputs, like):
+    """An input exactly as long as the warm-up may give no values at all (RSI
+    returns an empty list then): stands in one empty array per output."""
+    return outputs if len(outputs) else [np.empty(0) for _ in like]
+
+
 def fresh_state(row, rng, opts=None, extra=20):
     opts = row.options[0] if opts is None else opts
     data = row.data(row.shortest(opts) + extra, rng)
@@ -87,7 +93,7 @@ def test_split_run_continues_bit_for_bit(row, seed):
             cuts = {k0, k0 + 1, n - 1, *(int(c) for c in rng.integers(k0 + 1, n, 3))}
             cuts = sorted(c for c in cuts if k0 <= c < n)
             first, state = run(row, [d[:cuts[0]] for d in data], opts, sel)
-            pieces = [first]
+            pieces = [pad_empty(first, whole)]
             for a, b in zip(cuts, cuts[1:] + [n]):
                 part = state.batch_indicator([d[a:b] for d in data], sel)
                 if row.series:
@@ -110,7 +116,7 @@ def test_one_value_at_a_time(row):
     data = row.data(k0 + 15, rng)
     whole, _ = run(row, data, opts, sel)
     first, state = run(row, [d[:k0] for d in data], opts, sel)
-    pieces = [first] + [state.batch_indicator([d[i:i + 1] for d in data], sel)
+    pieces = [pad_empty(first, whole)] + [state.batch_indicator([d[i:i + 1] for d in data], sel)
                         for i in range(k0, k0 + 15)]
     if not row.series:
         assert_outputs_equal(pieces[-1], whole, what=row.module)

@@ -1,0 +1,73 @@
+#include "indicators/cmo/cmo.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::cmo {
+
+State State::init_state(common::Slice series, std::uint64_t period) {
+    ensure(period < series.size(), "cmo: seed needs period + 1 values");
+    Parts sums(0.0);
+    for (std::size_t i = 1; i <= period; ++i) sums = sums + parts(series[i] - series[i - 1]);
+    return State{sums[0], sums[1]};
+}
+
+// A leaf function: the sums stay in one register across the loop.
+[[gnu::noinline]] void advance(const double* w, double* out, std::size_t n, std::size_t period, State& s) {
+    Parts sums(s.up_sum, s.down_sum);
+    const double* in = w + period;  // in[j + 1] - in[j] enters at step j
+    for (std::size_t j = 0; j < n; ++j) out[j] = step(sums, in[j + 1] - in[j], w[j + 1] - w[j]);
+    s = State{sums[0], sums[1]};
+}
+
+IndicatorState IndicatorState::create(common::Slice series, std::uint64_t period, const State& sums) {
+    ensure(period < series.size(), "cmo: series shorter than the window");
+    IndicatorState s;
+    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period + 1), series.end());
+    s.state = sums;
+    s.period = period;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", math::sat_add(period, 1));
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = x.size();
+    real.insert(real.end(), x.begin(), x.end());
+    common::Vec out(m);
+    advance(real.data(), out.data(), m, period, state);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // A NaN period fails like one below 1 (it would otherwise act as period 0).
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 2)); !st) return st.error();
+
+    const common::Slice x = inputs[0];
+    State sums = State::init_state(x, p);
+    const std::size_t n = x.size() - p - 1;
+    common::Vec out(n);
+    advance(x.data(), out.data(), n, p, sums);
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return std::pair{std::move(outputs), IndicatorState::create(x, p, sums)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "cmo: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 2;
+}
+
+}  // namespace kelvox::indicators::cmo

@@ -1,0 +1,101 @@
+// Chande momentum oscillator of one series: over the last `period` one-step
+// changes, the sum of the upward changes U and of the downward changes D,
+// reported as ((U - D) * 100) / (U + D), unguarded. The sums run: each step
+// adds the difference of the entering and the leaving change's part. n inputs
+// give n - period - 1 outputs; the first belongs to input position period + 1.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/lane_vector.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::cmo {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+// The running sums over the window's changes.
+struct State {
+    double up_sum = 0.0;
+    double down_sum = 0.0;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("up_sum", &State::up_sum), json::field("down_sum", &State::down_sum));
+    }
+
+    // The sums over the changes x[1] - x[0] .. x[p] - x[p - 1], added in
+    // index order. Reads x[0] .. x[p] (internal error when shorter).
+    static State init_state(common::Slice series, std::uint64_t period);
+
+    // Any pair of sums can be continued.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// The parts of a change d, both exact: up(d) = maxNum(d, 0) and
+// down(d) = maxNum(-d, 0), so a NaN change counts 0 in both and a -0.0 stays
+// -0.0. Kept side by side in one two-lane vector {up, down}: a compare and a
+// mask, never a branch on the sign of the change.
+using Parts = math::LaneVector<2>;
+inline Parts parts(double d) {
+    const Parts v(d, -d);
+    const Parts z(0.0);
+    return Parts(v.v >= z.v ? v.v : z.v);
+}
+
+// One step: the sums {up, down} take the entering change c_in and drop the
+// leaving change c_out; returns the oscillator, unguarded (NaN when both sums
+// are 0) and unclamped.
+inline double step(Parts& sums, double c_in, double c_out) {
+    sums = sums + (parts(c_in) - parts(c_out));
+    const double u = sums[0], d = sums[1];
+    return ((u - d) * 100.0) / (u + d);
+}
+
+// The steady-state run: `w` holds period + 1 history values followed by n new
+// ones; writes n outputs and leaves `s` after the last.
+void advance(const double* w, double* out, std::size_t n, std::size_t period, State& s);
+
+struct IndicatorState {
+    std::vector<double> real;  // the last period + 1 inputs, oldest first
+    State state;
+    std::uint64_t period = 0;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("real", &IndicatorState::real), json::field("state", &IndicatorState::state),
+                               json::field("period", &IndicatorState::period));
+    }
+
+    // The state after a run over `series`: a copy of its last period + 1
+    // values and the sums (internal error when the series is shorter).
+    static IndicatorState create(common::Slice series, std::uint64_t period, const State& sums);
+
+    // One output per new value. An empty slice is NotEnoughData, a window
+    // that does not match the period InvalidIndicatorState; both leave the
+    // state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+
+    // Period at least 1 and a window of exactly period + 1 values.
+    state_check::Verdict validate() const;
+};
+
+// A period below 1 or NaN is InvalidOptions (tested first); a series shorter
+// than p + 2 (saturating) is NotEnoughData. Outputs: [cmo] of n - p - 1 values.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// Truncated period plus two, exact. Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::cmo

@@ -1,0 +1,78 @@
+#include "indicators/ef/ef.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::ef {
+
+double init(common::Slice series, std::uint64_t period, std::span<double> out) {
+    ensure(period >= 1 && period < series.size(), "ef: seed needs period + 1 values");
+    ensure(!out.empty(), "ef: seed needs an output slot");
+    double sum = std::fabs(series[1] - series[0]);
+    for (std::size_t i = 2; i <= period; ++i) sum = sum + std::fabs(series[i] - series[i - 1]);
+    out[0] = ratio(series[period] - series[0], sum);
+    return sum;
+}
+
+// A leaf function: the running sum stays in a register.
+[[gnu::noinline]] double advance(const double* w, double* out, std::size_t n, std::size_t period, double sum) {
+    const double* in = w + period;  // in[j + 1] enters at step j, w[j + 1] - w[j] leaves
+    for (std::size_t j = 0; j < n; ++j) {
+        sum = (sum + std::fabs(in[j + 1] - in[j])) - std::fabs(w[j + 1] - w[j]);
+        out[j] = ratio(in[j + 1] - w[j + 1], sum);
+    }
+    return sum;
+}
+
+IndicatorState IndicatorState::create(common::Slice series, std::uint64_t period, double sum) {
+    ensure(period < series.size(), "ef: series shorter than the window");
+    IndicatorState s;
+    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period + 1), series.end());
+    s.period = period;
+    s.sum = sum;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", math::sat_add(period, 1));
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = x.size();
+    real.insert(real.end(), x.begin(), x.end());
+    common::Vec out(m);
+    sum = advance(real.data(), out.data(), m, period, sum);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // A NaN period fails like one below 1: it would truncate to 0, for which
+    // the window and the seed do not exist.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+
+    const common::Slice x = inputs[0];
+    const std::size_t n = x.size() - p;
+    common::Vec out(n);
+    double sum = init(x, p, std::span<double>(out.data(), n));
+    sum = advance(x.data(), out.data() + 1, n - 1, p, sum);
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return std::pair{std::move(outputs), IndicatorState::create(x, p, sum)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "ef: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::ef

@@ -1,0 +1,37 @@
+#include "indicators/ef/ef.hpp"
+#include "indicators/ef/ef_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::ef {
+
+// The range test of `indicator`, in this module's words; NaN fails it.
+inline const char* period_in_range(std::span<const double> o) {
+    return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
+}
+
+// First wording with the mixed-case label "Ef". Registered, but not named by
+// list_indicators. Every callable carries its text signature alone.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"ef"};
+    static constexpr types::DisplayGroup groups[] = {{"ef", "EF", outs, "", types::DisplayType::Indicator}};
+    static constexpr types::IndicatorInfo info{"ef", "Efficiency Ratio", ins, opts, outs, {}, groups,
+                                               types::IndicatorType::Trend};
+
+    static constexpr std::string_view label = "Ef";
+    static constexpr const char* class_doc = "Efficiency Ratio State wrapper for Python";
+    static constexpr const char* get_info = "Ef State - internal state for Efficiency Ratio";
+    static constexpr bool repr = true;
+    // No docstring text anywhere, not even the first wording's usual ones.
+    static constexpr const char* min_data_doc = "";
+    static constexpr const char* getstate_doc = "";
+    static constexpr const char* setstate_doc = "";
+    static constexpr const char* get_info_doc = "";
+
+    static constexpr auto range_check = period_in_range;
+};
+
+}  // namespace kelvox::indicators::ef
+
+KELVOX_BIND_MODULE(ef, kelvox::indicators::ef::Binding)

@@ -1,0 +1,75 @@
+#include "indicators/rsi/rsi.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::rsi {
+
+State State::init_state(common::Slice series, std::uint64_t period) {
+    ensure(period >= 1 && period < series.size(), "rsi: seed needs period + 1 values");
+    double up = 0.0, down = 0.0;
+    for (std::size_t i = 1; i <= period; ++i) {
+        const double d = series[i] - series[i - 1];
+        up += math::max_num(d, 0.0);
+        down += math::max_num(-d, 0.0);
+    }
+    const double p = static_cast<double>(period);
+    return State{up / p, down / p, series[period]};
+}
+
+state_check::Verdict State::validate() const {
+    if (!(up_sum >= 0.0) || std::signbit(up_sum)) return state_check::value_out_of_range(up_sum, "up_sum >= 0");
+    if (!(down_sum >= 0.0) || std::signbit(down_sum))
+        return state_check::value_out_of_range(down_sum, "down_sum >= 0");
+    return std::nullopt;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    const auto [h, l] = multipliers;
+    if (!(h >= 0.0 && h < 1.0) || std::signbit(h))
+        return state_check::value_out_of_range(h, "multipliers[0] in [0, 1)");
+    if (!(l > 0.0 && l <= 1.0)) return state_check::value_out_of_range(l, "multipliers[1] in (0, 1]");
+    return state.validate();
+}
+
+// A leaf function, so the averages stay in registers across the loop.
+[[gnu::noinline]] void advance(const double* x, double* out, std::size_t n, double h, double l, State& s) {
+    double up = s.up_sum, down = s.down_sum, prev = s.prev_real;
+    for (std::size_t i = 0; i < n; ++i) out[i] = step(up, down, prev, x[i], h, l);
+    s = State{up, down, prev};
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    common::Vec out(x.size());
+    advance(x.data(), out.data(), x.size(), multipliers[0], multipliers[1], state);
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // A NaN period fails the test like one below 1: it would truncate to 0
+    // and divide the seed by zero.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+
+    const common::Slice x = inputs[0];
+    IndicatorState s{State::init_state(x, p), multipliers_for(p)};
+    const std::size_t n = x.size() - p - 1;
+    common::Vec out(n);
+    advance(x.data() + p + 1, out.data(), n, s.multipliers[0], s.multipliers[1], s.state);
+    common::Outputs outputs;
+    outputs.push_back(std::move(out));
+    return std::pair{std::move(outputs), std::move(s)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "rsi: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::rsi

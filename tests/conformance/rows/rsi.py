@@ -1,0 +1,13 @@
+from rowkit import Row
+
+ROW = Row(
+    module="rsi",
+    inputs=("real",),
+    options=((14.0,), (1.0,), (2.0,), (5.9,), (30.0,)),
+    wording="first",
+    label="RSI",
+    min_data_counts=True,
+    # A NaN period is refused on every path, the multi-lane ones included.
+    invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    range_message="Period must be >= 1",
+)
