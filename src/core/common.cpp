@@ -1,5 +1,6 @@
 #include "core/common.hpp"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -165,9 +166,16 @@ struct Cache {
 };
 
 // Never destroyed: arrays may be freed during interpreter shutdown, after
-// static destructors would have run.
+// static destructors would have run. Held across fork(), so a child never
+// inherits it locked by a thread that does not exist there.
+Cache* the_cache = nullptr;
 Cache& cache() {
-    static Cache* c = new Cache();
+    static Cache* c = [] {
+        the_cache = new Cache();
+        ::pthread_atfork([] { the_cache->lock.lock(); }, [] { the_cache->lock.unlock(); },
+                         [] { the_cache->lock.unlock(); });
+        return the_cache;
+    }();
     return *c;
 }
 
