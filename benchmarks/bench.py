@@ -104,7 +104,10 @@ def placed(series, k):
 
 
 def option_sets(options):
-    """16 option sets around the case's own: the first option stepped by one."""
+    """16 option sets around the case's own: the first option stepped by one
+    (sixteen empty sets for an indicator without options)."""
+    if not options:
+        return [[] for _ in range(16)]
     return [[options[0] + k] + list(options[1:]) for k in range(16)]
 
 

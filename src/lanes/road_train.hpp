@@ -92,6 +92,11 @@ struct Asset {
     std::uint64_t in_pos = 0;
     // Index of the next output slot to write.
     std::uint64_t out_pos = 0;
+    // Where output k stands against the first: its window starts at slot
+    // out_pos + out_shift[k]. Outputs whose warm-ups filled different numbers
+    // of leading slots (a running average's intermediate stages) line up
+    // through it; 0 for the first output and for outputs that run in step.
+    std::array<std::int64_t, max_series> out_shift{};
     // The unit's option record (multi-option runs), owned by the caller.
     const Params* params = nullptr;
 };
@@ -378,15 +383,19 @@ private:
         }
         a.in_pos = hi;
 
-        // Output windows: len slots from out_pos, clipped to the first
-        // output's length; shorter outputs (not requested) get what fits.
+        // Output windows: len slots from out_pos (plus the output's shift),
+        // clipped to the first output's length; shorter outputs (not
+        // requested) get what fits.
         const std::uint64_t o_len = a.outputs[0].size();
         const std::uint64_t o = std::min(a.out_pos, o_len);
         const std::uint64_t e = std::min(o + len, o_len);
         for (std::size_t k = 0; k < a.outputs.size(); ++k) {
             auto& out = a.outputs[k];
-            const std::uint64_t ok = std::min<std::uint64_t>(o, out.size());
-            const std::uint64_t ek = std::min<std::uint64_t>(e, out.size());
+            const std::int64_t shift = a.out_shift[k];
+            ensure(shift >= 0 || o >= 0 - static_cast<std::uint64_t>(shift), "road train: output shifted before its start");
+            const std::uint64_t base = o + static_cast<std::uint64_t>(shift);
+            const std::uint64_t ok = std::min<std::uint64_t>(base, out.size());
+            const std::uint64_t ek = std::min<std::uint64_t>(base + (e - o), out.size());
             // A driver writes one value per new value into every non-empty
             // window.
             ensure(ek - ok == len || ek == ok, "road train: output has no room for the step");

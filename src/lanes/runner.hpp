@@ -78,6 +78,8 @@ struct Seed {
     common::Outputs outputs;
     // Output slots already written by the warm-up.
     std::uint64_t out_pos = 0;
+    // Per output, its slot against the first output's (see rt::Asset).
+    std::array<std::int64_t, rt::max_series> out_shift{};
 };
 
 // W lanes of one scheduler step. Lane k: inputs[k][s] is its window of input
@@ -133,6 +135,7 @@ rt::Asset<typename S::Lane, typename S::Params> unit(const common::Inputs<S::inp
     a.lookback = seed.lookback;
     a.in_pos = seed.in_pos;
     a.out_pos = seed.out_pos;
+    a.out_shift = seed.out_shift;
     a.params = p;
     return a;
 }

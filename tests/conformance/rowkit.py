@@ -57,6 +57,9 @@ Fields, with their defaults:
   ``batch_indicator`` return values for the newest bar only, however many
   bars came in (the pivot point); the continuation properties then compare
   the last piece of a split run with the whole run.
+- ``assets_outputs_required``: ``simd_by_assets`` has no default for
+  ``optional_outputs``; the suite always passes it (see ``assets_call``)
+  and checks that leaving it out is the missing-argument TypeError.
 """
 from __future__ import annotations
 
@@ -98,6 +101,7 @@ class Row:
     make_inputs: Optional[Callable] = field(default=None, compare=False)
     warmup: Optional[Callable] = field(default=None, compare=False)
     series: bool = True
+    assets_outputs_required: bool = False
 
     def __post_init__(self):
         assert self.wording in ("first", "second"), self.wording
@@ -123,6 +127,12 @@ class Row:
     @property
     def state_class(self):
         return getattr(self.mod, self.mod.__all__[-1])
+
+    @property
+    def assets_call(self):
+        """``simd_by_assets`` with ``optional_outputs`` always passed (None by default)."""
+        f = self.mod.simd_by_assets
+        return lambda inputs, options, sel=None: f(inputs, options, sel)
 
     def shortest(self, options) -> int:
         if self.warmup is not None:

@@ -177,6 +177,20 @@ def test_states_cannot_be_created_pickled_or_copied(row):
 # ---------------------------------------------------------------- (c) lanes
 
 @pytest.mark.parametrize("row", ASSET_ROWS, ids=[r.module for r in ASSET_ROWS])
+def test_simd_by_assets_optional_outputs_default(row):
+    rng = np.random.default_rng(16)
+    opts = list(row.options[0])
+    data = row.data(row.shortest(opts) + 5, rng)
+    if row.assets_outputs_required:
+        expect(TypeError, "simd_by_assets() missing required argument 'optional_outputs' (pos 3)",
+               row.mod.simd_by_assets, [data, data], opts)
+        outs, _ = row.mod.simd_by_assets([data, data], opts, None)
+    else:
+        outs, _ = row.mod.simd_by_assets([data, data], opts)
+    assert_outputs_equal(outs[1], run(row, data, opts)[0], row.lanes)
+
+
+@pytest.mark.parametrize("row", ASSET_ROWS, ids=[r.module for r in ASSET_ROWS])
 @pytest.mark.parametrize("lanes", LANE_COUNTS)
 def test_simd_by_assets_matches_single_runs(row, lanes):
     rng = np.random.default_rng(100 + lanes)
@@ -186,7 +200,7 @@ def test_simd_by_assets_matches_single_runs(row, lanes):
             # Ragged lengths, the first as short as the options allow.
             lengths = [k0] + [k0 + int(rng.integers(0, 30)) for _ in range(lanes - 1)]
             assets = [row.data(n, rng) for n in lengths]
-            outs, states = row.mod.simd_by_assets(assets, list(opts), sel)
+            outs, states = row.assets_call(assets, list(opts), sel)
             assert len(outs) == lanes and len(states) == lanes
             more = [row.data(int(rng.integers(1, 12)), rng) for _ in range(lanes)]
             for k in range(lanes):
@@ -247,7 +261,7 @@ def test_option_count_errors(row):
         expect(ValueError, row.indicator_option_message(len(w)), row.mod.indicator, data, w)
         if row.simd_by_assets:
             expect(ValueError, f"Expected {row.n_options} options, got {len(w)}",
-                   row.mod.simd_by_assets, [data, data], w)
+                   row.assets_call, [data, data], w)
         if row.simd_by_options:
             expect(ValueError, f"Option set 1 expected {row.n_options} values, got {len(w)}",
                    row.mod.simd_by_options, data, [opts, w, opts, w])
@@ -269,7 +283,7 @@ def test_check_order(row):
     expect(TypeError, "argument 'options': ...", row.mod.indicator, bad_inputs, "3")
     expect(TypeError, "argument 'optional_outputs': ...", row.mod.indicator, bad_inputs, bad_opts, [1])
     if row.simd_by_assets:
-        f = row.mod.simd_by_assets
+        f = row.assets_call
         expect(ValueError, "No assets provided", f, [], bad_opts)
         expect(ValueError, "SIMD by assets only supports 2, 4, 8, or 16 assets. Got 3", f, [bad_inputs] * 3, bad_opts)
         expect(ValueError, f"Asset 2 expected {row.n_inputs} inputs, got {row.n_inputs + 1}",
@@ -299,7 +313,7 @@ def test_invalid_options_on_every_path(row):
             expect(*row.indicator_error("InvalidOptions", "Invalid options provided"), row.mod.indicator, data, bad)
         if row.simd_by_assets:
             expect(RuntimeError, "SIMD by assets calculation failed: InvalidOptions",
-                   row.mod.simd_by_assets, [data, data], bad)
+                   row.assets_call, [data, data], bad)
         if row.simd_by_options:
             expect(RuntimeError, "SIMD by options calculation failed: InvalidOptions",
                    row.mod.simd_by_options, data, [valid, bad, valid, valid])
@@ -313,7 +327,7 @@ def test_lane_counts(row):
     for n in (1, 3, 5, 6, 7, 9, 15, 17, 32):
         if row.simd_by_assets:
             expect(ValueError, f"SIMD by assets only supports 2, 4, 8, or 16 assets. Got {n}",
-                   row.mod.simd_by_assets, [data] * n, opts)
+                   row.assets_call, [data] * n, opts)
         if row.simd_by_options:
             expect(ValueError, f"SIMD by options only supports 2, 4, 8, or 16 options. Got {n}",
                    row.mod.simd_by_options, data, [opts] * n)
@@ -342,7 +356,7 @@ def test_conversion_errors(row):
             expect(TypeError, "argument 'inputs': ...", row.mod.indicator, arrays, opts)
             expect(TypeError, "argument 'inputs': ...", state.batch_indicator, arrays)
             if row.simd_by_assets:
-                expect(TypeError, "argument 'inputs': ...", row.mod.simd_by_assets, [data, arrays], opts)
+                expect(TypeError, "argument 'inputs': ...", row.assets_call, [data, arrays], opts)
             if row.simd_by_options:
                 expect(TypeError, "argument 'inputs': ...", row.mod.simd_by_options, arrays, [opts, opts])
     for bad_inputs in ("abc", b"abc", 5, None, data[0]):
@@ -352,7 +366,7 @@ def test_conversion_errors(row):
         expect(TypeError, "argument 'options': ...", row.mod.indicator, data, bad_opts)
         expect(TypeError, "argument 'options': ...", row.mod.min_data, bad_opts)
         if row.simd_by_assets:
-            expect(TypeError, "argument 'options': ...", row.mod.simd_by_assets, [data, data], bad_opts)
+            expect(TypeError, "argument 'options': ...", row.assets_call, [data, data], bad_opts)
         if row.simd_by_options:
             expect(TypeError, "argument 'options': ...", row.mod.simd_by_options, data, [opts, bad_opts])
     for bad_sel in ("ab", 1, [1], [None], [True, "x"]):
@@ -375,7 +389,7 @@ def test_arrays_that_are_not_contiguous(row):
             expect(TypeError, message, row.mod.indicator, arrays, opts)
             expect(TypeError, message, state.batch_indicator, arrays)
             if row.simd_by_assets:
-                expect(TypeError, message, row.mod.simd_by_assets, [data, data, data, arrays], opts)
+                expect(TypeError, message, row.assets_call, [data, data, data, arrays], opts)
             if row.simd_by_options:
                 expect(TypeError, message, row.mod.simd_by_options, arrays, [opts, opts])
     # A contiguous window of a larger array is read in place.
@@ -403,7 +417,7 @@ def test_too_little_data(row):
     data = row.data(row.shortest(opts) + 5, rng)
     if row.simd_by_assets:
         expect(RuntimeError, "SIMD by assets calculation failed: NotEnoughData",
-               row.mod.simd_by_assets, [data, data, empty, data], opts)
+               row.assets_call, [data, data, empty, data], opts)
     if row.simd_by_options:
         expect(RuntimeError, "SIMD by options calculation failed: NotEnoughData",
                row.mod.simd_by_options, empty, [opts, opts])
@@ -443,7 +457,7 @@ def test_outputs_are_owned_writeable_arrays(row):
     more = state.batch_indicator(row.data(6, rng), sel)
     lane_outs = []
     if row.simd_by_assets:
-        lane_outs += [a for lane in row.mod.simd_by_assets([data, data], opts, sel)[0] for a in lane]
+        lane_outs += [a for lane in row.assets_call([data, data], opts, sel)[0] for a in lane]
     if row.simd_by_options:
         lane_outs += [a for lane in row.mod.simd_by_options(data, [opts, opts], sel)[0] for a in lane]
     arrays = list(outs) + list(more) + lane_outs

@@ -27,8 +27,12 @@ struct SimdState {
         for (const auto& x : series) ensure(x.size() >= count, "wma: series shorter than the warm-up");
         SimdState s{math::LaneVector<L>(0.0), math::LaneVector<L>(0.0)};
         for (std::uint64_t i = 0; i < count; ++i) {
-            math::LaneVector<L> x;
-            for (std::size_t k = 0; k < L; ++k) x[k] = series[k][i];
+            // Gathered into an array, then loaded: filling a lane vector lane
+            // by lane makes g++ 12 at -O3 warn that the vector may be read
+            // uninitialised (each lane store reads the whole vector).
+            std::array<double, L> xs;
+            for (std::size_t k = 0; k < L; ++k) xs[k] = series[k][i];
+            const math::LaneVector<L> x(xs);
             const math::LaneVector<L> weight(static_cast<double>(i) + 1.0);
             s.sum = s.sum + x;
             s.weighted_sum = s.weighted_sum + weight * x;

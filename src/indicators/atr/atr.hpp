@@ -1,0 +1,126 @@
+// Average true range of high, low and close bars: Wilder's smoothing of the
+// true range, seeded with the mean true range of the first `period` bars.
+// n bars give n - period outputs; the first belongs to bar `period`.
+//
+// `State` is also the running record of every indicator that smooths the
+// true range (DI, DX, ADX in its sum form; SuperTrend, the chandelier exit and
+// the Keltner channel in its mean form): they embed it by value and write it
+// with its JSON form.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::atr {
+
+inline constexpr std::size_t input_count = 3;
+inline constexpr std::size_t option_count = 1;
+
+// True range of a bar against the previous close: high - low, replaced by
+// |high - pc| and then by |low - pc| where those are larger. Plain
+// greater-than tests, so a NaN candidate never wins: a NaN previous close
+// gives high - low, a NaN high or low gives NaN. (The lane paths use
+// max(high, pc) - min(low, pc) instead; the two agree on every bar with
+// low <= high and neither NaN.)
+inline double true_range(double high, double low, double pc) {
+    double r = high - low;
+    const double a = std::fabs(high - pc);
+    if (a > r) r = a;
+    const double b = std::fabs(low - pc);
+    if (b > r) r = b;
+    return r;
+}
+
+// Wilder's multiplier pair (m, 1 - m) with m = (p - 1) / p. The second is the
+// subtraction, not 1 / p: the two differ in the last bits for most periods.
+using Multipliers = std::array<double, 2>;
+inline Multipliers multipliers_for(std::uint64_t period) {
+    const double m = static_cast<double>(period - 1) / static_cast<double>(period);
+    return {m, 1.0 - m};
+}
+
+// One Wilder update: (1 - m) * tr rounded first, then atr * m added with one
+// rounding.
+inline double wilder_step(double atr, double m, double h, double tr) {
+    const double q = h * tr;
+    return std::fma(atr, m, q);
+}
+
+// The running record: the smoothed true range (or, for owners that keep the
+// sum form, the running Wilder sum) and the close of the last bar consumed.
+// Any double is allowed in either field.
+struct State {
+    double atr = 0.0;
+    double prev_close = 0.0;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("atr", &State::atr), json::field("prev_close", &State::prev_close));
+    }
+
+    // Seed over bars 0 .. period - 1: bar 0's range is high - low, bar i's
+    // true range is taken against close[i - 1] and, when `tr_out` is not
+    // empty, stored at tr_out[i - 1] (so a tr vector sized for the whole
+    // series, n - 1 values, continues at position period - 1). The sum runs
+    // left to right; the mean form divides it by the period once. prev_close
+    // is close[period - 1]. Callers pass period >= 1, at least period + 1
+    // bars and a tr_out of at least period - 1 values or none; anything else
+    // is an internal error.
+    static State init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,
+                            std::span<double> tr_out, bool as_sum);
+
+    // Any pair of numbers can be continued.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// Advances `st` over `count` bars with the Wilder update: writes the new
+// average to atr_out[i] and, when tr_out is not null, the bar's true range to
+// tr_out[i]. Returns the state after the last bar. The shared steady-state
+// step of the single-series paths.
+State advance(const double* high, const double* low, const double* close, std::size_t count, State st,
+              const Multipliers& m, double* atr_out, double* tr_out);
+
+struct IndicatorState {
+    State state;
+    Multipliers multipliers{0.0, 0.0};  // (m, 1 - m), kept in place of the period
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("multipliers", &IndicatorState::multipliers));
+    }
+
+    // Continues over new bars: [atr, tr], one value each per new bar, tr
+    // empty unless optional output 0 is selected. No new bars is
+    // NotEnoughData, low or close of another length InvalidInputs; both leave
+    // the state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
+
+    // The continuation reads no window and takes the multipliers as stored,
+    // so every restored state is usable.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// [atr (n - p values), tr (n - 1 values when optional output 0 is selected,
+// else empty)]. A period below 1 or NaN is InvalidOptions; fewer than p + 1
+// bars (saturating, so a huge period never wraps) NotEnoughData; low or close
+// of another length InvalidInputs.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// The truncated period plus one, wrapping as an unsigned 64-bit sum (a period
+// of 2^64 or more gives 0). Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::atr

@@ -1,0 +1,106 @@
+#include "indicators/dema/dema.hpp"
+
+#include "core/internal_error.hpp"
+#include "indicators/ema/ema.hpp"
+
+namespace kelvox::indicators::dema {
+
+State State::init_state(std::span<const double> real, std::uint64_t k, std::uint64_t period,
+                        std::span<double> ema_out) {
+    const std::uint64_t n = real.size();
+    ensure(period >= 1 && period <= n && k <= n && ema_out.size() <= n, "dema: warm-up outside the series");
+    const auto [alpha, beta] = ema::multipliers_for(period);
+    // Position i has the slot i - first when i >= first (right alignment).
+    const std::uint64_t first = n - ema_out.size();
+    const auto put = [&](std::uint64_t i, double v) {
+        if (i >= first) ema_out[i - first] = v;
+    };
+    double e1 = real[0];
+    for (std::uint64_t i = 1; i < period; ++i) {
+        e1 = ema::step(e1, alpha, beta, real[i]);
+        put(i, e1);
+    }
+    if (n - k <= period) return State{e1, e1};
+    double e2 = e1;
+    for (std::uint64_t i = period; i < n - k; ++i) {
+        e1 = ema::step(e1, alpha, beta, real[i]);
+        put(i, e1);
+        e2 = ema::step(e2, alpha, beta, e1);
+    }
+    return State{e1, e2};
+}
+
+// Leaf function with the selection tested once, outside the loop, so both
+// running values stay in registers.
+[[gnu::noinline]] State run(const double* x, double* dema, double* ema, std::size_t n, double alpha, double beta,
+                            State s) {
+    double e1 = s.ema1;
+    double e2 = s.ema2;
+    if (ema != nullptr) {
+        for (std::size_t i = 0; i < n; ++i) {
+            e1 = ema::step(e1, alpha, beta, x[i]);
+            ema[i] = e1;
+            e2 = ema::step(e2, alpha, beta, e1);
+            dema[i] = combine(e1, e2);
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            e1 = ema::step(e1, alpha, beta, x[i]);
+            e2 = ema::step(e2, alpha, beta, e1);
+            dema[i] = combine(e1, e2);
+        }
+    }
+    return State{e1, e2};
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs,
+                                                       common::OptionalOutputs sel) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    const std::size_t k = x.size();
+    common::Outputs outputs(2);
+    outputs[0].resize(k);
+    if (sel.get(0)) outputs[1].resize(k);
+    state = run(x.data(), outputs[0].data(), sel.get(0) ? outputs[1].data() : nullptr, k, multipliers[0],
+                multipliers[1], state);
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    // NaN fails the range test: a NaN period is the caller's mistake.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    const common::Slice x = inputs[0];
+    const std::uint64_t n = x.size();
+    if (n < min_len(p)) return IndicatorError::NotEnoughData;
+
+    const std::uint64_t m = n - 2 * p + 2;
+    const bool with_ema = sel.get(0);
+    common::Outputs outputs(2);
+    outputs[0].resize(m);
+    if (with_ema) outputs[1].resize(n - p);
+    State st = State::init_state(x, m, p, outputs[1]);
+    const auto [alpha, beta] = ema::multipliers_for(p);
+    double* ema_out = with_ema ? outputs[1].data() : nullptr;
+    if (p == 1) {
+        // The steady phase starts on the seed's own position, which has no
+        // EMA slot; from position 1 on EMA slot i - 1 holds position i.
+        st = run(x.data(), outputs[0].data(), nullptr, 1, alpha, beta, st);
+        st = run(x.data() + 1, outputs[0].data() + 1, ema_out, m - 1, alpha, beta, st);
+    } else {
+        // Positions 2p - 2 .. n - 1: EMA slots p - 2 onward.
+        st = run(x.data() + (2 * p - 2), outputs[0].data(), with_ema ? ema_out + (p - 2) : nullptr, m, alpha, beta,
+                 st);
+    }
+    return std::pair{std::move(outputs), IndicatorState{st, {alpha, beta}}};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "dema: min_data needs the period");
+    const std::uint64_t p = math::to_period(options[0]);
+    return math::widen(2 * p - 1);  // wraps: a period below 1 gives 2^64 - 1
+}
+
+}  // namespace kelvox::indicators::dema

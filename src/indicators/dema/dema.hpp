@@ -1,0 +1,86 @@
+// Double exponential moving average of one series: ema1 smooths the input,
+// ema2 smooths ema1 with the same alpha = 2 / (period + 1), and the output is
+// 2 * ema1 - ema2 as one fused operation. The optional output is ema1 itself.
+// n inputs give n - 2p + 2 DEMA values (from position 2p - 2) and n - p EMA
+// values (from position p).
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::dema {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+// The DEMA value of a pair of smoothed values: one rounding.
+inline double combine(double ema1, double ema2) { return std::fma(ema1, 2.0, -ema2); }
+
+// 2p - 1, the shortest series a period accepts; saturates, so a period whose
+// double would wrap asks for more data than any series holds.
+constexpr std::uint64_t min_len(std::uint64_t p) { return p > math::u64_max / 2 ? math::u64_max : 2 * p - 1; }
+
+// The running values after the last processed input.
+struct State {
+    double ema1 = 0.0;  // EMA of the input
+    double ema2 = 0.0;  // EMA of ema1
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("ema1", &State::ema1), json::field("ema2", &State::ema2));
+    }
+    // Two plain values: any pair continues safely.
+    state_check::Verdict validate() const { return std::nullopt; }
+
+    // Warm-up of one series: seeds ema1 with real[0], smooths it through
+    // position p - 1, seeds ema2 there and carries both on up to position
+    // max(p - 1, n - k - 1), k being the number of positions the caller steps
+    // itself. ema1 of every processed position that has a slot in `ema_out`
+    // (empty, or right-aligned to the series) is written there. Needs
+    // 1 <= p <= n and k <= n (internal error otherwise).
+    static State init_state(std::span<const double> real, std::uint64_t k, std::uint64_t period,
+                            std::span<double> ema_out);
+};
+
+struct IndicatorState {
+    State state;
+    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha); the period is not kept
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("multipliers", &IndicatorState::multipliers));
+    }
+    // No window, no index: every restored pair of values and multipliers
+    // continues safely.
+    state_check::Verdict validate() const { return state.validate(); }
+
+    // One DEMA value (and one EMA value when index 0 of `sel` asks for it) per
+    // new input; an empty slice is NotEnoughData with the state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+};
+
+// The steady step over x[0 .. n): ema1, then ema2 from the new ema1, then the
+// DEMA value; ema1 goes to `ema` when it is not null. Shared by every path.
+State run(const double* x, double* dema, double* ema, std::size_t n, double alpha, double beta, State s);
+
+// Outputs [dema, ema] (ema empty unless index 0 of `sel` is set) and the state.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// 2p - 1 in 64-bit arithmetic with wrap-around (a period below 1 gives
+// 2^64 - 1); reads options[0], no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::dema

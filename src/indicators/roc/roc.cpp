@@ -1,0 +1,71 @@
+#include "indicators/roc/roc.hpp"
+
+#include "core/internal_error.hpp"
+#include "kernels/lag_window.hpp"
+
+namespace kelvox::indicators::roc {
+
+namespace {
+// No dependence between positions: the loop runs several at once.
+template <bool WithMom>
+[[gnu::noinline]] void rate_loop(const double* x, std::size_t period, std::size_t count, double* roc_out,
+                                 double* mom_out) {
+    const double* ahead = x + period;
+    auto at = [&](std::size_t i) {
+        const double d = ahead[i] - x[i];
+        roc_out[i] = d / denominator(x[i]);
+        if constexpr (WithMom) mom_out[i] = d;
+    };
+    const std::size_t head = kernels::lag_window::unaligned_head(roc_out, count);
+    for (std::size_t i = 0; i < head; ++i) at(i);
+    for (std::size_t i = head; i < count; ++i) at(i);
+}
+}  // namespace
+
+void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out) {
+    if (mom_out)
+        rate_loop<true>(x, period, count, roc_out, mom_out);
+    else
+        rate_loop<false>(x, period, count, roc_out, nullptr);
+}
+
+IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {
+    return IndicatorState{kernels::lag_window::tail(data, period), period};
+}
+
+state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, period); }
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
+    const std::size_t p = period;
+    const bool with_mom = sel.get(0);
+    return kernels::lag_window::advance(real, period, inputs[0], [p, with_mom](const double* c, std::size_t m) {
+        common::Outputs outputs;
+        outputs.emplace_back(m);
+        outputs.emplace_back(with_mom ? m : 0);
+        rates(c, p, m, outputs[0].data(), with_mom ? outputs[1].data() : nullptr);
+        return outputs;
+    });
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const common::Slice x = inputs[0];
+    const std::size_t count = x.size() - p;
+    const bool with_mom = sel.get(0);
+    common::Outputs outputs;
+    outputs.emplace_back(count);
+    outputs.emplace_back(with_mom ? count : 0);
+    rates(x.data(), p, count, outputs[0].data(), with_mom ? outputs[1].data() : nullptr);
+    return std::pair{std::move(outputs), IndicatorState::create(x, p)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "roc: min_data needs the period");
+    return math::to_period(options[0]) + std::uint64_t{1};
+}
+
+}  // namespace kelvox::indicators::roc

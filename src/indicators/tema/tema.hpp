@@ -1,0 +1,91 @@
+// Triple exponential moving average of one series: three chained EMAs with
+// one alpha = 2 / (period + 1); the output is 3 * ema1 - 3 * ema2 + ema3,
+// with DEMA (2 * ema1 - ema2) and EMA (ema1) as optional outputs. n inputs
+// give n - 3p + 3 TEMA values (from position 3p - 3), n - 2p + 2 DEMA values
+// and n - p EMA values.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "indicators/dema/dema.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::tema {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+// The TEMA value of three smoothed values: fma(ema1, 3, fma(ema2, -3, ema3)).
+inline double combine(double ema1, double ema2, double ema3) { return std::fma(ema1, 3.0, std::fma(ema2, -3.0, ema3)); }
+
+// 3p - 2, the shortest series a period accepts; saturates.
+constexpr std::uint64_t min_len(std::uint64_t p) { return p > (math::u64_max - 2) / 3 ? math::u64_max : 3 * p - 2; }
+
+// The running values after the last processed input.
+struct State {
+    dema::State dema_state;  // ema1 (EMA of the input) and ema2 (EMA of ema1)
+    double ema3 = 0.0;       // EMA of ema2
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("dema_state", &State::dema_state), json::field("ema3", &State::ema3));
+    }
+    // Three plain values: always usable.
+    state_check::Verdict validate() const { return dema_state.validate(); }
+
+    // Warm-up of one series: the DEMA warm-up through position
+    // max(p - 1, 2p - 3), position 2p - 2 (ema3 seeded from ema2 there), then
+    // every position up to n - k - 1, k being the number of positions the
+    // caller steps itself. DEMA and EMA values of the processed positions go
+    // into the slots they have in `dema_out` and `ema_out` (each empty or
+    // right-aligned to the series). Needs 1 <= p, 2p - 1 <= n and k <= n
+    // (internal error otherwise).
+    static State init_state(std::span<const double> real, std::uint64_t period, std::uint64_t k,
+                            std::span<double> dema_out, std::span<double> ema_out);
+};
+
+struct IndicatorState {
+    State state;
+    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha); the period is not kept
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("multipliers", &IndicatorState::multipliers));
+    }
+    // No window, no index: always usable.
+    state_check::Verdict validate() const { return state.validate(); }
+
+    // One TEMA value per new input, plus DEMA (index 0 of `sel`) and EMA
+    // (index 1) when selected; an empty slice is NotEnoughData with the state
+    // unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+};
+
+// The steady step over a run of values: ema1, ema2, ema3 in turn, then TEMA
+// and, into each non-empty optional slice, DEMA and EMA. The TEMA slice and
+// every non-empty optional slice hold at least run.size() entries (internal
+// error otherwise).
+void cycle_tema(std::span<const double> run, State& state, std::span<double> tema_out, std::span<double> dema_out,
+                std::span<double> ema_out, double alpha, double beta);
+
+// Outputs [tema, dema, ema] (dema with index 0 of `sel`, ema with index 1;
+// empty when not selected) and the state.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// 3p - 2 in 64-bit arithmetic with wrap-around (a period below 1 gives
+// 2^64 - 2); reads options[0], no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::tema

@@ -1,0 +1,41 @@
+#include "indicators/tr/tr.hpp"
+
+#include "indicators/atr/atr.hpp"
+
+namespace kelvox::indicators::tr {
+
+// No dependence between bars: the compiler runs the comparisons on several
+// bars at once (max(a, r) where a > r is exactly the scalar rule, NaN
+// included).
+[[gnu::noinline]] void true_ranges(const double* high, const double* low, const double* prev_close, std::size_t count,
+                                   double* out) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = atr::true_range(high[i], low[i], prev_close[i]);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {
+    const std::size_t k = inputs[0].size();
+    if (k == 0) return IndicatorError::NotEnoughData;
+    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
+    const double* high = inputs[0].data();
+    const double* low = inputs[1].data();
+    const double* close = inputs[2].data();
+    common::Outputs outputs;
+    outputs.emplace_back(k);
+    double* out = outputs[0].data();
+    out[0] = atr::true_range(high[0], low[0], prev_close);
+    true_ranges(high + 1, low + 1, close, k - 1, out + 1);
+    prev_close = close[k - 1];
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs, std::span<const double>,
+                                                             common::OptionalOutputs) {
+    if (auto st = common::validate_inputs(inputs, 2); !st) return st.error();
+    const std::size_t n = inputs[0].size();
+    common::Outputs outputs;
+    outputs.emplace_back(n - 1);
+    true_ranges(inputs[0].data() + 1, inputs[1].data() + 1, inputs[2].data(), n - 1, outputs[0].data());
+    return std::pair{std::move(outputs), IndicatorState{inputs[2][n - 1]}};
+}
+
+}  // namespace kelvox::indicators::tr

@@ -1,0 +1,49 @@
+// True range of every bar that has a previous close: n bars give n - 1
+// values, value j belonging to bar j + 1. No options; the running state is
+// the last close.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::tr {
+
+inline constexpr std::size_t input_count = 3;
+inline constexpr std::size_t option_count = 0;
+
+// out[i] = the true range of bar i against prev_close[i] (the single-series
+// rule of the ATR record). Bars are independent, so the loop runs several at
+// once.
+void true_ranges(const double* high, const double* low, const double* prev_close, std::size_t count, double* out);
+
+struct IndicatorState {
+    double prev_close = 0.0;  // close of the last bar consumed
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() { return std::make_tuple(json::field("prev_close", &IndicatorState::prev_close)); }
+
+    // [tr] with one value per new bar. No new bars is NotEnoughData, low or
+    // close of another length InvalidInputs; both leave the state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
+
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// [tr] of n - 1 values. Fewer than two bars is NotEnoughData, low or close of
+// another length InvalidInputs. Options and the selection are not read.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options = {},
+                                                             common::OptionalOutputs sel = {});
+
+// Always 2.
+inline math::MinLen min_data(std::span<const double>) { return 2; }
+
+}  // namespace kelvox::indicators::tr

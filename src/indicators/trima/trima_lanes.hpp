@@ -1,0 +1,164 @@
+// TRIMA over N series or N periods at once on the lane runners. Each unit is
+// seeded with the single-series warm-up sums; the steady phase runs in lanes,
+// every lane doing exactly the single-series step, so each unit gets the bits
+// a single-series call gives. Periods 1 and 2 (no lead part) take their own
+// single-series step, lane by lane.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/internal_error.hpp"
+#include "indicators/trima/trima.hpp"
+#include "indicators/trima/trima_simd.hpp"
+#include "kernels/lane_blocks.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::trima {
+
+// G windows (G / 2 pairs) of periods of 3 and more, each with its three
+// sums. Lane k's window v[k] holds p - 1 history values then the new ones;
+// xs, as and bs point at its new value, the value joining the trail part and
+// the value leaving the lead part, all indexed by step. Pairs of lanes share
+// two-lane vectors, two steps at a time (the block transposes), every lane doing exactly the
+// single-series step (each update from the sums before the step). A leaf
+// function, so the sums stay in registers.
+template <std::size_t G>
+[[gnu::noinline]] void pairs_step(const std::array<const double*, G>& v, const std::array<const double*, G>& xs,
+                                  const std::array<const double*, G>& as, const std::array<const double*, G>& bs,
+                                  const std::array<double*, G>& out, std::array<State, G>& st,
+                                  const std::array<double, G>& m, std::size_t steps) {
+    using V2 = math::LaneVector<2>;
+    constexpr std::size_t P = G / 2;
+    std::array<V2, P> ws, ls, ts, mm;
+    for (std::size_t j = 0; j < P; ++j) {
+        ws[j] = V2(st[2 * j].weight_sum, st[2 * j + 1].weight_sum);
+        ls[j] = V2(st[2 * j].lead_sum, st[2 * j + 1].lead_sum);
+        ts[j] = V2(st[2 * j].trail_sum, st[2 * j + 1].trail_sum);
+        mm[j] = V2(m[2 * j], m[2 * j + 1]);
+    }
+    // One step of a pair; returns the output.
+    const auto step = [](V2& w, V2& l, V2& t, const V2& mul, const V2& x, const V2& y, const V2& a, const V2& b) {
+        const V2 full = w + x;
+        w = full + ((l + x) - t);
+        t = t + (a - y);
+        l = (l + x) - b;
+        return mul * full;
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= steps; i += 2) {
+#pragma GCC unroll 8
+        for (std::size_t j = 0; j < P; ++j) {
+            const std::size_t p = 2 * j, q = 2 * j + 1;
+            const auto [x0, x1] = lane_blocks::load_2x2(xs[p] + i, xs[q] + i);
+            const auto [y0, y1] = lane_blocks::load_2x2(v[p] + i, v[q] + i);
+            const auto [a0, a1] = lane_blocks::load_2x2(as[p] + i, as[q] + i);
+            const auto [b0, b1] = lane_blocks::load_2x2(bs[p] + i, bs[q] + i);
+            const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], x0, y0, a0, b0);
+            const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], x1, y1, a1, b1);
+            lane_blocks::store_2x2(out[p] + i, out[q] + i, o0, o1);
+        }
+    }
+    if (i < steps)
+        for (std::size_t j = 0; j < P; ++j) {
+            const std::size_t p = 2 * j, q = 2 * j + 1;
+            const V2 o = step(ws[j], ls[j], ts[j], mm[j], lane_blocks::load_lanes(xs[p] + i, xs[q] + i),
+                              lane_blocks::load_lanes(v[p] + i, v[q] + i), lane_blocks::load_lanes(as[p] + i, as[q] + i),
+                              lane_blocks::load_lanes(bs[p] + i, bs[q] + i));
+            lane_blocks::store_lanes(out[p] + i, out[q] + i, o);
+        }
+    for (std::size_t j = 0; j < P; ++j)
+        for (std::size_t l = 0; l < 2; ++l) st[2 * j + l] = State{ws[j][l], ls[j][l], ts[j][l]};
+}
+
+// The lane description of TRIMA: the lane state is the three sums.
+struct TrimaDriver {
+    static constexpr std::size_t inputs = 1;
+    using State = IndicatorState;
+    using Lane = trima::State;
+    using Params = trima::Params;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return params_for(math::to_period(o[0]));
+    }
+    static std::uint64_t min_len(const Params& p) { return p.period; }
+    // Tested after the lengths: a NaN period (truncated to 0) passes every
+    // length and is refused here.
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
+        const common::Slice x = in[0];
+        lanes::Seed<Lane> s;
+        s.lane = Lane::init_state(x, p.period);
+        s.lookback = p.period - 1;
+        s.in_pos = p.period - 1;
+        s.outputs.emplace_back(x.size() - p.period + 1);
+        return s;
+    }
+
+    // Each lane reads its own window: p - 1 history values, then the step's
+    // new values. Lanes of periods 3 and more run in pairs, two pairs per
+    // kernel call (a lane left over takes the single-series step, as do
+    // periods 1 and 2).
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        auto s = trima_simd::SimdState<W>::create(b.lanes);
+        std::array<std::size_t, W> general{};
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < W; ++k) {
+            const Params& p = *b.params[k];
+            const auto w = b.inputs[k][0];
+            ensure(p.period >= 1 && w.size() == p.period - 1 + b.steps && b.outputs[k][0].size() == b.steps,
+                   "trima: windows of another length");
+            if (p.period <= 2)
+                s.set_lane(k, advance(w.data(), b.outputs[k][0].data(), b.steps, p, s.lane(k)));
+            else
+                general[count++] = k;
+        }
+        std::size_t done = 0;
+        const auto group = [&]<std::size_t G>() {
+            std::array<const double*, G> v, xs, as, bs;
+            std::array<double*, G> out;
+            std::array<Lane, G> st;
+            std::array<double, G> m;
+            for (std::size_t j = 0; j < G; ++j) {
+                const std::size_t k = general[done + j];
+                const Params& p = *b.params[k];
+                v[j] = b.inputs[k][0].data();
+                xs[j] = v[j] + (p.period - 1);
+                as[j] = v[j] + p.trail_offset;
+                bs[j] = v[j] + p.lead_offset;
+                out[j] = b.outputs[k][0].data();
+                st[j] = s.lane(k);
+                m[j] = p.multiplier;
+            }
+            pairs_step<G>(v, xs, as, bs, out, st, m, b.steps);
+            for (std::size_t j = 0; j < G; ++j) s.set_lane(general[done + j], st[j]);
+            done += G;
+        };
+        if constexpr (W >= 4)
+            while (count - done >= 4) group.template operator()<4>();
+        if constexpr (W >= 2)
+            if (count - done >= 2) group.template operator()<2>();
+        if (count - done == 1) {
+            const std::size_t k = general[done];
+            s.set_lane(k, advance(b.inputs[k][0].data(), b.outputs[k][0].data(), b.steps, *b.params[k], s.lane(k)));
+        }
+        s.write_states(b.lanes);
+    }
+
+    static State finish(const common::Inputs<1>& in, const Params& p, Lane&& lane) {
+        return IndicatorState::create(in[0], lane, p.period, p.multiplier);
+    }
+};
+
+}  // namespace kelvox::indicators::trima
+
+KELVOX_LANE_ENTRY_POINTS(trima, ::kelvox::indicators::trima::TrimaDriver)
+
+// The working form of one option set of the multi-option path.
+namespace kelvox::indicators::by_option::trima {
+using Params = ::kelvox::indicators::trima::Params;
+}

@@ -1,0 +1,78 @@
+#include "indicators/zlema/zlema.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::zlema {
+
+Derived derive(double period_option) {
+    Derived d;
+    d.period = math::to_period(period_option);
+    d.half = (d.period - 1) >> 1;
+    d.lag = d.period >= 3 ? (d.period - 1) / 2 : 1;
+    d.alpha = 2.0 / (static_cast<double>(d.period) + 1.0);
+    d.per = 1.0 - d.alpha;
+    return d;
+}
+
+// A leaf function so the running value stays in a register. The difference,
+// the sum and the product are rounded each; only the last step is fused.
+[[gnu::noinline]] double advance(const double* w, double* out, std::size_t count, std::size_t lag, double per,
+                                 double alpha, double z) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const double x = w[lag + i];
+        const double m = alpha * (x + (x - w[i]));
+        z = std::fma(z, per, m);
+        out[i] = z;
+    }
+    return z;
+}
+
+IndicatorState IndicatorState::create(std::span<const double> series, State state, std::uint64_t lag) {
+    ensure(lag >= 1 && lag <= series.size(), "zlema: series shorter than the lag");
+    IndicatorState s;
+    s.state = state;
+    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(lag), series.end());
+    s.lag = lag;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (lag == 0) return "invalid value: integer `0`, expected lag >= 1";
+    return state_check::check_length(real.size(), "real", lag);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (lag == 0 || real.size() != lag) return IndicatorError::InvalidIndicatorState;
+    const std::size_t k = x.size();
+    real.insert(real.end(), x.begin(), x.end());
+    common::Outputs outputs(1);
+    outputs[0].resize(k);
+    state.zlema = advance(real.data(), outputs[0].data(), k, lag, state.per, state.multiplier, state.zlema);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // NaN fails the range test: a NaN period is the caller's mistake.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const Derived d = derive(options[0]);
+    const common::Slice x = inputs[0];
+    const std::uint64_t n = x.size();
+    if (n <= d.half) return IndicatorError::NotEnoughData;
+
+    common::Outputs outputs(1);
+    outputs[0].resize(n - d.lag);
+    const double z = advance(x.data(), outputs[0].data(), n - d.lag, d.lag, d.per, d.alpha, x[d.lag - 1]);
+    return std::pair{std::move(outputs), IndicatorState::create(x, State{z, d.per, d.alpha}, d.lag)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "zlema: min_data needs the period");
+    return math::widen(derive(options[0]).half) + 1;
+}
+
+}  // namespace kelvox::indicators::zlema

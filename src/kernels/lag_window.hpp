@@ -1,0 +1,68 @@
+// The window of the indicators that compare each value with the one `period`
+// positions earlier (momentum, rate of change and its ratio): they keep the
+// last `period` inputs, oldest first, as a plain vector. A continuation
+// appends the new values behind them, computes every output from that one
+// buffer (output j pairs c[j] with c[j + period]) and keeps the last
+// `period` values.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/common.hpp"
+#include "core/internal_error.hpp"
+#include "core/types.hpp"
+#include "json/state_check.hpp"
+
+namespace kelvox::kernels::lag_window {
+
+// Values to handle one by one before `out + i` is 32-byte aligned (at most
+// three, at most `count`). The position loops peel them off: a lane's output
+// window can start anywhere in its vector, and stores that straddle cache
+// lines cost more than the few scalar steps.
+inline std::size_t unaligned_head(const double* out, std::size_t count) {
+    const std::size_t misalign = (reinterpret_cast<std::uintptr_t>(out) / sizeof(double)) % 4;
+    const std::size_t head = misalign ? 4 - misalign : 0;
+    return head < count ? head : count;
+}
+
+// Where a unit of a multi-lane run joins the lanes: its period rounded up to
+// a multiple of 64, or the series' end. Its warm-up computes the values
+// before that point itself (at most 63, each by the same loop), so option
+// sets whose periods differ a little join together, in one scheduler step
+// instead of one step per period.
+inline std::uint64_t join_point(std::uint64_t period, std::uint64_t length) {
+    const std::uint64_t rounded = period % 64 ? period + (64 - period % 64) : period;
+    return rounded < period || rounded > length ? length : rounded;
+}
+
+// A copy of the last `period` values of `x`; `x` shorter than that is an
+// internal error.
+inline std::vector<double> tail(common::Slice x, std::uint64_t period) {
+    ensure(period <= x.size(), "lag window: series shorter than the period");
+    return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(period), x.end());
+}
+
+// Whether a restored window can be continued: a period of at least 1 and
+// exactly `period` values.
+inline indicators::state_check::Verdict validate(const std::vector<double>& real, std::uint64_t period) {
+    if (period == 0) return indicators::state_check::period_below_one(period);
+    return indicators::state_check::check_length(real.size(), "real", period);
+}
+
+// Continues the window over `y`: `compute(c, m)` gets the joined buffer
+// (period history values, then the m new ones) and returns the outputs. No
+// new values is NotEnoughData and a window that does not match its period
+// InvalidIndicatorState; both leave the window unchanged.
+template <class F>
+Result<common::Outputs> advance(std::vector<double>& real, std::uint64_t period, common::Slice y, F&& compute) {
+    if (y.empty()) return IndicatorError::NotEnoughData;
+    if (validate(real, period)) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = y.size();
+    real.insert(real.end(), y.begin(), y.end());
+    common::Outputs outputs = compute(static_cast<const double*>(real.data()), m);
+    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
+    return outputs;
+}
+
+}  // namespace kelvox::kernels::lag_window

@@ -1,0 +1,15 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+# Exact lanes on the generated bars (low <= high, no NaN), where the lane
+# true range equals the single-series rule; see atr.py.
+ROW = Row(
+    module="natr",
+    inputs=("high", "low", "close"),
+    options=((3.0,), (1.0,), (2.9,), (14.0,), (30.0,)),
+    selections=(None, (True,), (False, True), (True, True)),
+    invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
+    lanes="exact",
+    assets_outputs_required=True,
+)

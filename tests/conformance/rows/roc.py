@@ -1,0 +1,16 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+ROW = Row(
+    module="roc",
+    inputs=("real",),
+    options=((3.0,), (1.0,), (2.9,), (14.0,), (30.0,)),
+    selections=(None, (True,)),
+    wording="first",
+    label="ROC",
+    indicator_value_error=True,
+    options_first=True,
+    min_data_counts=True,
+    invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
+)

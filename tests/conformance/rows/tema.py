@@ -1,0 +1,19 @@
+from rowkit import Row
+
+# Period 1 is left to the module's own tests: its shortest series has no EMA
+# value, so a split run's first piece returns one array fewer.
+#
+# The multi-lane paths read the selection's index 0 as EMA and index 1 as
+# DEMA, the single-series paths the other way round: only selections that ask
+# for both or neither mean the same on every path.
+ROW = Row(
+    module="tema",
+    inputs=("real",),
+    options=((5.0,), (2.0,), (3.9,), (14.0,)),
+    selections=(None, (True, True)),
+    wording="first",
+    label="TEMA",
+    min_data_counts=True,
+    invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    range_message="Period must be >= 1",
+)

@@ -1,0 +1,8 @@
+from rowkit import Row
+
+ROW = Row(
+    module="trima",
+    inputs=("real",),
+    options=((5.0,), (1.0,), (2.0,), (3.0,), (4.0,), (7.9,), (30.0,)),
+    invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+)
