@@ -15,6 +15,7 @@
 #include "json/json.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
+#include "kernels/lane_packs.hpp"
 
 namespace kelvox::indicators::ema {
 
@@ -28,10 +29,12 @@ inline std::array<double, 2> multipliers_for(std::uint64_t period) {
 }
 
 // One smoothing step: fma(prev, 1 - alpha, alpha * x), the product alpha * x
-// rounded first. Every path (warm-up, steady state, continuation) uses it.
-inline double step(double prev, double alpha, double beta, double x) {
-    const double ax = alpha * x;
-    return std::fma(prev, beta, ax);
+// rounded first. Every path (warm-up, steady state, continuation, lanes)
+// uses it: D is double, or a lane pack advancing several series at once.
+template <class D>
+inline D step(D prev, D alpha, D beta, D x) {
+    const D ax = alpha * x;
+    return kernels::lane_packs::fma(prev, beta, ax);
 }
 
 struct IndicatorState {

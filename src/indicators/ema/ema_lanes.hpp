@@ -57,7 +57,10 @@ struct EmaDriver {
     using Lane = double;
     using Params = simd_indicators::smoothing::Params;
 
-    static double step(double prev, double alpha, double beta, double x) { return ema::step(prev, alpha, beta, x); }
+    template <class D>
+    static D step(D prev, D alpha, D beta, D x) {
+        return ema::step(prev, alpha, beta, x);
+    }
 
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;

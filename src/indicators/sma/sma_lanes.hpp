@@ -7,31 +7,56 @@
 #include <optional>
 #include <span>
 
+#include "core/internal_error.hpp"
 #include "indicators/sma/sma.hpp"
+#include "kernels/lane_chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::sma {
 
-// W running sums advanced together: every lane does the single-series step
-// (difference first, then the add, then the scale) in the same order. The
-// lanes' windows are separate arrays, so the sums are independent chains kept
-// in registers rather than a packed vector that would need a transpose per
-// value. Groups of four chains hide the add latency while keeping the number
-// of memory streams in flight small enough for the prefetchers. A leaf
-// function, so the sums never have to survive a call.
-template <std::size_t G>
-[[gnu::noinline]] void chains_step(const double* const* enter, const double* const* leave, double* const* out,
-                                   double* sum, const double* m, std::size_t steps) {
-    std::array<double, G> s;
-    for (std::size_t k = 0; k < G; ++k) s[k] = sum[k];
-    for (std::size_t i = 0; i < steps; ++i) {
-        for (std::size_t k = 0; k < G; ++k) {
-            s[k] = s[k] + (enter[k][i] - leave[k][i]);
-            out[k][i] = m[k] * s[k];
-        }
+namespace lp = kernels::lane_packs;
+
+// W running sums as a chain kernel: per lane the single-series step, the
+// difference of the entering and the leaving value first (along time, before
+// the transpose), then the add, then the scale. Lane k enters enter[k][i] and
+// drops leave[k][i] at step i.
+template <std::size_t W>
+struct SumKernel {
+    static constexpr std::size_t ins = 1, outs = 1;
+    static constexpr std::size_t streams = 3;  // enter, leave, out
+    const double* enter[W];
+    const double* leave[W];
+    double* out[W];
+    double* sum[W];
+    double multiplier[W];
+
+    template <std::size_t V>
+    struct Carry {
+        lp::Pack<V> sum, multiplier;
+    };
+    template <std::size_t V>
+    Carry<V> gather(std::size_t lane) const {
+        return {lp::make_pack<V>([&](std::size_t k) { return *sum[lane + k]; }),
+                lp::make_pack<V>([&](std::size_t k) { return multiplier[lane + k]; })};
     }
-    for (std::size_t k = 0; k < G; ++k) sum[k] = s[k];
-}
+    template <std::size_t V>
+    void scatter(std::size_t lane, const Carry<V>& c) const {
+        for (std::size_t k = 0; k < V; ++k) *sum[lane + k] = lp::lane<V>(c.sum, k);
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(enter[lane] + i) - lp::load<V>(leave[lane] + i);
+    }
+    template <std::size_t V>
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.sum = c.sum + x[0];
+        y[0] = c.multiplier * c.sum;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
+};
 
 struct LaneParams {
     std::uint64_t period = 0;
@@ -65,22 +90,22 @@ struct SmaDriver {
         return s;
     }
 
+    // Every lane reads its own window: `period` values of history, then the
+    // step's new values.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> enter, leave;
-        std::array<double*, W> out;
-        std::array<double, W> sum, m;
-        for (std::size_t k = 0; k < W; ++k) {
-            leave[k] = b.inputs[k][0].data();
-            enter[k] = leave[k] + b.params[k]->period;
-            out[k] = b.outputs[k][0].data();
-            sum[k] = *b.lanes[k];
-            m[k] = b.params[k]->multiplier;
+        SumKernel<W> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            const std::uint64_t p = b.params[j]->period;
+            ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
+                   "sma: lanes of unequal step");
+            k.leave[j] = b.inputs[j][0].data();
+            k.enter[j] = k.leave[j] + p;
+            k.out[j] = b.outputs[j][0].data();
+            k.sum[j] = b.lanes[j];
+            k.multiplier[j] = b.params[j]->multiplier;
         }
-        constexpr std::size_t G = W < 4 ? W : 4;
-        for (std::size_t k = 0; k < W; k += G)
-            chains_step<G>(enter.data() + k, leave.data() + k, out.data() + k, sum.data() + k, m.data() + k, b.steps);
-        for (std::size_t k = 0; k < W; ++k) *b.lanes[k] = sum[k];
+        lp::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {

@@ -15,6 +15,7 @@
 #include "json/json.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
+#include "kernels/lane_packs.hpp"
 
 namespace kelvox::indicators::wilders {
 
@@ -29,9 +30,11 @@ inline std::array<double, 2> multipliers_for(std::uint64_t period) {
 }
 
 // One smoothing step: fma(prev, m, h * x), the product h * x rounded first.
-inline double step(double prev, double m, double h, double x) {
-    const double hx = h * x;
-    return std::fma(prev, m, hx);
+// D is double, or a lane pack advancing several series at once.
+template <class D>
+inline D step(D prev, D m, D h, D x) {
+    const D hx = h * x;
+    return kernels::lane_packs::fma(prev, m, hx);
 }
 
 // The seed (the left-to-right sum of the first min(len, period) values divided

@@ -47,7 +47,10 @@ struct WildersDriver {
     using Lane = double;
     using Params = simd_indicators::smoothing::Params;
 
-    static double step(double prev, double m, double h, double x) { return wilders::step(prev, m, h, x); }
+    template <class D>
+    static D step(D prev, D m, D h, D x) {
+        return wilders::step(prev, m, h, x);
+    }
 
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;

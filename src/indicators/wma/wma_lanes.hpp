@@ -58,27 +58,10 @@ struct WmaDriver {
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         ensure(b.outputs[0].size() > 1, "wma: sma window missing");
-        const bool with_sma = !b.outputs[0][1].empty();
-        std::array<const double*, W> enter, leave;
-        std::array<double*, W> wma_out, sma_out;
-        std::array<double, W> s, ws;
-        std::array<Multipliers, W> mult;
-        for (std::size_t k = 0; k < W; ++k) {
-            const std::uint64_t p = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p + b.steps && b.outputs[k][0].size() == b.steps,
-                   "wma: lanes of unequal step");
-            ensure(!with_sma || (b.outputs[k].size() > 1 && b.outputs[k][1].size() == b.steps),
-                   "wma: sma window missing");
-            leave[k] = b.inputs[k][0].data();
-            enter[k] = leave[k] + p;
-            wma_out[k] = b.outputs[k][0].data();
-            sma_out[k] = with_sma ? b.outputs[k][1].data() : nullptr;
-            mult[k] = b.params[k]->multipliers;
-            s[k] = b.lanes[k]->sum;
-            ws[k] = b.lanes[k]->weighted_sum;
-        }
-        wma_simd::lanes_step<W>(enter, leave, wma_out, sma_out, with_sma, s, ws, mult, b.steps);
-        for (std::size_t k = 0; k < W; ++k) *b.lanes[k] = Lane{s[k], ws[k]};
+        if (b.outputs[0][1].empty())
+            run_sums<W, false>(b);
+        else
+            run_sums<W, true>(b);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
@@ -86,6 +69,24 @@ struct WmaDriver {
     }
 
 private:
+    template <std::size_t W, bool Sma>
+    static void run_sums(const lanes::Batch<W, Lane, Params>& b) {
+        wma_simd::SumsKernel<W, Sma> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            const std::uint64_t p = b.params[j]->period;
+            ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
+                   "wma: lanes of unequal step");
+            ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "wma: sma window missing");
+            k.leave[j] = b.inputs[j][0].data();
+            k.enter[j] = k.leave[j] + p;
+            k.wma_out[j] = b.outputs[j][0].data();
+            k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
+            k.sums[j] = b.lanes[j];
+            k.mult[j] = b.params[j]->multipliers;
+        }
+        kernels::lane_packs::run_chains<W>(k, b.steps);
+    }
+
     // A unit that joins after `period` values, keeping them as history.
     static lanes::Seed<Lane> unit(common::Slice x, const Params& p, const Lane& sums, common::OptionalOutputs sel) {
         const std::size_t count = x.size() - p.period;

@@ -9,6 +9,7 @@
 #include "core/common.hpp"
 #include "indicators/wma/wma.hpp"
 #include "core/internal_error.hpp"
+#include "kernels/lane_chains.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::wma_simd {
@@ -63,71 +64,58 @@ struct SimdState {
     }
 };
 
-// W windows advanced together, each lane with its own entering and leaving
-// values and its own multipliers, doing exactly the single-series step:
-// weighted = (weighted - sum) + w * x_new; wma = weighted / d (a true
-// division); sum = sum + (x_new - x_old); sma = m * sum.
-// Blocks of steps run in two passes: the running sums as W independent
-// register chains, leaving each raw weighted sum (and sum) in its output
-// slot, then per lane one contiguous pass of divisions (and products) that
-// packs into vector instructions. Same operations on the same values, so the
-// bits are those of the single-series path. A leaf function.
-template <std::size_t W>
-[[gnu::noinline]] void lanes_step(const std::array<const double*, W>& enter, const std::array<const double*, W>& leave,
-                                  const std::array<double*, W>& wma_out, const std::array<double*, W>& sma_out,
-                                  bool with_sma, std::array<double, W>& sum, std::array<double, W>& wsum,
-                                  const std::array<wma::Multipliers, W>& mult, std::size_t steps) {
-    constexpr std::size_t block = 128;
-    std::array<double, W> s = sum, ws = wsum, w;
-    for (std::size_t k = 0; k < W; ++k) w[k] = mult[k].top_weight;
-    for (std::size_t b0 = 0; b0 < steps; b0 += block) {
-        const std::size_t b1 = steps - b0 < block ? steps : b0 + block;
-        // WmaDriver in groups of G: enough chains to hide the add latency, few
-        // enough to stay in registers.
-        constexpr std::size_t G = W < 4 ? W : 4;
-        for (std::size_t g = 0; g < W; g += G) {
-            double gs[G], gws[G], gw[G];
-            const double* gin[G];
-            const double* gout[G];
-            double* gwo[G];
-            double* gso[G];
-            for (std::size_t j = 0; j < G; ++j) {
-                gs[j] = s[g + j], gws[j] = ws[g + j], gw[j] = w[g + j];
-                gin[j] = enter[g + j], gout[j] = leave[g + j], gwo[j] = wma_out[g + j], gso[j] = sma_out[g + j];
-            }
-            if (with_sma) {
-                for (std::size_t i = b0; i < b1; ++i)
-                    for (std::size_t j = 0; j < G; ++j) {
-                        const double x_new = gin[j][i];
-                        gws[j] = (gws[j] - gs[j]) + gw[j] * x_new;
-                        gwo[j][i] = gws[j];
-                        gs[j] = gs[j] + (x_new - gout[j][i]);
-                        gso[j][i] = gs[j];
-                    }
-            } else {
-                for (std::size_t i = b0; i < b1; ++i)
-                    for (std::size_t j = 0; j < G; ++j) {
-                        const double x_new = gin[j][i];
-                        gws[j] = (gws[j] - gs[j]) + gw[j] * x_new;
-                        gwo[j][i] = gws[j];
-                        gs[j] = gs[j] + (x_new - gout[j][i]);
-                    }
-            }
-            for (std::size_t j = 0; j < G; ++j) s[g + j] = gs[j], ws[g + j] = gws[j];
-        }
-        for (std::size_t k = 0; k < W; ++k) {
-            const double d = mult[k].weight_total;
-            double* o = wma_out[k];
-            for (std::size_t i = b0; i < b1; ++i) o[i] = o[i] / d;
-            if (with_sma) {
-                const double m = mult[k].inv_period;
-                double* q = sma_out[k];
-                for (std::size_t i = b0; i < b1; ++i) q[i] = m * q[i];
-            }
-        }
+namespace lp = kernels::lane_packs;
+
+// W weighted windows as a chain kernel, each lane with its own entering and
+// leaving values and its own multipliers, doing exactly the single-series
+// step: weighted = (weighted - sum) + w * x_new; wma = weighted / d (a true
+// division); sum = sum + (x_new - x_old); sma = m * sum. The product
+// w * x_new and the difference are formed along time before the transpose,
+// the division and the scale after it; only the two adds per sum are chained.
+// Lane k enters enter[k][i] and drops leave[k][i] at step i; with `Sma` it
+// writes the window mean too.
+template <std::size_t W, bool Sma>
+struct SumsKernel {
+    static constexpr std::size_t ins = 2, outs = Sma ? 2 : 1;
+    const double* enter[W];
+    const double* leave[W];
+    double* wma_out[W];
+    double* sma_out[W];
+    wma::State* sums[W];
+    wma::Multipliers mult[W];
+
+    template <std::size_t V>
+    struct Carry {
+        lp::Pack<V> sum, weighted_sum;
+    };
+    template <std::size_t V>
+    Carry<V> gather(std::size_t lane) const {
+        return {lp::make_pack<V>([&](std::size_t k) { return sums[lane + k]->sum; }),
+                lp::make_pack<V>([&](std::size_t k) { return sums[lane + k]->weighted_sum; })};
     }
-    sum = s;
-    wsum = ws;
-}
+    template <std::size_t V>
+    void scatter(std::size_t lane, const Carry<V>& c) const {
+        for (std::size_t k = 0; k < V; ++k)
+            *sums[lane + k] = wma::State{lp::lane<V>(c.sum, k), lp::lane<V>(c.weighted_sum, k)};
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const lp::Pack<V> x_new = lp::load<V>(enter[lane] + i);
+        x[0] = lp::broadcast<V>(mult[lane].top_weight) * x_new;
+        x[1] = x_new - lp::load<V>(leave[lane] + i);
+    }
+    template <std::size_t V>
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
+        c.weighted_sum = (c.weighted_sum - c.sum) + x[0];
+        y[0] = c.weighted_sum;
+        c.sum = c.sum + x[1];
+        if constexpr (Sma) y[1] = c.sum;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
+        lp::store<V>(wma_out[lane] + i, y[0] / lp::broadcast<V>(mult[lane].weight_total));
+        if constexpr (Sma) lp::store<V>(sma_out[lane] + i, lp::broadcast<V>(mult[lane].inv_period) * y[1]);
+    }
+};
 
 }  // namespace kelvox::indicators::wma_simd

@@ -1,0 +1,164 @@
+// Chain kernels over lanes: the generic driver of the recursive lane kernels
+// (smoothings, running sums, running weighted sums).
+//
+// A chain kernel says what one lane does, written once for packs of any
+// width V (V = 1 is one lane on its own):
+//
+//   struct K {
+//       static constexpr std::size_t ins = 1, outs = 1;  // values per lane and step into / out of the chain
+//       static constexpr std::size_t streams = 2;        // optional: arrays one lane reads or writes
+//                                                        // along time (default ins + outs)
+//       template <std::size_t V> struct Carry { ... };   // the running values of V lanes
+//                                                        // (and their per-lane constants)
+//       template <std::size_t V> Carry<V> gather(std::size_t lane) const;   // lanes [lane, lane + V)
+//       template <std::size_t V> void scatter(std::size_t lane, const Carry<V>&) const;
+//       // Steps [i, i + V) of one lane, along time: the chain's inputs. Work
+//       // that needs no chain (a difference of two inputs, a product by a
+//       // per-lane constant) belongs here, V steps per instruction.
+//       template <std::size_t V> void read(std::size_t lane, std::size_t i, Pack<V> (&x)[ins]) const;
+//       // One step of V lanes: the chain.
+//       template <std::size_t V> void step(Carry<V>&, const Pack<V> (&x)[ins], Pack<V> (&y)[outs]) const;
+//       // Steps [i, i + V) of one lane, along time: finishing work (a
+//       // division, a scale) and the stores.
+//       template <std::size_t V> void write(std::size_t lane, std::size_t i, const Pack<V> (&y)[outs]) const;
+//   };
+//
+// `run_chains<W>(k, steps)` advances lanes [0, W) by `steps`: V lanes per
+// pack, a few packs interleaved so that their chains hide each other's
+// latency, blocks of V steps transposed in registers between `read`/`write`
+// and `step`. Steps that do not fill a block run lane by lane with V = 1.
+// Each lane sees its own operations in its own order, whatever the width, so
+// the bits are those of the kernel run on that lane alone, which are the
+// single-series bits when `step` is the single-series step.
+//
+// The pass function copies the kernel, so its pointers and constants are
+// locals that no output store can be taken to overwrite: nothing is reloaded
+// per step.
+#pragma once
+#include <cstddef>
+
+#include "kernels/lane_packs.hpp"
+
+namespace kelvox::kernels::lane_packs {
+
+// Lanes per pack of the chain driver: 128-bit packs where the target has no
+// AVX or splits 256-bit operations in two (the first Zen generation).
+#if defined(__AVX__) && !defined(__znver1__)
+inline constexpr std::size_t chain_width = native_width;
+#else
+inline constexpr std::size_t chain_width = 2;
+#endif
+
+// Most lanes interleaved in one pass: enough independent chains to cover an
+// fma latency, few enough that the carries and a block stay in registers.
+inline constexpr std::size_t pass_lanes = 8;
+
+// Memory streams one pass keeps going (input windows and outputs of all its
+// lanes). Beyond this the hardware prefetchers lose track and the pass waits
+// on the caches: a kernel with more arrays per lane runs fewer lanes at once.
+inline constexpr std::size_t pass_streams = 16;
+
+namespace detail {
+
+template <class K>
+constexpr std::size_t streams() {
+    if constexpr (requires { K::streams; })
+        return K::streams;
+    else
+        return K::ins + K::outs;
+}
+
+// Packs of V lanes run together, a power of two dividing `packs`: as many as
+// pass_streams allows, at least one, at most pass_lanes / V (and two).
+constexpr std::size_t packs_per_pass(std::size_t packs, std::size_t V, std::size_t streams) {
+    const std::size_t by_streams = pass_streams / (streams * V);
+    const std::size_t most = pass_lanes / V < 2 ? 2 : pass_lanes / V;
+    std::size_t g = 1;
+    while (g * 2 <= packs && g * 2 <= by_streams && g * 2 <= most) g *= 2;
+    return g;
+}
+
+// Lanes [lane0, lane0 + V * G) from step `from` to step `to`: blocks of V
+// steps, then the rest lane by lane. A leaf: the carries stay in registers.
+template <std::size_t V, std::size_t G, class K>
+[[gnu::noinline, gnu::flatten]] void chain_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_t to) {
+    const K k = kernel;
+    constexpr std::size_t I = K::ins, O = K::outs;
+    typename K::template Carry<V> c[G];
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) c[g] = k.template gather<V>(lane0 + g * V);
+    std::size_t i = from;
+    if constexpr (V > 1) {
+        for (; to - i >= V; i += V) {
+            // x[g][j][t]: input j of the lanes of pack g at step i + t.
+            Pack<V> x[G][I][V];
+#pragma GCC unroll 16
+            for (std::size_t g = 0; g < G; ++g) {
+                Pack<V> along[V][I];
+#pragma GCC unroll 16
+                for (std::size_t l = 0; l < V; ++l) k.template read<V>(lane0 + g * V + l, i, along[l]);
+#pragma GCC unroll 4
+                for (std::size_t j = 0; j < I; ++j) {
+#pragma GCC unroll 16
+                    for (std::size_t l = 0; l < V; ++l) x[g][j][l] = along[l][j];
+                    transpose<V>(x[g][j]);
+                }
+            }
+            // Step-major, so that the packs' chains interleave.
+            Pack<V> y[G][O][V];
+#pragma GCC unroll 16
+            for (std::size_t t = 0; t < V; ++t) {
+#pragma GCC unroll 16
+                for (std::size_t g = 0; g < G; ++g) {
+                    Pack<V> xs[I], ys[O];
+#pragma GCC unroll 4
+                    for (std::size_t j = 0; j < I; ++j) xs[j] = x[g][j][t];
+                    k.template step<V>(c[g], xs, ys);
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) y[g][o][t] = ys[o];
+                }
+            }
+#pragma GCC unroll 16
+            for (std::size_t g = 0; g < G; ++g) {
+#pragma GCC unroll 4
+                for (std::size_t o = 0; o < O; ++o) transpose<V>(y[g][o]);
+#pragma GCC unroll 16
+                for (std::size_t l = 0; l < V; ++l) {
+                    Pack<V> along[O];
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) along[o] = y[g][o][l];
+                    k.template write<V>(lane0 + g * V + l, i, along);
+                }
+            }
+        }
+    } else {
+        for (; i < to; ++i) {
+#pragma GCC unroll 16
+            for (std::size_t g = 0; g < G; ++g) {
+                Pack<1> x[I], y[O];
+                k.template read<1>(lane0 + g, i, x);
+                k.template step<1>(c[g], x, y);
+                k.template write<1>(lane0 + g, i, y);
+            }
+        }
+    }
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) k.template scatter<V>(lane0 + g * V, c[g]);
+    if constexpr (V > 1)
+        if (i < to) chain_pass<1, G * V>(k, lane0, i, to);
+}
+
+}  // namespace detail
+
+// Advances lanes [0, W) of kernel k by `steps` steps, V lanes per pack (W
+// and V powers of two; V = 1 runs every lane on its own). Every V gives the
+// same bits.
+template <std::size_t W, std::size_t V0 = chain_width, class K>
+    requires(W >= 1 && (W & (W - 1)) == 0 && PackWidth<V0>)
+void run_chains(const K& k, std::size_t steps) {
+    constexpr std::size_t V = W < V0 ? W : V0;
+    constexpr std::size_t G = detail::packs_per_pass(W / V, V, detail::streams<K>());
+    for (std::size_t lane = 0; lane < W; lane += V * G) detail::chain_pass<V, G>(k, lane, 0, steps);
+}
+
+}  // namespace kelvox::kernels::lane_packs

@@ -1,0 +1,260 @@
+// Lane packs and the chain driver: transposes move values without touching
+// their bits, the pack fma rounds once per lane, and every chain kernel gives
+// lane for lane the single-series results at every lane count (1 to 16),
+// every pack width (1, 2, and 4 where the target has AVX) and step counts
+// around the block size, with lanes of different periods, histories and
+// values.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "check.hpp"
+#include "indicators/ema/ema.hpp"
+#include "indicators/ema/ema_lanes.hpp"
+#include "indicators/sma/sma.hpp"
+#include "indicators/sma/sma_lanes.hpp"
+#include "indicators/wilders/wilders.hpp"
+#include "indicators/wilders/wilders_lanes.hpp"
+#include "indicators/wma/wma.hpp"
+#include "indicators/wma/wma_simd.hpp"
+#include "kernels/lane_packs.hpp"
+#include "kernels/lane_chains.hpp"
+#include "kernels/smoothing_lanes.hpp"
+
+using namespace kelvox;
+using namespace kelvox::indicators;
+namespace lp = kelvox::kernels::lane_packs;
+
+namespace lane_chains_test {
+
+const double qnan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+double bits_to_double(std::uint64_t u) {
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+
+template <std::size_t V>
+void transpose_moves_values_only() {
+    // Distinct values, among them a NaN with a payload and a negative zero.
+    auto value = [](std::size_t a, std::size_t b) {
+        if (a == 1 && b == 0) return bits_to_double(0x7ff8000000000123ull);
+        if (a == 0 && b == V - 1) return -0.0;
+        return 10.0 * double(a) + double(b) + 0.125;
+    };
+    lp::Pack<V> r[V];
+    for (std::size_t a = 0; a < V; ++a)
+        for (std::size_t b = 0; b < V; ++b) r[a][b] = value(a, b);
+    lp::transpose<V>(r);
+    for (std::size_t a = 0; a < V; ++a)
+        for (std::size_t b = 0; b < V; ++b) CHECK_BITS(r[a][b], value(b, a));
+    lp::transpose<V>(r);
+    for (std::size_t a = 0; a < V; ++a)
+        for (std::size_t b = 0; b < V; ++b) CHECK_BITS(r[a][b], value(a, b));
+}
+
+template <std::size_t V>
+void loads_and_stores_at_any_alignment() {
+    std::vector<double> src(V + 3), dst(V + 3, 0.0);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = double(i) + 0.5;
+    for (std::size_t off = 0; off < 3; ++off) {
+        const lp::Pack<V> p = lp::load<V>(src.data() + off);
+        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(lp::lane<V>(p, k), src[off + k]);
+        lp::store<V>(dst.data() + off, p);
+        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(dst[off + k], src[off + k]);
+    }
+}
+
+template <std::size_t V>
+void pack_fma_rounds_once_per_lane() {
+    // a * b + c where the fused result differs from the product rounded
+    // first, and the special cases.
+    const double e = std::ldexp(1.0, -30);
+    const double as[] = {1.0 + e, 0.1, -3.0, inf, qnan, 1e308, -0.0, 5.0};
+    const double bs[] = {1.0 - e, 10.0, 0.5, 0.0, 1.0, 10.0, 2.0, 0.2};
+    const double cs[] = {-1.0, -1.0, 1.5, 1.0, 2.0, -1e308, 0.0, -1.0};
+    for (std::size_t base = 0; base + V <= 8; base += V) {
+        const auto a = lp::make_pack<V>([&](std::size_t k) { return as[base + k]; });
+        const auto b = lp::make_pack<V>([&](std::size_t k) { return bs[base + k]; });
+        const auto c = lp::make_pack<V>([&](std::size_t k) { return cs[base + k]; });
+        const lp::Pack<V> r = lp::fma(a, b, c);
+        for (std::size_t k = 0; k < V; ++k)
+            CHECK_BITS(lp::lane<V>(r, k), std::fma(as[base + k], bs[base + k], cs[base + k]));
+    }
+    CHECK(lp::fma(1.0 + e, 1.0 - e, -1.0) != (1.0 + e) * (1.0 - e) - 1.0);
+}
+
+// Widths beyond the target's vector registers only where they exist (a
+// build without AVX never uses 4-wide packs).
+template <std::size_t V>
+void packs() {
+    if constexpr (V <= lp::native_width) {
+        if constexpr (V > 1) transpose_moves_values_only<V>();
+        loads_and_stores_at_any_alignment<V>();
+        pack_fma_rounds_once_per_lane<V>();
+    }
+}
+
+// Lane k's series: its own shape and magnitude, a non-finite value in a few
+// lanes, long enough for `steps` values after a history of `history`.
+std::vector<double> lane_series(std::size_t k, std::size_t history, std::size_t steps) {
+    std::vector<double> x(history + steps + 1);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = 40.0 + 15.0 * std::sin(0.37 * double(i) + double(k)) + double(k) * 1e3 + 1e-3 * double(i % 11);
+    if (k % 5 == 3 && x.size() > 6) x[x.size() / 2] = qnan;
+    if (k % 7 == 6 && x.size() > 6) x[x.size() / 3] = inf;
+    return x;
+}
+
+std::uint64_t lane_period(std::size_t k) { return 1 + (k * 5) % 13; }
+
+// Equal bits, except that any NaN matches any NaN: which of two NaN operands
+// an add passes on is the compiler's choice of operand order, on every path.
+bool alike(double a, double b) { return check::same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+bool same(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!alike(a[i], b[i])) return false;
+    return true;
+}
+
+// The smoothings over their own series (one multiplier pair) and over one
+// shared series (a pair per lane).
+template <class Driver, std::size_t W, std::size_t V, class Single>
+void smoothing_lanes(std::size_t steps, Single single) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    double value[W], start[W];
+    simd_indicators::smoothing::SeriesKernel<Driver, W> k;
+    const auto m = Driver::parse(std::vector<double>{6.0}).value().multipliers;
+    for (std::size_t j = 0; j < W; ++j) {
+        x[j] = lane_series(j, 0, steps);
+        start[j] = value[j] = 30.0 + double(j);
+        k.in[j] = x[j].data();
+        k.out[j] = out[j].data();
+        k.value[j] = &value[j];
+    }
+    k.m = m;
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const double end = single(x[j].data(), want[j].data(), steps, m[0], m[1], start[j]);
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(value[j], end));
+    }
+
+    // One series, each lane with the multipliers of its own period.
+    const std::vector<double> shared = lane_series(2, 0, steps);
+    simd_indicators::smoothing::SharedKernel<Driver, W> s;
+    s.in = shared.data();
+    for (std::size_t j = 0; j < W; ++j) {
+        const auto mj = Driver::parse(std::vector<double>{double(lane_period(j))}).value().multipliers;
+        s.m0[j] = mj[0];
+        s.m1[j] = mj[1];
+        start[j] = value[j] = 20.0 - double(j);
+        s.out[j] = out[j].data();
+        s.value[j] = &value[j];
+    }
+    lp::run_chains<W, V>(s, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const double end = single(shared.data(), want[j].data(), steps, s.m0[j], s.m1[j], start[j]);
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(value[j], end));
+    }
+}
+
+// Running sums: each lane with its own period, so its own history length.
+template <std::size_t W, std::size_t V>
+void sum_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    double sum[W], start[W];
+    sma::SumKernel<W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p, steps);
+        start[j] = sum[j] = 100.0 * double(j) + 0.3;
+        k.leave[j] = x[j].data();
+        k.enter[j] = x[j].data() + p;
+        k.out[j] = out[j].data();
+        k.sum[j] = &sum[j];
+        k.multiplier[j] = 1.0 / double(p);
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        const double end = sma::advance(x[j].data(), want[j].data(), steps, p, 1.0 / double(p), start[j]);
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(sum[j], end));
+    }
+}
+
+// Weighted sums, with and without the window mean.
+template <std::size_t W, std::size_t V, bool Sma>
+void weighted_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), wout(W, std::vector<double>(steps)), sout(W, std::vector<double>(steps));
+    std::vector<std::vector<double>> wwant(W, std::vector<double>(steps)), swant(W, std::vector<double>(steps));
+    wma::State sums[W], start[W];
+    wma_simd::SumsKernel<W, Sma> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p, steps);
+        start[j] = sums[j] = wma::State::init_state(std::span<const double>(x[j].data(), p));
+        k.leave[j] = x[j].data();
+        k.enter[j] = x[j].data() + p;
+        k.wma_out[j] = wout[j].data();
+        k.sma_out[j] = Sma ? sout[j].data() : nullptr;
+        k.sums[j] = &sums[j];
+        k.mult[j] = wma::multipliers_for(p);
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        const wma::State end = wma::advance(start[j], wma::multipliers_for(p), x[j].data() + p, x[j].data(), steps,
+                                            wwant[j].data(), Sma ? swant[j].data() : nullptr);
+        CHECK(same(wout[j], wwant[j]));
+        if (Sma) CHECK(same(sout[j], swant[j]));
+        CHECK(alike(sums[j].sum, end.sum));
+        CHECK(alike(sums[j].weighted_sum, end.weighted_sum));
+    }
+}
+
+template <std::size_t W, std::size_t V>
+void every_kernel(std::size_t steps) {
+    smoothing_lanes<ema::EmaDriver, W, V>(steps, ema::run);
+    smoothing_lanes<wilders::WildersDriver, W, V>(steps, wilders::run);
+    sum_lanes<W, V>(steps);
+    weighted_lanes<W, V, false>(steps);
+    weighted_lanes<W, V, true>(steps);
+}
+
+template <std::size_t V>
+void every_lane_count(std::size_t steps) {
+    if constexpr (V <= lp::native_width) {
+        every_kernel<1, V>(steps);
+        every_kernel<2, V>(steps);
+        every_kernel<4, V>(steps);
+        every_kernel<8, V>(steps);
+        every_kernel<16, V>(steps);
+    }
+}
+
+}  // namespace lane_chains_test
+
+using namespace lane_chains_test;
+
+TEST(lane_packs_move_values_and_round_per_lane) {
+    packs<1>();
+    packs<2>();
+    packs<4>();
+}
+
+TEST(chain_kernels_equal_single_series_at_every_width) {
+    // Around the block sizes: none, part of a block, whole blocks, a tail.
+    for (std::size_t steps : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 130}) {
+        every_lane_count<1>(steps);
+        every_lane_count<2>(steps);
+        every_lane_count<4>(steps);
+    }
+}
