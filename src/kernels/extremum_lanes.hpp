@@ -135,7 +135,9 @@ struct SimdState : Kind::template Extreme<math::LaneVector<L>> {
     }
 };
 
-// MAX's and MIN's lane paths. No warm-up runs before the lanes: each unit is
+// MAX's and MIN's lane paths. Units of plain series run the single-series
+// SIMD kernel instead (whole_if); the others go through the lanes. No
+// warm-up runs before the lanes: each unit is
 // seeded with its series' first value and trail p - 1, so its first lane step
 // searches the whole first window. Output j of a unit is the extreme of
 // values j .. j + p - 1.
@@ -188,6 +190,20 @@ struct ExtremumDriver {
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& st) {
         return State::create(in[0], st, p.period, p.period - 1);
+    }
+
+    // A unit whose series the SIMD kernel takes runs it: on such values the
+    // lanes give the same outputs and the same state. A series with NaN or a
+    // zero stays on the lanes, whose tail rule and searches differ there.
+    static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<1>& in, const Params& p,
+                                                                     common::OptionalOutputs) {
+        const common::Slice x = in[0];
+        common::Vec out(x.size() - p.period + 1);
+        const auto st = window_extremum::run_plain<Kind>(x, p.period, out.data());
+        if (!st) return std::nullopt;
+        common::Outputs outputs;
+        outputs.push_back(std::move(out));
+        return std::pair{std::move(outputs), State::create(x, *st, p.period, p.period - 1)};
     }
 };
 

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/plain_extremum.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/extremum.hpp"
@@ -101,63 +103,6 @@ template <Side S, int K>
     }
     extreme = e;
     trail = tr;
-}
-
-// Extremes of all `steps` windows of `period` values (period >= 2) by
-// doubling: level j holds the extremes of windows of 2^j values, built from
-// level j - 1 in one vectorised pass, and a window of p values is covered by
-// two overlapping windows of the largest power of two not above p. Works in
-// tiles so the levels stay in cache.
-//
-// Only for plain values, without NaN and without zeros of either sign: for
-// them every search form picks the same value (equal values have equal
-// bits), so these are exactly the outputs of the step-by-step loop. The
-// first pass of each tile checks that; on the first value that is not plain
-// it returns false, leaving `out` partly written for the caller to redo.
-template <Side S>
-[[gnu::noinline]] bool sliding_plain(const double* x, std::size_t steps, std::uint64_t period, double* out) {
-    using V = math::LaneVector<4>;
-    constexpr std::size_t tile = 2048;
-    const std::size_t p = static_cast<std::size_t>(period);
-    unsigned k = 0;
-    while ((std::size_t{2} << k) <= p) ++k;
-    const std::size_t s = std::size_t{1} << k;
-    std::vector<double> a(tile + p), b(tile + p);
-    const V zero(0.0);
-    for (std::size_t o0 = 0; o0 < steps; o0 += tile) {
-        const std::size_t t = std::min(tile, steps - o0);
-        const double* cur = x + o0;
-        std::size_t len = t + p - 1;
-        for (unsigned j = 0; j < k; ++j) {
-            const std::size_t h = std::size_t{1} << j;
-            double* dst = (j & 1) ? b.data() : a.data();
-            const std::size_t n = len - h;
-            std::size_t i = 0;
-            if (j == 0) {
-                math::LaneMask<4> odd;
-                for (; i + 4 <= n; i += 4) {
-                    const V u = V::load(cur + i), v = V::load(cur + i + 1);
-                    odd |= (u != u) | (u == zero) | (v != v) | (v == zero);
-                    math::select(S == Side::Max ? u > v : u < v, u, v).store(dst + i);
-                }
-                bool rest = odd.any();
-                for (std::size_t r = i; r <= n; ++r) rest |= (cur[r] != cur[r]) || (cur[r] == 0.0);
-                if (rest) return false;
-            }
-            for (; i < n; ++i) {
-                const double u = cur[i], v = cur[i + h];
-                dst[i] = (S == Side::Max ? u > v : u < v) ? u : v;
-            }
-            cur = dst;
-            len = n;
-        }
-        const std::size_t d = p - s;
-        for (std::size_t i = 0; i < t; ++i) {
-            const double u = cur[i], v = cur[i + d];
-            out[o0 + i] = (S == Side::Max ? u > v : u < v) ? u : v;
-        }
-    }
-    return true;
 }
 
 // The loop at a width chosen at run time.
@@ -292,11 +237,51 @@ struct IndicatorState {
     }
 };
 
+// Outputs of a whole series (at least p values) into out[0 .. n - p] and
+// the final rolling state, by the SIMD kernel, when that gives exactly what
+// the step-by-step loop seeded with trail = p gives: a window of one value is
+// the value itself; for plain series (no NaN, no zero) the outputs are the
+// loop's, and the final state is the last window's extreme with the age of
+// its newest occurrence, which is what the loop ends with. Otherwise
+// nullopt, with `out` partly written.
+template <class Kind>
+std::optional<State<Kind>> run_plain(std::span<const double> x, std::uint64_t p, double* out) {
+    constexpr Side S = Kind::side;
+    ensure(p >= 1 && x.size() >= p, "window extremum: series shorter than the period");
+    const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
+    State<Kind> st{};
+    if (p == 1) {
+        std::copy(x.begin(), x.end(), out);
+        st.value() = x.back();
+        st.trail = 0;
+        return st;
+    }
+    if (!plain::sliding<S>(x.data(), steps, p, out)) return std::nullopt;
+    const Found f = first_window<S>(x.last(static_cast<std::size_t>(p)), p, p - 1, {});
+    st.value() = f.value;
+    st.trail = f.age;
+    return st;
+}
+
+// The same for any series: what run_plain refuses runs the loop.
+template <class Kind>
+State<Kind> run_series(std::span<const double> x, std::uint64_t p, double* out) {
+    if (const auto st = run_plain<Kind>(x, p, out)) return *st;
+    // Seeded with trail = p so that the first step searches the first window.
+    const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
+    double e = x[0];
+    std::uint64_t tr = p;
+    stream_width<Kind::side>(width_for(p), x.data(), steps, p, out, e, tr);
+    State<Kind> st{};
+    st.value() = e;
+    st.trail = tr;
+    return st;
+}
+
 // The single-series computation: options[0] is the period.
 template <class Kind>
 Result<std::pair<common::Outputs, IndicatorState<Kind>>> indicator(const common::Inputs<1>& inputs,
                                                                 std::span<const double> options) {
-    constexpr Side S = Kind::side;
     // A NaN period is a caller's mistake, like one below 1.
     if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
     const std::uint64_t p = math::to_period(options[0]);
@@ -304,21 +289,7 @@ Result<std::pair<common::Outputs, IndicatorState<Kind>>> indicator(const common:
     if (x.size() < p) return IndicatorError::NotEnoughData;
     const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
     common::Vec out(steps);
-    State<Kind> st{};
-    if (p > 1 && sliding_plain<S>(x.data(), steps, p, out.data())) {
-        // Same outputs as the step-by-step loop; the final state is the last
-        // window's extreme and the age of its newest occurrence.
-        const Found f = first_window<S>(x.last(static_cast<std::size_t>(p)), p, p - 1, {});
-        st.value() = f.value;
-        st.trail = f.age;
-    } else {
-        // Seeded with trail = p so that the first step searches the first window.
-        double e = x[0];
-        std::uint64_t tr = p;
-        stream_width<S>(width_for(p), x.data(), steps, p, out.data(), e, tr);
-        st.value() = e;
-        st.trail = tr;
-    }
+    const State<Kind> st = run_series<Kind>(x, p, out.data());
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return std::pair{std::move(outputs), IndicatorState<Kind>::create(x, st, p, p - 1)};

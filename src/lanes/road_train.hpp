@@ -304,11 +304,13 @@ public:
         // the last one is added).
         const std::size_t n = std::min(assets_.size(), LANES);
         std::array<std::uint8_t, LANES> by_id = order_;
-        for (std::size_t i = 1; i < n; ++i) {
-            const std::uint8_t u = by_id[i];
-            std::size_t j = i;
-            for (; j > 0 && assets_[by_id[j - 1]].id > assets_[u].id; --j) by_id[j] = by_id[j - 1];
-            by_id[j] = u;
+        if constexpr (LANES > 1) {  // one unit is in order (and g++ flags the loop that never runs)
+            for (std::size_t i = 1; i < n; ++i) {
+                const std::uint8_t u = by_id[i];
+                std::size_t j = i;
+                for (; j > 0 && assets_[by_id[j - 1]].id > assets_[u].id; --j) by_id[j] = by_id[j - 1];
+                by_id[j] = u;
+            }
         }
         r.states.reserve(n);
         r.outputs.reserve(n);

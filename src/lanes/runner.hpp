@@ -41,6 +41,18 @@
 //                                                  common::OptionalOutputs);
 //                                                  // no lanes: each unit runs the
 //                                                  // single-series computation
+//   static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<inputs>&,
+//                                                                    const Params&, common::OptionalOutputs);
+//                                                  // a unit by another route where that gives
+//                                                  // exactly the outputs and state the lanes
+//                                                  // would; nullopt sends the unit to the lanes
+//                                                  // (seeded by `seed`). Refusals are expected to
+//                                                  // come from the series: on the multi-option
+//                                                  // path the sets after a refused one go to the
+//                                                  // lanes untried (the same results, by the
+//                                                  // slower route). The lane units run on a
+//                                                  // scheduler of the narrowest power-of-two width
+//                                                  // that holds them.
 //   static Result<std::pair<common::Outputs, State>> single_options(const common::Inputs<inputs>&,
 //                                                                   std::span<const double> options,
 //                                                                   common::OptionalOutputs);
@@ -51,6 +63,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -145,6 +158,62 @@ concept Whole = requires(const common::Inputs<S::inputs>& in, const typename S::
                          common::OptionalOutputs sel) { S::whole(in, p, sel); };
 
 template <class S>
+concept WholeIf = requires(const common::Inputs<S::inputs>& in, const typename S::Params& p,
+                           common::OptionalOutputs sel) {
+    { S::whole_if(in, p, sel) } -> std::same_as<std::optional<std::pair<common::Outputs, typename S::State>>>;
+};
+
+// Runs m units (1 <= m <= M) on a scheduler of M lanes; the slots after
+// the m-th repeat the last unit and their results are dropped. make(j, id)
+// builds unit j with the given id; results come back in id order.
+template <class S, bool Assets, std::size_t M, class Make>
+rt::Results<typename S::Lane> drive_units(std::size_t m, const Make& make) {
+    rt::PrimeMover<M, typename S::Lane, typename S::Params> mover;
+    for (std::size_t id = 0; id < M; ++id) mover.add_asset(make(std::min(id, m - 1), id));
+    return std::move(mover).drive(Driver<S, Assets>{});
+}
+
+// The m units on the narrowest power-of-two width (at most N) that holds them.
+template <class S, bool Assets, std::size_t N, class Make>
+rt::Results<typename S::Lane> drive_fewest(std::size_t m, const Make& make) {
+    ensure(m >= 1 && m <= N, "lanes: unit count outside the scheduler width");
+    if constexpr (N >= 2)
+        if (m <= N / 2) return drive_fewest<S, Assets, N / 2>(m, make);
+    return drive_units<S, Assets, N>(m, make);
+}
+
+// Units that whole_if took are done; the rest (ids in `rest`, m of them)
+// run in lanes and are finished into their slots. `inputs_of(i)` and
+// `params_of(i)` give unit i's inputs and option set.
+template <class S, bool Assets, std::size_t N, class In, class Pa>
+common::LaneResults<typename S::State> assemble(
+    std::array<std::optional<std::pair<common::Outputs, typename S::State>>, N>& done,
+    const std::array<std::size_t, N>& rest, std::size_t m, const In& inputs_of, const Pa& params_of,
+    common::OptionalOutputs sel) {
+    if (m > 0) {
+        auto res = drive_fewest<S, Assets, N>(m, [&](std::size_t j, std::size_t id) {
+            const std::size_t i = rest[j];
+            return unit<S, N>(inputs_of(i), S::seed(inputs_of(i), *params_of(i), sel), params_of(i), id);
+        });
+        ensure(res.states.size() >= m && res.outputs.size() >= m, "lanes: fewer results than units");
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = rest[j];
+            done[i].emplace(std::move(res.outputs[j]),
+                            S::finish(inputs_of(i), *params_of(i), std::move(res.states[j])));
+        }
+    }
+    common::LaneResults<typename S::State> out;
+    out.first.reserve(N);
+    out.second.reserve(N);
+    for (auto& d : done) {
+        ensure(d.has_value(), "lanes: unit without a result");
+        out.first.push_back(std::move(d->first));
+        out.second.push_back(std::move(d->second));
+    }
+    return out;
+}
+
+template <class S>
 concept SingleOptions = requires(const common::Inputs<S::inputs>& in, std::span<const double> o,
                                  common::OptionalOutputs sel) { S::single_options(in, o, sel); };
 
@@ -180,6 +249,17 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
             out.second.push_back(std::move(st));
         }
         return out;
+    } else if constexpr (detail::WholeIf<S>) {
+        std::array<std::optional<std::pair<common::Outputs, typename S::State>>, N> done;
+        std::array<std::size_t, N> rest{};
+        std::size_t m = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            done[i] = S::whole_if(assets[i], params, sel);
+            if (!done[i]) rest[m++] = i;
+        }
+        return detail::assemble<S, true, N>(
+            done, rest, m, [&](std::size_t i) -> const common::Inputs<S::inputs>& { return assets[i]; },
+            [&](std::size_t) { return &params; }, sel);
     } else {
         rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
         if constexpr (requires { S::template seed_assets<N>(assets, params, sel); }) {
@@ -230,6 +310,18 @@ LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
             out.second.push_back(std::move(st));
         }
         return out;
+    } else if constexpr (detail::WholeIf<S>) {
+        std::array<std::optional<std::pair<common::Outputs, typename S::State>>, N> done;
+        std::array<std::size_t, N> rest{};
+        std::size_t m = 0;
+        for (std::size_t k = 0; k < N; ++k) {
+            // One series for all sets: once it is refused, the rest go to the lanes untried.
+            if (m == 0) done[k] = S::whole_if(inputs, *parsed[k], sel);
+            if (!done[k]) rest[m++] = k;
+        }
+        return detail::assemble<S, false, N>(
+            done, rest, m, [&](std::size_t) -> const common::Inputs<S::inputs>& { return inputs; },
+            [&](std::size_t k) { return &*parsed[k]; }, sel);
     } else {
         rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
         for (std::size_t k = 0; k < N; ++k)

@@ -1,9 +1,13 @@
 #include "indicators/vhf/vhf.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
 #include "core/internal_error.hpp"
+#include "math/lane_vector.hpp"
 #include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::vhf {
@@ -45,6 +49,57 @@ template <int K>
     state.sum = sum;
 }
 
+// The whole run over a series whose values after the first are plain (no
+// NaN, no zero): the extremes come from the SIMD kernel tile by tile, which
+// for such values gives the bits of the step-by-step updates, and the sum is
+// carried exactly as the steps carry it. Writes all n - p outputs and the
+// final state; returns false, with `out` partly written, on the first value
+// that is not plain.
+bool run_plain(std::span<const double> x, std::uint64_t period, double* out, State& state) {
+    namespace pl = window_extremum::plain;
+    using window_extremum::Side;
+    const std::size_t p = static_cast<std::size_t>(period);
+    const std::size_t total = x.size() - p;  // outputs; output j has the window x[j + 1 ..= j + p]
+    // Tiles long enough that the kernel's block pairs fill them (measured).
+    const std::size_t tile = std::clamp<std::size_t>(64 * p, 8192, 65536);
+    std::vector<double> lows(std::min(tile, total)), scratch(2 * pl::scratch_size(p));
+    double sum = 0.0;
+    for (std::size_t i = 1; i <= p; ++i) sum += std::fabs(x[i] - x[i - 1]);
+    for (std::size_t j0 = 0; j0 < total; j0 += tile) {
+        const std::size_t m = std::min(tile, total - j0);
+        const double* w = x.data() + 1 + j0;
+        if (!pl::sliding_both(w, m, p, out + j0, lows.data(), scratch)) return false;
+        // The sum runs one value at a time, as the steps carry it; the ratios
+        // of two outputs share one division, which overlaps the next sums.
+        using V = math::LaneVector<2>;
+        double* o = out + j0;
+        const double* low = lows.data();
+        std::size_t j = 0;
+        if (j0 == 0) {
+            o[0] = (o[0] - low[0]) / divisor(sum);
+            j = 1;
+        }
+        for (; j + 2 <= m; j += 2) {
+            const std::size_t t = j0 + j + p;  // the step's new value; x[t - p] leaves
+            const double s0 = sum + (std::fabs(x[t] - x[t - 1]) - std::fabs(x[t - p] - x[t - p - 1]));
+            sum = s0 + (std::fabs(x[t + 1] - x[t]) - std::fabs(x[t + 1 - p] - x[t - p]));
+            const V s{s0, sum};
+            const V floor(floor_divisor);
+            ((V::load(o + j) - V::load(low + j)) / math::select(s >= floor, s, floor)).store(o + j);
+        }
+        for (; j < m; ++j) {
+            const std::size_t t = j0 + j + p;
+            sum = sum + (std::fabs(x[t] - x[t - 1]) - std::fabs(x[t - p] - x[t - p - 1]));
+            o[j] = (o[j] - low[j]) / divisor(sum);
+        }
+    }
+    const std::span<const double> last = x.last(p);
+    const auto lo = window_extremum::first_window<Side::Min>(last, period, period - 1, {});
+    const auto hi = window_extremum::first_window<Side::Max>(last, period, period - 1, {});
+    state = State{{lo.value, lo.age}, {hi.value, hi.age}, sum};
+    return true;
+}
+
 }  // namespace vhf_detail
 
 void advance(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
@@ -53,6 +108,11 @@ void advance(int width, const double* w, std::size_t count, std::uint64_t period
         case 4: vhf_detail::steps<4>(w, count, period, out, state); break;
         default: vhf_detail::steps<8>(w, count, period, out, state); break;
     }
+}
+
+bool run_whole(std::span<const double> x, std::uint64_t period, double* out, State& state) {
+    ensure(period >= 1 && period < x.size(), "vhf: a run needs p + 1 values");
+    return vhf_detail::run_plain(x, period, out, state);
 }
 
 State init_state(std::span<const double> real, std::uint64_t period, std::span<double> out) {
@@ -107,8 +167,11 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
     const std::size_t n = x.size();
     common::Vec out(n - p);
-    State st = init_state(x, p, std::span<double>(out.data(), out.size()));
-    advance(refresh_width(p), x.data(), n - p - 1, p, out.data() + 1, st);
+    State st;
+    if (!run_whole(x, p, out.data(), st)) {
+        st = init_state(x, p, std::span<double>(out.data(), out.size()));
+        advance(refresh_width(p), x.data(), n - p - 1, p, out.data() + 1, st);
+    }
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return std::pair{std::move(outputs), IndicatorState::create(st, x, p)};

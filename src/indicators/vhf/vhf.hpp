@@ -66,6 +66,12 @@ struct IndicatorState {
     state_check::Verdict validate() const;
 };
 
+// The whole run over x (at least p + 1 values) by the SIMD extremum kernel,
+// when every value after the first is plain (no NaN, no zero): then it writes
+// out[0 .. n - p - 1] and the final state exactly as the step-by-step run
+// does and returns true. Otherwise it returns false, `out` partly written.
+bool run_whole(std::span<const double> x, std::uint64_t period, double* out, State& state);
+
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});

@@ -1,6 +1,7 @@
-// VHF over N series or N periods at once on the lane runners: each unit is
-// warmed up by the single-series warm-up, then the steady steps run in
-// lanes, every lane with its own period and window.
+// VHF over N series or N periods at once on the lane runners: a unit of
+// plain values runs the single-series SIMD route; any other is warmed up by
+// the single-series warm-up, then its steady steps run in lanes, every lane
+// with its own period and window.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -69,6 +70,20 @@ struct VhfDriver {
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& st) {
         return IndicatorState::create(st, in[0], p.period);
+    }
+
+    // A unit whose values after the first are plain runs the single-series
+    // route on the SIMD extremum kernel: the lanes give the same outputs and
+    // state there. The others stay on the lanes.
+    static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<1>& in, const Params& p,
+                                                                     common::OptionalOutputs) {
+        const common::Slice x = in[0];
+        common::Vec out(x.size() - p.period);
+        vhf::State st;
+        if (!run_whole(x, p.period, out.data(), st)) return std::nullopt;
+        common::Outputs outputs;
+        outputs.push_back(std::move(out));
+        return std::pair{std::move(outputs), IndicatorState::create(st, x, p.period)};
     }
 };
 
