@@ -302,3 +302,25 @@ def test_inputs_mutated_during_conversion():
 
     out = ind.sma.indicator(Sneaky(arrays), [3.0])[0][0]
     np.testing.assert_array_equal(out, np.arange(3.0, 10.0))
+
+
+def test_inputs_released_or_retyped_by_a_later_argument():
+    """An option's __float__ drops the only reference to an input array, or
+    reinterprets its buffer in place: the call reads the arrays it took."""
+    def released(inputs):
+        inputs.clear()
+        gc.collect()
+
+    def retyped(inputs):
+        inputs[0].dtype = np.float32  # twice as many elements over the same bytes
+
+    for hook in (released, retyped):
+        inputs = [X * 1.0]
+
+        class Period(float):
+            def __float__(self):
+                hook(inputs)
+                return 3.0
+
+        out = ind.sma.indicator(inputs, [Period(3.0)])[0][0]
+        np.testing.assert_array_equal(out, np.arange(3.0, 10.0))

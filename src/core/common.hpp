@@ -22,10 +22,48 @@ using Slice = std::span<const double>;
 template <std::size_t N>
 using Inputs = std::array<Slice, N>;
 
+// Where output buffers come from. Tiny blocks (a one-bar update's outputs and
+// the list that holds them) come from a short per-thread list of freed
+// blocks, cheaper than the general allocator. Large blocks come from a
+// bounded process-wide cache of blocks whose pages are already mapped: a
+// fresh large block costs a page fault per 4 KiB on first write, more than
+// most kernels spend on the points of that page, and the general allocator
+// hands large freed blocks back to the system, so the faults would recur on
+// every call. Each large block places its data at a staggered offset within
+// its first page, so outputs written side by side do not all compete for the
+// same cache sets. Everything between goes to operator new.
+namespace memory {
+
+inline constexpr std::size_t small_block_bytes = 128;
+inline constexpr std::size_t small_blocks_per_thread = 64;
+inline constexpr std::size_t large_block_bytes = std::size_t{256} << 10;
+// The cache keeps at most this many freed large blocks and bytes (a block
+// that alone is larger is never kept); the oldest go first.
+inline constexpr std::size_t cache_max_blocks = 32;
+inline constexpr std::size_t cache_max_bytes = std::size_t{128} << 20;
+
+// At least `bytes` bytes, 64-byte aligned when large; throws std::bad_alloc.
+void* allocate(std::size_t bytes);
+// Gives back a block from allocate(bytes), with the same `bytes`.
+void release(void* p, std::size_t bytes) noexcept;
+
+// What the large-block cache holds now, and the mapped size of the large
+// block holding `p` (tests and diagnostics).
+struct CacheStats {
+    std::size_t blocks;
+    std::size_t bytes;
+};
+CacheStats cache_stats();
+std::size_t large_block_size(const void* p);
+// Returns every cached large block to the system.
+void clear_cache() noexcept;
+
+}  // namespace memory
+
 // Output storage. Allocates without zero-filling: sizing an output vector
 // costs no pass over memory that the kernel is about to write anyway; every
 // kernel that sizes a Vec writes each of its elements before the vector leaves
-// the computation.
+// the computation. Memory comes from `memory` above.
 template <class T>
 struct DefaultInitAllocator : std::allocator<T> {
     template <class U>
@@ -33,6 +71,20 @@ struct DefaultInitAllocator : std::allocator<T> {
         using other = DefaultInitAllocator<U>;
     };
     using std::allocator<T>::allocator;
+    T* allocate(std::size_t n) {
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+            return std::allocator<T>::allocate(n);
+        } else {
+            if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+            return static_cast<T*>(memory::allocate(n * sizeof(T)));
+        }
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+            std::allocator<T>::deallocate(p, n);
+        else
+            memory::release(p, n * sizeof(T));
+    }
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
         ::new (static_cast<void*>(p)) U;
@@ -45,7 +97,7 @@ struct DefaultInitAllocator : std::allocator<T> {
 
 // One output series. Outputs are handed to NumPy without copying.
 using Vec = std::vector<double, DefaultInitAllocator<double>>;
-using Outputs = std::vector<Vec>;
+using Outputs = std::vector<Vec, DefaultInitAllocator<Vec>>;
 
 // Element-wise equality with a plain vector (tests and checks compare the two).
 inline bool operator==(const Vec& a, const std::vector<double>& b) {

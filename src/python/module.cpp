@@ -79,6 +79,7 @@ int exec_module(PyObject* m) {
     }
     if (PyArray_API == nullptr && _import_array() < 0) return -1;
     if (!internal_error_type()) return -1;
+    if (init_output_arrays() < 0) return -1;
     PyObject* r = guarded([&]() -> PyObject* {
         if (module_body(m) < 0) return nullptr;
         Py_RETURN_NONE;

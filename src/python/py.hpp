@@ -9,8 +9,10 @@
 #endif
 #include <numpy/arrayobject.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,13 +86,75 @@ struct ArgSpec {
     std::size_t count;
     std::size_t required;
 };
-void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
+void bind_args_general(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                       PyObject** out);
+inline void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                      PyObject** out) {
+    // The common call: enough positional arguments, no keywords.
+    const auto npos = static_cast<std::size_t>(nargs);
+    if (!kwnames && npos >= spec.required && npos <= spec.count) {
+        for (std::size_t i = 0; i < npos; ++i) out[i] = args[i];
+        for (std::size_t i = npos; i < spec.count; ++i) out[i] = nullptr;
+        return;
+    }
+    bind_args_general(spec, args, nargs, kwnames, out);
+}
 
-// A converted list of 1-D float64 arrays (borrowed from a kept sequence).
-struct ArrayList {
-    Ref seq;  // keeps the items alive
-    std::vector<PyArrayObject*> arrays;
-    std::size_t size() const { return arrays.size(); }
+// A converted list of 1-D float64 arrays. Holds its own reference to each
+// array and takes each buffer's address, length and layout at conversion, so
+// Python code run by a later conversion (a custom sequence, a number's
+// __float__) can neither free an array nor change what is read from it.
+class ArrayList {
+public:
+    struct Item {
+        PyArrayObject* array;  // owned reference
+        const double* data;
+        std::size_t size;
+        bool usable;  // aligned and contiguous, or empty
+    };
+
+    ArrayList() = default;
+    ArrayList(const ArrayList&) = delete;
+    ArrayList& operator=(const ArrayList&) = delete;
+    ArrayList(ArrayList&& o) noexcept { take(o); }
+    ArrayList& operator=(ArrayList&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    ~ArrayList() { release(); }
+
+    std::size_t size() const { return n_; }
+    // Room for n items; call once, before the first push_back.
+    void reserve(std::size_t n);
+    // Appends `a`, a 1-D float64 array, taking a new reference.
+    void push_back(PyArrayObject* a);
+    const Item& operator[](std::size_t i) const { return items()[i]; }
+    // Item i as a slice; raises the not-contiguous TypeError.
+    common::Slice slice(std::size_t i) const;
+
+private:
+    // Every module's input count fits in place; longer lists spill to the heap.
+    static constexpr std::size_t inline_count = 6;
+    Item* items() { return heap_ ? heap_.get() : small_; }
+    const Item* items() const { return heap_ ? heap_.get() : small_; }
+    void release() noexcept {
+        Item* it = items();
+        for (std::size_t i = 0; i < n_; ++i) Py_DECREF(it[i].array);
+        n_ = 0;
+        heap_.reset();
+    }
+    void take(ArrayList& o) noexcept {
+        n_ = std::exchange(o.n_, 0);
+        heap_ = std::move(o.heap_);
+        if (!heap_) std::copy(o.small_, o.small_ + n_, small_);
+    }
+
+    std::size_t n_ = 0;
+    std::unique_ptr<Item[]> heap_;
+    Item small_[inline_count];
 };
 ArrayList convert_arrays(PyObject* obj, const char* argname);
 // One 1-D float64 array (borrowed from obj).
@@ -99,7 +163,11 @@ std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname);
 std::vector<double> convert_doubles(PyObject* obj, const char* argname);
 std::vector<std::vector<double>> convert_double_lists(PyObject* obj, const char* argname);
 // None gives an empty selection. `storage` keeps the booleans.
-void convert_bools(PyObject* obj, const char* argname, std::vector<char>& storage);
+void convert_bool_list(PyObject* obj, const char* argname, std::vector<char>& storage);
+inline void convert_bools(PyObject* obj, const char* argname, std::vector<char>& storage) {
+    storage.clear();
+    if (obj && obj != Py_None) convert_bool_list(obj, argname, storage);
+}
 // A dict whose keys and values are all str; returns the "inner" value or
 // raises the missing-key ValueError.
 std::string convert_state_dict(PyObject* obj, const char* argname);
@@ -116,7 +184,7 @@ common::Slice as_slice(PyArrayObject* a);
 template <std::size_t N>
 common::Inputs<N> as_inputs(const ArrayList& l) {
     common::Inputs<N> in{};
-    for (std::size_t i = 0; i < N; ++i) in[i] = as_slice(l.arrays[i]);
+    for (std::size_t i = 0; i < N; ++i) in[i] = l.slice(i);
     return in;
 }
 // One asset's arrays as slices, stopping at the first that is not contiguous.
@@ -126,6 +194,9 @@ std::vector<common::Slice> collect_input_slices(const ArrayList& l);
 
 PyObject* to_pystr(std::string_view s);
 PyObject* info_to_pydict(const types::IndicatorInfo& info);
+// Creates what output arrays need once per process (their base object type);
+// -1 with the error set on failure.
+int init_output_arrays();
 // Hands each non-empty vector to a NumPy array without copying.
 PyObject* vecs_to_pyarrays(common::Outputs&& vectors);
 PyObject* simd_vecs_to_pyarrays(std::vector<common::Outputs>&& lanes);

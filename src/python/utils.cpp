@@ -1,3 +1,4 @@
+#include <memory>
 #include <new>
 
 #include "python/py.hpp"
@@ -52,7 +53,8 @@ int add_to_module(PyObject* module, const char* name, PyObject* value) {
 
 // ---------------------------------------------------------------- arguments
 
-void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out) {
+void bind_args_general(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                       PyObject** out) {
     const std::size_t given_kw = kwnames ? static_cast<std::size_t>(PyTuple_GET_SIZE(kwnames)) : 0;
     const std::size_t npos = static_cast<std::size_t>(nargs);
     for (std::size_t i = 0; i < spec.count; ++i) out[i] = nullptr;
@@ -123,6 +125,8 @@ void conversion_failed(const char* argname, const std::string& reason) {
 
 // A sequence that is not a string; the result keeps its items alive.
 Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
+    // Lists and tuples are their own fast sequence.
+    if (PyList_CheckExact(obj) || PyTuple_CheckExact(obj)) return Ref(Py_NewRef(obj));
     if (PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj) || !PySequence_Check(obj))
         cannot_convert(argname, obj, what);
     Ref seq(PySequence_Fast(obj, "expected a sequence"));
@@ -147,13 +151,39 @@ PyArrayObject* as_float_array(PyObject* item, const char* argname) {
 
 }  // namespace
 
+void ArrayList::reserve(std::size_t n) {
+    if (n > inline_count) heap_ = std::make_unique<Item[]>(n);
+}
+
+void ArrayList::push_back(PyArrayObject* a) {
+    const npy_intp n = PyArray_DIM(a, 0);
+    const bool usable = n == 0 || (PyArray_ISALIGNED(a) &&
+                                   (PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) && PyArray_DATA(a));
+    Py_INCREF(a);
+    items()[n_++] = Item{a, static_cast<const double*>(PyArray_DATA(a)), static_cast<std::size_t>(n), usable};
+}
+
+common::Slice ArrayList::slice(std::size_t i) const {
+    const Item& it = items()[i];
+    if (it.size == 0) return {};
+    if (!it.usable) raise_type("The given array is not contiguous or is misaligned.");
+    return common::Slice(it.data, it.size);
+}
+
 ArrayList convert_arrays(PyObject* obj, const char* argname) {
+    // Lists and tuples are read in place. No Python code runs while the items
+    // are taken, so the sequence keeps them that long.
+    Ref seq;
+    PyObject* s = obj;
+    if (!PyList_CheckExact(obj) && !PyTuple_CheckExact(obj)) {
+        seq = fast_sequence(obj, argname, "Sequence");
+        s = seq.get();
+    }
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(s);
+    PyObject** items = PySequence_Fast_ITEMS(s);
     ArrayList out;
-    out.seq = fast_sequence(obj, argname, "Sequence");
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(out.seq.get());
-    PyObject** items = PySequence_Fast_ITEMS(out.seq.get());
-    out.arrays.reserve(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i) out.arrays.push_back(as_float_array(items[i], argname));
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) out.push_back(as_float_array(items[i], argname));
     return out;
 }
 
@@ -201,9 +231,7 @@ std::vector<std::vector<double>> convert_double_lists(PyObject* obj, const char*
     return out;
 }
 
-void convert_bools(PyObject* obj, const char* argname, std::vector<char>& storage) {
-    storage.clear();
-    if (!obj || obj == Py_None) return;
+void convert_bool_list(PyObject* obj, const char* argname, std::vector<char>& storage) {
     Ref seq = fast_sequence(obj, argname, "Sequence");
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.get());
     PyObject** items = PySequence_Fast_ITEMS(seq.get());
@@ -260,7 +288,7 @@ common::Slice as_slice(PyArrayObject* a) {
 std::vector<common::Slice> collect_input_slices(const ArrayList& l) {
     std::vector<common::Slice> out;
     out.reserve(l.size());
-    for (auto* a : l.arrays) out.push_back(as_slice(a));
+    for (std::size_t i = 0; i < l.size(); ++i) out.push_back(l.slice(i));
     return out;
 }
 
@@ -282,12 +310,75 @@ void set_item(PyObject* dict, const char* key, PyObject* value) {
     if (PyDict_SetItemString(dict, key, v.get()) < 0) propagate();
 }
 
+// The base object of an output array: owns the vector whose buffer the array
+// views, so one small object is all an output costs beyond the array itself.
+struct OutputOwner {
+    PyObject_HEAD
+    common::Vec vec;
+};
 
-void free_vector_capsule(PyObject* capsule) {
-    delete static_cast<common::Vec*>(PyCapsule_GetPointer(capsule, "kelvox.output"));
+PyTypeObject* output_owner_type = nullptr;
+PyArray_Descr* float64_descr = nullptr;
+
+// Freed owners kept for the next outputs, as CPython keeps its own small
+// objects; the GIL guards the list (without one, owners are always freed).
+constexpr int kept_owners_max = 16;
+PyObject* kept_owners[kept_owners_max];
+int kept_owners_count = 0;
+
+OutputOwner* new_output_owner() {
+#ifndef Py_GIL_DISABLED
+    if (kept_owners_count > 0) {
+        PyObject* o = PyObject_Init(kept_owners[--kept_owners_count], output_owner_type);
+        return reinterpret_cast<OutputOwner*>(o);
+    }
+#endif
+    OutputOwner* o = PyObject_New(OutputOwner, output_owner_type);
+    if (!o) propagate();
+    return o;
+}
+
+void output_owner_dealloc(PyObject* self) {
+    PyTypeObject* tp = Py_TYPE(self);
+    std::destroy_at(&reinterpret_cast<OutputOwner*>(self)->vec);
+#ifndef Py_GIL_DISABLED
+    if (kept_owners_count < kept_owners_max)
+        kept_owners[kept_owners_count++] = self;
+    else
+#endif
+        PyObject_Free(self);
+    Py_DECREF(tp);
+}
+
+// A NumPy array viewing `v`'s buffer, owned through an OutputOwner.
+PyObject* output_array(common::Vec&& v) {
+    OutputOwner* owner = new_output_owner();
+    new (&owner->vec) common::Vec(std::move(v));
+    Ref base(reinterpret_cast<PyObject*>(owner));
+    npy_intp dims[1] = {static_cast<npy_intp>(owner->vec.size())};
+    Py_INCREF(float64_descr);  // stolen by the call
+    PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, float64_descr, 1, dims, nullptr, owner->vec.data(),
+                                         NPY_ARRAY_CARRAY, nullptr);
+    if (!arr) propagate();
+    if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base.release()) < 0) {
+        Py_DECREF(arr);
+        propagate();
+    }
+    return arr;
 }
 
 }  // namespace
+
+int init_output_arrays() {
+    if (output_owner_type) return 0;
+    static PyType_Slot slots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(output_owner_dealloc)}, {0, nullptr}};
+    static PyType_Spec spec = {"kelvox.OutputBuffer", static_cast<int>(sizeof(OutputOwner)), 0,
+                               Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+    float64_descr = PyArray_DescrFromType(NPY_DOUBLE);
+    if (!float64_descr) return -1;
+    output_owner_type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+    return output_owner_type ? 0 : -1;
+}
 
 PyObject* to_pystr(std::string_view s) {
     return check(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
@@ -326,25 +417,8 @@ PyObject* vecs_to_pyarrays(common::Outputs&& vectors) {
     for (const auto& v : vectors) n += !v.empty();
     Ref list(check(PyList_New(n)));
     Py_ssize_t k = 0;
-    for (auto& v : vectors) {
-        if (v.empty()) continue;
-        // The vector moves to the heap (its buffer is not copied) and the
-        // capsule that owns it becomes the array's base object.
-        auto* owned = new common::Vec(std::move(v));
-        Ref capsule(PyCapsule_New(owned, "kelvox.output", free_vector_capsule));
-        if (!capsule) {
-            delete owned;
-            propagate();
-        }
-        npy_intp dims[1] = {static_cast<npy_intp>(owned->size())};
-        PyObject* arr = PyArray_SimpleNewFromData(1, dims, NPY_DOUBLE, owned->data());
-        if (!arr) propagate();
-        if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), capsule.release()) < 0) {
-            Py_DECREF(arr);
-            propagate();
-        }
-        PyList_SET_ITEM(list.get(), k++, arr);
-    }
+    for (auto& v : vectors)
+        if (!v.empty()) PyList_SET_ITEM(list.get(), k++, output_array(std::move(v)));
     return list.release();
 }
 

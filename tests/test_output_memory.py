@@ -1,0 +1,81 @@
+"""Output arrays share recycled memory blocks: however calls, frees and
+threads interleave, every array keeps its own values."""
+import gc
+import threading
+
+import numpy as np
+
+import kelvox
+
+sma = kelvox.indicators.sma
+ema = kelvox.indicators.ema
+
+
+def walk(n, seed):
+    return 100.0 + np.cumsum(np.random.default_rng(seed).normal(size=n))
+
+
+def test_many_arrays_alive_while_blocks_are_recycled():
+    # One-bar outputs (tiny blocks) and large outputs (cached blocks) made,
+    # kept and freed in turn; sizes vary around each other so freed blocks
+    # are taken by requests slightly smaller or larger.
+    x = walk(1000, 1)
+    expected_bars = sma.indicator([x], [14.0])[0][0][-600:].copy()
+    _, state = sma.indicator([x[:400]], [14.0])
+    bars = [state.batch_indicator([x[i:i + 1]])[0] for i in range(400, 1000)]
+
+    sizes = [40_000, 33_000, 80_000, 40_000, 20_000, 150_000, 39_999, 1_000_000]
+    series = {n: walk(n, n) for n in set(sizes)}
+    reference = {n: ema.indicator([series[n]], [10.0])[0][0].copy() for n in set(sizes)}
+    kept = []
+    for round_ in range(3):
+        made = [(n, ema.indicator([series[n]], [10.0])[0][0]) for n in sizes]
+        kept += made[round_::3]
+        del made
+        gc.collect()
+    for n, a in kept:
+        assert len(a) == n - 10
+        np.testing.assert_array_equal(a, reference[n])
+    for got, want in zip(bars, expected_bars):
+        assert got.shape == (1,) and got[0] == want
+
+
+def test_arrays_outlive_states_and_other_arrays():
+    x = walk(300_000, 2)
+    outs, state = sma.indicator([x], [30.0])
+    want = outs[0].copy()
+    bar = state.batch_indicator([x[-1:]])
+    del state
+    gc.collect()
+    for _ in range(5):
+        sma.indicator([x], [31.0])  # takes freed blocks of nearly the same size
+    np.testing.assert_array_equal(outs[0], want)
+    assert bar[0].base is not outs[0].base
+
+
+def test_outputs_made_and_freed_across_threads():
+    x = walk(60_000, 3)
+    reference = sma.indicator([x], [20.0])[0][0].copy()
+    handed = []
+    errors = []
+
+    def worker():
+        try:
+            for _ in range(20):
+                out = sma.indicator([x], [20.0])[0][0]
+                if not np.array_equal(out, reference):
+                    errors.append("mismatch")
+                handed.append(out)  # freed later by another thread
+                if len(handed) > 8:
+                    handed.pop(0)
+        except Exception as e:  # pragma: no cover - reported below
+            errors.append(repr(e))
+
+    threads = [threading.Thread(target=worker) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors
+    for a in handed:
+        np.testing.assert_array_equal(a, reference)
