@@ -223,7 +223,7 @@ template <class S>
 using LaneResult = Result<common::LaneResults<typename S::State>>;
 
 // One option set over N series. Check order: the option set parses, then
-// (unless the spec tests its range first) every series is long enough and
+// (unless the driver tests its range first) every series is long enough and
 // the series of each asset are of equal length, then the range test.
 template <class S, std::size_t N>
 LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, std::span<const double> options,
@@ -278,7 +278,7 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
 }
 
 // N option sets over one series. Check order: every option set parses, then
-// (unless the spec tests its range first) the series is long enough for the
+// (unless the driver tests its range first) the series is long enough for the
 // most demanding set and the inputs are of equal length, then each set's
 // range test in order.
 template <class S, std::size_t N>
