@@ -17,13 +17,13 @@ TEST(streamed_fill_matches_a_direct_run) {
                                   so::stream_from - 1,
                                   so::stream_from,
                                   so::stream_from + 1,
-                                  so::stream_from + so::chunk - 1,
-                                  so::stream_from + 3 * so::chunk + 7};
+                                  so::stream_from + so::chunk_values / 2 - 1,
+                                  so::stream_from + 3 * so::chunk_values + 7};
     for (std::size_t count : counts)
-        for (std::size_t shift_a : {0, 1})
+        for (std::size_t shift_a : {0, 1, 2, 3})
             for (std::size_t shift_b : {0, 1}) {
                 // Guard values around each output catch a write outside it.
-                std::vector<double> a(count + 4, -1.0), b(count + 4, -1.0);
+                std::vector<double> a(count + 8, -1.0), b(count + 8, -1.0);
                 double* out_a = a.data() + 1 + shift_a;
                 double* out_b = b.data() + 1 + shift_b;
                 std::size_t next = 0;  // the position the next call must start at
