@@ -14,6 +14,7 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 #include "core/types.hpp"
+#include "kernels/streamed_output.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
 
@@ -69,6 +70,46 @@ Result<common::Outputs> advance(std::vector<double>& real, std::uint64_t period,
     common::Outputs outputs = compute(static_cast<const double*>(real.data()), m);
     real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
     return outputs;
+}
+
+// One output per position from the value `period` positions ahead and the
+// value itself: out[j] = f(x[j + period], x[j]) for j < count. No dependence
+// between positions, so the loop runs several at once; long outputs are
+// streamed.
+template <class F>
+[[gnu::noinline]] void pair_run(const double* x, std::size_t period, std::size_t count, double* out, F f) {
+    const double* ahead = x + period;
+    const std::size_t head = unaligned_head(out, count);
+    for (std::size_t i = 0; i < head; ++i) out[i] = f(ahead[i], x[i]);
+    for (std::size_t i = head; i < count; ++i) out[i] = f(ahead[i], x[i]);
+}
+
+template <class F>
+void pairs(const double* x, std::size_t period, std::size_t count, double* out, F f) {
+    streamed_output::fill<1>({out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
+        pair_run(x + first, period, m, dst[0], f);
+    });
+}
+
+// The whole run of such a map over x (x.size() >= period): one output.
+template <class F>
+common::Outputs pair_outputs(common::Slice x, std::uint64_t period, F f) {
+    ensure(period <= x.size(), "lag window: series shorter than the window");
+    common::Outputs outputs;
+    outputs.emplace_back(x.size() - period);
+    pairs(x.data(), period, x.size() - period, outputs[0].data(), f);
+    return outputs;
+}
+
+// Its continuation over y, as `advance`.
+template <class F>
+Result<common::Outputs> advance_pairs(std::vector<double>& real, std::uint64_t period, common::Slice y, F f) {
+    return advance(real, period, y, [period, f](const double* c, std::size_t m) {
+        common::Outputs outputs;
+        outputs.emplace_back(m);
+        pairs(c, period, m, outputs[0].data(), f);
+        return outputs;
+    });
 }
 
 }  // namespace kelvox::kernels::lag_window

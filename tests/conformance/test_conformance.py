@@ -255,6 +255,45 @@ def test_simd_by_options_matches_single_runs(row, lanes):
                                  row.lanes, what + " continued")
 
 
+@by_row
+def test_lanes_match_single_runs_on_long_series(row):
+    """Lane paths may pick their route by series length (whole units for
+    short series, lanes or streamed outputs for long ones): long and ragged
+    series must give the single-series results too."""
+    if not (row.simd_by_assets or row.simd_by_options):
+        pytest.skip("no multi-lane path")
+    rng = np.random.default_rng(300)
+    sel = row.selections[-1]
+    opts = row.options[-1]
+    n = (1 << 16) + 77
+    # Lanes that add in another order than the single path carry running sums
+    # over tens of thousands of steps here, and the generated walk falls to a
+    # thousandth of its start: the two orders drift further apart than over
+    # the short series the row's tolerance is set for.
+    tol = row.lanes if row.lanes == "exact" else (1e-5, 1e-9)
+    if row.simd_by_assets:
+        assets = [row.data(n + d, rng) for d in (0, 5, 1 << 19, 3)]
+        outs, states = row.assets_call(assets, list(opts), sel)
+        more = row.data(7, rng)
+        for k, data in enumerate(assets):
+            single, single_state = run(row, data, opts, sel)
+            what = f"{row.module} long asset {k}"
+            assert_outputs_equal(outs[k], single, tol, what)
+            assert_outputs_equal(states[k].batch_indicator(more, sel), single_state.batch_indicator(more, sel),
+                                 tol, what + " continued")
+    if row.simd_by_options:
+        sets = [list(row.options[0]), list(row.options[-1])]
+        data = row.data(n, rng)
+        outs, states = row.mod.simd_by_options(data, sets, sel)
+        more = row.data(7, rng)
+        for k, o in enumerate(sets):
+            single, single_state = run(row, data, o, sel)
+            what = f"{row.module} long option set {k} {o}"
+            assert_outputs_equal(outs[k], single, tol, what)
+            assert_outputs_equal(states[k].batch_indicator(more, sel), single_state.batch_indicator(more, sel),
+                                 tol, what + " continued")
+
+
 # ---------------------------------------------------------------- (d) errors
 
 @by_row
