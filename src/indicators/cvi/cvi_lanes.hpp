@@ -33,10 +33,10 @@ struct LaneParams {
 // W series of one period: the rings re-slotted oldest first (the layout the
 // returned states keep), every step in lane form, the rings scattered back.
 // The lanes run in passes of a few: a pass reads two rows and writes one per
-// lane, and the 3 * 16 rows of all sixteen at once are more than the
-// prefetchers follow (measured at 1e6 points: the sixteen together as slow as
-// sixteen single runs, passes of four at 0.7 of them; at 1e4 points passes
-// are faster too). Two groups of V lanes per pass keep two chains in flight.
+// lane, and the 48 rows of sixteen lanes at once are more than the
+// prefetchers follow (measured at 1e6 points: sixteen together as slow as
+// sixteen single runs, passes of four at 0.6 of them, and faster at 1e4
+// points too). Two groups of V lanes per pass keep two chains in flight.
 // Each pass gathers its rings into one lane ring with one write position;
 // every ring starts oldest first and takes the same steps, so all end at the
 // same position.

@@ -95,8 +95,8 @@ template <std::size_t V, std::size_t G>
 // write position for all lanes) is the one `cap` steps back, and out[k][t]
 // receives the change, transposed back. Blocks of 8 steps (a cache line of
 // every row) with the groups' chains interleaved inside; the bars of a block
-// further on are prefetched, as 2W streams are more than the hardware
-// follows on its own.
+// further on are prefetched (measured with four lanes: a little faster at
+// 1e6 points). Meant for a few lanes at a time: see run_series.
 template <std::size_t V, std::size_t G>
 [[gnu::noinline]] void steps_in_lanes(const double* const* high_rows, const double* const* low_rows,
                                       double* const* out_rows, double* ring, std::uint64_t cap,
