@@ -7,7 +7,10 @@
 
 namespace kelvox::indicators::rocr {
 
-struct RocrDriver : kernels::lag_lanes::Driver<ratios, IndicatorState> {
+struct RocrDriver : kernels::lag_lanes::Driver<RocrDriver, IndicatorState> {
+    static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out) {
+        ratios(x, period, count, out[0]);
+    }
     // The warm-up is the period itself: a series of exactly `period` values
     // gives an empty output.
     static std::uint64_t min_len(const Params& p) { return p.period; }
