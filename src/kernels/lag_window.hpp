@@ -1,9 +1,11 @@
 // The window of the indicators that compare each value with the one `period`
-// positions earlier (momentum, rate of change and its ratio): they keep the
-// last `period` inputs, oldest first, as a plain vector. A continuation
-// appends the new values behind them, computes every output from that one
-// buffer (output j pairs c[j] with c[j + period]) and keeps the last
-// `period` values.
+// positions earlier (momentum, rate of change and its ratio) or run over the
+// last `period` one-step changes (CMO, efficiency ratio): they keep the last
+// `period + Extra` inputs, oldest first, as a plain vector (Extra is 0 for
+// the first kind, 1 for the second, whose changes need one value more). A
+// continuation appends the new values behind them, computes every output
+// from that one buffer (output j pairs c[j] with c[j + period]) and keeps the
+// last `period + Extra` values.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "core/internal_error.hpp"
 #include "core/types.hpp"
 #include "json/state_check.hpp"
+#include "math/period.hpp"
 
 namespace kelvox::kernels::lag_window {
 
@@ -36,28 +39,31 @@ inline std::uint64_t join_point(std::uint64_t period, std::uint64_t length) {
     return rounded < period || rounded > length ? length : rounded;
 }
 
-// A copy of the last `period` values of `x`; `x` shorter than that is an
-// internal error.
-inline std::vector<double> tail(common::Slice x, std::uint64_t period) {
-    ensure(period <= x.size(), "lag window: series shorter than the period");
-    return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(period), x.end());
+// A copy of the last `period + Extra` values of `x`; `x` shorter than that is
+// an internal error.
+template <std::uint64_t Extra = 0>
+std::vector<double> tail(common::Slice x, std::uint64_t period) {
+    const std::uint64_t length = math::sat_add(period, Extra);
+    ensure(length <= x.size(), "lag window: series shorter than the window");
+    return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(length), x.end());
 }
 
 // Whether a restored window can be continued: a period of at least 1 and
-// exactly `period` values.
-inline indicators::state_check::Verdict validate(const std::vector<double>& real, std::uint64_t period) {
+// exactly `period + Extra` values.
+template <std::uint64_t Extra = 0>
+indicators::state_check::Verdict validate(const std::vector<double>& real, std::uint64_t period) {
     if (period == 0) return indicators::state_check::period_below_one(period);
-    return indicators::state_check::check_length(real.size(), "real", period);
+    return indicators::state_check::check_length(real.size(), "real", math::sat_add(period, Extra));
 }
 
 // Continues the window over `y`: `compute(c, m)` gets the joined buffer
-// (period history values, then the m new ones) and returns the outputs. No
-// new values is NotEnoughData and a window that does not match its period
-// InvalidIndicatorState; both leave the window unchanged.
-template <class F>
+// (period + Extra history values, then the m new ones) and returns the
+// outputs. No new values is NotEnoughData and a window that does not match
+// its period InvalidIndicatorState; both leave the window unchanged.
+template <std::uint64_t Extra = 0, class F>
 Result<common::Outputs> advance(std::vector<double>& real, std::uint64_t period, common::Slice y, F&& compute) {
     if (y.empty()) return IndicatorError::NotEnoughData;
-    if (validate(real, period)) return IndicatorError::InvalidIndicatorState;
+    if (validate<Extra>(real, period)) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = y.size();
     real.insert(real.end(), y.begin(), y.end());
     common::Outputs outputs = compute(static_cast<const double*>(real.data()), m);

@@ -108,6 +108,28 @@ def test_split_run_continues_bit_for_bit(row, seed):
 
 
 @by_row
+def test_long_run_continues_bit_for_bit(row):
+    """Long outputs are written in chunks around the caches; short pieces are
+    not. The two ways must agree, whatever the chunk and alignment."""
+    rng = np.random.default_rng(11)
+    opts = row.options[-1]
+    sel = row.selections[-1]
+    n = (1 << 19) + 1237  # past the length from which outputs are streamed
+    data = row.data(n, rng)
+    whole, _ = run(row, data, opts, sel)
+    k0 = row.shortest(opts) + 3
+    first, state = run(row, [d[:k0] for d in data], opts, sel)
+    mid = n // 2 + 1  # both continuations are short enough to be written directly
+    pieces = [pad_empty(first, whole)] + [state.batch_indicator([d[a:b] for d in data], sel)
+                                          for a, b in ((k0, mid), (mid, n))]
+    if not row.series:
+        assert_outputs_equal(pieces[-1], whole, what=row.module)
+        return
+    joined = [np.concatenate([p[i] for p in pieces]) for i in range(len(whole))]
+    assert_outputs_equal(joined, whole, what=row.module)
+
+
+@by_row
 def test_one_value_at_a_time(row):
     rng = np.random.default_rng(7)
     opts = row.options[-1]

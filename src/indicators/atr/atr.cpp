@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/internal_error.hpp"
+#include "kernels/streamed_output.hpp"
 
 namespace kelvox::indicators::atr {
 
@@ -45,8 +46,17 @@ template <bool WithTr>
 State advance(const double* high, const double* low, const double* close, std::size_t count, State st,
               const Multipliers& m, double* atr_out, double* tr_out) {
     if (count == 0) return st;
-    if (tr_out) return advance_bars<true>(high, low, close, count, st, m[0], m[1], atr_out, tr_out);
-    return advance_bars<false>(high, low, close, count, st, m[0], m[1], atr_out, nullptr);
+    namespace so = kernels::streamed_output;
+    if (tr_out) {
+        so::fill<2>({atr_out, tr_out}, count, [&](std::size_t first, std::size_t k, const auto& dst) {
+            st = advance_bars<true>(high + first, low + first, close + first, k, st, m[0], m[1], dst[0], dst[1]);
+        });
+    } else {
+        so::fill<1>({atr_out}, count, [&](std::size_t first, std::size_t k, const auto& dst) {
+            st = advance_bars<false>(high + first, low + first, close + first, k, st, m[0], m[1], dst[0], nullptr);
+        });
+    }
+    return st;
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {

@@ -2,15 +2,24 @@
 
 #include "core/internal_error.hpp"
 #include "kernels/lag_window.hpp"
+#include "kernels/streamed_output.hpp"
 
 namespace kelvox::indicators::rocr {
 
+namespace {
 // No dependence between positions: the loop runs several at once.
-[[gnu::noinline]] void ratios(const double* x, std::size_t period, std::size_t count, double* out) {
+[[gnu::noinline]] void ratio_run(const double* x, std::size_t period, std::size_t count, double* out) {
     const double* ahead = x + period;
     const std::size_t head = kernels::lag_window::unaligned_head(out, count);
     for (std::size_t i = 0; i < head; ++i) out[i] = ahead[i] / denominator(x[i]);
     for (std::size_t i = head; i < count; ++i) out[i] = ahead[i] / denominator(x[i]);
+}
+}  // namespace
+
+void ratios(const double* x, std::size_t period, std::size_t count, double* out) {
+    kernels::streamed_output::fill<1>({out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
+        ratio_run(x + first, period, m, dst[0]);
+    });
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {
@@ -30,8 +39,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs) {
+                                                             std::span<const double> options, common::OptionalOutputs) {
     if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
     const std::uint64_t p = math::to_period(options[0]);
     if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
