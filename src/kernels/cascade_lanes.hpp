@@ -8,7 +8,10 @@
 //
 // An indicator describes its cascade with a few members (see `Driver`); the
 // option parse, the warm-up's shape, the output windows and the lane kernel
-// are the same for every depth and live here.
+// are the same for every depth and live here. The kernel is a chain kernel
+// (lane_chains.hpp); the lane spec runs it with its stages staggered by
+// blocks of steps (`run_staggered`), which measured about a fifth faster than
+// step by step, and the steps that fill no block lane by lane.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -319,7 +322,9 @@ struct Driver {
             lp::run_chains<W>(k, b.steps);
         } else {
             // Packs per pass: two where the carries and the staggered stage
-            // values leave room in the registers, one with all three outputs.
+            // values leave room in the registers; one for three stages with
+            // an optional output, whose extra transposes and stores then bind
+            // (two measured a fifth slower there).
             constexpr std::size_t G0 = D == 3 && (Mid || Ema) ? 1 : 2;
             constexpr std::size_t G = W / V < G0 ? W / V : G0;
             run_staggered<W, V, G>(k, b.steps);
