@@ -16,13 +16,18 @@ The flag keeps freed memory in the process (mallopt), so that the figures
 show the computations themselves.
 """
 import argparse
+import os
 import statistics
 import sys
 import time
 
-import numpy as np
+# NumPy's BLAS threads spin on the other cores for a while after loading and
+# disturb the timings; nothing here uses them.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
-import kelvox as ke
+import numpy as np  # noqa: E402
+
+import kelvox as ke  # noqa: E402
 
 try:
     import talib
