@@ -62,7 +62,8 @@ struct Kernel {
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
         Carry<V> c{};
-        for (std::size_t s = 0; s < D; ++s) c.e[s] = lp::make_pack<V>([&](std::size_t k) { return stage[s][lane + k]; });
+        for (std::size_t s = 0; s < D; ++s)
+            c.e[s] = lp::make_pack<V>([&](std::size_t k) { return stage[s][lane + k]; });
         if constexpr (Shared) {
             c.a = lp::make_pack<V>([&](std::size_t k) { return alpha[lane + k]; });
             c.b = lp::make_pack<V>([&](std::size_t k) { return beta[lane + k]; });

@@ -58,12 +58,12 @@ inline void step(math::LaneVector<W>& ext, math::LaneU64<W>& trail, const math::
     trail = math::select(take, math::LaneU64<W>(std::uint64_t{0}), math::select(due, trail, trail + std::uint64_t{1}));
     std::uint32_t bits = due.bits();
     while (bits != 0) [[unlikely]] {
-        const unsigned k = static_cast<unsigned>(std::countr_zero(bits));
-        bits &= bits - 1;
-        const Found f = rescan_lane<S, T>(window[k] + i, u[k], x[k]);
-        ext[k] = f.value;
-        trail[k] = f.age;
-    }
+            const unsigned k = static_cast<unsigned>(std::countr_zero(bits));
+            bits &= bits - 1;
+            const Found f = rescan_lane<S, T>(window[k] + i, u[k], x[k]);
+            ext[k] = f.value;
+            trail[k] = f.age;
+        }
 }
 
 // `steps` steps of W lanes: lane k's window starts u[k] values before its

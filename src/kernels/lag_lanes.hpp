@@ -6,7 +6,8 @@
 // Every value is the single-series value bit for bit: each lane runs the
 // single-series loop over its own window,
 //
-//   static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out);
+//   static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
+//                       bool always_stream = false);
 //
 // of the driver `Self` deriving from Driver<Self, State, K>, where out[j]
 // receives output j (outputs after the first are optional, selected by
@@ -16,7 +17,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -95,9 +95,9 @@ struct Driver {
         }
     }
 
-    // Whether long multi-option runs stream their blocks out: a gain where
-    // the map is a subtraction (a fifth at 1e6 points), a loss where it
-    // divides (the copy no longer hides behind the divisions).
+    // Whether long multi-option runs stream their blocks around the caches
+    // (compute's always_stream): a gain where the map is a subtraction, none
+    // where it divides.
     static constexpr bool stream_blocks = false;
 
     // Positions per block: 16 KiB of the series, well inside the first-level
@@ -115,29 +115,14 @@ struct Driver {
             p[k] = b.params[k]->period;
             ensure(b.inputs[k][0].size() == p[k] + b.steps, "lag lanes: window does not span the step");
         }
-        if (!Self::stream_blocks || b.steps < streamed_output::stream_from) {
-            for (std::size_t from = 0; from < b.steps; from += block) {
-                const std::size_t to = std::min(b.steps, from + block);
-                for (std::size_t k = 0; k < W; ++k)
-                    Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from));
-            }
-            return;
-        }
-        // Long runs of a cheap map: each block is computed into a buffer and
-        // streamed out, as a single long run would be (see streamed_output).
-        const std::unique_ptr<double[]> buffer(new double[K * block]);
+        // Long runs of a cheap map stream every block around the caches, as a
+        // single long run would be.
+        const bool stream = Self::stream_blocks && b.steps >= streamed_output::stream_from;
         for (std::size_t from = 0; from < b.steps; from += block) {
-            const std::size_t m = std::min(b.steps - from, block);
-            for (std::size_t k = 0; k < W; ++k) {
-                const Outs dst = at(b.outputs[k], from);
-                Outs tmp;
-                for (std::size_t j = 0; j < K; ++j) tmp[j] = dst[j] ? buffer.get() + j * block : nullptr;
-                Self::compute(b.inputs[k][0].data() + from, p[k], m, tmp);
-                for (std::size_t j = 0; j < K; ++j)
-                    if (dst[j]) streamed_output::stream_copy(dst[j], tmp[j], m);
-            }
+            const std::size_t to = std::min(b.steps, from + block);
+            for (std::size_t k = 0; k < W; ++k)
+                Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from), stream);
         }
-        streamed_output::fence();
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&&) { return State::create(in[0], p.period); }

@@ -7,6 +7,7 @@
 // from that one buffer (output j pairs c[j] with c[j + period]) and keeps the
 // last `period + Extra` values.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -85,10 +86,20 @@ template <class F>
 }
 
 template <class F>
-void pairs(const double* x, std::size_t period, std::size_t count, double* out, F f) {
-    streamed_output::fill<1>({out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
-        pair_run(x + first, period, m, dst[0], f);
-    });
+[[gnu::noinline]] void stream_pair_run(const double* x, std::size_t period, std::size_t count, double* out, F f) {
+    const double* ahead = x + period;
+    streamed_output::stream<1>({out}, count,
+                               [&](std::size_t i, std::array<double, 1>& v) { v[0] = f(ahead[i], x[i]); });
+}
+
+// The map written directly, or streamed around the caches when long (or
+// when `always_stream`, for a caller that writes many outputs side by side).
+template <class F>
+void pairs(const double* x, std::size_t period, std::size_t count, double* out, F f, bool always_stream = false) {
+    if (always_stream || count >= streamed_output::stream_from)
+        stream_pair_run(x, period, count, out, f);
+    else
+        pair_run(x, period, count, out, f);
 }
 
 // The whole run of such a map over x (x.size() >= period): one output.

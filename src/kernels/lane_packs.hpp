@@ -79,16 +79,12 @@ using Pack = typename detail::Types<V>::P;
 // V consecutive doubles from p, at any alignment.
 template <std::size_t V>
     requires PackWidth<V>
-inline Pack<V> load(const double* p) {
-    return *reinterpret_cast<const typename detail::Types<V>::U*>(p);
-}
+inline Pack<V> load(const double* p) { return *reinterpret_cast<const typename detail::Types<V>::U*>(p); }
 
 // V consecutive doubles to p, at any alignment.
 template <std::size_t V>
     requires PackWidth<V>
-inline void store(double* p, Pack<V> v) {
-    *reinterpret_cast<typename detail::Types<V>::U*>(p) = v;
-}
+inline void store(double* p, Pack<V> v) { *reinterpret_cast<typename detail::Types<V>::U*>(p) = v; }
 
 // x in every lane.
 template <std::size_t V>

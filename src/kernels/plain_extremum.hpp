@@ -55,8 +55,10 @@ inline bool is_plain(double v) { return v < 0.0 || v > 0.0; }
 
 template <Side S>
 inline double pick(double a, double b) {
-    if constexpr (S == Side::Max) return a > b ? a : b;
-    else return a < b ? a : b;
+    if constexpr (S == Side::Max)
+        return a > b ? a : b;
+    else
+        return a < b ? a : b;
 }
 
 // One block at a time (any p), from the block starting at x[b0] on: the
@@ -95,8 +97,10 @@ bool scalar_blocks(const double* x, std::size_t steps, std::size_t p, double* ou
 
 template <Side S>
 inline __m128d pick2(__m128d a, __m128d b) {
-    if constexpr (S == Side::Max) return _mm_max_pd(a, b);
-    else return _mm_min_pd(a, b);
+    if constexpr (S == Side::Max)
+        return _mm_max_pd(a, b);
+    else
+        return _mm_min_pd(a, b);
 }
 
 // All ones in a lane whose value is plain: ordered and not equal to zero.
@@ -113,8 +117,10 @@ inline __m128d plain2(__m128d v) {
 // through them.
 template <bool Stream>
 inline void store_pair(double* p, __m128d v) {
-    if constexpr (Stream) _mm_stream_pd(p, v);
-    else _mm_storeu_pd(p, v);
+    if constexpr (Stream)
+        _mm_stream_pd(p, v);
+    else
+        _mm_storeu_pd(p, v);
 }
 
 // Fetches the series ahead of the prefix pass into L1, around the outer
@@ -202,9 +208,8 @@ template <Side S, bool Dual, bool Stream>
         // with the first of block m0 + 1.
         std::size_t t = p;
         __m128d s[sides], top[sides], newer[sides];
-        each_side<Dual>([&](auto k) {
-            s[k] = top[k] = newer[k] = _mm_loadh_pd(_mm_load_sd(a_blk + p - 1), b_blk + p - 1);
-        });
+        each_side<Dual>(
+            [&](auto k) { s[k] = top[k] = newer[k] = _mm_loadh_pd(_mm_load_sd(a_blk + p - 1), b_blk + p - 1); });
         if (p & 1) {
             t = p - 1;
             each_side<Dual>([&](auto k) {
@@ -234,7 +239,8 @@ template <Side S, bool Dual, bool Stream>
             });
         }
         if (p & 1)
-            each_side<Dual>([&](auto k) { store_pair<Stream>(out[k] + m0 * p + p - 1, _mm_move_sd(newer[k], top[k])); });
+            each_side<Dual>(
+                [&](auto k) { store_pair<Stream>(out[k] + m0 * p + p - 1, _mm_move_sd(newer[k], top[k])); });
     }
     if constexpr (Stream) _mm_sfence();
     bool done = scalar_blocks<S>(x, steps, p, out[0], m0 * p, prefix[0]);
@@ -276,7 +282,8 @@ bool sliding(const double* x, std::size_t steps, std::uint64_t period, double* o
 // each; `scratch` holds at least 2 * scratch_size(p) values.
 inline bool sliding_both(const double* x, std::size_t steps, std::uint64_t period, double* highs, double* lows,
                          std::span<double> scratch) {
-    ensure(period >= 1 && scratch.size() / 2 >= scratch_size(period), "plain extremum: scratch shorter than the period");
+    ensure(period >= 1 && scratch.size() / 2 >= scratch_size(period),
+           "plain extremum: scratch shorter than the period");
     const std::size_t p = static_cast<std::size_t>(period);
     if (steps == 0) return true;
 #if defined(__SSE2__)

@@ -143,8 +143,8 @@ inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<
 // with whole vectors): one transpose instead of two for a value of two
 // inputs.
 template <class F>
-inline void load_block_with(const double* const* a, const double* const* b, std::size_t t,
-                            std::array<V_t<2>, 2>& out, const F& f) {
+inline void load_block_with(const double* const* a, const double* const* b, std::size_t t, std::array<V_t<2>, 2>& out,
+                            const F& f) {
     const V_t<2> r0 = f(load<2>(a[0] + t), load<2>(b[0] + t)), r1 = f(load<2>(a[1] + t), load<2>(b[1] + t));
     out[0] = __builtin_shufflevector(r0, r1, 0, 2);
     out[1] = __builtin_shufflevector(r0, r1, 1, 3);
@@ -175,9 +175,7 @@ inline V_t<4> fma(const V_t<4>& a, const V_t<4>& b, const V_t<4>& c) {
 #endif
 }
 inline V_t<4> sqrt(const V_t<4>& a) { return (V_t<4>)_mm256_sqrt_pd((__m256d)a); }
-inline V_t<4> max_or_second(const V_t<4>& a, const V_t<4>& b) {
-    return (V_t<4>)_mm256_max_pd((__m256d)a, (__m256d)b);
-}
+inline V_t<4> max_or_second(const V_t<4>& a, const V_t<4>& b) { return (V_t<4>)_mm256_max_pd((__m256d)a, (__m256d)b); }
 
 inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<4>, 4>& out) {
     // Halves of rows 0 and 2 (and of rows 1 and 3) side by side, then one
@@ -192,8 +190,8 @@ inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<
     out[3] = __builtin_shufflevector(c, d, 1, 5, 3, 7);
 }
 template <class F>
-inline void load_block_with(const double* const* a, const double* const* b, std::size_t t,
-                            std::array<V_t<4>, 4>& out, const F& f) {
+inline void load_block_with(const double* const* a, const double* const* b, std::size_t t, std::array<V_t<4>, 4>& out,
+                            const F& f) {
     // As load_block: halves of rows 0 and 2 (1 and 3) side by side, f on
     // those, then the in-half unpacks.
     auto halves = [&](std::size_t r, std::size_t s, std::size_t at) {
@@ -254,8 +252,7 @@ struct Leaving {
     std::array<const double*, 3> run;
     std::array<std::size_t, 3> len;
 };
-inline Leaving leaving(const double* ring, std::uint64_t cap, std::uint64_t index, const double* fresh,
-                       std::size_t n) {
+inline Leaving leaving(const double* ring, std::uint64_t cap, std::uint64_t index, const double* fresh, std::size_t n) {
     const std::size_t head = n < cap ? n : static_cast<std::size_t>(cap);
     const std::size_t first = head < cap - index ? head : static_cast<std::size_t>(cap - index);
     return Leaving{{ring + index, ring, fresh}, {first, head - first, n - head}};

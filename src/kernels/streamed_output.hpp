@@ -1,18 +1,18 @@
 // Writing long outputs around the caches. An output of millions of values
 // will not stay in cache anyway, and an ordinary store first reads each line
-// it writes; on a memory-bound kernel (a difference, a true range) that read
-// is a third of the traffic. Long runs are therefore computed in short
-// chunks into an L1-resident buffer and streamed out from there: for such
-// short loops, streamed stores mixed into the loop itself measured slower
-// here than either form. Shorter outputs, which the caller is likely to
-// read while they are still cached, are written directly.
+// it writes; on a memory-bound kernel (a difference, a ratio, a true range)
+// that read is a third of the traffic. Long runs are therefore computed
+// eight positions at a time into registers and written with full-width
+// streamed stores, interleaved with the loads that feed them (measured on
+// huge-paged outputs: 0.55-0.64 of the ordinary loop's time; computing
+// chunks into a buffer and streaming the buffer out afterwards gained
+// nothing, as the bursts of stores stall the loads). Shorter outputs, which
+// the caller is likely to read while they are still cached, are written
+// directly by the caller's own loop.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,49 +23,10 @@
 
 namespace kelvox::kernels::streamed_output {
 
-// Outputs from this many values on (4 MiB) are streamed: below it they fit
-// the outer caches and a direct write measured faster.
+// Outputs from this many values on (4 MiB, the size from which output
+// blocks sit on huge pages) are streamed: below it they fit the outer
+// caches and a direct write measured faster.
 inline constexpr std::size_t stream_from = std::size_t{1} << 19;
-
-// Values per chunk over all outputs: 32 KiB of buffer. Shorter chunks
-// measured slower (a quarter of this: +15%), as each restarts the streams.
-inline constexpr std::size_t chunk_values = 4096;
-
-namespace detail {
-
-inline void stream_one(double* dst, const double* src) {
-#if defined(__SSE2__)
-    long long bits;
-    std::memcpy(&bits, src, sizeof bits);
-    _mm_stream_si64(reinterpret_cast<long long*>(dst), bits);
-#else
-    *dst = *src;
-#endif
-}
-
-}  // namespace detail
-
-// Copies m values from src to dst around the caches.
-inline void stream_copy(double* dst, const double* src, std::size_t m) {
-#if defined(__SSE2__)
-#if defined(__AVX__)
-    constexpr std::uintptr_t align = 32;
-#else
-    constexpr std::uintptr_t align = 16;
-#endif
-    std::size_t i = 0;
-    for (; i < m && (reinterpret_cast<std::uintptr_t>(dst + i) & (align - 1)) != 0; ++i)
-        detail::stream_one(dst + i, src + i);
-#if defined(__AVX__)
-    for (; i + 4 <= m; i += 4) _mm256_stream_pd(dst + i, _mm256_loadu_pd(src + i));
-#else
-    for (; i + 2 <= m; i += 2) _mm_stream_pd(dst + i, _mm_loadu_pd(src + i));
-#endif
-    for (; i < m; ++i) detail::stream_one(dst + i, src + i);
-#else
-    std::memcpy(dst, src, m * sizeof(double));
-#endif
-}
 
 // Orders streamed stores before every later store: they are weakly
 // ordered, so a run that streamed must fence before its caller reads.
@@ -75,29 +36,62 @@ inline void fence() {
 #endif
 }
 
-// Fills the K outputs `outs` at positions [0, count): `fill_run(first, m,
-// dst)` writes positions first .. first + m - 1 of output k to dst[k][0 ..
-// m - 1]. Calls come in order of position, so a fill may carry a running
-// value from one call to the next. Short outputs get one call with dst =
-// outs.
-template <std::size_t K, class Fill>
-void fill(const std::array<double*, K>& outs, std::size_t count, Fill&& fill_run) {
+namespace detail {
+
+#if defined(__AVX__)
+inline constexpr std::uintptr_t align = 32;
+inline void put8(double* dst, const double* v) {
+    _mm256_stream_pd(dst, _mm256_load_pd(v));
+    _mm256_stream_pd(dst + 4, _mm256_load_pd(v + 4));
+}
+#elif defined(__SSE2__)
+inline constexpr std::uintptr_t align = 16;
+inline void put8(double* dst, const double* v) {
+    for (int j = 0; j < 8; j += 2) _mm_stream_pd(dst + j, _mm_load_pd(v + j));
+}
+#else
+inline constexpr std::uintptr_t align = 8;
+inline void put8(double* dst, const double* v) {
+    for (int j = 0; j < 8; ++j) dst[j] = v[j];
+}
+#endif
+
+inline std::uintptr_t misalignment(const double* p) { return reinterpret_cast<std::uintptr_t>(p) % align; }
+
+}  // namespace detail
+
+// Writes the K outputs at positions [0, count) around the caches:
+// `value(i, v)` puts the K values of position i into v (a std::array<double,
+// K>&). Positions come in order, so `value` may carry a running value. The
+// positions before the outputs reach full alignment, and the last few, are
+// written directly; outputs misaligned against each other are written
+// directly throughout (correct, only slower).
+template <std::size_t K, class Value>
+void stream(const std::array<double*, K>& outs, std::size_t count, Value&& value) {
     static_assert(K >= 1);
-    if (count < stream_from) {
-        fill_run(std::size_t{0}, count, outs);
-        return;
+    std::array<double, K> v;
+    auto direct = [&](std::size_t i) {
+        value(i, v);
+        for (std::size_t k = 0; k < K; ++k) outs[k][i] = v[k];
+    };
+    bool together = true;
+    for (std::size_t k = 1; k < K; ++k)
+        together = together && detail::misalignment(outs[k]) == detail::misalignment(outs[0]);
+    std::size_t i = 0;
+    if (together)
+        for (; i < count && detail::misalignment(outs[0] + i) != 0; ++i) direct(i);
+    if (together) {
+        for (; i + 8 <= count; i += 8) {
+            alignas(32) double lanes[K][8];
+            for (std::size_t j = 0; j < 8; ++j) {
+                value(i + j, v);
+                for (std::size_t k = 0; k < K; ++k) lanes[k][j] = v[k];
+            }
+            for (std::size_t k = 0; k < K; ++k) detail::put8(outs[k] + i, lanes[k]);
+        }
+        fence();
     }
-    // On the heap: a thread may have a stack of only a few pages.
-    constexpr std::size_t chunk = chunk_values / K;
-    const std::unique_ptr<double[]> buffer(new double[K * chunk]);
-    std::array<double*, K> dst;
-    for (std::size_t k = 0; k < K; ++k) dst[k] = buffer.get() + k * chunk;
-    for (std::size_t first = 0; first < count; first += chunk) {
-        const std::size_t m = std::min(chunk, count - first);
-        fill_run(first, m, dst);
-        for (std::size_t k = 0; k < K; ++k) stream_copy(outs[k] + first, dst[k], m);
-    }
-    fence();
+    for (; i < count; ++i) direct(i);
 }
 
 }  // namespace kelvox::kernels::streamed_output

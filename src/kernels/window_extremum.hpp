@@ -60,8 +60,10 @@ template <Side S, int K>
 inline Found rescan(std::span<const double> w) {
     namespace ex = ring_buffer::extremum;
     if constexpr (K == 1) {
-        if constexpr (S == Side::Max) return ex::rescan_forward<S>(w);
-        else return ex::rescan_scalar<S>(w, w.back());
+        if constexpr (S == Side::Max)
+            return ex::rescan_forward<S>(w);
+        else
+            return ex::rescan_scalar<S>(w, w.back());
     } else {
         return ex::rescan_wide<S, K>(w);
     }
@@ -181,14 +183,13 @@ struct State : Kind::template Extreme<double> {
 // and the period pair.
 template <class Kind>
 struct IndicatorState {
-    std::vector<double> real;                  // the last p - 1 inputs, oldest first
-    State<Kind> state{};                          // the extremum of the last p inputs
-    std::array<std::uint64_t, 2> periods{};    // p and p - 1
+    std::vector<double> real;                // the last p - 1 inputs, oldest first
+    State<Kind> state{};                     // the extremum of the last p inputs
+    std::array<std::uint64_t, 2> periods{};  // p and p - 1
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
-        return std::make_tuple(json::field("real", &IndicatorState::real),
-                               json::field("state", &IndicatorState::state),
+        return std::make_tuple(json::field("real", &IndicatorState::real), json::field("state", &IndicatorState::state),
                                json::field("periods", &IndicatorState::periods));
     }
 
@@ -281,7 +282,7 @@ State<Kind> run_series(std::span<const double> x, std::uint64_t p, double* out) 
 // The single-series computation: options[0] is the period.
 template <class Kind>
 Result<std::pair<common::Outputs, IndicatorState<Kind>>> indicator(const common::Inputs<1>& inputs,
-                                                                std::span<const double> options) {
+                                                                   std::span<const double> options) {
     // A NaN period is a caller's mistake, like one below 1.
     if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
     const std::uint64_t p = math::to_period(options[0]);

@@ -1,6 +1,6 @@
-// Long outputs computed in chunks and streamed out must equal one direct run:
-// every position written once, in order (a fill may carry a running value
-// across chunks), at any 8-byte alignment of each output.
+// Outputs streamed around the caches must equal a direct write: every
+// position written once, in order (a value may carry a running value), at
+// any 8-byte alignment of each output, the outputs aligned alike or not.
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -10,33 +10,23 @@
 
 namespace so = kelvox::kernels::streamed_output;
 
-TEST(streamed_fill_matches_a_direct_run) {
-    const std::size_t counts[] = {0,
-                                  1,
-                                  5,
-                                  so::stream_from - 1,
-                                  so::stream_from,
-                                  so::stream_from + 1,
-                                  so::stream_from + so::chunk_values / 2 - 1,
-                                  so::stream_from + 3 * so::chunk_values + 7};
+TEST(streamed_outputs_match_a_direct_write) {
+    const std::size_t counts[] = {0, 1, 5, 7, 8, 9, 15, 16, 17, 1000, so::stream_from + 13};
     for (std::size_t count : counts)
         for (std::size_t shift_a : {0, 1, 2, 3})
-            for (std::size_t shift_b : {0, 1}) {
+            for (std::size_t shift_b : {0, 1, 3}) {
                 // Guard values around each output catch a write outside it.
                 std::vector<double> a(count + 8, -1.0), b(count + 8, -1.0);
                 double* out_a = a.data() + 1 + shift_a;
                 double* out_b = b.data() + 1 + shift_b;
-                std::size_t next = 0;  // the position the next call must start at
+                std::size_t next = 0;  // the position the next call must ask for
                 double running = 0.0;
                 bool ordered = true;
-                so::fill<2>({out_a, out_b}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
-                    ordered = ordered && first == next;
-                    for (std::size_t i = 0; i < m; ++i) {
-                        running += 1.0;
-                        dst[0][i] = static_cast<double>(first + i) * 0.5;
-                        dst[1][i] = running;
-                    }
-                    next = first + m;
+                so::stream<2>({out_a, out_b}, count, [&](std::size_t i, std::array<double, 2>& v) {
+                    ordered = ordered && i == next;
+                    next = i + 1;
+                    running += 1.0;
+                    v = {static_cast<double>(i) * 0.5, running};
                 });
                 CHECK(ordered);
                 CHECK_EQ(next, count);

@@ -19,8 +19,9 @@ namespace kelvox::indicators::mom {
 inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
-// out[i] = x[i + period] - x[i] for i < count.
-void differences(const double* x, std::size_t period, std::size_t count, double* out);
+// out[i] = x[i + period] - x[i] for i < count; long runs (or all, with
+// `always_stream`) are written around the caches.
+void differences(const double* x, std::size_t period, std::size_t count, double* out, bool always_stream = false);
 
 struct IndicatorState {
     std::vector<double> real;  // the last `period` inputs, oldest first

@@ -10,8 +10,8 @@ struct Binding : python::binder::Defaults {
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"mom"};
     static constexpr types::DisplayGroup groups[] = {{"mom", "MOM", outs, "", types::DisplayType::Indicator}};
-    static constexpr types::IndicatorInfo info{"mom", "Momentum", ins, opts, outs, {}, groups,
-                                               types::IndicatorType::Momentum};
+    static constexpr types::IndicatorInfo info{"mom", "Momentum", ins,    opts,
+                                               outs,  {},         groups, types::IndicatorType::Momentum};
 };
 
 }  // namespace kelvox::indicators::mom

@@ -1,5 +1,7 @@
 #include "indicators/roc/roc.hpp"
 
+#include <array>
+
 #include "core/internal_error.hpp"
 #include "kernels/lag_window.hpp"
 #include "kernels/streamed_output.hpp"
@@ -21,18 +23,29 @@ template <bool WithMom>
     for (std::size_t i = 0; i < head; ++i) at(i);
     for (std::size_t i = head; i < count; ++i) at(i);
 }
+
+template <bool WithMom>
+[[gnu::noinline]] void stream_rates(const double* x, std::size_t period, std::size_t count, double* roc_out,
+                                    double* mom_out) {
+    const double* ahead = x + period;
+    namespace so = kernels::streamed_output;
+    if constexpr (WithMom)
+        so::stream<2>({roc_out, mom_out}, count, [&](std::size_t i, std::array<double, 2>& v) {
+            const double d = ahead[i] - x[i];
+            v = {d / denominator(x[i]), d};
+        });
+    else
+        so::stream<1>({roc_out}, count,
+                      [&](std::size_t i, std::array<double, 1>& v) { v[0] = (ahead[i] - x[i]) / denominator(x[i]); });
+}
 }  // namespace
 
 void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out) {
-    namespace so = kernels::streamed_output;
+    const bool stream = count >= kernels::streamed_output::stream_from;
     if (mom_out)
-        so::fill<2>({roc_out, mom_out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
-            rate_loop<true>(x + first, period, m, dst[0], dst[1]);
-        });
+        (stream ? stream_rates<true> : rate_loop<true>)(x, period, count, roc_out, mom_out);
     else
-        so::fill<1>({roc_out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
-            rate_loop<false>(x + first, period, m, dst[0], nullptr);
-        });
+        (stream ? stream_rates<false> : rate_loop<false>)(x, period, count, roc_out, nullptr);
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {

@@ -15,8 +15,8 @@ struct Binding : python::binder::FirstWording {
     static constexpr std::string_view opt_outs[] = {"mom"};
     static constexpr types::DisplayGroup groups[] = {{"roc", "ROC", outs, "", types::DisplayType::Indicator},
                                                      {"mom", "Momentum", opt_outs, "", types::DisplayType::Indicator}};
-    static constexpr types::IndicatorInfo info{"roc", "Rate of Change", ins, opts, outs, opt_outs, groups,
-                                               types::IndicatorType::Momentum};
+    static constexpr types::IndicatorInfo info{"roc", "Rate of Change", ins,    opts,
+                                               outs,  opt_outs,         groups, types::IndicatorType::Momentum};
 
     static constexpr auto order = python::binder::Order::OptionsFirst;
     static constexpr auto indicator_errors = python::binder::IndicatorErrors::CalcValueError;

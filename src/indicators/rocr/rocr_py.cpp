@@ -11,8 +11,8 @@ struct Binding : python::binder::Defaults {
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"rocr"};
     static constexpr types::DisplayGroup groups[] = {{"rocr", "ROCR", outs, "", types::DisplayType::Indicator}};
-    static constexpr types::IndicatorInfo info{"rocr", "Rate of Change Ratio", ins, opts, outs, {}, groups,
-                                               types::IndicatorType::Momentum};
+    static constexpr types::IndicatorInfo info{"rocr", "Rate of Change Ratio",        ins, opts, outs, {},
+                                               groups, types::IndicatorType::Momentum};
 
     static constexpr const char* assets_doc = docs::simd_by_assets;
 };

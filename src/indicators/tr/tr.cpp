@@ -1,5 +1,7 @@
 #include "indicators/tr/tr.hpp"
 
+#include <array>
+
 #include "indicators/atr/atr.hpp"
 #include "kernels/streamed_output.hpp"
 
@@ -22,10 +24,20 @@ namespace {
 }
 }  // namespace
 
-void true_ranges(const double* high, const double* low, const double* prev_close, std::size_t count, double* out) {
-    kernels::streamed_output::fill<1>({out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
-        true_range_run(high + first, low + first, prev_close + first, m, dst[0]);
+namespace {
+[[gnu::noinline]] void stream_true_ranges(const double* high, const double* low, const double* prev_close,
+                                          std::size_t count, double* out) {
+    kernels::streamed_output::stream<1>({out}, count, [&](std::size_t i, std::array<double, 1>& v) {
+        v[0] = atr::true_range(high[i], low[i], prev_close[i]);
     });
+}
+}  // namespace
+
+void true_ranges(const double* high, const double* low, const double* prev_close, std::size_t count, double* out) {
+    if (count >= kernels::streamed_output::stream_from)
+        stream_true_ranges(high, low, prev_close, count, out);
+    else
+        true_range_run(high, low, prev_close, count, out);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {

@@ -11,8 +11,8 @@ struct Binding : python::binder::Defaults {
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view outs[] = {"tr"};
     static constexpr types::DisplayGroup groups[] = {{"tr", "True Range", outs, "", types::DisplayType::Indicator}};
-    static constexpr types::IndicatorInfo info{"tr", "True Range", ins, {}, outs, {}, groups,
-                                               types::IndicatorType::Volatility};
+    static constexpr types::IndicatorInfo info{"tr", "True Range", ins,    {},
+                                               outs, {},           groups, types::IndicatorType::Volatility};
 
     static constexpr bool has_options = false;
     static constexpr const char* assets_doc = docs::simd_by_assets;
