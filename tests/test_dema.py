@@ -1,29 +1,14 @@
 """DEMA's own worked examples, quirks and mends; the shared suite covers the rest."""
-import json
 import math
 
-import numpy as np
 import pytest
 
 import kelvox
-from rowkit import assert_bits_equal
+from average_checks import (arr, huge_period_is_not_enough_data, period_one_continues_bit_for_bit,
+                            period_one_lines_up_in_lanes, saved, walk)
+from rowkit import assert_bits_equal, assert_outputs_equal
 
 dema = kelvox.indicators.dema
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
-
-
-def walk(n, seed):
-    rng = np.random.default_rng(seed)
-    return 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, n)))
-
-
-def assert_same(actual, expected, what=""):
-    assert len(actual) == len(expected), what
-    for a, b in zip(actual, expected):
-        assert_bits_equal(a, b, what)
 
 
 def test_worked_example_alignment_state_and_continuation():
@@ -53,31 +38,11 @@ def test_period_one_outputs_line_up_on_every_path():
     (d, e), _ = dema.indicator([x], [1.0], [True])
     assert_bits_equal(d, x)
     assert_bits_equal(e, x[1:])
-    # Every lane's outputs line up with its single-series counterpart,
-    # alone and among other periods, at every lane count.
-    xs = [walk(n, 10 + n) for n in (1, 2, 17, 40, 33, 5, 9, 12, 60, 3, 8, 19, 25, 30, 7, 11)]
-    xs[3][0] = np.inf  # the seed's position is stepped twice: inf * 0 turns it into NaN
-    for lanes in (2, 4, 8, 16):
-        for sel in ([True], None):
-            outs, states = dema.simd_by_assets([[v] for v in xs[:lanes]], [1.0], sel)
-            for k in range(lanes):
-                single, st = dema.indicator([xs[k]], [1.0], sel)
-                assert_same(outs[k], single, f"asset {k}/{lanes}")
-                assert states[k].__getstate__() == st.__getstate__()
-            periods = [[1.0], [3.0], [1.0], [2.0]] * (lanes // 2)
-            outs, states = dema.simd_by_options([x], periods[:lanes], sel)
-            for k in range(lanes):
-                single, st = dema.indicator([x], periods[k], sel)
-                assert_same(outs[k], single, f"option set {k}/{lanes}")
-                assert states[k].__getstate__() == st.__getstate__()
+    period_one_lines_up_in_lanes(dema, x, [([True], [True]), (None, None)])
 
 
 def test_period_one_continues_bit_for_bit():
-    x = walk(30, 3)
-    whole = dema.indicator([x], [1.0], [True])[0]
-    first, state = dema.indicator([x[:2]], [1.0], [True])
-    rest = state.batch_indicator([x[2:]], [True])
-    assert_same([np.concatenate([a, b]) for a, b in zip(first, rest)], whole)
+    period_one_continues_bit_for_bit(dema, [True])
 
 
 def test_lane_examples():
@@ -86,7 +51,7 @@ def test_lane_examples():
     outs, states = dema.simd_by_assets([[x] for x in xs], [5.0], [True])
     assert [len(o[0]) for o in outs] == [32, 17, 17, 5]
     for x, o in zip(xs, outs):
-        assert_same(o, dema.indicator([x], [5.0], [True])[0])
+        assert_outputs_equal(o, dema.indicator([x], [5.0], [True])[0])
     assert len(dema.simd_by_assets([[xs[0]], [walk(9, 1)]], [5.0])[0][1][0]) == 1
     with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: NotEnoughData$"):
         dema.simd_by_assets([[xs[0]], [walk(8, 1)]], [5.0])
@@ -94,8 +59,8 @@ def test_lane_examples():
     x = walk(20, 4)
     outs, states = dema.simd_by_options([x], [[2.0], [5.0]], [True])
     assert [len(a) for a in outs[0]] == [18, 18] and [len(a) for a in outs[1]] == [12, 15]
-    assert json.loads(states[0].__getstate__()["inner"])["multipliers"] == [2 / 3, 1 - 2 / 3]
-    assert json.loads(states[1].__getstate__()["inner"])["multipliers"] == [1 / 3, 1 - 1 / 3]
+    assert saved(states[0])["multipliers"] == [2 / 3, 1 - 2 / 3]
+    assert saved(states[1])["multipliers"] == [1 / 3, 1 - 1 / 3]
     with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: NotEnoughData$"):
         dema.simd_by_options([walk(8, 1)], [[2.0], [5.0]])
 
@@ -113,13 +78,7 @@ def test_period_is_tested_before_lengths():
 @pytest.mark.parametrize("period", [2.0 ** 63, 2.0 ** 64, math.inf])
 def test_huge_periods_need_more_data_than_any_series(period):
     # 2p - 1 would wrap for these periods; the length test saturates instead.
-    x = walk(50, 5)
-    with pytest.raises(ValueError, match=r"^Calculation error: Not enough data input parameter$"):
-        dema.indicator([x], [period])
-    with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: NotEnoughData$"):
-        dema.simd_by_assets([[x], [x]], [period])
-    with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: NotEnoughData$"):
-        dema.simd_by_options([x], [[3.0], [period]])
+    huge_period_is_not_enough_data(dema, period, ValueError, r"^Calculation error: Not enough data input parameter$")
 
 
 @pytest.mark.parametrize("opts, expected", [([10.0], 19), ([10.9], 19), ([1.0], 1), ([0.0], 2 ** 64 - 1),

@@ -1,29 +1,15 @@
 """TEMA's own worked examples, quirks and mends; the shared suite covers the rest."""
-import json
 import math
 
 import numpy as np
 import pytest
 
 import kelvox
-from rowkit import assert_bits_equal
+from average_checks import (arr, huge_period_is_not_enough_data, period_one_continues_bit_for_bit,
+                            period_one_lines_up_in_lanes, saved, walk)
+from rowkit import assert_bits_equal, assert_outputs_equal
 
 tema = kelvox.indicators.tema
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
-
-
-def walk(n, seed):
-    rng = np.random.default_rng(seed)
-    return 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, n)))
-
-
-def assert_same(actual, expected, what=""):
-    assert len(actual) == len(expected), what
-    for a, b in zip(actual, expected):
-        assert_bits_equal(a, b, what)
 
 
 def test_worked_example_shortest_series_state_and_continuation():
@@ -50,7 +36,7 @@ def test_selection_of_the_single_series_paths(sel, names):
     x = walk(30, 1)
     full = dict(zip(["tema", "dema", "ema"], tema.indicator([x], [4.0], [True, True])[0]))
     outs, state = tema.indicator([x], [4.0], sel)
-    assert_same(outs, [full[n] for n in names])
+    assert_outputs_equal(outs, [full[n] for n in names])
     assert len(state.batch_indicator([x[:3]], sel)) == len(names)
 
 
@@ -60,10 +46,10 @@ def test_lane_paths_read_index_0_as_ema(lane_sel, single_sel):
     xs = [walk(n, n) for n in (20, 30, 25, 40)]
     outs, _ = tema.simd_by_assets([[x] for x in xs], [5.0], lane_sel)
     for x, o in zip(xs, outs):
-        assert_same(o, tema.indicator([x], [5.0], single_sel)[0])
+        assert_outputs_equal(o, tema.indicator([x], [5.0], single_sel)[0])
     outs, _ = tema.simd_by_options([xs[3]], [[2.0], [5.0]], lane_sel)
     for p, o in zip((2.0, 5.0), outs):
-        assert_same(o, tema.indicator([xs[3]], [p], single_sel)[0])
+        assert_outputs_equal(o, tema.indicator([xs[3]], [p], single_sel)[0])
 
 
 def test_period_one_outputs_line_up_on_every_path():
@@ -73,29 +59,11 @@ def test_period_one_outputs_line_up_on_every_path():
     assert_bits_equal(t, x)
     assert_bits_equal(d, x)
     assert_bits_equal(e, x[1:])
-    xs = [walk(n, 10 + n) for n in (1, 2, 17, 40, 33, 5, 9, 12, 60, 3, 8, 19, 25, 30, 7, 11)]
-    xs[3][0] = np.inf  # the seed's position is stepped again: inf * 0 turns it into NaN
-    for lanes in (2, 4, 8, 16):
-        for lane_sel, single_sel in (([True, True], [True, True]), ([True], [False, True]), (None, None)):
-            outs, states = tema.simd_by_assets([[v] for v in xs[:lanes]], [1.0], lane_sel)
-            for k in range(lanes):
-                single, st = tema.indicator([xs[k]], [1.0], single_sel)
-                assert_same(outs[k], single, f"asset {k}/{lanes}")
-                assert states[k].__getstate__() == st.__getstate__()
-            periods = [[1.0], [3.0], [1.0], [2.0]] * (lanes // 2)
-            outs, states = tema.simd_by_options([x], periods[:lanes], lane_sel)
-            for k in range(lanes):
-                single, st = tema.indicator([x], periods[k], single_sel)
-                assert_same(outs[k], single, f"option set {k}/{lanes}")
-                assert states[k].__getstate__() == st.__getstate__()
+    period_one_lines_up_in_lanes(tema, x, [([True, True], [True, True]), ([True], [False, True]), (None, None)])
 
 
 def test_period_one_continues_bit_for_bit():
-    x = walk(30, 3)
-    whole = tema.indicator([x], [1.0], [True, True])[0]
-    first, state = tema.indicator([x[:2]], [1.0], [True, True])
-    rest = state.batch_indicator([x[2:]], [True, True])
-    assert_same([np.concatenate([a, b]) for a, b in zip(first, rest)], whole)
+    period_one_continues_bit_for_bit(tema, [True, True])
 
 
 def test_lane_examples():
@@ -111,7 +79,7 @@ def test_lane_examples():
     assert [len(o[0]) for o in outs] == [37, 34, 31, 28]
     for p, st in zip((2, 3, 4, 5), states):
         alpha = 2 / (p + 1)
-        assert json.loads(st.__getstate__()["inner"])["multipliers"] == [alpha, 1 - alpha]
+        assert saved(st)["multipliers"] == [alpha, 1 - alpha]
 
 
 def test_option_range_messages():
@@ -128,13 +96,8 @@ def test_option_range_messages():
 @pytest.mark.parametrize("period", [2.0 ** 62, 6148914691236517206.0, 2.0 ** 64, math.inf])
 def test_huge_periods_need_more_data_than_any_series(period):
     # 3p - 2 would wrap for periods from (2^64 + 2) / 3 on; the length test saturates.
-    x = walk(50, 5)
-    with pytest.raises(RuntimeError, match=r"^TEMA calculation error: Not enough data input parameter$"):
-        tema.indicator([x], [period])
-    with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: NotEnoughData$"):
-        tema.simd_by_assets([[x], [x]], [period])
-    with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: NotEnoughData$"):
-        tema.simd_by_options([x], [[3.0], [period]])
+    huge_period_is_not_enough_data(tema, period, RuntimeError,
+                                   r"^TEMA calculation error: Not enough data input parameter$")
 
 
 @pytest.mark.parametrize("opts, expected", [([5.0], 13), ([5.9], 13), ([1.0], 1), ([0.5], 2 ** 64 - 2),

@@ -1,27 +1,15 @@
 """TRIMA's own worked examples, quirks and mends; the shared suite covers the rest."""
-import json
 import math
 
 import numpy as np
 import pytest
 
 import kelvox
+from average_checks import (arr, assets_match_single_runs, min_data_needs_its_option, options_match_single_runs,
+                            refused_restore_keeps_the_state, saved, walk)
 from rowkit import assert_bits_equal
 
 trima = kelvox.indicators.trima
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
-
-
-def walk(n, seed):
-    rng = np.random.default_rng(seed)
-    return 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, n)))
-
-
-def saved(state):
-    return json.loads(state.__getstate__()["inner"])
 
 
 def triangular_mean(x, p):
@@ -87,11 +75,7 @@ def test_periods_one_and_two_against_a_direct_mean(period):
             assert_bits_equal(o[0], triangular_mean(v, p))
             assert stt.__getstate__() == trima.indicator([v], [period])[1].__getstate__()
         sets = [[period], [5.0], [3.0], [period], [2.0], [1.0], [7.9], [4.0]] * 2
-        outs, states = trima.simd_by_options([x], sets[:lanes])
-        for k in range(lanes):
-            single, stt = trima.indicator([x], sets[k])
-            assert_bits_equal(outs[k][0], single[0])
-            assert states[k].__getstate__() == stt.__getstate__()
+        options_match_single_runs(trima, x, sets[:lanes])
 
 
 def test_longer_periods_against_a_direct_mean():
@@ -136,11 +120,7 @@ def test_lane_examples():
     assert [len(o[0]) for o in outs] == [10, 9, 8, 7]
     assert [saved(s)["multiplier"] for s in states] == [1 / 4, 1 / 6, 1 / 9, 1 / 12]
     assert [saved(s)["real"] for s in states] == [list(x[-k:]) for k in (2, 3, 4, 5)]
-    outs, states = trima.simd_by_assets([[x]] * 16, [5.0])
-    single, st = trima.indicator([x], [5.0])
-    for o, s in zip(outs, states):
-        assert_bits_equal(o[0], single[0])
-        assert s.__getstate__() == st.__getstate__()
+    assets_match_single_runs(trima, [x] * 16, [5.0])
     outs, states = trima.simd_by_assets([[x], [x]], [7.9])
     assert len(outs[0][0]) == 6 and saved(states[0])["period"] == 7
     with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: NotEnoughData$"):
@@ -161,8 +141,7 @@ def test_min_data(opts, expected):
 
 
 def test_min_data_without_options():
-    with pytest.raises(ValueError, match=r"^Expected 1 options, got 0$"):
-        trima.min_data([])
+    min_data_needs_its_option(trima)
 
 
 @pytest.mark.parametrize("inner, message", [
@@ -173,12 +152,7 @@ def test_min_data_without_options():
     ('[[],[0.0,0.0],1.0,1]', "invalid length 2, expected struct State with 3 elements"),
 ])
 def test_restored_state_is_checked(inner, message):
-    _, state = trima.indicator([walk(10, 9)], [5.0])
-    before = state.__getstate__()
-    with pytest.raises(RuntimeError) as err:
-        state.__setstate__({"inner": inner})
-    assert str(err.value).startswith("Deserialization failed: " + message)
-    assert state.__getstate__() == before
+    refused_restore_keeps_the_state(trima, inner, message)
 
 
 def test_restored_state_of_another_period_continues_as_that_period():

@@ -1,27 +1,15 @@
 """ZLEMA's own worked examples, quirks and mends; the shared suite covers the rest."""
-import json
 import math
 
 import numpy as np
 import pytest
 
 import kelvox
+from average_checks import (arr, assets_match_single_runs, min_data_needs_its_option, options_match_single_runs,
+                            refused_restore_keeps_the_state, saved, walk)
 from rowkit import assert_bits_equal
 
 zlema = kelvox.indicators.zlema
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
-
-
-def walk(n, seed):
-    rng = np.random.default_rng(seed)
-    return 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, n)))
-
-
-def saved(state):
-    return json.loads(state.__getstate__()["inner"])
 
 
 def test_worked_example_state_and_continuation():
@@ -71,20 +59,9 @@ def test_periods_one_and_two_in_lanes(lanes):
     # leaves out, and a state that continues like a single run's.
     xs = [walk(n, n) for n in (1, 7, 2, 30, 1, 12, 5, 9, 40, 3, 8, 6, 25, 1, 11, 13)[:lanes]]
     for period in (1.0, 2.0):
-        outs, states = zlema.simd_by_assets([[x] for x in xs], [period])
-        for k, x in enumerate(xs):
-            single, st = zlema.indicator([x], [period])
-            assert len(outs[k]) == len(single)
-            for a, b in zip(outs[k], single):
-                assert_bits_equal(a, b)
-            assert states[k].__getstate__() == st.__getstate__()
-    x = walk(30, 3)
+        assets_match_single_runs(zlema, xs, [period])
     sets = [[1.0], [2.0], [3.0], [4.0], [5.9], [14.0], [1.0], [21.0]] * 2
-    outs, states = zlema.simd_by_options([x], sets[:lanes])
-    for k in range(lanes):
-        single, st = zlema.indicator([x], sets[k])
-        assert_bits_equal(outs[k][0], single[0])
-        assert states[k].__getstate__() == st.__getstate__()
+    options_match_single_runs(zlema, walk(30, 3), sets[:lanes])
 
 
 def test_lane_examples():
@@ -110,8 +87,7 @@ def test_min_data(opts, expected):
 
 
 def test_min_data_without_options():
-    with pytest.raises(ValueError, match=r"^Expected 1 options, got 0$"):
-        zlema.min_data([])
+    min_data_needs_its_option(zlema)
 
 
 @pytest.mark.parametrize("inner, message", [
@@ -121,12 +97,7 @@ def test_min_data_without_options():
     ('[1]', "invalid type: integer `1`, expected struct State"),
 ])
 def test_restored_state_is_checked(inner, message):
-    _, state = zlema.indicator([walk(10, 9)], [5.0])
-    before = state.__getstate__()
-    with pytest.raises(RuntimeError) as err:
-        state.__setstate__({"inner": inner})
-    assert str(err.value).startswith("Deserialization failed: " + message)
-    assert state.__getstate__() == before
+    refused_restore_keeps_the_state(zlema, inner, message)
 
 
 def test_restored_state_with_a_matching_window_continues():

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,10 +108,49 @@ std::size_t page_size() {
     return p;
 }
 
+// Blocks of at least 4 MiB are mapped on 2 MiB boundaries and marked for
+// transparent huge pages, as NumPy does with its own large arrays: a kernel
+// streaming through a 4 KiB-paged output loses about a tenth of its speed
+// to TLB misses. KELVOX_MADVISE_HUGEPAGE=0 turns this off, like NumPy's
+// own switch.
+constexpr std::size_t huge_page = std::size_t{2} << 20;
+constexpr std::size_t huge_block_bytes = std::size_t{4} << 20;
+
+bool huge_pages_wanted() {
+    static const bool wanted = [] {
+        const char* v = std::getenv("KELVOX_MADVISE_HUGEPAGE");
+        return v == nullptr || std::strcmp(v, "0") != 0;
+    }();
+    return wanted;
+}
+
 std::size_t mapped_length(std::size_t bytes) {
     const std::size_t page = page_size();
-    if (bytes > std::numeric_limits<std::size_t>::max() - lead_bytes - page) throw std::bad_alloc();
-    return (lead_bytes + bytes + page - 1) / page * page;
+    if (bytes > std::numeric_limits<std::size_t>::max() - lead_bytes - huge_page) throw std::bad_alloc();
+    const std::size_t unit = bytes >= huge_block_bytes ? huge_page : page;
+    return (lead_bytes + bytes + unit - 1) / unit * unit;
+}
+
+// A fresh mapping of `length` bytes; huge-page lengths start on a huge-page
+// boundary (the slack around it is handed back at once).
+char* map_block(std::size_t length) {
+    if (length % huge_page != 0) {
+        void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        return static_cast<char*>(m);
+    }
+    const std::size_t span = length + huge_page;
+    void* m = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    char* raw = static_cast<char*>(m);
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw);
+    char* base = raw + ((huge_page - at % huge_page) % huge_page);
+    if (base > raw) ::munmap(raw, static_cast<std::size_t>(base - raw));
+    if (base + length < raw + span) ::munmap(base + length, static_cast<std::size_t>(raw + span - (base + length)));
+#ifdef MADV_HUGEPAGE
+    if (huge_pages_wanted()) (void)::madvise(base, length, MADV_HUGEPAGE);  // advice only; failure is harmless
+#endif
+    return base;
 }
 
 char* block_of(const void* data) {
@@ -140,7 +181,8 @@ struct Cache {
         if (best == count) return false;
         out = blocks[best];
         std::copy(blocks.begin() + static_cast<std::ptrdiff_t>(best) + 1,
-                  blocks.begin() + static_cast<std::ptrdiff_t>(count), blocks.begin() + static_cast<std::ptrdiff_t>(best));
+                  blocks.begin() + static_cast<std::ptrdiff_t>(count),
+                  blocks.begin() + static_cast<std::ptrdiff_t>(best));
         --count;
         bytes -= out.length;
         return true;
@@ -190,9 +232,7 @@ void* take_large(std::size_t bytes) {
     const std::size_t length = mapped_length(bytes);
     Block b{};
     if (!cache().take(length, b)) {
-        void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) throw std::bad_alloc();
-        b = Block{static_cast<char*>(m), length};
+        b = Block{map_block(length), length};
         reinterpret_cast<Header*>(b.base)->length = length;
     }
     const std::size_t k = next_stagger.fetch_add(1, std::memory_order_relaxed) % staggers;

@@ -1,9 +1,11 @@
 // The window of the indicators that compare each value with the one `period`
-// positions earlier (momentum, rate of change and its ratio): they keep the
-// last `period` inputs, oldest first, as a plain vector. A continuation
-// appends the new values behind them, computes every output from that one
-// buffer (output j pairs c[j] with c[j + period]) and keeps the last
-// `period` values.
+// positions earlier (momentum, rate of change and its ratio) or run over the
+// last `period` one-step changes (CMO, efficiency ratio): they keep the last
+// `period + Extra` inputs, oldest first, as a plain vector (Extra is 0 for
+// the first kind, 1 for the second, whose changes need one value more). A
+// continuation appends the new values behind them, computes every output
+// from that one buffer (output j pairs c[j] with c[j + period]) and keeps the
+// last `period + Extra` values.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +14,9 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 #include "core/types.hpp"
+#include "kernels/streamed_output.hpp"
 #include "json/state_check.hpp"
+#include "math/period.hpp"
 
 namespace kelvox::kernels::lag_window {
 
@@ -36,33 +40,76 @@ inline std::uint64_t join_point(std::uint64_t period, std::uint64_t length) {
     return rounded < period || rounded > length ? length : rounded;
 }
 
-// A copy of the last `period` values of `x`; `x` shorter than that is an
-// internal error.
-inline std::vector<double> tail(common::Slice x, std::uint64_t period) {
-    ensure(period <= x.size(), "lag window: series shorter than the period");
-    return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(period), x.end());
+// A copy of the last `period + Extra` values of `x`; `x` shorter than that is
+// an internal error.
+template <std::uint64_t Extra = 0>
+std::vector<double> tail(common::Slice x, std::uint64_t period) {
+    const std::uint64_t length = math::sat_add(period, Extra);
+    ensure(length <= x.size(), "lag window: series shorter than the window");
+    return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(length), x.end());
 }
 
 // Whether a restored window can be continued: a period of at least 1 and
-// exactly `period` values.
-inline indicators::state_check::Verdict validate(const std::vector<double>& real, std::uint64_t period) {
+// exactly `period + Extra` values.
+template <std::uint64_t Extra = 0>
+indicators::state_check::Verdict validate(const std::vector<double>& real, std::uint64_t period) {
     if (period == 0) return indicators::state_check::period_below_one(period);
-    return indicators::state_check::check_length(real.size(), "real", period);
+    return indicators::state_check::check_length(real.size(), "real", math::sat_add(period, Extra));
 }
 
 // Continues the window over `y`: `compute(c, m)` gets the joined buffer
-// (period history values, then the m new ones) and returns the outputs. No
-// new values is NotEnoughData and a window that does not match its period
-// InvalidIndicatorState; both leave the window unchanged.
-template <class F>
+// (period + Extra history values, then the m new ones) and returns the
+// outputs. No new values is NotEnoughData and a window that does not match
+// its period InvalidIndicatorState; both leave the window unchanged.
+template <std::uint64_t Extra = 0, class F>
 Result<common::Outputs> advance(std::vector<double>& real, std::uint64_t period, common::Slice y, F&& compute) {
     if (y.empty()) return IndicatorError::NotEnoughData;
-    if (validate(real, period)) return IndicatorError::InvalidIndicatorState;
+    if (validate<Extra>(real, period)) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = y.size();
     real.insert(real.end(), y.begin(), y.end());
     common::Outputs outputs = compute(static_cast<const double*>(real.data()), m);
     real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
     return outputs;
+}
+
+// One output per position from the value `period` positions ahead and the
+// value itself: out[j] = f(x[j + period], x[j]) for j < count. No dependence
+// between positions, so the loop runs several at once; long outputs are
+// streamed.
+template <class F>
+[[gnu::noinline]] void pair_run(const double* x, std::size_t period, std::size_t count, double* out, F f) {
+    const double* ahead = x + period;
+    const std::size_t head = unaligned_head(out, count);
+    for (std::size_t i = 0; i < head; ++i) out[i] = f(ahead[i], x[i]);
+    for (std::size_t i = head; i < count; ++i) out[i] = f(ahead[i], x[i]);
+}
+
+template <class F>
+void pairs(const double* x, std::size_t period, std::size_t count, double* out, F f) {
+    streamed_output::fill<1>({out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
+        pair_run(x + first, period, m, dst[0], f);
+    });
+}
+
+// The whole run of such a map over x (x.size() >= period): one output.
+template <class F>
+common::Outputs pair_outputs(common::Slice x, std::uint64_t period, F f) {
+    ensure(period <= x.size(), "lag window: series shorter than the window");
+    common::Outputs outputs;
+    outputs.emplace_back(x.size() - period);
+    pairs(x.data(), period, x.size() - period, outputs[0].data(), f);
+    return outputs;
+}
+
+// Its continuation over y, as `advance`.
+template <class F>
+Result<common::Outputs> advance_pairs(std::vector<double>& real, std::uint64_t period, common::Slice y, F f) {
+    return advance(real, period, y, [period, f](const double* c, std::size_t m) {
+        common::Outputs outputs;
+        outputs.emplace_back(m);
+        pairs(c, period, m, outputs[0].data(), f);
+        return outputs;
+    });
 }
 
 }  // namespace kelvox::kernels::lag_window

@@ -32,6 +32,7 @@
 #endif
 
 #include "core/internal_error.hpp"
+#include "kernels/streamed_output.hpp"
 #include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::window_extremum::plain {
@@ -44,7 +45,8 @@ inline std::size_t scratch_size(std::uint64_t period) { return 2 * static_cast<s
 // Outputs from this many values on are written around the caches: they
 // would not stay there anyway, and a streamed store skips reading each line
 // before writing it (measured: a loss at 2e5 values, a clear gain at 1e6).
-inline constexpr std::size_t stream_from = std::size_t{1} << 19;
+// This kernel streams its vector stores directly, without a buffer.
+inline constexpr std::size_t stream_from = kernels::streamed_output::stream_from;
 
 namespace detail {
 

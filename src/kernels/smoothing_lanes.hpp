@@ -2,8 +2,9 @@
 // per unit, advanced by `Step::step(prev, m0, m1, x)` with a multiplier pair
 // (a template over double and lane packs).
 // Every lane does exactly the single-series step, so each series or option set
-// gets the bits a single-series call gives. The indicators' lane specs
-// (ema_lanes.hpp, wilders_lanes.hpp) run them on the lane runners.
+// gets the bits a single-series call gives (their single-series run is
+// smoothing_run.hpp). The indicators' lane specs (ema_lanes.hpp,
+// wilders_lanes.hpp) run them on the lane runners.
 #pragma once
 #include <array>
 #include <cstddef>

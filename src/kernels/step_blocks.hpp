@@ -138,6 +138,18 @@ inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<
     out[1] = __builtin_shufflevector(a, b, 1, 3);
 }
 
+// out[j][k] = f(a[k][t + j], b[k][t + j]), j, k < V, for an f that works on
+// each lane alone (f is applied to the rows before the transpose, called
+// with whole vectors): one transpose instead of two for a value of two
+// inputs.
+template <class F>
+inline void load_block_with(const double* const* a, const double* const* b, std::size_t t,
+                            std::array<V_t<2>, 2>& out, const F& f) {
+    const V_t<2> r0 = f(load<2>(a[0] + t), load<2>(b[0] + t)), r1 = f(load<2>(a[1] + t), load<2>(b[1] + t));
+    out[0] = __builtin_shufflevector(r0, r1, 0, 2);
+    out[1] = __builtin_shufflevector(r0, r1, 1, 3);
+}
+
 // rows[k][t + j] = in[j][k], j, k < V.
 inline void store_block(double* const* rows, std::size_t t, const std::array<V_t<2>, 2>& in) {
     store<2>(rows[0] + t, __builtin_shufflevector(in[0], in[1], 0, 2));
@@ -176,6 +188,21 @@ inline void load_block(const double* const* rows, std::size_t t, std::array<V_t<
     const V_t<4> d = __builtin_shufflevector(load<2>(rows[1] + t + 2), load<2>(rows[3] + t + 2), 0, 1, 2, 3);
     out[0] = __builtin_shufflevector(a, b, 0, 4, 2, 6);
     out[1] = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    out[2] = __builtin_shufflevector(c, d, 0, 4, 2, 6);
+    out[3] = __builtin_shufflevector(c, d, 1, 5, 3, 7);
+}
+template <class F>
+inline void load_block_with(const double* const* a, const double* const* b, std::size_t t,
+                            std::array<V_t<4>, 4>& out, const F& f) {
+    // As load_block: halves of rows 0 and 2 (1 and 3) side by side, f on
+    // those, then the in-half unpacks.
+    auto halves = [&](std::size_t r, std::size_t s, std::size_t at) {
+        return f(__builtin_shufflevector(load<2>(a[r] + at), load<2>(a[s] + at), 0, 1, 2, 3),
+                 __builtin_shufflevector(load<2>(b[r] + at), load<2>(b[s] + at), 0, 1, 2, 3));
+    };
+    const V_t<4> p = halves(0, 2, t), q = halves(1, 3, t), c = halves(0, 2, t + 2), d = halves(1, 3, t + 2);
+    out[0] = __builtin_shufflevector(p, q, 0, 4, 2, 6);
+    out[1] = __builtin_shufflevector(p, q, 1, 5, 3, 7);
     out[2] = __builtin_shufflevector(c, d, 0, 4, 2, 6);
     out[3] = __builtin_shufflevector(c, d, 1, 5, 3, 7);
 }

@@ -60,6 +60,11 @@
 //                                                  // single-series call of each option set in
 //                                                  // turn, with that call's checks; the first
 //                                                  // error stops the run
+//   static constexpr bool sets_checked_in_turn = true;
+//                                                  // multi-option runs check each set whole
+//                                                  // (parse, range, length) before the next,
+//                                                  // as its single-series call would, and then
+//                                                  // run all sets in lanes
 #pragma once
 #include <algorithm>
 #include <array>
@@ -118,6 +123,14 @@ constexpr bool range_first() {
         return false;
 }
 
+template <class S>
+constexpr bool sets_checked_in_turn() {
+    if constexpr (requires { S::sets_checked_in_turn; })
+        return S::sets_checked_in_turn;
+    else
+        return false;
+}
+
 template <class S, bool Assets>
 struct Driver {
     template <std::size_t W>
@@ -137,9 +150,8 @@ struct Driver {
 };
 
 template <class S, std::size_t N>
-rt::Asset<typename S::Lane, typename S::Params> unit(const common::Inputs<S::inputs>& in,
-                                                     Seed<typename S::Lane>&& seed, const typename S::Params* p,
-                                                     std::size_t id) {
+rt::Asset<typename S::Lane, typename S::Params> unit(const common::Inputs<S::inputs>& in, Seed<typename S::Lane>&& seed,
+                                                     const typename S::Params* p, std::size_t id) {
     rt::Asset<typename S::Lane, typename S::Params> a;
     a.inputs.assign(in.begin(), in.end());
     a.outputs = std::move(seed.outputs);
@@ -155,7 +167,9 @@ rt::Asset<typename S::Lane, typename S::Params> unit(const common::Inputs<S::inp
 
 template <class S>
 concept Whole = requires(const common::Inputs<S::inputs>& in, const typename S::Params& p,
-                         common::OptionalOutputs sel) { S::whole(in, p, sel); };
+                         common::OptionalOutputs sel) {
+    S::whole(in, p, sel);
+};
 
 template <class S>
 concept WholeIf = requires(const common::Inputs<S::inputs>& in, const typename S::Params& p,
@@ -215,7 +229,9 @@ common::LaneResults<typename S::State> assemble(
 
 template <class S>
 concept SingleOptions = requires(const common::Inputs<S::inputs>& in, std::span<const double> o,
-                                 common::OptionalOutputs sel) { S::single_options(in, o, sel); };
+                                 common::OptionalOutputs sel) {
+    S::single_options(in, o, sel);
+};
 
 }  // namespace detail
 
@@ -272,7 +288,8 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
         }
         auto res = std::move(mover).drive(detail::Driver<S, true>{});
         out.first = std::move(res.outputs);
-        for (std::size_t i = 0; i < N; ++i) out.second.push_back(S::finish(assets[i], params, std::move(res.states[i])));
+        for (std::size_t i = 0; i < N; ++i)
+            out.second.push_back(S::finish(assets[i], params, std::move(res.states[i])));
         return out;
     }
 }
@@ -280,25 +297,35 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
 // N option sets over one series. Check order: every option set parses, then
 // (unless the driver tests its range first) the series is long enough for the
 // most demanding set and the inputs are of equal length, then each set's
-// range test in order.
+// range test in order. A driver with sets_checked_in_turn checks each set
+// whole before the next instead.
 template <class S, std::size_t N>
     requires(!detail::SingleOptions<S>)
 LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
                          const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
     std::array<std::optional<typename S::Params>, N> parsed;
-    std::uint64_t min_len = 0;
-    for (std::size_t k = 0; k < N; ++k) {
-        parsed[k] = S::parse(option_sets[k]);
-        if (!parsed[k]) return IndicatorError::InvalidOptions;
+    if constexpr (detail::sets_checked_in_turn<S>()) {
+        static_assert(detail::range_first<S>(), "sets checked in turn test their range before their length");
+        for (std::size_t k = 0; k < N; ++k) {
+            parsed[k] = S::parse(option_sets[k]);
+            if (!parsed[k] || !S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+            if (auto st = common::validate_inputs(inputs, S::min_len(*parsed[k])); !st) return st.error();
+        }
+    } else {
+        std::uint64_t min_len = 0;
+        for (std::size_t k = 0; k < N; ++k) {
+            parsed[k] = S::parse(option_sets[k]);
+            if (!parsed[k]) return IndicatorError::InvalidOptions;
+        }
+        if constexpr (detail::range_first<S>())
+            for (std::size_t k = 0; k < N; ++k)
+                if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+        for (std::size_t k = 0; k < N; ++k) min_len = std::max(min_len, S::min_len(*parsed[k]));
+        if (auto st = common::validate_inputs(inputs, min_len); !st) return st.error();
+        if constexpr (!detail::range_first<S>())
+            for (std::size_t k = 0; k < N; ++k)
+                if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
     }
-    if constexpr (detail::range_first<S>())
-        for (std::size_t k = 0; k < N; ++k)
-            if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
-    for (std::size_t k = 0; k < N; ++k) min_len = std::max(min_len, S::min_len(*parsed[k]));
-    if (auto st = common::validate_inputs(inputs, min_len); !st) return st.error();
-    if constexpr (!detail::range_first<S>())
-        for (std::size_t k = 0; k < N; ++k)
-            if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
 
     common::LaneResults<typename S::State> out;
     out.first.reserve(N);
@@ -338,20 +365,20 @@ LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
 // each set in turn, so each set's checks run in that call's order before the
 // next set is looked at; the first error stops the run.
 template <class S, std::size_t N>
-    requires detail::SingleOptions<S>
-LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
-                         const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
-    common::LaneResults<typename S::State> out;
-    out.first.reserve(N);
-    out.second.reserve(N);
-    for (std::size_t k = 0; k < N; ++k) {
-        auto r = S::single_options(inputs, option_sets[k], sel);
-        if (!r) return r.error();
-        out.first.push_back(std::move(r.value().first));
-        out.second.push_back(std::move(r.value().second));
+    requires detail::SingleOptions<S> LaneResult<S> by_options(
+        const common::Inputs<S::inputs>& inputs, const std::array<std::span<const double>, N>& option_sets,
+        common::OptionalOutputs sel = {}) {
+        common::LaneResults<typename S::State> out;
+        out.first.reserve(N);
+        out.second.reserve(N);
+        for (std::size_t k = 0; k < N; ++k) {
+            auto r = S::single_options(inputs, option_sets[k], sel);
+            if (!r) return r.error();
+            out.first.push_back(std::move(r.value().first));
+            out.second.push_back(std::move(r.value().second));
+        }
+        return out;
     }
-    return out;
-}
 
 // The parse step of the many indicators whose one option is a period.
 struct PeriodParams {
@@ -363,20 +390,20 @@ struct PeriodParams {
 // The multi-lane entry points of indicator `name` described by lane spec
 // `Spec` (fully qualified): by_asset::name::indicator_by_assets<N> and
 // by_option::name::indicator_by_options<N>. Use at global scope.
-#define KELVOX_LANE_ENTRY_POINTS(name, Spec)                                                                   \
-    namespace kelvox::indicators::by_asset::name {                                                             \
-    template <std::size_t N>                                                                                   \
-    ::kelvox::lanes::LaneResult<Spec> indicator_by_assets(                                                    \
-        const std::array<::kelvox::common::Inputs<Spec::inputs>, N>& assets, std::span<const double> options, \
-        ::kelvox::common::OptionalOutputs sel = {}) {                                                          \
-        return ::kelvox::lanes::by_assets<Spec, N>(assets, options, sel);                                      \
-    }                                                                                                          \
-    }                                                                                                          \
-    namespace kelvox::indicators::by_option::name {                                                            \
-    template <std::size_t N>                                                                                   \
-    ::kelvox::lanes::LaneResult<Spec> indicator_by_options(                                                   \
-        const ::kelvox::common::Inputs<Spec::inputs>& inputs,                                                  \
-        const std::array<std::span<const double>, N>& option_sets, ::kelvox::common::OptionalOutputs sel = {}) { \
-        return ::kelvox::lanes::by_options<Spec, N>(inputs, option_sets, sel);                                 \
-    }                                                                                                          \
+#define KELVOX_LANE_ENTRY_POINTS(name, Spec)                                                                          \
+    namespace kelvox::indicators::by_asset::name {                                                                    \
+    template <std::size_t N>                                                                                          \
+    ::kelvox::lanes::LaneResult<Spec> indicator_by_assets(                                                            \
+        const std::array<::kelvox::common::Inputs<Spec::inputs>, N>& assets, std::span<const double> options,         \
+        ::kelvox::common::OptionalOutputs sel = {}) {                                                                 \
+        return ::kelvox::lanes::by_assets<Spec, N>(assets, options, sel);                                             \
+    }                                                                                                                 \
+    }                                                                                                                 \
+    namespace kelvox::indicators::by_option::name {                                                                   \
+    template <std::size_t N>                                                                                          \
+    ::kelvox::lanes::LaneResult<Spec> indicator_by_options(const ::kelvox::common::Inputs<Spec::inputs>& inputs,      \
+                                                           const std::array<std::span<const double>, N>& option_sets, \
+                                                           ::kelvox::common::OptionalOutputs sel = {}) {              \
+        return ::kelvox::lanes::by_options<Spec, N>(inputs, option_sets, sel);                                        \
+    }                                                                                                                 \
     }

@@ -108,6 +108,28 @@ def test_split_run_continues_bit_for_bit(row, seed):
 
 
 @by_row
+def test_long_run_continues_bit_for_bit(row):
+    """Long outputs are written in chunks around the caches; short pieces are
+    not. The two ways must agree, whatever the chunk and alignment."""
+    rng = np.random.default_rng(11)
+    opts = row.options[-1]
+    sel = row.selections[-1]
+    n = (1 << 19) + 1237  # past the length from which outputs are streamed
+    data = row.data(n, rng)
+    whole, _ = run(row, data, opts, sel)
+    k0 = row.shortest(opts) + 3
+    first, state = run(row, [d[:k0] for d in data], opts, sel)
+    mid = n // 2 + 1  # both continuations are short enough to be written directly
+    pieces = [pad_empty(first, whole)] + [state.batch_indicator([d[a:b] for d in data], sel)
+                                          for a, b in ((k0, mid), (mid, n))]
+    if not row.series:
+        assert_outputs_equal(pieces[-1], whole, what=row.module)
+        return
+    joined = [np.concatenate([p[i] for p in pieces]) for i in range(len(whole))]
+    assert_outputs_equal(joined, whole, what=row.module)
+
+
+@by_row
 def test_one_value_at_a_time(row):
     rng = np.random.default_rng(7)
     opts = row.options[-1]
@@ -231,6 +253,45 @@ def test_simd_by_options_matches_single_runs(row, lanes):
             assert type(states[k]) is row.state_class
             assert_outputs_equal(states[k].batch_indicator(more, sel), single_state.batch_indicator(more, sel),
                                  row.lanes, what + " continued")
+
+
+@by_row
+def test_lanes_match_single_runs_on_long_series(row):
+    """Lane paths may pick their route by series length (whole units for
+    short series, lanes or streamed outputs for long ones): long and ragged
+    series must give the single-series results too."""
+    if not (row.simd_by_assets or row.simd_by_options):
+        pytest.skip("no multi-lane path")
+    rng = np.random.default_rng(300)
+    sel = row.selections[-1]
+    opts = row.options[-1]
+    n = (1 << 16) + 77
+    # Lanes that add in another order than the single path carry running sums
+    # over tens of thousands of steps here, and the generated walk falls to a
+    # thousandth of its start: the two orders drift further apart than over
+    # the short series the row's tolerance is set for.
+    tol = row.lanes if row.lanes == "exact" else (1e-5, 1e-9)
+    if row.simd_by_assets:
+        assets = [row.data(n + d, rng) for d in (0, 5, 1 << 19, 3)]
+        outs, states = row.assets_call(assets, list(opts), sel)
+        more = row.data(7, rng)
+        for k, data in enumerate(assets):
+            single, single_state = run(row, data, opts, sel)
+            what = f"{row.module} long asset {k}"
+            assert_outputs_equal(outs[k], single, tol, what)
+            assert_outputs_equal(states[k].batch_indicator(more, sel), single_state.batch_indicator(more, sel),
+                                 tol, what + " continued")
+    if row.simd_by_options:
+        sets = [list(row.options[0]), list(row.options[-1])]
+        data = row.data(n, rng)
+        outs, states = row.mod.simd_by_options(data, sets, sel)
+        more = row.data(7, rng)
+        for k, o in enumerate(sets):
+            single, single_state = run(row, data, o, sel)
+            what = f"{row.module} long option set {k} {o}"
+            assert_outputs_equal(outs[k], single, tol, what)
+            assert_outputs_equal(states[k].batch_indicator(more, sel), single_state.batch_indicator(more, sel),
+                                 tol, what + " continued")
 
 
 # ---------------------------------------------------------------- (d) errors

@@ -48,6 +48,26 @@ void check_transposes() {
     }
 }
 
+// A function of two rows taken before the transpose lands where the
+// transposed loads of both rows and the function per lane would put it.
+template <std::size_t V>
+void check_transpose_with() {
+    std::vector<std::vector<double>> a(V, std::vector<double>(3 + V)), b = a;
+    std::array<const double*, V> pa, pb;
+    for (std::size_t k = 0; k < V; ++k) {
+        for (std::size_t t = 0; t < a[k].size(); ++t) {
+            a[k][t] = double(100 * k + t) + 0.5;
+            b[k][t] = double(7 * t) - double(k);
+        }
+        pa[k] = a[k].data();
+        pb[k] = b[k].data();
+    }
+    std::array<kb::V_t<V>, V> block;
+    kb::load_block_with(pa.data(), pb.data(), 3, block, [](const auto& x, const auto& y) { return x * x - y; });
+    for (std::size_t j = 0; j < V; ++j)
+        for (std::size_t k = 0; k < V; ++k) CHECK_BITS(block[j][k], a[k][3 + j] * a[k][3 + j] - b[k][3 + j]);
+}
+
 }  // namespace step_blocks_test
 
 using namespace step_blocks_test;
@@ -56,6 +76,13 @@ TEST(step_blocks_transpose_both_ways) {
     check_transposes<2>();
 #if defined(__AVX__)
     check_transposes<4>();
+#endif
+}
+
+TEST(step_blocks_transpose_after_a_function_of_two_rows) {
+    check_transpose_with<2>();
+#if defined(__AVX__)
+    check_transpose_with<4>();
 #endif
 }
 

@@ -24,27 +24,22 @@ State State::init_state(common::Slice high, common::Slice low, common::Slice clo
 }
 
 namespace {
-// The bar loop, one copy with and one without the tr store. A leaf function,
-// so the running average stays in a register.
+// The bar loop, one copy with and one without the tr store.
 template <bool WithTr>
 [[gnu::noinline]] State advance_bars(const double* high, const double* low, const double* close, std::size_t count,
                                      State st, double m, double h, double* atr_out, double* tr_out) {
-    double a = st.atr;
-    double pc = st.prev_close;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double t = true_range(high[i], low[i], pc);
-        a = wilder_step(a, m, h, t);
+    return wilder_bars(high, low, close, count, st, m, h, [&](std::size_t i, double t, double a) {
         atr_out[i] = a;
         if constexpr (WithTr) tr_out[i] = t;
-        pc = close[i];
-    }
-    return State{a, pc};
+    });
 }
 }  // namespace
 
 State advance(const double* high, const double* low, const double* close, std::size_t count, State st,
               const Multipliers& m, double* atr_out, double* tr_out) {
     if (count == 0) return st;
+    // Not streamed: the loop waits on one fused multiply-add per bar, and
+    // its stores ride along for free, where a separate copy would not.
     if (tr_out) return advance_bars<true>(high, low, close, count, st, m[0], m[1], atr_out, tr_out);
     return advance_bars<false>(high, low, close, count, st, m[0], m[1], atr_out, nullptr);
 }

@@ -83,6 +83,43 @@ struct State {
     state_check::Verdict validate() const { return std::nullopt; }
 };
 
+namespace detail {
+// Fetches the line `ahead` values past p into the cache. The address is
+// formed as an integer: it may lie past the end of the array.
+inline void fetch(const double* p, std::size_t ahead) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + ahead * sizeof(double)));
+}
+}  // namespace detail
+
+// The steady-state bar loop of every single-series path that smooths the
+// true range: for each bar i, the true range t against the previous close,
+// the Wilder update of the average a, then `put(i, t, a)`. Call it from a
+// `[[gnu::noinline]]` leaf, so the running average stays in a register.
+template <class Put>
+inline State wilder_bars(const double* high, const double* low, const double* close, std::size_t count, State st,
+                         double m, double h, Put&& put) {
+    double a = st.atr;
+    double pc = st.prev_close;
+    auto bar = [&](std::size_t i) {
+        const double t = true_range(high[i], low[i], pc);
+        a = wilder_step(a, m, h, t);
+        put(i, t, a);
+        pc = close[i];
+    };
+    std::size_t i = 0;
+    // The three inputs fetched 1 KiB ahead, once per cache line: the loop
+    // waits on its chain, and the hardware fetches three streams too late
+    // to hide all of it (measured: about a tenth at 1e6 bars).
+    for (; i + 8 <= count; i += 8) {
+        detail::fetch(high + i, 128);
+        detail::fetch(low + i, 128);
+        detail::fetch(close + i, 128);
+        for (std::size_t j = 0; j < 8; ++j) bar(i + j);
+    }
+    for (; i < count; ++i) bar(i);
+    return State{a, pc};
+}
+
 // Advances `st` over `count` bars with the Wilder update: writes the new
 // average to atr_out[i] and, when tr_out is not null, the bar's true range to
 // tr_out[i]. Returns the state after the last bar. The shared steady-state

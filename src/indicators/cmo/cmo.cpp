@@ -1,6 +1,7 @@
 #include "indicators/cmo/cmo.hpp"
 
 #include "core/internal_error.hpp"
+#include "kernels/lag_window.hpp"
 
 namespace kelvox::indicators::cmo {
 
@@ -20,31 +21,18 @@ State State::init_state(common::Slice series, std::uint64_t period) {
 }
 
 IndicatorState IndicatorState::create(common::Slice series, std::uint64_t period, const State& sums) {
-    ensure(period < series.size(), "cmo: series shorter than the window");
-    IndicatorState s;
-    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period + 1), series.end());
-    s.state = sums;
-    s.period = period;
-    return s;
+    return IndicatorState{kernels::lag_window::tail<1>(series, period), sums, period};
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", math::sat_add(period, 1));
-}
+state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate<1>(real, period); }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
-    const common::Slice x = inputs[0];
-    if (x.empty()) return IndicatorError::NotEnoughData;
-    if (validate()) return IndicatorError::InvalidIndicatorState;
-    const std::size_t m = x.size();
-    real.insert(real.end(), x.begin(), x.end());
-    common::Vec out(m);
-    advance(real.data(), out.data(), m, period, state);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
-    common::Outputs outputs;
-    outputs.push_back(std::move(out));
-    return outputs;
+    return kernels::lag_window::advance<1>(real, period, inputs[0], [this](const double* w, std::size_t m) {
+        common::Outputs outputs;
+        outputs.emplace_back(m);
+        advance(w, outputs[0].data(), m, period, state);
+        return outputs;
+    });
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

@@ -31,17 +31,25 @@ struct LaneParams {
 };
 
 // W series of one period: the rings re-slotted oldest first (the layout the
-// returned states keep) and gathered into one lane ring with one write
-// position, every step in lane form, the rings scattered back.
+// returned states keep), every step in lane form, the rings scattered back.
+// The lanes run in passes of a few: a pass reads two rows and writes one per
+// lane, and the 48 rows of sixteen lanes at once are more than the
+// prefetchers follow (measured at 1e6 points: sixteen together as slow as
+// sixteen single runs, passes of four at 0.6 of them, and faster at 1e4
+// points too). Two groups of V lanes per pass keep two chains in flight.
+// Each pass gathers its rings into one lane ring with one write position;
+// every ring starts oldest first and takes the same steps, so all end at the
+// same position.
 template <std::size_t W>
 void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
     constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    constexpr std::size_t P = W < 2 * V ? W : 2 * V;  // lanes per pass
+    static_assert(W % P == 0 && P % V == 0);
     const std::size_t steps = b.steps;
     const std::uint64_t cap = b.lanes[0]->capacity;
     std::array<const double*, W> high, low;
     std::array<double*, W> out;
     std::array<double, W> prev, alpha, beta;
-    std::vector<double> lane_ring(static_cast<std::size_t>(cap) * W);
     for (std::size_t k = 0; k < W; ++k) {
         Buffer<double>& ring = *b.lanes[k];
         ensure(b.inputs[k][0].size() == steps && b.inputs[k][1].size() == steps && b.outputs[k][0].size() == steps,
@@ -54,17 +62,25 @@ void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
         prev[k] = ring.vals[ring.prev_idx];
         alpha[k] = b.params[k]->multiplier[0];
         beta[k] = b.params[k]->multiplier[1];
-        for (std::size_t s = 0; s < cap; ++s) lane_ring[s * W + k] = ring.vals[s];
     }
+    std::vector<double> lane_ring(static_cast<std::size_t>(cap) * P);
     std::uint64_t index = 0;
-    cvi_simd::steps_in_lanes<V, W / V>(high.data(), low.data(), out.data(), lane_ring.data(), cap, index, prev.data(),
-                                       alpha.data(), beta.data(), steps);
-    for (std::size_t k = 0; k < W; ++k) {
-        Buffer<double>& ring = *b.lanes[k];
-        for (std::size_t s = 0; s < cap; ++s) ring.vals[s] = lane_ring[s * W + k];
-        ring.index = index;
-        // The slot of the newest value is the one before the next write.
-        ring.prev_idx = index == 0 ? cap - 1 : index - 1;
+    for (std::size_t first = 0; first < W; first += P) {
+        for (std::size_t k = 0; k < P; ++k) {
+            const Buffer<double>& ring = *b.lanes[first + k];
+            for (std::size_t s = 0; s < cap; ++s) lane_ring[s * P + k] = ring.vals[s];
+        }
+        index = 0;
+        cvi_simd::steps_in_lanes<V, P / V>(high.data() + first, low.data() + first, out.data() + first,
+                                           lane_ring.data(), cap, index, prev.data() + first, alpha.data() + first,
+                                           beta.data() + first, steps);
+        for (std::size_t k = 0; k < P; ++k) {
+            Buffer<double>& ring = *b.lanes[first + k];
+            for (std::size_t s = 0; s < cap; ++s) ring.vals[s] = lane_ring[s * P + k];
+            ring.index = index;
+            // The slot of the newest value is the one before the next write.
+            ring.prev_idx = index == 0 ? cap - 1 : index - 1;
+        }
     }
 }
 

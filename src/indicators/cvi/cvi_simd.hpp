@@ -95,8 +95,8 @@ template <std::size_t V, std::size_t G>
 // write position for all lanes) is the one `cap` steps back, and out[k][t]
 // receives the change, transposed back. Blocks of 8 steps (a cache line of
 // every row) with the groups' chains interleaved inside; the bars of a block
-// further on are prefetched, as 2W streams are more than the hardware
-// follows on its own.
+// further on are prefetched (measured with four lanes: a little faster at
+// 1e6 points). Meant for a few lanes at a time: see run_series.
 template <std::size_t V, std::size_t G>
 [[gnu::noinline]] void steps_in_lanes(const double* const* high_rows, const double* const* low_rows,
                                       double* const* out_rows, double* ring, std::uint64_t cap,
@@ -125,12 +125,17 @@ template <std::size_t V, std::size_t G>
     const T hundred = kb::splat<V>(100.0), floor_v = kb::splat<V>(cvi::range_floor);
     std::uint64_t index = index_io;
     // One step of group g: the single-series step of each of its lanes.
-    auto step = [&](std::size_t g, const T& h, const T& l, double* slot) {
+    auto step = [&](std::size_t g, const T& range, double* slot) {
         double* cell = slot + g * V;
         const T old = kb::load<V>(cell);
-        p[g] = kb::fma(p[g], bv[g], av[g] * kb::max_or_second(h - l, floor_v));
+        p[g] = kb::fma(p[g], bv[g], av[g] * range);
         kb::store<V>(cell, p[g]);
         return ((p[g] - old) / old) * hundred;
+    };
+    // The range of a bar is per lane: taken along the rows, before the
+    // transpose, it needs one transpose instead of one per input.
+    auto range = [&](const auto& h, const auto& l) {
+        return kb::max_or_second(h - l, kb::splat<sizeof(h) / sizeof(double)>(cvi::range_floor));
     };
     std::size_t t = 0;
     for (; t + B <= n; t += B) {
@@ -146,10 +151,9 @@ template <std::size_t V, std::size_t G>
                 index = index + 1 == cap ? 0 : index + 1;
             }
             for (std::size_t g = 0; g < G; ++g) {
-                std::array<T, V> xh, xl, o;
-                kb::load_block(high + g * V, t + u, xh);
-                kb::load_block(low + g * V, t + u, xl);
-                for (std::size_t j = 0; j < V; ++j) o[j] = step(g, xh[j], xl[j], slot[j]);
+                std::array<T, V> xr, o;
+                kb::load_block_with(high + g * V, low + g * V, t + u, xr, range);
+                for (std::size_t j = 0; j < V; ++j) o[j] = step(g, xr[j], slot[j]);
                 kb::store_block(out + g * V, t + u, o);
             }
         }
@@ -162,7 +166,7 @@ template <std::size_t V, std::size_t G>
                 h[j] = high[g * V + j][t];
                 l[j] = low[g * V + j][t];
             }
-            const T o = step(g, h, l, slot);
+            const T o = step(g, kb::max_or_second(h - l, floor_v), slot);
             for (std::size_t j = 0; j < V; ++j) out[g * V + j][t] = o[j];
         }
         index = index + 1 == cap ? 0 : index + 1;

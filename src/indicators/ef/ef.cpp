@@ -1,6 +1,7 @@
 #include "indicators/ef/ef.hpp"
 
 #include "core/internal_error.hpp"
+#include "kernels/lag_window.hpp"
 
 namespace kelvox::indicators::ef {
 
@@ -24,31 +25,18 @@ double init(common::Slice series, std::uint64_t period, std::span<double> out) {
 }
 
 IndicatorState IndicatorState::create(common::Slice series, std::uint64_t period, double sum) {
-    ensure(period < series.size(), "ef: series shorter than the window");
-    IndicatorState s;
-    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period + 1), series.end());
-    s.period = period;
-    s.sum = sum;
-    return s;
+    return IndicatorState{kernels::lag_window::tail<1>(series, period), period, sum};
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", math::sat_add(period, 1));
-}
+state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate<1>(real, period); }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
-    const common::Slice x = inputs[0];
-    if (x.empty()) return IndicatorError::NotEnoughData;
-    if (validate()) return IndicatorError::InvalidIndicatorState;
-    const std::size_t m = x.size();
-    real.insert(real.end(), x.begin(), x.end());
-    common::Vec out(m);
-    sum = advance(real.data(), out.data(), m, period, sum);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
-    common::Outputs outputs;
-    outputs.push_back(std::move(out));
-    return outputs;
+    return kernels::lag_window::advance<1>(real, period, inputs[0], [this](const double* w, std::size_t m) {
+        common::Outputs outputs;
+        outputs.emplace_back(m);
+        sum = advance(w, outputs[0].data(), m, period, sum);
+        return outputs;
+    });
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

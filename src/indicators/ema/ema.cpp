@@ -11,16 +11,6 @@ double warm_up(common::Slice x, std::uint64_t period, double alpha, double beta)
     return e;
 }
 
-// A leaf function, so the running value stays in a vector register: nothing
-// in the loop has to survive a call.
-[[gnu::noinline]] double run(const double* x, double* out, std::size_t n, double alpha, double beta, double e) {
-    for (std::size_t i = 0; i < n; ++i) {
-        e = step(e, alpha, beta, x[i]);
-        out[i] = e;
-    }
-    return e;
-}
-
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;

@@ -16,6 +16,7 @@
 #include "math/period.hpp"
 #include "core/types.hpp"
 #include "kernels/lane_packs.hpp"
+#include "kernels/smoothing_run.hpp"
 
 namespace kelvox::indicators::ema {
 
@@ -60,9 +61,10 @@ struct IndicatorState {
 // The series must hold at least `period` values (internal error otherwise).
 double warm_up(common::Slice x, std::uint64_t period, double alpha, double beta);
 
-// The steady-state run shared by every single-series path: smooths x[0 .. n)
-// from `e`, writes one value per input and returns the last.
-double run(const double* x, double* out, std::size_t n, double alpha, double beta, double e);
+// The steady-state run shared by every single-series path:
+// run(x, out, n, alpha, beta, e) smooths x[0 .. n) from `e`, writes one value
+// per input and returns the last.
+inline constexpr auto& run = kernels::smoothing::run<step<double>>;
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,

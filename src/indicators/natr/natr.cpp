@@ -6,22 +6,16 @@ namespace kelvox::indicators::natr {
 
 namespace {
 // One copy of the bar loop per choice of optional outputs, made once per
-// call. A leaf function, so the running average stays in a register.
+// call.
 template <bool WithAtr, bool WithTr>
 [[gnu::noinline]] atr::State natr_bars(const double* high, const double* low, const double* close, std::size_t count,
                                        double* natr_out, double* atr_out, double* tr_out, atr::State st, double m,
                                        double h) {
-    double a = st.atr;
-    double pc = st.prev_close;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double t = atr::true_range(high[i], low[i], pc);
-        a = atr::wilder_step(a, m, h, t);
+    return atr::wilder_bars(high, low, close, count, st, m, h, [&](std::size_t i, double t, double a) {
         if constexpr (WithAtr) atr_out[i] = a;
         if constexpr (WithTr) tr_out[i] = t;
         natr_out[i] = normalize(a, close[i]);
-        pc = close[i];
-    }
-    return atr::State{a, pc};
+    });
 }
 }  // namespace
 
@@ -72,8 +66,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     s.state = atr::State::init_state(high, low, close, p, std::span<double>(tr.data(), tr.size()), false);
     s.multipliers = atr::multipliers_for(p);
     cycle_natr(high.data() + p, low.data() + p, close.data() + p, n - p, outputs[0].data(),
-               with_atr ? outputs[1].data() : nullptr, with_tr ? tr.data() + (p - 1) : nullptr, s.state,
-               s.multipliers);
+               with_atr ? outputs[1].data() : nullptr, with_tr ? tr.data() + (p - 1) : nullptr, s.state, s.multipliers);
     return std::pair{std::move(outputs), std::move(s)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/internal_error.hpp"
 #include "kernels/lag_window.hpp"
+#include "kernels/streamed_output.hpp"
 
 namespace kelvox::indicators::roc {
 
@@ -23,10 +24,15 @@ template <bool WithMom>
 }  // namespace
 
 void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out) {
+    namespace so = kernels::streamed_output;
     if (mom_out)
-        rate_loop<true>(x, period, count, roc_out, mom_out);
+        so::fill<2>({roc_out, mom_out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
+            rate_loop<true>(x + first, period, m, dst[0], dst[1]);
+        });
     else
-        rate_loop<false>(x, period, count, roc_out, nullptr);
+        so::fill<1>({roc_out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
+            rate_loop<false>(x + first, period, m, dst[0], nullptr);
+        });
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {

@@ -5,12 +5,14 @@
 
 namespace kelvox::indicators::rocr {
 
-// No dependence between positions: the loop runs several at once.
-[[gnu::noinline]] void ratios(const double* x, std::size_t period, std::size_t count, double* out) {
-    const double* ahead = x + period;
-    const std::size_t head = kernels::lag_window::unaligned_head(out, count);
-    for (std::size_t i = 0; i < head; ++i) out[i] = ahead[i] / denominator(x[i]);
-    for (std::size_t i = head; i < count; ++i) out[i] = ahead[i] / denominator(x[i]);
+namespace {
+struct Ratio {
+    double operator()(double ahead, double x) const { return ahead / denominator(x); }
+};
+}  // namespace
+
+void ratios(const double* x, std::size_t period, std::size_t count, double* out) {
+    kernels::lag_window::pairs(x, period, count, out, Ratio{});
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {
@@ -20,26 +22,15 @@ IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) 
 state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, period); }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
-    const std::size_t p = period;
-    return kernels::lag_window::advance(real, period, inputs[0], [p](const double* c, std::size_t m) {
-        common::Outputs outputs;
-        outputs.emplace_back(m);
-        ratios(c, p, m, outputs[0].data());
-        return outputs;
-    });
+    return kernels::lag_window::advance_pairs(real, period, inputs[0], Ratio{});
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs) {
+                                                             std::span<const double> options, common::OptionalOutputs) {
     if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
     const std::uint64_t p = math::to_period(options[0]);
     if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
-    const common::Slice x = inputs[0];
-    common::Outputs outputs;
-    outputs.emplace_back(x.size() - p);
-    ratios(x.data(), p, x.size() - p, outputs[0].data());
-    return std::pair{std::move(outputs), IndicatorState::create(x, p)};
+    return std::pair{kernels::lag_window::pair_outputs(inputs[0], p, Ratio{}), IndicatorState::create(inputs[0], p)};
 }
 
 math::MinLen min_data(std::span<const double> options) {

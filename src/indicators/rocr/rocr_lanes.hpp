@@ -1,90 +1,19 @@
-// ROCR over N series or N periods on the lane runners. ROCR keeps no running
-// value: an output needs only the value and the one `period` positions
-// earlier, both inside the window the scheduler hands out (it repeats the
-// `period` values before the first new one), so the lane state is a
-// placeholder and the returned states are built from the series afterwards.
-// Each lane runs the single-series loop over its own window, several
-// positions at once; every value is the single-series value bit for bit.
+// ROCR over N series or N periods on the shared lag-window lane driver.
 #pragma once
-#include <algorithm>
-#include <array>
-#include <optional>
-#include <span>
+#include <cstdint>
 
 #include "indicators/rocr/rocr.hpp"
-#include "kernels/lag_window.hpp"
-#include "lanes/runner.hpp"
+#include "kernels/lag_lanes.hpp"
 
 namespace kelvox::indicators::rocr {
 
-struct RocrDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
-    using Lane = bool;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
+struct RocrDriver : kernels::lag_lanes::Driver<RocrDriver, IndicatorState> {
+    static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out) {
+        ratios(x, period, count, out[0]);
     }
     // The warm-up is the period itself: a series of exactly `period` values
     // gives an empty output.
     static std::uint64_t min_len(const Params& p) { return p.period; }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
-
-    // No running value to seed: the warm-up writes the values before the
-    // unit's join point (see lag_window::join_point) with the single-series
-    // loop, and the lanes continue from there.
-    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
-        const common::Slice x = in[0];
-        const std::size_t join = kernels::lag_window::join_point(p.period, x.size());
-        lanes::Seed<Lane> s;
-        s.outputs.emplace_back(x.size() - p.period);
-        ratios(x.data(), p.period, join - p.period, s.outputs[0].data());
-        s.lookback = p.period;
-        s.in_pos = join;
-        s.out_pos = join - p.period;
-        return s;
-    }
-
-    // Over series: each lane's loop over its own window in turn.
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        for (std::size_t k = 0; k < W; ++k) {
-            const std::size_t p = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p + b.steps, "rocr lanes: window does not span the step");
-            ratios(b.inputs[k][0].data(), p, b.steps, b.outputs[k][0].data());
-        }
-    }
-
-    // Positions per block: 16 KiB of the series, well inside the first-level
-    // cache together with the older values the lanes pair them with.
-    static constexpr std::size_t block = 2048;
-
-    // Over option sets every lane reads the same new values (and older ones
-    // nearby): the lanes take turns over blocks of positions, so each block
-    // of the series comes from memory once and serves every lane from the
-    // cache.
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> x;
-        std::array<double*, W> out;
-        std::array<std::size_t, W> p;
-        for (std::size_t k = 0; k < W; ++k) {
-            p[k] = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p[k] + b.steps, "rocr lanes: window does not span the step");
-            x[k] = b.inputs[k][0].data();
-            out[k] = b.outputs[k][0].data();
-        }
-        for (std::size_t from = 0; from < b.steps; from += block) {
-            const std::size_t to = std::min(b.steps, from + block);
-            for (std::size_t k = 0; k < W; ++k) ratios(x[k] + from, p[k], to - from, out[k] + from);
-        }
-    }
-
-    static State finish(const common::Inputs<1>& in, const Params& p, Lane&&) {
-        return IndicatorState::create(in[0], p.period);
-    }
 };
 
 }  // namespace kelvox::indicators::rocr

@@ -44,8 +44,8 @@ struct RsiDriver {
 
     // The seeds of all series in lanes.
     template <std::size_t N>
-    static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets,
-                                                        const Params& p, common::OptionalOutputs) {
+    static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets, const Params& p,
+                                                        common::OptionalOutputs) {
         std::array<common::Slice, N> series;
         for (std::size_t k = 0; k < N; ++k) series[k] = assets[k][0];
         const auto states = rsi_simd::SimdState<N>::init_state(series, p.period).to_states();

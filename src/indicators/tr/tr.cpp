@@ -1,15 +1,24 @@
 #include "indicators/tr/tr.hpp"
 
 #include "indicators/atr/atr.hpp"
+#include "kernels/streamed_output.hpp"
 
 namespace kelvox::indicators::tr {
 
 // No dependence between bars: the compiler runs the comparisons on several
 // bars at once (max(a, r) where a > r is exactly the scalar rule, NaN
 // included).
-[[gnu::noinline]] void true_ranges(const double* high, const double* low, const double* prev_close, std::size_t count,
-                                   double* out) {
+namespace {
+[[gnu::noinline]] void true_range_run(const double* high, const double* low, const double* prev_close,
+                                      std::size_t count, double* out) {
     for (std::size_t i = 0; i < count; ++i) out[i] = atr::true_range(high[i], low[i], prev_close[i]);
+}
+}  // namespace
+
+void true_ranges(const double* high, const double* low, const double* prev_close, std::size_t count, double* out) {
+    kernels::streamed_output::fill<1>({out}, count, [&](std::size_t first, std::size_t m, const auto& dst) {
+        true_range_run(high + first, low + first, prev_close + first, m, dst[0]);
+    });
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {

@@ -13,15 +13,6 @@ std::pair<double, std::array<double, 2>> init_state(common::Slice series, std::u
     return {sum / static_cast<double>(period), multipliers_for(period)};
 }
 
-// A leaf function, so the running value stays in a vector register.
-[[gnu::noinline]] double run(const double* x, double* out, std::size_t n, double m, double h, double w) {
-    for (std::size_t i = 0; i < n; ++i) {
-        w = step(w, m, h, x[i]);
-        out[i] = w;
-    }
-    return w;
-}
-
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;

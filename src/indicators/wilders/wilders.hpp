@@ -16,6 +16,7 @@
 #include "math/period.hpp"
 #include "core/types.hpp"
 #include "kernels/lane_packs.hpp"
+#include "kernels/smoothing_run.hpp"
 
 namespace kelvox::indicators::wilders {
 
@@ -42,9 +43,10 @@ inline D step(D prev, D m, D h, D x) {
 // period >= 1 and that the series holds more than `period` values.
 std::pair<double, std::array<double, 2>> init_state(common::Slice series, std::uint64_t period);
 
-// The steady-state run shared by the single-series paths: smooths x[0 .. n)
-// from `w`, writes one value per input and returns the last.
-double run(const double* x, double* out, std::size_t n, double m, double h, double w);
+// The steady-state run shared by the single-series paths:
+// run(x, out, n, m, h, w) smooths x[0 .. n) from `w`, writes one value per
+// input and returns the last.
+inline constexpr auto& run = kernels::smoothing::run<step<double>>;
 
 struct IndicatorState {
     std::array<double, 2> multipliers{0.0, 0.0};  // (m, h)

@@ -1,40 +1,10 @@
-"""TR, ATR and NATR: worked examples, saved texts, module texts and the mends;
+"""ATR: worked example, saved texts, module texts, the lanes and the mends;
 the shared suite covers the rest."""
-import math
-
 import numpy as np
 import pytest
 
-import kelvox
+from true_range_checks import INF, NAN, SAVED, C, H, L, arr, atr, bars
 
-atr = kelvox.indicators.atr
-natr = kelvox.indicators.natr
-tr = kelvox.indicators.tr
-
-NAN = math.nan
-INF = math.inf
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
-
-
-# The five bars of the worked example: true ranges 2 (bar 0), 3, 1, 3, 1.5.
-H = arr(10, 12, 11, 13, 12.5)
-L = arr(8, 9, 10, 10, 11)
-C = arr(9, 11, 10.5, 12, 11)
-SAVED = ('{"state":{"atr":2.0555555555555554,"prev_close":11.0},'
-         '"multipliers":[0.6666666666666666,0.33333333333333337]}')
-
-
-def bars(n, seed):
-    rng = np.random.default_rng(seed)
-    close = 100 * np.exp(np.cumsum(rng.normal(0, 0.01, n)))
-    spread = rng.uniform(0.001, 0.01, n) * close
-    return [close + spread, close - spread, close]
-
-
-# ---------------------------------------------------------------- ATR
 
 def test_atr_worked_example_and_saved_text():
     (a, t), state = atr.indicator([H, L, C], [3.0], [True])
@@ -77,8 +47,6 @@ def test_atr_huge_periods_are_not_enough_data():
             atr.indicator([H, L, C], [p])
         with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: NotEnoughData$"):
             atr.simd_by_assets([[H, L, C], [H, L, C]], [p])
-        with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: NotEnoughData$"):
-            natr.simd_by_options([H, L, C], [[3.0], [p]])
 
 
 def test_atr_messages():
@@ -146,7 +114,7 @@ def test_atr_info():
     assert atr.min_data.__doc__ == "Get minimum data required"
 
 
-# ---------------------------------------------------------------- lanes of ATR and NATR
+# ---------------------------------------------------------------- lanes
 
 def test_lanes_keep_their_own_true_range_rule():
     h, l, c = bars(60, 3)
@@ -176,10 +144,6 @@ def test_lane_scheduling_examples():
         np.testing.assert_array_equal(outs[k][0], a)
         np.testing.assert_array_equal(outs[k][1], t)
         assert states[k].__getstate__() == single.__getstate__()
-    # An asset of exactly P + 1 bars beside a long one yields one value.
-    short = bars(15, 20)
-    outs, _ = natr.simd_by_assets([bars(100, 21), short], [14.0], [True, True])
-    assert [len(o) for o in outs[1]] == [1, 1, 14]
     x = bars(100, 30)
     outs, states = atr.simd_by_options(x, [[20.0], [14.0], [5.0], [5.0]])
     assert [len(o[0]) for o in outs] == [80, 86, 95, 95]
@@ -188,108 +152,9 @@ def test_lane_scheduling_examples():
 
 def test_lane_check_order():
     x = bars(30, 4)
-    short_close = [x[0], x[1], x[2][:-1]]
-    with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: InvalidInputs$"):
-        natr.simd_by_assets([x, short_close], [0.5], None)
-    with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: InvalidOptions$"):
-        natr.simd_by_assets([x, x], [NAN], None)
     with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: NotEnoughData$"):
         atr.simd_by_options(x, [[40.0], [0.5]])
     with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: InvalidOptions$"):
         atr.simd_by_options(x, [[4.0], [NAN]])
     with pytest.raises(ValueError, match=r"^Option set 1 expected 1 values, got 2$"):
         atr.simd_by_options(x, [[14.0], [5.0, 1.0]])
-
-
-# ---------------------------------------------------------------- NATR
-
-def test_natr_worked_example_and_selection():
-    outs, state = natr.indicator([H, L, C], [3.0], [True, True])
-    assert [o.tolist() for o in outs] == [[19.444444444444443, 18.686868686868685],
-                                          [2.333333333333333, 2.0555555555555554], [3.0, 1.0, 3.0, 1.5]]
-    assert state.__getstate__() == {"inner": SAVED}
-    assert type(state).__doc__ is None
-    assert not hasattr(state, "get_info")
-    assert repr(state).startswith("<kelvox.indicators.natr.NatrState object at ")
-    shapes = {None: [2], (True,): [2, 2], (False, True): [2, 4], (True, True): [2, 2, 4], (): [2]}
-    for sel, lengths in shapes.items():
-        assert [len(o) for o in natr.indicator([H, L, C], [3.0], None if sel is None else list(sel))[0]] == lengths
-    more = state.batch_indicator([arr(11), arr(10), arr(10.5)], [False, True])
-    assert [len(o) for o in more] == [1, 1] and more[1].tolist() == [1.0]
-
-
-def test_natr_is_atr_over_close():
-    h, l, c = bars(80, 5)
-    c[50] = 0.0
-    (n, a), _ = natr.indicator([h, l, c], [14.0], [True])
-    (a_only,), _ = atr.indicator([h, l, c], [14.0])
-    np.testing.assert_array_equal(a, a_only)
-    with np.errstate(divide="ignore"):
-        np.testing.assert_array_equal(n, (a / c[14:]) * 100.0)
-    assert np.isinf(n[50 - 14]) and np.isfinite(n[51 - 14])
-
-
-def test_natr_messages_and_min_data():
-    with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: NotEnoughData$"):
-        natr.indicator([H, L, C], [14.0])
-    with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: InvalidOptions$"):
-        natr.indicator([H, L, C], [NAN])
-    assert natr.min_data([14, 99]) == 15
-    assert natr.min_data([INF]) == 2 ** 64
-    with pytest.raises(ValueError, match=r"^Expected 1 options, got 0$"):
-        natr.min_data([])
-    assert natr.simd_by_assets.__text_signature__ == "(inputs, options, optional_outputs)"
-    assert natr.info()["display_groups"] == [
-        {"id": "natr", "label": "NATR", "display_type": "Indicator", "outputs": ["natr"], "offset": None},
-        {"id": "atr_tr", "label": "True Range", "display_type": "Indicator", "outputs": ["atr", "tr"],
-         "offset": None}]
-    assert natr.info()["full_name"] == "Normalized Average True Range"
-    assert natr.info()["optional_outputs"] == ["atr", "tr"]
-
-
-# ---------------------------------------------------------------- TR
-
-def test_tr_worked_example_and_saved_text():
-    (t,), state = tr.indicator([H[:3], L[:3], C[:3]], [])
-    assert t.tolist() == [3.0, 1.0]
-    assert state.__getstate__() == {"inner": '{"prev_close":10.5}'}
-    (more,) = state.batch_indicator([arr(11), arr(10), arr(10)], [True])
-    assert more.tolist() == [1.0]
-    state.__setstate__({"inner": "[4.5]"})
-    assert state.__getstate__() == {"inner": '{"prev_close":4.5}'}
-    with pytest.raises(RuntimeError) as err:
-        state.__setstate__({"inner": "[]"})
-    assert str(err.value).startswith(
-        "Deserialization failed: invalid length 0, expected struct IndicatorState with 1 element")
-    with pytest.raises(RuntimeError, match=r"^Deserialization failed: trailing characters"):
-        state.__setstate__({"inner": "[1.0,2.0]"})
-
-
-def test_tr_options_min_data_and_texts():
-    for call in (lambda: tr.indicator([H, L, C], [14.0]), lambda: tr.simd_by_assets([[H, L, C]] * 2, [14.0])):
-        with pytest.raises(ValueError, match=r"^Expected 0 options, got 1$"):
-            call()
-    for opts in ([], [5, 6], [NAN]):
-        assert tr.min_data(opts) == 2
-    with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: NotEnoughData$"):
-        tr.indicator([H[:1], L[:1], C[:1]], [])
-    assert not hasattr(tr, "simd_by_options")
-    assert tr.indicator.__doc__ is None or tr.indicator.__doc__ == ""
-    assert tr.simd_by_assets.__doc__.startswith("Calculate TR (True Range) for multiple assets")
-    assert tr.info() == {
-        "name": "tr", "full_name": "True Range", "indicator_type": "Volatility",
-        "inputs": ["high", "low", "close"], "options": [], "outputs": ["tr"], "optional_outputs": [],
-        "display_groups": [{"id": "tr", "label": "True Range", "display_type": "Indicator", "outputs": ["tr"],
-                            "offset": None}]}
-
-
-def test_tr_over_assets():
-    a, b, c2, d = bars(10, 1), bars(3, 2), bars(2, 3), bars(1, 4)
-    with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: NotEnoughData$"):
-        tr.simd_by_assets([a, b, a, d], [])
-    outs, states = tr.simd_by_assets([a, b, a, c2], [])
-    assert [len(o[0]) for o in outs] == [9, 2, 9, 1]
-    for k, x in enumerate((a, b, a, c2)):
-        (single,), st = tr.indicator(x, [])
-        np.testing.assert_array_equal(outs[k][0], single)
-        assert states[k].__getstate__() == st.__getstate__()

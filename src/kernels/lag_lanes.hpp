@@ -1,0 +1,121 @@
+// The lane driver of the lag-window indicators (momentum, rate of change and
+// its ratio): an output needs only the value and the one `period` positions
+// earlier, both inside the window the scheduler hands out (it repeats the
+// `period` values before the first new one), so the lane state is a
+// placeholder and the returned states are built from the series afterwards.
+// Every value is the single-series value bit for bit: each lane runs the
+// single-series loop over its own window,
+//
+//   static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out);
+//
+// of the driver `Self` deriving from Driver<Self, State, K>, where out[j]
+// receives output j (outputs after the first are optional, selected by
+// optional output j - 1, and null when not selected).
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "core/internal_error.hpp"
+#include "kernels/lag_window.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::kernels::lag_lanes {
+
+template <class Self, class UnitState, std::size_t K = 1>
+struct Driver {
+    static constexpr std::size_t inputs = 1;
+    using State = UnitState;
+    using Lane = bool;
+    using Params = lanes::PeriodParams;
+    using Outs = std::array<double*, K>;
+
+    // Outputs of `count` values each, the optional ones empty unless selected.
+    static common::Outputs make_outputs(std::size_t count, common::OptionalOutputs sel) {
+        common::Outputs o;
+        o.emplace_back(count);
+        for (std::size_t j = 1; j < K; ++j) o.emplace_back(sel.get(j - 1) ? count : 0);
+        return o;
+    }
+    template <class Rows>
+    static Outs at(Rows& rows, std::size_t from) {
+        Outs o;
+        for (std::size_t j = 0; j < K; ++j) o[j] = rows[j].empty() ? nullptr : rows[j].data() + from;
+        return o;
+    }
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return Params{math::to_period(o[0])};
+    }
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+
+    // Series shorter than this run whole, unit by unit: they stay in the
+    // outer caches from one unit to the next anyway, and the scheduler's
+    // set-up costs more than sharing blocks saves.
+    static constexpr std::size_t lanes_from = std::size_t{1} << 16;
+
+    static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<1>& in, const Params& p,
+                                                                     common::OptionalOutputs sel) {
+        const common::Slice x = in[0];
+        if (x.size() >= lanes_from) return std::nullopt;
+        common::Outputs outputs = make_outputs(x.size() - p.period, sel);
+        Self::compute(x.data(), p.period, x.size() - p.period, at(outputs, 0));
+        return std::pair{std::move(outputs), State::create(x, p.period)};
+    }
+
+    // No running value to seed: the warm-up writes the values before the
+    // unit's join point (see lag_window::join_point) with the single-series
+    // loop, and the lanes continue from there.
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
+        const common::Slice x = in[0];
+        const std::size_t join = lag_window::join_point(p.period, x.size());
+        lanes::Seed<Lane> s;
+        s.outputs = make_outputs(x.size() - p.period, sel);
+        Self::compute(x.data(), p.period, join - p.period, at(s.outputs, 0));
+        s.lookback = p.period;
+        s.in_pos = join;
+        s.out_pos = join - p.period;
+        return s;
+    }
+
+    // Over series: each lane's loop over its own window in turn.
+    template <std::size_t W>
+    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
+        for (std::size_t k = 0; k < W; ++k) {
+            const std::size_t p = b.params[k]->period;
+            ensure(b.inputs[k][0].size() == p + b.steps, "lag lanes: window does not span the step");
+            Self::compute(b.inputs[k][0].data(), p, b.steps, at(b.outputs[k], 0));
+        }
+    }
+
+    // Positions per block: 16 KiB of the series, well inside the first-level
+    // cache together with the older values the lanes pair them with.
+    static constexpr std::size_t block = 2048;
+
+    // Over option sets every lane reads the same new values (and older ones
+    // nearby): the lanes take turns over blocks of positions, so each block
+    // of the series comes from memory once and serves every lane from the
+    // cache.
+    template <std::size_t W>
+    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
+        std::array<std::size_t, W> p;
+        for (std::size_t k = 0; k < W; ++k) {
+            p[k] = b.params[k]->period;
+            ensure(b.inputs[k][0].size() == p[k] + b.steps, "lag lanes: window does not span the step");
+        }
+        for (std::size_t from = 0; from < b.steps; from += block) {
+            const std::size_t to = std::min(b.steps, from + block);
+            for (std::size_t k = 0; k < W; ++k)
+                Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from));
+        }
+    }
+
+    static State finish(const common::Inputs<1>& in, const Params& p, Lane&&) { return State::create(in[0], p.period); }
+};
+
+}  // namespace kelvox::kernels::lag_lanes
