@@ -125,8 +125,7 @@ inline P plain_true_range(P high, P low, P pc) {
     for (std::size_t k = 0; k < V; ++k) any |= lp::lane<V>(nan, k) != 0.0;
     if (any)
         for (std::size_t u = 1; u < t; u += V)
-            lp::store<V>(out + u,
-                         true_range(lp::load<V>(high + u), lp::load<V>(low + u), lp::load<V>(close + u - 1)));
+            lp::store<V>(out + u, true_range(lp::load<V>(high + u), lp::load<V>(low + u), lp::load<V>(close + u - 1)));
     for (; t < len; ++t) out[t] = true_range(high[t], low[t], close[t - 1]);
 }
 
@@ -159,7 +158,7 @@ struct Chain {
 };
 
 // The stores of one lane along time: the average where asked for, NATR as
-// (atr / close) * 100, the division first.
+// (atr / close) * 100, the division first. Null for an output not written.
 template <bool Natr, bool Atr, class P>
 inline void store_outputs(double* natr, double* atr, const double* close, P a) {
     constexpr std::size_t V = lp::lanes_of<P>;
@@ -199,7 +198,7 @@ struct SeriesKernel : Chain<W> {
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        store_outputs<Natr, Atr>(natr[lane] + i, atr[lane] + i, close[lane] + i, y[0]);
+        store_outputs<Natr, Atr>(Natr ? natr[lane] + i : nullptr, Atr ? atr[lane] + i : nullptr, close[lane] + i, y[0]);
     }
 };
 
@@ -223,7 +222,7 @@ struct SharedKernel : Chain<W> {
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        store_outputs<Natr, Atr>(natr[lane] + i, atr[lane] + i, close + i, y[0]);
+        store_outputs<Natr, Atr>(Natr ? natr[lane] + i : nullptr, Atr ? atr[lane] + i : nullptr, close + i, y[0]);
     }
 };
 
@@ -316,9 +315,8 @@ void run_batch(const lanes::Batch<W, atr::State, Params>& b) {
     const bool with_tr = slots(b, 0, L.tr, true) != nullptr;
     auto run = [&]<bool S>() {
         if constexpr (L.natr >= 0) {
-            with_flags(with_atr, with_tr, [&](auto a, auto t) {
-                run_kernel<L, S, decltype(a)::value, decltype(t)::value>(b);
-            });
+            with_flags(with_atr, with_tr,
+                       [&](auto a, auto t) { run_kernel<L, S, decltype(a)::value, decltype(t)::value>(b); });
         } else {
             ensure(with_atr, "atr lanes: no average output");
             if (with_tr)
