@@ -16,13 +16,18 @@ The flag keeps freed memory in the process (mallopt), so that the figures
 show the computations themselves.
 """
 import argparse
+import os
 import statistics
 import sys
 import time
 
-import numpy as np
+# NumPy's BLAS threads spin on the other cores for a while after loading and
+# disturb the timings; nothing here uses them.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
-import kelvox as ke
+import numpy as np  # noqa: E402
+
+import kelvox as ke  # noqa: E402
 
 try:
     import talib
@@ -34,6 +39,8 @@ except ImportError:  # pragma: no cover - reported loudly below
 # One file per module in benchmarks/cases/<name>.py defining
 # CASES = [(input kinds, options, TA-Lib function name, TA-Lib keyword arguments), ...]
 # Input kinds are letters of o, h, l, c, v (open, high, low, close, volume).
+# A case may add a fifth item, the optional-output selection for both lane
+# paths (see lanes_ratios).
 def load_cases():
     import importlib.util
     from pathlib import Path
@@ -111,20 +118,22 @@ def option_sets(options):
     return [[options[0] + k] + list(options[1:]) for k in range(16)]
 
 
-def lanes_ratios(mod, kinds, options, points, repeat):
+def lanes_ratios(mod, kinds, options, points, repeat, sel=None):
     """Per-point time of 16-lane runs against the 16 equivalent single calls,
-    for the multi-asset and the multi-option path (None where absent)."""
+    for the multi-asset and the multi-option path (None where absent). `sel`
+    selects the optional outputs on both paths; without it the multi-asset
+    path asks for all of them and the multi-option path for none."""
     out = {}
     a_ins = [[placed(v, k) for v in arrays(random_walk(points, 100 + k), kinds)] for k in range(16)]
     ins = arrays(random_walk(points, 7), kinds)
     sets = option_sets(options)
     if hasattr(mod, "simd_by_assets"):
-        sel = [True] * 8
-        out["assets"] = paired_ratio(lambda: mod.simd_by_assets(a_ins, options, sel),
-                                     lambda: [mod.indicator(x, options, sel) for x in a_ins], repeat)
+        a_sel = [True] * 8 if sel is None else sel
+        out["assets"] = paired_ratio(lambda: mod.simd_by_assets(a_ins, options, a_sel),
+                                     lambda: [mod.indicator(x, options, a_sel) for x in a_ins], repeat)
     if hasattr(mod, "simd_by_options"):
-        out["options"] = paired_ratio(lambda: mod.simd_by_options(ins, sets),
-                                      lambda: [mod.indicator(ins, o) for o in sets], repeat)
+        out["options"] = paired_ratio(lambda: mod.simd_by_options(ins, sets, sel),
+                                      lambda: [mod.indicator(ins, o, sel) for o in sets], repeat)
     return out
 
 
@@ -166,9 +175,10 @@ def main():
             print(f"{name}: not registered or no case")
             continue
         mod = getattr(ke.indicators, name)
-        for kinds, options, tname, tkw in CASES[name]:
+        for kinds, options, tname, tkw, *extra in CASES[name]:
+            sel = extra[0] if extra else None
             ins = arrays(bars, kinds)
-            label = f"{name}{options}"
+            label = f"{name}{options}" + (" +opt" if sel else "")
             t_ind = median_time(lambda: mod.indicator(ins, options), args.repeat)
             ratio = "-"
             tfunc = getattr(talib, tname, None) if talib else None
@@ -177,7 +187,7 @@ def main():
             lanes = {}
             if not args.no_lanes:
                 for pts, rep in ((10_000, 61), (1_000_000, 5)):
-                    for path, r in lanes_ratios(mod, kinds, options, pts, rep).items():
+                    for path, r in lanes_ratios(mod, kinds, options, pts, rep, sel).items():
                         lanes[(path, pts)] = f"{r:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)

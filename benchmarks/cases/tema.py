@@ -1,2 +1,6 @@
-# (input kinds, options, TA-Lib function, TA-Lib keyword arguments)
-CASES = [("c", [14.0], "TEMA", {"timeperiod": 14}), ("c", [200.0], "TEMA", {"timeperiod": 200})]
+# (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
+CASES = [
+    ("c", [14.0], "TEMA", {"timeperiod": 14}),
+    ("c", [200.0], "TEMA", {"timeperiod": 200}),
+    ("c", [14.0], "TEMA", {"timeperiod": 14}, [True, True]),
+]

@@ -1,4 +1,4 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments); TA-Lib has
-# no annualised return volatility: the nearest is STDDEV over the prices.
-CASES = [("c", [14.0], "STDDEV", {"timeperiod": 14, "nbdev": 1.0}),
-         ("c", [200.0], "STDDEV", {"timeperiod": 200, "nbdev": 1.0})]
+# no annualised volatility of log returns (its STDDEV over prices skips the
+# logarithm per value): no reference.
+CASES = [("c", [14.0], "", {}), ("c", [200.0], "", {})]

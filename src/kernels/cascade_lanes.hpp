@@ -1,163 +1,382 @@
-// Lane kernel of the chained exponential smoothings (DEMA: two stages, TEMA:
-// three): every stage smooths the one before it with the same per-lane
-// (alpha, 1 - alpha), each step fma(prev, 1 - alpha, alpha * x) with the
-// product rounded first, exactly the single-series step. Outputs per lane, in
-// the order of the lane's output windows:
+// The lane paths of the chained exponential smoothings (DEMA: two stages,
+// TEMA: three): every stage smooths the one before it with the same per-unit
+// (alpha, 1 - alpha), each step exactly the single-series step. Outputs per
+// unit, in the order of its output windows:
 //   two stages:   [2 ema1 - ema2, ema1]
 //   three stages: [3 ema1 - 3 ema2 + ema3, 2 ema1 - ema2, ema1]
-// the last one or two optional (an empty window is an output not requested).
+// the last one or two optional.
 //
-// Lanes go in pairs through two-lane vectors, two steps at a time, through the
-// block transposes of lane_blocks.hpp: every load and store moves two
-// consecutive values of one lane. A step's operations are the
-// scalar ones lane by lane, so each lane keeps the bits of a single-series
-// run. Several pairs run interleaved to cover the latency of the smoothing
-// chains; their number is a compromise with the register file (a stage value
-// per pair and stage, and the constants).
+// An indicator describes its cascade with a few members (see `Driver`); the
+// option parse, the warm-up's shape, the output windows and the lane kernel
+// are the same for every depth and live here. The kernel is a chain kernel
+// (lane_chains.hpp); the lane spec runs it with its stages staggered by
+// blocks of steps (`run_staggered`), which measured about a fifth faster than
+// step by step, and the steps that fill no block lane by lane.
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <span>
 
+#include "core/common.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/lane_blocks.hpp"
-#include "lanes/road_train.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/lane_chains.hpp"
+#include "kernels/smoothing_lanes.hpp"
+#include "lanes/runner.hpp"
+#include "math/period.hpp"
 
 namespace kelvox::indicators::simd_indicators::cascade {
 
-namespace rt = road_train;
-using V2 = math::LaneVector<2>;
+namespace lp = kernels::lane_packs;
+using Params = smoothing::Params;
 
-// Where one group of G lanes reads and writes; optional outputs are null when
-// not requested.
-template <std::size_t G>
-struct Windows {
-    std::array<const double*, G> in{};
-    std::array<double*, G> top{};
-    std::array<double*, G> mid{};  // three stages only: 2 ema1 - ema2
-    std::array<double*, G> ema{};
+// W lanes of a cascade of C::stages stages as a chain kernel: lane k reads
+// in[k] (in[0] for every lane when Shared: one series, several option sets)
+// and writes the top output and the selected optional ones (Mid: three
+// stages' DEMA, Ema: the first stage). The combinations are computed per
+// step, so an unselected output costs no transpose.
+template <class C, std::size_t W, bool Shared, bool Mid, bool Ema>
+struct Kernel {
+    static constexpr std::size_t D = C::stages;
+    static_assert(D == 2 || D == 3, "cascade: two or three stages");
+    static_assert(!Mid || D == 3, "cascade: a middle output needs three stages");
+    static constexpr std::size_t ins = 1;
+    static constexpr std::size_t outs = 1 + (Mid ? 1 : 0) + (Ema ? 1 : 0);
+    // One shared input is one stream for all lanes.
+    static constexpr std::size_t streams = (Shared ? 0 : 1) + outs;
+    static constexpr std::size_t M = Shared ? W : 1;  // multiplier pairs
+    static constexpr bool shared_input = Shared;
+
+    const double* in[Shared ? 1 : W];
+    double* out[outs][W];
+    double* stage[D];  // stage s of lanes [0, W), W consecutive values
+    double alpha[M], beta[M];
+
+    template <std::size_t V>
+    struct Carry {
+        lp::Pack<V> e[D];
+        lp::Pack<V> a, b;  // Shared only: the lanes' own multipliers
+    };
+    template <std::size_t V>
+    Carry<V> gather(std::size_t lane) const {
+        Carry<V> c{};
+        for (std::size_t s = 0; s < D; ++s) c.e[s] = lp::make_pack<V>([&](std::size_t k) { return stage[s][lane + k]; });
+        if constexpr (Shared) {
+            c.a = lp::make_pack<V>([&](std::size_t k) { return alpha[lane + k]; });
+            c.b = lp::make_pack<V>([&](std::size_t k) { return beta[lane + k]; });
+        }
+        return c;
+    }
+    template <std::size_t V>
+    void scatter(std::size_t lane, const Carry<V>& c) const {
+        for (std::size_t s = 0; s < D; ++s)
+            for (std::size_t k = 0; k < V; ++k) stage[s][lane + k] = lp::lane<V>(c.e[s], k);
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in[Shared ? 0 : lane] + i);
+    }
+    // Stage s of V lanes, one step: smooths x (the input, or stage s - 1).
+    template <std::size_t V>
+    void stage_step(Carry<V>& c, std::size_t s, lp::Pack<V> x) const {
+        if constexpr (Shared)
+            c.e[s] = C::step(c.e[s], c.a, c.b, x);
+        else
+            c.e[s] = C::step(c.e[s], lp::broadcast<V>(alpha[0]), lp::broadcast<V>(beta[0]), x);
+    }
+    // The outputs of one step from its stage values.
+    template <std::size_t V>
+    static void outputs(const lp::Pack<V> (&e)[D], lp::Pack<V> (&y)[outs]) {
+        y[0] = C::top(e);
+        if constexpr (Mid) y[1] = C::mid(e);
+        if constexpr (Ema) y[outs - 1] = e[0];
+    }
+    template <std::size_t V>
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[outs]) const {
+        stage_step<V>(c, 0, x[0]);
+#pragma GCC unroll 4
+        for (std::size_t s = 1; s < D; ++s) stage_step<V>(c, s, c.e[s - 1]);
+        outputs<V>(c.e, y);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
+#pragma GCC unroll 4
+        for (std::size_t o = 0; o < outs; ++o) lp::store<V>(out[o][lane] + i, y[o]);
+    }
 };
 
-// One step of the stages of one pair; `out` gets [top, mid, ema1].
-template <std::size_t D>
-inline void pair_step(std::array<V2, D>& e, const V2& a, const V2& b, const V2& x, std::array<V2, 3>& out) {
-    e[0] = math::fma(e[0], b, a * x);
-    e[1] = math::fma(e[1], b, a * e[0]);
-    if constexpr (D == 3) {
-        e[2] = math::fma(e[2], b, a * e[1]);
-        out[0] = math::fma(e[0], V2(3.0), math::fma(e[1], V2(-3.0), e[2]));
-        out[1] = math::fma(e[0], V2(2.0), -e[1]);
-    } else {
-        out[0] = math::fma(e[0], V2(2.0), -e[1]);
-    }
-    out[2] = e[0];
-}
-
-// G lanes (G / 2 pairs) over `steps` values. stage[s][k] is stage s of lane
-// k, updated in place. Shared: every lane reads in[0] (one series, several
-// option sets). Mid and Ema: which optional outputs to write.
-template <std::size_t D, std::size_t G, bool Shared, bool Mid, bool Ema>
-[[gnu::noinline]] void advance(const Windows<G>& w, std::array<std::array<double, G>, D>& stage,
-                               const std::array<double, G>& alpha, const std::array<double, G>& beta,
-                               std::size_t steps) {
-    static_assert(G % 2 == 0 && (D == 2 || D == 3));
-    constexpr std::size_t P = G / 2;
-    std::array<std::array<V2, D>, P> e;
-    std::array<V2, P> a, b;
-    for (std::size_t j = 0; j < P; ++j) {
-        for (std::size_t s = 0; s < D; ++s) e[j][s] = V2(stage[s][2 * j], stage[s][2 * j + 1]);
-        a[j] = V2(alpha[2 * j], alpha[2 * j + 1]);
-        b[j] = V2(beta[2 * j], beta[2 * j + 1]);
-    }
-    std::size_t i = 0;
-    for (; i + 2 <= steps; i += 2) {
-#pragma GCC unroll 8
-        for (std::size_t j = 0; j < P; ++j) {
-            V2 x0, x1;
-            if constexpr (Shared) {
-                x0 = V2(w.in[0][i]);
-                x1 = V2(w.in[0][i + 1]);
-            } else {
-                const auto [s0, s1] = lane_blocks::load_2x2(w.in[2 * j] + i, w.in[2 * j + 1] + i);
-                x0 = s0;
-                x1 = s1;
+// Lanes [lane0, lane0 + V G) of kernel k over `blocks` blocks of V steps,
+// the stages staggered by one block each: while stage 0 smooths block b,
+// stage 1 smooths block b - 1 and stage 2 block b - 2 with the outputs. Run
+// step by step, every step's stages form one long chain of dependent
+// operations and the processor runs out of room to overlap the steps;
+// staggered, the operations of one block depend only on the previous
+// block's. Each stage still takes its steps in order, so every lane gets
+// exactly the bits of the plain step. A leaf, so the carries stay in
+// registers.
+template <std::size_t V, std::size_t G, class K>
+[[gnu::noinline, gnu::flatten]] void staggered_pass(const K& kernel, std::size_t lane0, std::size_t blocks) {
+    using P = lp::Pack<V>;
+    constexpr std::size_t D = K::D, O = K::outs;
+    const K k = kernel;
+    typename K::template Carry<V> c[G];
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) c[g] = k.template gather<V>(lane0 + g * V);
+    // last[g][s][t]: stage s of pack g at step t of the block stage s ran
+    // last, for stage s + 1; first[g][t]: stage 0 one block further back
+    // (three stages: for the outputs).
+    P last[G][D - 1][V]{};
+    P first[G][V]{};
+    // Block `it` - s for every stage s in [lo, hi], pack by pack.
+    const auto iteration = [&]<bool All>(std::size_t it, std::size_t lo, std::size_t hi) {
+        const auto on = [&](std::size_t s) { return All || (lo <= s && s <= hi); };
+#pragma GCC unroll 16
+        for (std::size_t g = 0; g < G; ++g) {
+            if (on(D - 1)) {
+                const std::size_t i = (it - (D - 1)) * V;
+                P y[O][V];
+#pragma GCC unroll 16
+                for (std::size_t t = 0; t < V; ++t) {
+                    k.template stage_step<V>(c[g], D - 1, last[g][D - 2][t]);
+                    P e[D], ys[O];
+                    if constexpr (D == 3) {
+                        e[0] = first[g][t];
+                        e[1] = last[g][1][t];
+                    } else {
+                        e[0] = last[g][0][t];
+                    }
+                    e[D - 1] = c[g].e[D - 1];
+                    K::template outputs<V>(e, ys);
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) y[o][t] = ys[o];
+                }
+#pragma GCC unroll 4
+                for (std::size_t o = 0; o < O; ++o) lp::transpose<V>(y[o]);
+#pragma GCC unroll 16
+                for (std::size_t l = 0; l < V; ++l) {
+                    P along[O];
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) along[o] = y[o][l];
+                    k.template write<V>(lane0 + g * V + l, i, along);
+                }
             }
-            std::array<V2, 3> o0, o1;
-            pair_step<D>(e[j], a[j], b[j], x0, o0);
-            pair_step<D>(e[j], a[j], b[j], x1, o1);
-            lane_blocks::store_2x2(w.top[2 * j] + i, w.top[2 * j + 1] + i, o0[0], o1[0]);
-            if constexpr (Mid) lane_blocks::store_2x2(w.mid[2 * j] + i, w.mid[2 * j + 1] + i, o0[1], o1[1]);
-            if constexpr (Ema) lane_blocks::store_2x2(w.ema[2 * j] + i, w.ema[2 * j + 1] + i, o0[2], o1[2]);
+            if constexpr (D == 3) {
+                if (on(1)) {
+#pragma GCC unroll 16
+                    for (std::size_t t = 0; t < V; ++t) {
+                        first[g][t] = last[g][0][t];
+                        k.template stage_step<V>(c[g], 1, last[g][0][t]);
+                        last[g][1][t] = c[g].e[1];
+                    }
+                }
+            }
+            if (on(0)) {
+                const std::size_t i = it * V;
+                P x[V];
+                if constexpr (K::shared_input) {
+                    // One series for all lanes: each step's value in every lane.
+#pragma GCC unroll 16
+                    for (std::size_t t = 0; t < V; ++t) x[t] = lp::broadcast<V>(k.in[0][i + t]);
+                } else {
+#pragma GCC unroll 16
+                    for (std::size_t l = 0; l < V; ++l) {
+                        P along[1];
+                        k.template read<V>(lane0 + g * V + l, i, along);
+                        x[l] = along[0];
+                    }
+                    lp::transpose<V>(x);
+                }
+#pragma GCC unroll 16
+                for (std::size_t t = 0; t < V; ++t) {
+                    k.template stage_step<V>(c[g], 0, x[t]);
+                    last[g][0][t] = c[g].e[0];
+                }
+            }
         }
-    }
-    if (i < steps) {
-        for (std::size_t j = 0; j < P; ++j) {
-            const V2 x = Shared ? V2(w.in[0][i]) : lane_blocks::load_lanes(w.in[2 * j] + i, w.in[2 * j + 1] + i);
-            std::array<V2, 3> o;
-            pair_step<D>(e[j], a[j], b[j], x, o);
-            lane_blocks::store_lanes(w.top[2 * j] + i, w.top[2 * j + 1] + i, o[0]);
-            if constexpr (Mid) lane_blocks::store_lanes(w.mid[2 * j] + i, w.mid[2 * j + 1] + i, o[1]);
-            if constexpr (Ema) lane_blocks::store_lanes(w.ema[2 * j] + i, w.ema[2 * j + 1] + i, o[2]);
-        }
-    }
-    for (std::size_t j = 0; j < P; ++j)
-        for (std::size_t s = 0; s < D; ++s) {
-            stage[s][2 * j] = e[j][s][0];
-            stage[s][2 * j + 1] = e[j][s][1];
-        }
+    };
+    // Stage s runs in iterations s .. blocks + s - 1: the first and the last
+    // D - 1 iterations run some stages only.
+    const std::size_t total = blocks + D - 1;
+    const auto partial = [&](std::size_t it) {
+        const std::size_t lo = it >= blocks ? it - blocks + 1 : 0;
+        const std::size_t hi = it < D - 1 ? it : D - 1;
+        iteration.template operator()<false>(it, lo, hi);
+    };
+    std::size_t it = 0;
+    for (; it < total && !(it >= D - 1 && it < blocks); ++it) partial(it);
+    for (; it < blocks; ++it) iteration.template operator()<true>(it, 0, D - 1);
+    for (; it < total; ++it) partial(it);
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) k.template scatter<V>(lane0 + g * V, c[g]);
 }
 
-// Lanes per kernel call.
-inline constexpr std::size_t group = 4;
-
-// W lanes of one scheduler batch, W >= 2. stage[s] points at W values (stage
-// s of lanes 0 .. W - 1), alpha and beta hold W values. The batch's windows
-// must agree: every input window (lane 0's alone when Shared) and every top
-// window hold `steps` values, and each optional output is requested in all
-// lanes or in none (internal error otherwise).
-template <std::size_t D, std::size_t W, bool Shared>
-void run(const rt::LaneInputs<W>& inputs, const rt::LaneOutputs<W>& outputs, const std::array<double*, D>& stage,
-         const std::array<double, W>& alpha, const std::array<double, W>& beta, std::size_t steps) {
-    static_assert(W >= 2);
-    constexpr std::size_t G = W < group ? W : group;
-    // Optional outputs: index 1 (and 2) of each lane's windows.
-    constexpr std::size_t mid_at = 1;
-    constexpr std::size_t ema_at = D - 1;
-    const bool mid = D == 3 && !outputs[0][mid_at].empty();
-    const bool ema = !outputs[0][ema_at].empty();
-    for (std::size_t k = 0; k < W; ++k) {
-        ensure(outputs[k].size() == D && outputs[k][0].size() == steps, "cascade: output windows of another length");
-        ensure(inputs[Shared ? 0 : k][0].size() == steps, "cascade: input window of another length");
-        if constexpr (D == 3)
-            ensure(outputs[k][mid_at].size() == (mid ? steps : 0), "cascade: optional output in some lanes only");
-        ensure(outputs[k][ema_at].size() == (ema ? steps : 0), "cascade: optional output in some lanes only");
+// Advances lanes [0, W) of kernel k by `steps` steps: whole blocks of V
+// steps staggered, G packs of V lanes per pass, the rest lane by lane.
+template <std::size_t W, std::size_t V, std::size_t G, class K>
+void run_staggered(const K& k, std::size_t steps) {
+    static_assert(W % (V * G) == 0);
+    const std::size_t blocks = steps / V;
+    if (blocks > 0)
+        for (std::size_t lane = 0; lane < W; lane += V * G) staggered_pass<V, G>(k, lane, blocks);
+    const std::size_t done = blocks * V;
+    if (done < steps) {
+        K rest = k;
+        for (auto& p : rest.in) p += done;
+        for (auto& o : rest.out)
+            for (auto& p : o) p += done;
+        lp::run_chains<W, 1>(rest, steps - done);
     }
-    for (std::size_t g = 0; g < W; g += G) {
-        Windows<G> w;
-        std::array<std::array<double, G>, D> st;
-        std::array<double, G> a, b;
-        for (std::size_t k = 0; k < G; ++k) {
-            w.in[k] = inputs[Shared ? 0 : g + k][0].data();
-            w.top[k] = outputs[g + k][0].data();
-            if (mid) w.mid[k] = outputs[g + k][mid_at].data();
-            if (ema) w.ema[k] = outputs[g + k][ema_at].data();
-            for (std::size_t s = 0; s < D; ++s) st[s][k] = stage[s][g + k];
-            a[k] = alpha[g + k];
-            b[k] = beta[g + k];
+}
+
+// First input position of the cascade of k stages (k = 1: the EMA, which
+// starts one position later than the chain's (p - 1) steps).
+constexpr std::uint64_t first_position(std::uint64_t k, std::uint64_t p) { return k == 1 ? p : k * (p - 1); }
+
+// The lane spec of a cascade. C describes it:
+//   static constexpr std::size_t stages;          // 2 or 3
+//   using Lane, State;                            // the running values, the returned state
+//   template <std::size_t W> using Simd;          // the lane form of W running values
+//   template <std::size_t W> static std::array<double*, stages> stage_values(Simd<W>&);
+//   static smoothing::Multipliers multipliers(std::uint64_t period);   // for a period >= 1
+//   template <class P> static P step(P prev, P alpha, P beta, P x);    // one smoothing step
+//   template <class P> static P top(const P (&e)[stages]);             // the indicator's value
+//   template <class P> static P mid(const P (&e)[stages]);             // three stages: DEMA
+//   static std::uint64_t min_len(std::uint64_t period);
+//   // The single-series warm-up through position stages * (p - 1) - 1 (position
+//   // 0 for period 1), writing the optional outputs it reaches.
+//   static Lane init_state(common::Slice x, std::uint64_t period, std::uint64_t steady,
+//                          common::Outputs& outputs);
+//   // The single-series steady step of x[0 .. n) (optional outputs null when
+//   // not written).
+//   static void run(const double* x, std::size_t n, Lane&, double* top, double* mid, double* ema,
+//                   double alpha, double beta);
+//   static State finish(Lane&&, const Params&);
+// Optional output k of the lane windows (1 <= k < stages) is the cascade of
+// stages - k stages, selected by index stages - 1 - k of the selection.
+template <class C>
+struct Driver {
+    static constexpr std::size_t D = C::stages;
+    static constexpr std::size_t inputs = 1;
+    using State = typename C::State;
+    using Lane = typename C::Lane;
+    using Params = cascade::Params;
+    // The period is tested before any length.
+    static constexpr bool range_first = true;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        const std::uint64_t p = math::to_period(o[0]);
+        return Params{p, p ? C::multipliers(p) : smoothing::Multipliers{0.0, 0.0}};
+    }
+    static std::uint64_t min_len(const Params& p) { return C::min_len(p.period); }
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+
+    // The lanes start at position D (p - 1), where output k's slot is
+    // D (p - 1) - first_position(D - k) ahead of the top output's. Period 1
+    // steps its seed position once more here (as the single-series path
+    // does), so its lanes start at position 1, whose EMA slot is one behind
+    // the top slot.
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
+        const common::Slice x = in[0];
+        const std::uint64_t n = x.size();
+        const std::uint64_t start = D * (p.period - 1);
+        lanes::Seed<Lane> s;
+        s.outputs.resize(D);
+        s.outputs[0].resize(n - start);
+        for (std::size_t k = 1; k < D; ++k) {
+            const std::uint64_t first = first_position(D - k, p.period);
+            if (sel.get(D - 1 - k)) s.outputs[k].resize(n - first);
+            s.out_shift[k] = static_cast<std::int64_t>(start) - static_cast<std::int64_t>(first);
         }
+        s.lane = C::init_state(x, p.period, n - start, s.outputs);
+        if (p.period == 1) {
+            double* mid = D == 3 && !s.outputs[1].empty() ? s.outputs[1].data() : nullptr;
+            C::run(x.data(), 1, s.lane, s.outputs[0].data(), mid, nullptr, p.multipliers[0], p.multipliers[1]);
+            s.in_pos = 1;
+            s.out_pos = 1;
+        } else {
+            s.in_pos = start;
+        }
+        return s;
+    }
+
+    template <std::size_t W, bool Shared, bool Mid, bool Ema>
+    static void run_kernel(const lanes::Batch<W, Lane, Params>& b, const std::array<double*, D>& stages) {
+        Kernel<C, W, Shared, Mid, Ema> k;
+        for (std::size_t j = 0; j < k.M; ++j) {
+            k.alpha[j] = b.params[j]->multipliers[0];
+            k.beta[j] = b.params[j]->multipliers[1];
+        }
+        for (std::size_t j = 0; j < std::size(k.in); ++j) k.in[j] = b.inputs[j][0].data();
+        for (std::size_t j = 0; j < W; ++j) {
+            std::size_t o = 0;
+            k.out[o++][j] = b.outputs[j][0].data();
+            if constexpr (Mid) k.out[o++][j] = b.outputs[j][1].data();
+            if constexpr (Ema) k.out[o++][j] = b.outputs[j][D - 1].data();
+        }
+        for (std::size_t s = 0; s < D; ++s) k.stage[s] = stages[s];
+        constexpr std::size_t V = W < lp::chain_width ? W : lp::chain_width;
+        if constexpr (V == 1) {
+            lp::run_chains<W>(k, b.steps);
+        } else {
+            // Packs per pass: two where the carries and the staggered stage
+            // values leave room in the registers; one for three stages with
+            // an optional output, whose extra transposes and stores then bind
+            // (two measured a fifth slower there).
+            constexpr std::size_t G0 = D == 3 && (Mid || Ema) ? 1 : 2;
+            constexpr std::size_t G = W / V < G0 ? W / V : G0;
+            run_staggered<W, V, G>(k, b.steps);
+        }
+    }
+
+    // W lanes, each over its own series (Shared false) or all over lane 0's
+    // window of the one series (Shared true: the scheduler keeps the running
+    // option sets at one position). The windows must agree: every input
+    // window (lane 0's alone when Shared) and top window hold `steps`
+    // values, and each optional output is requested in all lanes or in none.
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        const std::size_t steps = b.steps;
+        const bool mid = D == 3 && !b.outputs[0][1].empty();
+        const bool ema = !b.outputs[0][D - 1].empty();
+        for (std::size_t k = 0; k < W; ++k) {
+            ensure(b.outputs[k].size() == D && b.outputs[k][0].size() == steps,
+                   "cascade: output windows of another length");
+            ensure(b.inputs[Shared ? 0 : k][0].size() == steps, "cascade: input window of another length");
+            if constexpr (D == 3)
+                ensure(b.outputs[k][1].size() == (mid ? steps : 0), "cascade: optional output in some lanes only");
+            ensure(b.outputs[k][D - 1].size() == (ema ? steps : 0), "cascade: optional output in some lanes only");
+            // One option set for a multi-series run.
+            if constexpr (!Shared) ensure(b.params[k] == b.params[0], "cascade: lanes of another option set");
+        }
+        auto s = C::template Simd<W>::create(b.lanes);
+        const std::array<double*, D> stages = C::template stage_values<W>(s);
         if constexpr (D == 3) {
             if (mid && ema)
-                advance<D, G, Shared, true, true>(w, st, a, b, steps);
+                run_kernel<W, Shared, true, true>(b, stages);
             else if (mid)
-                advance<D, G, Shared, true, false>(w, st, a, b, steps);
+                run_kernel<W, Shared, true, false>(b, stages);
         }
         if (!mid && ema)
-            advance<D, G, Shared, false, true>(w, st, a, b, steps);
+            run_kernel<W, Shared, false, true>(b, stages);
         else if (!mid)
-            advance<D, G, Shared, false, false>(w, st, a, b, steps);
-        for (std::size_t k = 0; k < G; ++k)
-            for (std::size_t s = 0; s < D; ++s) stage[s][g + k] = st[s][k];
+            run_kernel<W, Shared, false, false>(b, stages);
+        s.write_states(b.lanes);
     }
-}
+    template <std::size_t W>
+    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
+        run<W, false>(b);
+    }
+    template <std::size_t W>
+    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
+        run<W, true>(b);
+    }
+
+    static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {
+        return C::finish(std::move(lane), p);
+    }
+};
 
 }  // namespace kelvox::indicators::simd_indicators::cascade

@@ -3,7 +3,9 @@
 // lane for lane the single-series results at every lane count (1 to 16),
 // every pack width (1, 2, and 4 where the target has AVX) and step counts
 // around the block size, with lanes of different periods, histories and
-// values. The ATR kernels keep the lane true-range rule on awkward bars.
+// values. The EMA cascades likewise, through their lane specs and with their
+// stages staggered at every pass size, for every selection of optional
+// outputs. The ATR kernels keep the lane true-range rule on awkward bars.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,18 +16,22 @@
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/atr/atr_simd.hpp"
+#include "indicators/dema/dema_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/natr/natr.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
+#include "indicators/tema/tema_lanes.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
 #include "indicators/wma/wma_simd.hpp"
 #include "kernels/lane_packs.hpp"
+#include "kernels/cascade_lanes.hpp"
 #include "kernels/lane_chains.hpp"
 #include "kernels/smoothing_lanes.hpp"
+#include "lanes/road_train.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -322,6 +328,137 @@ void atr_kernels(std::size_t steps) {
     }
 }
 
+// The stage values of a cascade's running state.
+std::vector<double> stage_values(const dema::State& s) { return {s.ema1, s.ema2}; }
+std::vector<double> stage_values(const tema::State& s) { return {s.dema_state.ema1, s.dema_state.ema2, s.ema3}; }
+dema::State cascade_state(const dema::State*, const double* e) { return {e[0], e[1]}; }
+tema::State cascade_state(const tema::State*, const double* e) { return {{e[0], e[1]}, e[2]}; }
+
+// Lane k's series for the cascades: the chain kernels' series with signed
+// zeros and a huge value in some lanes.
+std::vector<double> cascade_series(std::size_t k, std::size_t steps) {
+    std::vector<double> x = lane_series(k, 0, steps);
+    if (k % 3 == 1 && x.size() > 3) x[1] = -0.0, x[2] = 0.0;
+    if (k % 4 == 2 && x.size() > 5) x[x.size() - 3] = 1e308;
+    return x;
+}
+
+// The cascade lanes (DEMA, TEMA) of one scheduler batch against the
+// single-series steady step, lane by lane: over their own series with one
+// option set (Shared false) or over one series with an option set per lane,
+// for the optional outputs selected by `sel` (bit k: optional output k + 1).
+// `stagger` runs the kernel with its stages staggered, G packs of V lanes per
+// pass, instead of through the lane spec.
+template <class Driver, class C, std::size_t W, bool Shared>
+void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*, std::size_t) = nullptr) {
+    namespace rt = simd_indicators::road_train;
+    namespace cs = simd_indicators::cascade;
+    constexpr std::size_t D = C::stages;
+    using Lane = typename C::Lane;
+    std::vector<std::vector<double>> x(W), out(W * D);
+    std::array<std::array<rt::InWindow, 1>, W> ins;
+    std::array<std::array<rt::OutWindow, D>, W> outs;
+    rt::LaneInputs<W> inputs;
+    rt::LaneOutputs<W> outputs;
+    std::array<Lane, W> lanes, start;
+    rt::LaneStates<Lane, W> states;
+    std::array<cs::Params, W> params;
+    rt::LaneParams<cs::Params, W> param_ptrs;
+    for (std::size_t j = 0; j < W; ++j) {
+        x[j] = cascade_series(Shared ? 2 : j, steps);
+        ins[j][0] = rt::InWindow(x[j].data(), steps);
+        inputs[j] = ins[j];
+        for (std::size_t o = 0; o < D; ++o) {
+            const bool on = o == 0 || (sel >> (o - 1)) & 1;
+            out[j * D + o].assign(on ? steps : 0, -7.0);
+            outs[j][o] = rt::OutWindow(out[j * D + o]);
+        }
+        outputs[j] = outs[j];
+        double e[D];
+        for (std::size_t s = 0; s < D; ++s) e[s] = 30.0 + double(j) + 0.25 * double(s);
+        lanes[j] = start[j] = cascade_state(&lanes[j], e);
+        states[j] = &lanes[j];
+        params[j] = *Driver::parse(std::vector<double>{double(Shared ? lane_period(j) : 6)});
+        param_ptrs[j] = Shared ? &params[j] : &params[0];
+    }
+    const lanes::Batch<W, Lane, cs::Params> b{inputs, outputs, states, param_ptrs, steps};
+    if (stagger)
+        stagger(&b, steps);
+    else if constexpr (Shared)
+        Driver::template run_options<W>(b);
+    else
+        Driver::template run_assets<W>(b);
+    for (std::size_t j = 0; j < W; ++j) {
+        const auto& m = param_ptrs[j]->multipliers;
+        std::vector<double> want[D];
+        for (std::size_t o = 0; o < D; ++o) want[o].assign(out[j * D + o].size(), -7.0);
+        Lane lane = start[j];
+        const auto at = [&](std::size_t o) { return want[o].empty() ? nullptr : want[o].data(); };
+        C::run(x[j].data(), steps, lane, want[0].data(), D == 3 ? at(1) : nullptr, at(D - 1), m[0], m[1]);
+        for (std::size_t o = 0; o < D; ++o) CHECK(same(out[j * D + o], want[o]));
+        const std::vector<double> got = stage_values(lanes[j]), end = stage_values(lane);
+        for (std::size_t s = 0; s < D; ++s) CHECK(alike(got[s], end[s]));
+    }
+}
+
+// The staggered kernel of a batch with explicit pack width and packs per
+// pass (the lane spec picks one of each for the target).
+template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G>
+void stagger_batch(const void* batch, std::size_t steps) {
+    namespace cs = simd_indicators::cascade;
+    constexpr std::size_t D = C::stages;
+    const auto& b = *static_cast<const lanes::Batch<W, typename C::Lane, cs::Params>*>(batch);
+    auto s = C::template Simd<W>::create(b.lanes);
+    const auto stages = C::template stage_values<W>(s);
+    cs::Kernel<C, W, Shared, Mid, Ema> k;
+    for (std::size_t j = 0; j < k.M; ++j) {
+        k.alpha[j] = b.params[j]->multipliers[0];
+        k.beta[j] = b.params[j]->multipliers[1];
+    }
+    for (std::size_t j = 0; j < std::size(k.in); ++j) k.in[j] = b.inputs[j][0].data();
+    for (std::size_t j = 0; j < W; ++j) {
+        std::size_t o = 0;
+        k.out[o++][j] = b.outputs[j][0].data();
+        if constexpr (Mid) k.out[o++][j] = b.outputs[j][1].data();
+        if constexpr (Ema) k.out[o++][j] = b.outputs[j][D - 1].data();
+    }
+    for (std::size_t i = 0; i < D; ++i) k.stage[i] = stages[i];
+    cs::run_staggered<W, V, G>(k, steps);
+    s.write_states(b.lanes);
+}
+
+template <class Driver, class C, std::size_t W>
+void cascade_lanes(std::size_t steps) {
+    constexpr std::size_t D = C::stages;
+    for (unsigned sel = 0; sel < (1u << (D - 1)); ++sel) {
+        cascade_batch<Driver, C, W, false>(steps, sel);
+        cascade_batch<Driver, C, W, true>(steps, sel);
+    }
+}
+
+// Both pass sizes at pack width V, for every selection of optional outputs.
+template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared>
+void staggered_lanes(std::size_t steps) {
+    if constexpr (W % (V * G) == 0 && V <= lp::native_width) {
+        cascade_batch<Driver, C, W, Shared>(steps, 0, stagger_batch<C, W, Shared, false, false, V, G>);
+        cascade_batch<Driver, C, W, Shared>(steps, C::stages == 3 ? 2 : 1, stagger_batch<C, W, Shared, false, true, V, G>);
+        if constexpr (C::stages == 3) {
+            cascade_batch<Driver, C, W, Shared>(steps, 1, stagger_batch<C, W, Shared, true, false, V, G>);
+            cascade_batch<Driver, C, W, Shared>(steps, 3, stagger_batch<C, W, Shared, true, true, V, G>);
+        }
+    }
+}
+
+template <class Driver, class C>
+void staggered_passes(std::size_t steps) {
+    staggered_lanes<Driver, C, 2, 2, 1, false>(steps);
+    staggered_lanes<Driver, C, 4, 2, 2, true>(steps);
+    staggered_lanes<Driver, C, 8, 2, 1, true>(steps);
+    staggered_lanes<Driver, C, 16, 2, 2, false>(steps);
+    staggered_lanes<Driver, C, 4, 4, 1, false>(steps);
+    staggered_lanes<Driver, C, 16, 4, 2, true>(steps);
+}
+
 template <std::size_t W, std::size_t V>
 void every_kernel(std::size_t steps) {
     smoothing_lanes<ema::EmaDriver, W, V>(steps, ema::run);
@@ -359,5 +496,24 @@ TEST(chain_kernels_equal_single_series_at_every_width) {
         every_lane_count<1>(steps);
         every_lane_count<2>(steps);
         every_lane_count<4>(steps);
+    }
+}
+
+TEST(cascade_lanes_equal_single_series_at_every_width) {
+    // Staggered by blocks of the pack width: none, fewer blocks than stages,
+    // a tail after whole blocks.
+    for (std::size_t steps : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17, 33, 130}) {
+        cascade_lanes<dema::DemaDriver, dema::Cascade, 1>(steps);
+        cascade_lanes<dema::DemaDriver, dema::Cascade, 2>(steps);
+        cascade_lanes<dema::DemaDriver, dema::Cascade, 4>(steps);
+        cascade_lanes<dema::DemaDriver, dema::Cascade, 8>(steps);
+        cascade_lanes<dema::DemaDriver, dema::Cascade, 16>(steps);
+        cascade_lanes<tema::TemaDriver, tema::Cascade, 1>(steps);
+        cascade_lanes<tema::TemaDriver, tema::Cascade, 2>(steps);
+        cascade_lanes<tema::TemaDriver, tema::Cascade, 4>(steps);
+        cascade_lanes<tema::TemaDriver, tema::Cascade, 8>(steps);
+        cascade_lanes<tema::TemaDriver, tema::Cascade, 16>(steps);
+        staggered_passes<dema::DemaDriver, dema::Cascade>(steps);
+        staggered_passes<tema::TemaDriver, tema::Cascade>(steps);
     }
 }

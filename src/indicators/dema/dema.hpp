@@ -16,6 +16,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/lane_packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::dema {
@@ -23,8 +24,13 @@ namespace kelvox::indicators::dema {
 inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
-// The DEMA value of a pair of smoothed values: one rounding.
-inline double combine(double ema1, double ema2) { return std::fma(ema1, 2.0, -ema2); }
+// The DEMA value of a pair of smoothed values: one rounding. D is double, or
+// a lane pack combining several series at once (the same operation per lane).
+template <class D>
+inline D combine(D ema1, D ema2) {
+    namespace lp = kernels::lane_packs;
+    return lp::fma(ema1, lp::broadcast<lp::lanes_of<D>>(2.0), -ema2);
+}
 
 // 2p - 1, the shortest series a period accepts; saturates, so a period whose
 // double would wrap asks for more data than any series holds.

@@ -17,6 +17,7 @@
 #include "indicators/dema/dema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/lane_packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::tema {
@@ -25,7 +26,13 @@ inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
 // The TEMA value of three smoothed values: fma(ema1, 3, fma(ema2, -3, ema3)).
-inline double combine(double ema1, double ema2, double ema3) { return std::fma(ema1, 3.0, std::fma(ema2, -3.0, ema3)); }
+// D is double or a lane pack, as for dema::combine.
+template <class D>
+inline D combine(D ema1, D ema2, D ema3) {
+    namespace lp = kernels::lane_packs;
+    constexpr std::size_t V = lp::lanes_of<D>;
+    return lp::fma(ema1, lp::broadcast<V>(3.0), lp::fma(ema2, lp::broadcast<V>(-3.0), ema3));
+}
 
 // 3p - 2, the shortest series a period accepts; saturates.
 constexpr std::uint64_t min_len(std::uint64_t p) { return p > (math::u64_max - 2) / 3 ? math::u64_max : 3 * p - 2; }

@@ -1,7 +1,8 @@
-// TEMA over N series or N periods at once on the lane runners. Each unit is
-// warmed up by the single-series warm-up; the steady phase runs in lanes,
-// every lane doing exactly the single-series step, so each unit gets the bits
-// a single-series call gives.
+// TEMA over N series or N periods at once on the lane runners (the cascade
+// lanes of kernels/cascade_lanes.hpp with three stages). Each unit is warmed
+// up by the single-series warm-up; the steady phase runs in lanes, every
+// lane doing exactly the single-series step, so each unit gets the bits a
+// single-series call gives.
 //
 // On these paths index 0 of the optional-output selection asks for EMA and
 // index 1 for DEMA (the single-series paths read them the other way round);
@@ -9,101 +10,57 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
+#include "indicators/dema/dema.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/tema/tema.hpp"
 #include "indicators/tema/tema_simd.hpp"
 #include "kernels/cascade_lanes.hpp"
-#include "kernels/smoothing_lanes.hpp"
-#include "lanes/runner.hpp"
 
 namespace kelvox::indicators::tema {
 
-// The lane description of TEMA: the lane state is the chain of three EMAs.
-struct TemaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+// TEMA as a cascade: the lane state is the chain of three EMAs; outputs
+// [tema, dema, ema].
+struct Cascade {
+    static constexpr std::size_t stages = 3;
     using Lane = tema::State;
-    // The period and (alpha, 1 - alpha), as the exponential smoothings keep them.
-    using Params = simd_indicators::smoothing::Params;
-    // The period is tested before any length.
-    static constexpr bool range_first = true;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? ema::multipliers_for(p) : std::array<double, 2>{0.0, 0.0}};
-    }
-    static std::uint64_t min_len(const Params& p) { return tema::min_len(p.period); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
-
-    // Outputs [tema, dema, ema]. The lanes start at position 3p - 3, where
-    // the DEMA slot is p - 1 and the EMA slot 2p - 3 ahead of the TEMA slot.
-    // Period 1 steps its seed position once more here (as the single-series
-    // path does), so its lanes start at position 1, whose EMA slot is one
-    // behind the TEMA slot.
-    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
-        const common::Slice x = in[0];
-        const std::uint64_t n = x.size();
-        const std::uint64_t m = n - 3 * p.period + 3;
-        lanes::Seed<Lane> s;
-        s.outputs.resize(3);
-        s.outputs[0].resize(m);
-        if (sel.get(1)) s.outputs[1].resize(n - 2 * p.period + 2);
-        if (sel.get(0)) s.outputs[2].resize(n - p.period);
-        s.lane = tema::State::init_state(x, p.period, m, s.outputs[1], s.outputs[2]);
-        if (p.period == 1) {
-            const std::span<double> dema_out(s.outputs[1]);
-            cycle_tema(x.first(1), s.lane, std::span<double>(s.outputs[0]).first(1),
-                       dema_out.empty() ? dema_out : dema_out.first(1), {}, p.multipliers[0], p.multipliers[1]);
-            s.in_pos = 1;
-            s.out_pos = 1;
-            s.out_shift[2] = -1;
-        } else {
-            s.in_pos = 3 * p.period - 3;
-            s.out_shift[1] = static_cast<std::int64_t>(p.period - 1);
-            s.out_shift[2] = static_cast<std::int64_t>(2 * p.period - 3);
-        }
-        return s;
-    }
-
-    // W lanes, each over its own series (Shared false) or all over lane 0's
-    // window of the one series (Shared true).
-    template <std::size_t W, bool Shared>
-    static void step(const lanes::Batch<W, Lane, Params>& b) {
-        if constexpr (W == 1) {
-            const auto& out = b.outputs[0];
-            ensure(b.inputs[0][0].size() == b.steps && out[0].size() == b.steps, "tema: windows of another length");
-            const auto& m = b.params[0]->multipliers;
-            cycle_tema(b.inputs[0][0], *b.lanes[0], out[0], out[1], out[2], m[0], m[1]);
-        } else {
-            auto s = tema_simd::SimdState<W>::create(b.lanes);
-            std::array<double, W> alpha, beta;
-            for (std::size_t k = 0; k < W; ++k) {
-                alpha[k] = b.params[k]->multipliers[0];
-                beta[k] = b.params[k]->multipliers[1];
-            }
-            simd_indicators::cascade::run<3, W, Shared>(b.inputs, b.outputs, {&s.ema1[0], &s.ema2[0], &s.ema3[0]}, alpha,
-                                                beta, b.steps);
-            s.write_states(b.lanes);
-        }
-    }
+    using State = IndicatorState;
     template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        step<W, false>(b);
-    }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        step<W, true>(b);
-    }
+    using Simd = tema_simd::SimdState<W>;
 
-    static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {
+    template <std::size_t W>
+    static std::array<double*, 3> stage_values(Simd<W>& s) {
+        return {&s.ema1[0], &s.ema2[0], &s.ema3[0]};
+    }
+    static std::array<double, 2> multipliers(std::uint64_t p) { return ema::multipliers_for(p); }
+    template <class P>
+    static P step(P prev, P alpha, P beta, P x) {
+        return ema::step(prev, alpha, beta, x);
+    }
+    template <class P>
+    static P top(const P (&e)[3]) {
+        return combine(e[0], e[1], e[2]);
+    }
+    template <class P>
+    static P mid(const P (&e)[3]) {
+        return dema::combine(e[0], e[1]);
+    }
+    static std::uint64_t min_len(std::uint64_t p) { return tema::min_len(p); }
+    static Lane init_state(common::Slice x, std::uint64_t p, std::uint64_t steady, common::Outputs& o) {
+        return Lane::init_state(x, p, steady, o[1], o[2]);
+    }
+    static void run(const double* x, std::size_t n, Lane& lane, double* top, double* mid, double* ema, double alpha,
+                    double beta) {
+        const auto window = [n](double* p) { return p ? std::span<double>(p, n) : std::span<double>(); };
+        cycle_tema(std::span<const double>(x, n), lane, window(top), window(mid), window(ema), alpha, beta);
+    }
+    static IndicatorState finish(Lane&& lane, const simd_indicators::cascade::Params& p) {
         return IndicatorState{lane, p.multipliers};
     }
 };
+
+struct TemaDriver : simd_indicators::cascade::Driver<Cascade> {};
 
 }  // namespace kelvox::indicators::tema
 

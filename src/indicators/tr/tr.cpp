@@ -11,7 +11,14 @@ namespace kelvox::indicators::tr {
 namespace {
 [[gnu::noinline]] void true_range_run(const double* high, const double* low, const double* prev_close,
                                       std::size_t count, double* out) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = atr::true_range(high[i], low[i], prev_close[i]);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        atr::detail::fetch(high + i, 128);
+        atr::detail::fetch(low + i, 128);
+        atr::detail::fetch(prev_close + i, 128);
+        for (std::size_t j = i; j < i + 8; ++j) out[j] = atr::true_range(high[j], low[j], prev_close[j]);
+    }
+    for (; i < count; ++i) out[i] = atr::true_range(high[i], low[i], prev_close[i]);
 }
 }  // namespace
 

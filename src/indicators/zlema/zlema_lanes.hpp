@@ -4,62 +4,61 @@
 // step, so each unit gets the bits a single-series call gives.
 #pragma once
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
 #include "indicators/zlema/zlema.hpp"
-#include "indicators/zlema/zlema_simd.hpp"
-#include "kernels/lane_blocks.hpp"
+#include "kernels/lane_chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::zlema {
 
-// G lanes (G / 2 pairs) over their own windows: x[k] points at lane k's
-// new values, y[k] at the values lag positions earlier. Pairs of lanes share
-// two-lane vectors, two steps at a time (the block transposes), each lane doing exactly the
-// single-series step; two pairs interleaved cover the latency of the fused
-// step. A leaf function, so the running values stay in registers.
-template <std::size_t G>
-[[gnu::noinline]] void pairs_step(const std::array<const double*, G>& x, const std::array<const double*, G>& y,
-                                  const std::array<double*, G>& out, std::array<double, G>& z,
-                                  const std::array<double, G>& per, const std::array<double, G>& alpha,
-                                  std::size_t steps) {
-    using V2 = math::LaneVector<2>;
-    constexpr std::size_t P = G / 2;
-    std::array<V2, P> v, pr, al;
-    for (std::size_t j = 0; j < P; ++j) {
-        v[j] = V2(z[2 * j], z[2 * j + 1]);
-        pr[j] = V2(per[2 * j], per[2 * j + 1]);
-        al[j] = V2(alpha[2 * j], alpha[2 * j + 1]);
-    }
-    const auto step = [](const V2& prev, const V2& pr, const V2& al, const V2& xi, const V2& yi) {
-        return math::fma(prev, pr, al * (xi + (xi - yi)));
+namespace lp = kernels::lane_packs;
+
+// W lanes over their own windows as a chain kernel: lane k reads its new
+// values at x[k] and the values `lag` positions earlier at y[k]. The
+// de-lagged input alpha * (x + (x - y)) needs no chain and is formed along
+// time before the transpose; the chain is the fused step alone.
+template <std::size_t W>
+struct ZlemaKernel {
+    static constexpr std::size_t ins = 1, outs = 1;
+    static constexpr std::size_t streams = 3;  // new values, lagged values, outputs
+    const double* x[W];
+    const double* y[W];
+    double* out[W];
+    double* z[W];
+    double per[W], alpha[W];
+
+    template <std::size_t V>
+    struct Carry {
+        lp::Pack<V> z, per;
     };
-    std::size_t i = 0;
-    for (; i + 2 <= steps; i += 2) {
-#pragma GCC unroll 8
-        for (std::size_t j = 0; j < P; ++j) {
-            const auto [x0, x1] = lane_blocks::load_2x2(x[2 * j] + i, x[2 * j + 1] + i);
-            const auto [y0, y1] = lane_blocks::load_2x2(y[2 * j] + i, y[2 * j + 1] + i);
-            const V2 z0 = step(v[j], pr[j], al[j], x0, y0);
-            v[j] = step(z0, pr[j], al[j], x1, y1);
-            lane_blocks::store_2x2(out[2 * j] + i, out[2 * j + 1] + i, z0, v[j]);
-        }
+    template <std::size_t V>
+    Carry<V> gather(std::size_t lane) const {
+        return {lp::make_pack<V>([&](std::size_t k) { return *z[lane + k]; }),
+                lp::make_pack<V>([&](std::size_t k) { return per[lane + k]; })};
     }
-    if (i < steps)
-        for (std::size_t j = 0; j < P; ++j) {
-            v[j] = step(v[j], pr[j], al[j], lane_blocks::load_lanes(x[2 * j] + i, x[2 * j + 1] + i),
-                        lane_blocks::load_lanes(y[2 * j] + i, y[2 * j + 1] + i));
-            lane_blocks::store_lanes(out[2 * j] + i, out[2 * j + 1] + i, v[j]);
-        }
-    for (std::size_t j = 0; j < P; ++j) {
-        z[2 * j] = v[j][0];
-        z[2 * j + 1] = v[j][1];
+    template <std::size_t V>
+    void scatter(std::size_t lane, const Carry<V>& c) const {
+        for (std::size_t k = 0; k < V; ++k) *z[lane + k] = lp::lane<V>(c.z, k);
     }
-}
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&m)[1]) const {
+        const lp::Pack<V> xi = lp::load<V>(x[lane] + i), yi = lp::load<V>(y[lane] + i);
+        m[0] = lp::broadcast<V>(alpha[lane]) * (xi + (xi - yi));
+    }
+    template <std::size_t V>
+    void step(Carry<V>& c, const lp::Pack<V> (&m)[1], lp::Pack<V> (&o)[1]) const {
+        c.z = lp::fma(c.z, c.per, m[0]);
+        o[0] = c.z;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&o)[1]) const {
+        lp::store<V>(out[lane] + i, o[0]);
+    }
+};
 
 // The lane description of ZLEMA: the lane state is the running record.
 struct ZlemaDriver {
@@ -88,37 +87,22 @@ struct ZlemaDriver {
     }
 
     // Each lane reads its own window: `lag` history values, then the step's
-    // new values. One lane runs the single-series step; more run in pairs,
-    // two pairs per kernel call.
+    // new values.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        for (std::size_t k = 0; k < W; ++k)
-            ensure(b.inputs[k][0].size() == b.params[k]->lag + b.steps && b.outputs[k][0].size() == b.steps,
+        ZlemaKernel<W> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            ensure(b.inputs[j][0].size() == b.params[j]->lag + b.steps && b.outputs[j][0].size() == b.steps,
                    "zlema: windows of another length");
-        if constexpr (W == 1) {
-            Lane& st = *b.lanes[0];
-            st.zlema = advance(b.inputs[0][0].data(), b.outputs[0][0].data(), b.steps, b.params[0]->lag, st.per,
-                               st.multiplier, st.zlema);
-        } else {
-            auto s = zlema_simd::SimdState<W>::create(b.lanes);
-            constexpr std::size_t G = W < 4 ? W : 4;
-            for (std::size_t g = 0; g < W; g += G) {
-                std::array<const double*, G> x, y;
-                std::array<double*, G> out;
-                std::array<double, G> z, per, alpha;
-                for (std::size_t j = 0; j < G; ++j) {
-                    y[j] = b.inputs[g + j][0].data();
-                    x[j] = y[j] + b.params[g + j]->lag;
-                    out[j] = b.outputs[g + j][0].data();
-                    z[j] = s.zlema[g + j];
-                    per[j] = s.per[g + j];
-                    alpha[j] = s.multiplier[g + j];
-                }
-                pairs_step<G>(x, y, out, z, per, alpha, b.steps);
-                for (std::size_t j = 0; j < G; ++j) s.zlema[g + j] = z[j];
-            }
-            s.write_states(b.lanes);
+            Lane& st = *b.lanes[j];
+            k.y[j] = b.inputs[j][0].data();
+            k.x[j] = k.y[j] + b.params[j]->lag;
+            k.out[j] = b.outputs[j][0].data();
+            k.z[j] = &st.zlema;
+            k.per[j] = st.per;
+            k.alpha[j] = st.multiplier;
         }
+        lp::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& lane) {
