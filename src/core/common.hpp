@@ -38,9 +38,10 @@ inline constexpr std::size_t small_block_bytes = 128;
 inline constexpr std::size_t small_blocks_per_thread = 64;
 inline constexpr std::size_t large_block_bytes = std::size_t{256} << 10;
 // The cache keeps at most this many freed large blocks and bytes (a block
-// that alone is larger is never kept); the oldest go first.
-inline constexpr std::size_t cache_max_blocks = 32;
-inline constexpr std::size_t cache_max_bytes = std::size_t{128} << 20;
+// that alone is larger is never kept); the oldest go first. Enough for the
+// outputs of one 16-lane call over 1e6 points with two outputs per lane.
+inline constexpr std::size_t cache_max_blocks = 64;
+inline constexpr std::size_t cache_max_bytes = std::size_t{256} << 20;
 
 // At least `bytes` bytes, 64-byte aligned when large; throws std::bad_alloc.
 void* allocate(std::size_t bytes);

@@ -16,12 +16,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 
 #include "core/internal_error.hpp"
 #include "kernels/lag_window.hpp"
+#include "kernels/streamed_output.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::kernels::lag_lanes {
@@ -93,6 +95,11 @@ struct Driver {
         }
     }
 
+    // Whether long multi-option runs stream their blocks out: a gain where
+    // the map is a subtraction (a fifth at 1e6 points), a loss where it
+    // divides (the copy no longer hides behind the divisions).
+    static constexpr bool stream_blocks = false;
+
     // Positions per block: 16 KiB of the series, well inside the first-level
     // cache together with the older values the lanes pair them with.
     static constexpr std::size_t block = 2048;
@@ -108,11 +115,29 @@ struct Driver {
             p[k] = b.params[k]->period;
             ensure(b.inputs[k][0].size() == p[k] + b.steps, "lag lanes: window does not span the step");
         }
-        for (std::size_t from = 0; from < b.steps; from += block) {
-            const std::size_t to = std::min(b.steps, from + block);
-            for (std::size_t k = 0; k < W; ++k)
-                Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from));
+        if (!Self::stream_blocks || b.steps < streamed_output::stream_from) {
+            for (std::size_t from = 0; from < b.steps; from += block) {
+                const std::size_t to = std::min(b.steps, from + block);
+                for (std::size_t k = 0; k < W; ++k)
+                    Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from));
+            }
+            return;
         }
+        // Long runs of a cheap map: each block is computed into a buffer and
+        // streamed out, as a single long run would be (see streamed_output).
+        const std::unique_ptr<double[]> buffer(new double[K * block]);
+        for (std::size_t from = 0; from < b.steps; from += block) {
+            const std::size_t m = std::min(b.steps - from, block);
+            for (std::size_t k = 0; k < W; ++k) {
+                const Outs dst = at(b.outputs[k], from);
+                Outs tmp;
+                for (std::size_t j = 0; j < K; ++j) tmp[j] = dst[j] ? buffer.get() + j * block : nullptr;
+                Self::compute(b.inputs[k][0].data() + from, p[k], m, tmp);
+                for (std::size_t j = 0; j < K; ++j)
+                    if (dst[j]) streamed_output::stream_copy(dst[j], tmp[j], m);
+            }
+        }
+        streamed_output::fence();
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&&) { return State::create(in[0], p.period); }

@@ -67,6 +67,14 @@ inline void stream_copy(double* dst, const double* src, std::size_t m) {
 #endif
 }
 
+// Orders streamed stores before every later store: they are weakly
+// ordered, so a run that streamed must fence before its caller reads.
+inline void fence() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // Fills the K outputs `outs` at positions [0, count): `fill_run(first, m,
 // dst)` writes positions first .. first + m - 1 of output k to dst[k][0 ..
 // m - 1]. Calls come in order of position, so a fill may carry a running
@@ -89,9 +97,7 @@ void fill(const std::array<double*, K>& outs, std::size_t count, Fill&& fill_run
         fill_run(first, m, dst);
         for (std::size_t k = 0; k < K; ++k) stream_copy(outs[k] + first, dst[k], m);
     }
-#if defined(__SSE2__)
-    _mm_sfence();  // streamed stores are weakly ordered: publish them before the caller reads
-#endif
+    fence();
 }
 
 }  // namespace kelvox::kernels::streamed_output
