@@ -5,7 +5,7 @@
 // around the block size, with lanes of different periods, histories and
 // values. The EMA cascades likewise, through their lane specs and with their
 // stages staggered at every pass size, for every selection of optional
-// outputs.
+// outputs. The ATR kernels keep the lane true-range rule on awkward bars.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "check.hpp"
+#include "indicators/atr/atr.hpp"
+#include "indicators/atr/atr_lanes.hpp"
+#include "indicators/atr/atr_simd.hpp"
 #include "indicators/dema/dema_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
+#include "indicators/natr/natr.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
 #include "indicators/tema/tema_lanes.hpp"
@@ -226,6 +230,104 @@ void weighted_lanes(std::size_t steps) {
     }
 }
 
+// Bars of lane k with the awkward cases of the lane true range in some
+// lanes: a NaN high or low, high below low, signed zeros tied with the
+// previous close, infinities.
+struct LaneBars {
+    std::vector<double> h, l, c;
+};
+LaneBars lane_bars(std::size_t k, std::size_t steps) {
+    LaneBars b;
+    b.c = lane_series(k, 0, steps);
+    for (std::size_t i = 0; i < b.c.size(); ++i) {
+        const double spread = 0.5 + 0.25 * std::cos(0.9 * double(i) + double(k));
+        b.h.push_back(b.c[i] + spread);
+        b.l.push_back(b.c[i] - spread);
+    }
+    const std::size_t n = b.c.size();
+    if (k % 3 == 1 && n > 4) b.h[n / 2] = qnan;
+    if (k % 4 == 2 && n > 4) b.l[n / 3] = qnan;
+    if (k % 3 == 2 && n > 3) std::swap(b.h[n - 2], b.l[n - 2]);
+    if (k % 5 == 4 && n > 5) {
+        // Ties of opposite signs: high with the previous close, then low.
+        b.c[n - 5] = -0.0;
+        b.h[n - 4] = 0.0;
+        b.l[n - 4] = 0.0;
+        b.c[n - 4] = 0.0;
+        b.h[n - 3] = 1.0;
+        b.l[n - 3] = -0.0;
+    }
+    if (k % 6 == 5 && n > 6) b.l[n / 4] = -inf;
+    return b;
+}
+
+// ATR's lanes, with every output, against the lane step of one record at a
+// time: over their own bars, and over one lane's bars (the true ranges taken
+// once) with the multipliers of each lane's period.
+template <std::size_t W, std::size_t V>
+void atr_kernels(std::size_t steps) {
+    std::vector<LaneBars> bars;
+    for (std::size_t j = 0; j < W; ++j) bars.push_back(lane_bars(j, steps));
+    std::vector<std::vector<double>> natr(W, std::vector<double>(steps)), atrs = natr, trs = natr;
+    atr::State rec[W], start[W];
+    atr_lanes::SeriesKernel<W, true, true, true> k{};
+    for (std::size_t j = 0; j < W; ++j) {
+        start[j] = rec[j] = atr::State{1.0 + 0.5 * double(j), j % 4 == 3 ? qnan : bars[j].c[0] - 0.25};
+        k.value[j] = &rec[j].atr;
+        k.m[j] = atr::multipliers_for(lane_period(j))[0];
+        k.h[j] = atr::multipliers_for(lane_period(j))[1];
+        k.high[j] = bars[j].h.data();
+        k.low[j] = bars[j].l.data();
+        k.close[j] = bars[j].c.data();
+        k.first_pc[j] = rec[j].prev_close;
+        k.natr[j] = natr[j].data();
+        k.atr[j] = atrs[j].data();
+        k.tr[j] = trs[j].data();
+    }
+    lp::run_chains<W, V>(k, steps);
+
+    // One series for all lanes, its true ranges taken once: with ties and
+    // no NaN for an even step count, with a NaN high for an odd one.
+    const LaneBars one = lane_bars(steps % 2 ? 1 : 9, steps);
+    std::vector<double> row(steps + 1);
+    atr_lanes::true_ranges(one.h.data(), one.l.data(), one.c.data(), start[0].prev_close, steps, row.data());
+    std::vector<std::vector<double>> snatr(W, std::vector<double>(steps)), satr = snatr, str = snatr;
+    double shared_atr[W];
+    atr_lanes::SharedKernel<W, true, true, true> s{};
+    s.tr_row = row.data();
+    s.close = one.c.data();
+    for (std::size_t j = 0; j < W; ++j) {
+        shared_atr[j] = start[j].atr;
+        s.value[j] = &shared_atr[j];
+        s.m[j] = k.m[j];
+        s.h[j] = k.h[j];
+        s.natr[j] = snatr[j].data();
+        s.atr[j] = satr[j].data();
+        s.tr[j] = str[j].data();
+    }
+    lp::run_chains<W, V>(s, steps);
+
+    for (std::size_t j = 0; j < W; ++j) {
+        const auto m = math::LaneVector<1>(k.m[j]), h = math::LaneVector<1>(k.h[j]);
+        for (int shared = 0; shared < 2; ++shared) {
+            const LaneBars& b = shared ? one : bars[j];
+            atr_simd::SimdState<1> ref;
+            ref.atr = math::LaneVector<1>(start[j].atr);
+            ref.prev_close = math::LaneVector<1>(shared ? start[0].prev_close : start[j].prev_close);
+            bool ok = true;
+            for (std::size_t i = 0; i < steps; ++i) {
+                const double t = ref.step(math::LaneVector<1>(b.h[i]), math::LaneVector<1>(b.l[i]),
+                                          math::LaneVector<1>(b.c[i]), m, h)[0];
+                const double a = ref.atr[0];
+                ok = ok && alike((shared ? str : trs)[j][i], t) && alike((shared ? satr : atrs)[j][i], a) &&
+                     alike((shared ? snatr : natr)[j][i], natr::normalize(a, b.c[i]));
+            }
+            CHECK(ok);
+            CHECK(alike(shared ? shared_atr[j] : rec[j].atr, ref.atr[0]));
+        }
+    }
+}
+
 // The stage values of a cascade's running state.
 std::vector<double> stage_values(const dema::State& s) { return {s.ema1, s.ema2}; }
 std::vector<double> stage_values(const tema::State& s) { return {s.dema_state.ema1, s.dema_state.ema2, s.ema3}; }
@@ -364,6 +466,7 @@ void every_kernel(std::size_t steps) {
     sum_lanes<W, V>(steps);
     weighted_lanes<W, V, false>(steps);
     weighted_lanes<W, V, true>(steps);
+    atr_kernels<W, V>(steps);
 }
 
 template <std::size_t V>

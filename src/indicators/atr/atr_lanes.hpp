@@ -1,9 +1,16 @@
 // ATR over N series or N periods at once on the lane runners. Every unit is
 // seeded with the single-series warm-up (the mean form of the ATR record);
-// the steady state runs the lane step of atr_simd: the Wilder update in the
-// single-series order on the lane true range. On bars with low <= high and
-// neither NaN the lane true range is the single-series one, so every unit
-// gets the bits of a single-series call there.
+// the steady state runs the Wilder update in the single-series order on the
+// lane true range of atr_simd. On bars with low <= high and neither NaN the
+// lane true range is the single-series one, so every unit gets the bits of a
+// single-series call there.
+//
+// The steady state runs on the chain driver (kernels/lane_chains.hpp): the
+// chain is one fused multiply-add per step; the true range and its product
+// by 1 - m are work along time before it, the NATR scale and the stores
+// after it. Over assets each lane takes its bars' true ranges as it reads
+// them; over option sets, whose lanes read one series, the true ranges of a
+// chunk of bars are taken once for all lanes.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -14,12 +21,15 @@
 #include <span>
 #include <type_traits>
 
+#include "core/internal_error.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_simd.hpp"
+#include "kernels/lane_chains.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::atr_lanes {
+
+namespace lp = kernels::lane_packs;
 
 struct Params {
     std::uint64_t period = 0;
@@ -70,116 +80,151 @@ inline double* slots(const lanes::Batch<W, atr::State, Params>& b, std::size_t k
     if (o < 0) return nullptr;
     const std::span<double> w = b.outputs[k][static_cast<std::size_t>(o)];
     if (w.empty()) return nullptr;
+    ensure(w.size() >= b.steps, "atr lanes: output window shorter than the step");
     return shifted ? w.data() + (b.params[k]->period - 1) : w.data();
 }
 
-// Per lane, where the bar loop reads and writes (null: not written).
+// The lane true range of atr_simd::true_range on packs (or plain doubles):
+// NaN-ignoring maximum and minimum as compares and blends, the same
+// selections, so the same bits.
+template <class P>
+inline P true_range(P high, P low, P pc) {
+    const P hi = ((pc > high) | (high != high)) ? pc : high;
+    const P lo = ((pc < low) | (low != low)) ? pc : low;
+    return hi - lo;
+}
+
+// The same where no high or low is NaN: a NaN previous close fails every
+// compare in either form, so high and low stay; on a tie both forms keep
+// high (low), signed zeros included.
+template <class P>
+inline P plain_true_range(P high, P low, P pc) {
+    const P hi = pc > high ? pc : high;
+    const P lo = pc < low ? pc : low;
+    return hi - lo;
+}
+
+// The true ranges of `len` bars of one series into out[0 .. len): bar t
+// against close[t - 1], bar 0 against pc0. Along time, V bars per
+// instruction: first in the plain form, noting any NaN high or low, and
+// again in the general form where there was one.
+[[gnu::noinline]] inline void true_ranges(const double* high, const double* low, const double* close, double pc0,
+                                          std::size_t len, double* out) {
+    constexpr std::size_t V = lp::chain_width;
+    using P = lp::Pack<V>;
+    if (len == 0) return;
+    out[0] = true_range(high[0], low[0], pc0);
+    std::size_t t = 1;
+    P nan = lp::broadcast<V>(0.0);
+    for (; len - t >= V; t += V) {
+        const P h = lp::load<V>(high + t), l = lp::load<V>(low + t), pc = lp::load<V>(close + t - 1);
+        nan = (h != h) | (l != l) ? lp::broadcast<V>(1.0) : nan;
+        lp::store<V>(out + t, plain_true_range(h, l, pc));
+    }
+    bool any = false;
+    for (std::size_t k = 0; k < V; ++k) any |= lp::lane<V>(nan, k) != 0.0;
+    if (any)
+        for (std::size_t u = 1; u < t; u += V)
+            lp::store<V>(out + u, true_range(lp::load<V>(high + u), lp::load<V>(low + u), lp::load<V>(close + u - 1)));
+    for (; t < len; ++t) out[t] = true_range(high[t], low[t], close[t - 1]);
+}
+
+// The Wilder chain of W lanes, shared by both kernels: the running averages
+// and the lanes' m; the step is atr * m + (1 - m) * tr with one rounding.
 template <std::size_t W>
-struct Streams {
-    std::array<const double*, W> high{}, low{}, close{};
-    std::array<double*, W> natr{}, atr{}, tr{};
+struct Chain {
+    static constexpr std::size_t ins = 1, outs = 1;
+    double* value[W];  // the records' averages
+    double m[W], h[W];
+
+    template <std::size_t V>
+    struct Carry {
+        lp::Pack<V> a, m;
+    };
+    template <std::size_t V>
+    Carry<V> gather(std::size_t lane) const {
+        return {lp::make_pack<V>([&](std::size_t k) { return *value[lane + k]; }),
+                lp::make_pack<V>([&](std::size_t k) { return m[lane + k]; })};
+    }
+    template <std::size_t V>
+    void scatter(std::size_t lane, const Carry<V>& c) const {
+        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lp::lane<V>(c.a, k);
+    }
+    template <std::size_t V>
+    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.a = lp::fma(c.a, c.m, x[0]);
+        y[0] = c.a;
+    }
 };
 
-// The lanes of one kernel call in 2-wide lane vectors (one register each on
-// every x86-64 target): pairs of lanes, or one lane computed in both halves
-// with its values stored from the first. Vectors even for one lane: their
-// NaN-ignoring maximum and minimum compile to compares and blends, where the
-// scalar form becomes unpredictable branches.
-using Pair = math::LaneVector<2>;
-template <std::size_t G>
-inline constexpr std::size_t vectors = G == 1 ? 1 : G / 2;
-
-// Values x[2j], x[2j + 1] of consecutive lanes as one vector (x[0] twice).
-template <std::size_t G>
-inline Pair load(const double* x, std::size_t j) {
-    if constexpr (G == 1)
-        return Pair(x[0]);
-    else
-        return Pair::load(x + 2 * j);
-}
-template <std::size_t G>
-inline void store(double* x, std::size_t j, const Pair& v) {
-    if constexpr (G == 1)
-        x[0] = v[0];
-    else
-        v.store(x + 2 * j);
-}
-// Lane values p[2j][i], p[2j + 1][i] of separate series as one vector.
-template <std::size_t G>
-inline Pair gather(const double* const* p, std::size_t j, std::size_t i) {
-    if constexpr (G == 1)
-        return Pair(p[0][i]);
-    else
-        return Pair{p[2 * j][i], p[2 * j + 1][i]};
-}
-template <std::size_t G>
-inline void scatter(double* const* p, std::size_t j, std::size_t i, const Pair& v) {
-    if constexpr (G == 1) {
-        p[0][i] = v[0];
-    } else {
-        p[2 * j][i] = v[0];
-        p[2 * j + 1][i] = v[1];
+// The stores of one lane along time: the average where asked for, NATR as
+// (atr / close) * 100, the division first. Null for an output not written.
+template <bool Natr, bool Atr, class P>
+inline void store_outputs(double* natr, double* atr, const double* close, P a) {
+    constexpr std::size_t V = lp::lanes_of<P>;
+    if constexpr (Atr) lp::store<V>(atr, a);
+    if constexpr (Natr) {
+        const P ratio = a / lp::load<V>(close);
+        lp::store<V>(natr, ratio * lp::broadcast<V>(100.0));
     }
 }
 
-// How the lanes of a call read their bars.
-enum class Bars {
-    Own,        // each lane its own series (assets)
-    Shared,     // every lane the bar of lane 0's series (option sets)
-    SharedOne,  // the same, and every lane's previous close is the same, so
-                // the true range is one value per bar
+// W lanes over their own series (assets), as a chain kernel: the true range
+// of each bar, its store and its product by 1 - m along time in `read`. The
+// previous close of step i is close[i - 1], except at step 0, where it is
+// the record's.
+template <std::size_t W, bool Natr, bool Atr, bool Tr>
+struct SeriesKernel : Chain<W> {
+    // Three bars and the outputs per lane (NATR's closes are the bars').
+    static constexpr std::size_t streams = 3 + (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0);
+    const double* high[W];
+    const double* low[W];
+    const double* close[W];
+    double first_pc[W];
+    double* natr[W];
+    double* atr[W];
+    double* tr[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        lp::Pack<V> pc;
+        if (i > 0) [[likely]]
+            pc = lp::load<V>(close[lane] + (i - 1));
+        else
+            pc = lp::make_pack<V>([&](std::size_t t) { return t == 0 ? first_pc[lane] : close[lane][t - 1]; });
+        const lp::Pack<V> t = true_range(lp::load<V>(high[lane] + i), lp::load<V>(low[lane] + i), pc);
+        if constexpr (Tr) lp::store<V>(tr[lane] + i, t);
+        x[0] = lp::broadcast<V>(this->h[lane]) * t;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        store_outputs<Natr, Atr>(Natr ? natr[lane] + i : nullptr, Atr ? atr[lane] + i : nullptr, close[lane] + i, y[0]);
+    }
 };
 
-// Bars [from, to) of G lanes. The records of the lanes live in atr[] and
-// pc[], their multipliers in m[] and h[]. NATR's value is (atr / close) * 100.
-// A leaf function: the lane vectors stay in registers across the bar loop.
-template <std::size_t G, Bars R, bool Natr, bool Atr, bool Tr>
-[[gnu::noinline]] void lane_bars(const Streams<G>& io, double* atr, double* pc, const double* m, const double* h,
-                                 std::size_t from, std::size_t to) {
-    using V = Pair;
-    constexpr std::size_t P = vectors<G>;
-    const Streams<G> s = io;  // local copies of the pointers, kept in registers
-    std::array<V, P> a, c_prev, mv, hv;
-    for (std::size_t j = 0; j < P; ++j) {
-        a[j] = load<G>(atr, j);
-        c_prev[j] = load<G>(pc, j);
-        mv[j] = load<G>(m, j);
-        hv[j] = load<G>(h, j);
+// W lanes over one series (option sets), as a chain kernel over the true
+// ranges of a chunk of bars, computed once for all lanes (`tr_row`).
+template <std::size_t W, bool Natr, bool Atr, bool Tr>
+struct SharedKernel : Chain<W> {
+    // The outputs; the row and the closes are one stream for all lanes.
+    static constexpr std::size_t streams = std::max<std::size_t>(1, (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0));
+    const double* tr_row;
+    const double* close;
+    double* natr[W];
+    double* atr[W];
+    double* tr[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        const lp::Pack<V> t = lp::load<V>(tr_row + i);
+        if constexpr (Tr) lp::store<V>(tr[lane] + i, t);
+        x[0] = lp::broadcast<V>(this->h[lane]) * t;
     }
-    for (std::size_t i = from; i < to; ++i) {
-        V t1;
-        if constexpr (R == Bars::SharedOne) {
-            t1 = atr_simd::true_range(V(s.high[0][i]), V(s.low[0][i]), c_prev[0]);
-            for (std::size_t j = 0; j < P; ++j) c_prev[j] = V(s.close[0][i]);
-        }
-        for (std::size_t j = 0; j < P; ++j) {
-            V t, cl;
-            if constexpr (R == Bars::Own) {
-                cl = gather<G>(s.close.data(), j, i);
-                t = atr_simd::true_range(gather<G>(s.high.data(), j, i), gather<G>(s.low.data(), j, i), c_prev[j]);
-                c_prev[j] = cl;
-            } else if constexpr (R == Bars::Shared) {
-                cl = V(s.close[0][i]);
-                t = atr_simd::true_range(V(s.high[0][i]), V(s.low[0][i]), c_prev[j]);
-                c_prev[j] = cl;
-            } else {
-                cl = c_prev[j];
-                t = t1;
-            }
-            a[j] = atr_simd::wilder_step(a[j], mv[j], hv[j], t);
-            if constexpr (Natr) {
-                const V ratio = a[j] / cl;
-                scatter<G>(s.natr.data(), j, i, ratio * V(100.0));
-            }
-            if constexpr (Atr) scatter<G>(s.atr.data(), j, i, a[j]);
-            if constexpr (Tr) scatter<G>(s.tr.data(), j, i, t);
-        }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        store_outputs<Natr, Atr>(Natr ? natr[lane] + i : nullptr, Atr ? atr[lane] + i : nullptr, close + i, y[0]);
     }
-    for (std::size_t j = 0; j < P; ++j) {
-        store<G>(atr, j, a[j]);
-        store<G>(pc, j, c_prev[j]);
-    }
-}
+};
 
 // Calls f with the compile-time pair (a, b).
 template <class F>
@@ -197,79 +242,95 @@ inline void with_flags(bool a, bool b, F&& f) {
     }
 }
 
-// Lanes per kernel call and bars per block. Over assets every lane streams
-// three inputs and up to three outputs of its own: a pair at a time keeps the
-// streams few enough for the prefetchers, and no load of one lane lands next
-// to a store of another at the same page offset (separately allocated series
-// often share their offsets). Over option sets the bar is shared and each
-// lane only writes: four lanes per call, over blocks of bars so that every
-// block's inputs are still in the first-level cache for the next group.
-inline constexpr std::size_t series_group = 2;
-inline constexpr std::size_t shared_group = 4;
-inline constexpr std::size_t shared_block = 512;
+// One batch with the outputs chosen. Shared: every lane's bars are lane 0's
+// (option sets of one series, whose records hold the same previous close),
+// run in chunks of bars: the chunk's true ranges once, then the chain over
+// the lanes. Otherwise each lane reads its own series.
+template <Layout L, bool Shared, bool A, bool T, std::size_t W>
+void run_kernel(const lanes::Batch<W, atr::State, Params>& b) {
+    constexpr bool natr = L.natr >= 0;
+    std::conditional_t<Shared, SharedKernel<W, natr, A, T>, SeriesKernel<W, natr, A, T>> kern{};
+    double* natr_out[W];
+    double* atr_out[W];
+    double* tr_out[W];
+    for (std::size_t k = 0; k < W; ++k) {
+        natr_out[k] = slots(b, k, L.natr, false);
+        atr_out[k] = slots(b, k, L.atr, false);
+        tr_out[k] = slots(b, k, L.tr, true);
+        ensure((!natr || natr_out[k]) && (!A || atr_out[k]) && (!T || tr_out[k]),
+               "atr lanes: lanes of different output selections");
+        kern.value[k] = &b.lanes[k]->atr;
+        kern.m[k] = b.params[k]->multipliers[0];
+        kern.h[k] = b.params[k]->multipliers[1];
+    }
+    if constexpr (Shared) {
+        // One row of true ranges in the first-level cache while the lanes read it.
+        constexpr std::size_t chunk = 2048;
+        alignas(64) double row[chunk];
+        const double* high = b.inputs[0][0].data();
+        const double* low = b.inputs[0][1].data();
+        const double* close = b.inputs[0][2].data();
+        for (std::size_t c0 = 0; c0 < b.steps; c0 += chunk) {
+            const std::size_t len = std::min(chunk, b.steps - c0);
+            true_ranges(high + c0, low + c0, close + c0, c0 ? close[c0 - 1] : b.lanes[0]->prev_close, len, row);
+            kern.tr_row = row;
+            kern.close = close + c0;
+            for (std::size_t k = 0; k < W; ++k) {
+                if constexpr (natr) kern.natr[k] = natr_out[k] + c0;
+                if constexpr (A) kern.atr[k] = atr_out[k] + c0;
+                if constexpr (T) kern.tr[k] = tr_out[k] + c0;
+            }
+            lp::run_chains<W>(kern, len);
+        }
+    } else {
+        for (std::size_t k = 0; k < W; ++k) {
+            kern.high[k] = b.inputs[k][0].data();
+            kern.low[k] = b.inputs[k][1].data();
+            kern.close[k] = b.inputs[k][2].data();
+            kern.first_pc[k] = b.lanes[k]->prev_close;
+            kern.natr[k] = natr_out[k];
+            kern.atr[k] = atr_out[k];
+            kern.tr[k] = tr_out[k];
+        }
+        lp::run_chains<W>(kern, b.steps);
+    }
+}
 
-// One scheduler batch: gather into the lane record, run the groups, scatter
-// back. Whether optional outputs are written is decided once per batch (all
-// units share one selection).
+// One scheduler batch. Whether optional outputs are written is decided once
+// per batch (all units share one selection); ATR always writes its average.
 template <Layout L, bool Shared, std::size_t W>
 void run_batch(const lanes::Batch<W, atr::State, Params>& b) {
-    auto st = atr_simd::SimdState<W>::create(b.lanes);
-    Streams<W> io;
-    std::array<double, W> m, h, a, pc;
-    for (std::size_t k = 0; k < W; ++k) {
-        const std::size_t in = Shared ? 0 : k;
-        io.high[k] = b.inputs[in][0].data();
-        io.low[k] = b.inputs[in][1].data();
-        io.close[k] = b.inputs[in][2].data();
-        io.natr[k] = slots(b, k, L.natr, false);
-        io.atr[k] = slots(b, k, L.atr, false);
-        io.tr[k] = slots(b, k, L.tr, true);
-        m[k] = b.params[k]->multipliers[0];
-        h[k] = b.params[k]->multipliers[1];
-        a[k] = st.atr[k];
-        pc[k] = st.prev_close[k];
-    }
-    ensure(b.inputs[0][0].size() >= b.steps, "atr lanes: window shorter than the step");
-    constexpr bool natr = L.natr >= 0;
-    constexpr std::size_t G0 = Shared ? shared_group : series_group;
-    constexpr std::size_t G = W < G0 ? W : G0;
-    const std::size_t block = Shared ? shared_block : (b.steps ? b.steps : 1);
-    // Option sets of one series stand at the same bar, so their previous
-    // closes are the same close; checked rather than assumed.
-    bool one_close = Shared;
-    for (std::size_t k = 1; k < W && one_close; ++k)
-        one_close = std::memcmp(&pc[k], &pc[0], sizeof(double)) == 0;
-    auto run = [&]<Bars R>(auto with_atr, auto with_tr) {
-        constexpr bool A = decltype(with_atr)::value, T = decltype(with_tr)::value;
-        for (std::size_t from = 0; from < b.steps; from += block) {
-            const std::size_t to = std::min(b.steps, from + block);
-            for (std::size_t k = 0; k < W; k += G) {
-                Streams<G> g;
-                for (std::size_t j = 0; j < G; ++j) {
-                    g.high[j] = io.high[k + j];
-                    g.low[j] = io.low[k + j];
-                    g.close[j] = io.close[k + j];
-                    g.natr[j] = io.natr[k + j];
-                    g.atr[j] = io.atr[k + j];
-                    g.tr[j] = io.tr[k + j];
-                }
-                lane_bars<G, R, natr, A, T>(g, a.data() + k, pc.data() + k, m.data() + k, h.data() + k, from, to);
-            }
+    const std::size_t n = b.steps;
+    for (std::size_t k = 0; k < W; ++k) ensure(b.lanes[k] != nullptr, "atr lanes given a missing state");
+    // Option sets of one series stand at the same bar, so their records hold
+    // the same previous close; checked rather than assumed (where they do
+    // not, each lane takes its own true ranges).
+    bool shared = Shared;
+    for (std::size_t k = 1; k < W && shared; ++k)
+        shared = std::memcmp(&b.lanes[k]->prev_close, &b.lanes[0]->prev_close, sizeof(double)) == 0;
+    for (std::size_t k = 0; k < (shared ? 1 : W); ++k)
+        for (std::size_t s = 0; s < 3; ++s)
+            ensure(b.inputs[k][s].size() >= n, "atr lanes: window shorter than the step");
+    const bool with_atr = slots(b, 0, L.atr, false) != nullptr;
+    const bool with_tr = slots(b, 0, L.tr, true) != nullptr;
+    auto run = [&]<bool S>() {
+        if constexpr (L.natr >= 0) {
+            with_flags(with_atr, with_tr,
+                       [&](auto a, auto t) { run_kernel<L, S, decltype(a)::value, decltype(t)::value>(b); });
+        } else {
+            ensure(with_atr, "atr lanes: no average output");
+            if (with_tr)
+                run_kernel<L, S, true, true>(b);
+            else
+                run_kernel<L, S, true, false>(b);
         }
     };
-    with_flags(io.atr[0] != nullptr, io.tr[0] != nullptr, [&](auto with_atr, auto with_tr) {
-        if constexpr (!Shared)
-            run.template operator()<Bars::Own>(with_atr, with_tr);
-        else if (one_close)
-            run.template operator()<Bars::SharedOne>(with_atr, with_tr);
-        else
-            run.template operator()<Bars::Shared>(with_atr, with_tr);
-    });
-    for (std::size_t k = 0; k < W; ++k) {
-        st.atr[k] = a[k];
-        st.prev_close[k] = pc[k];
-    }
-    st.write_states(b.lanes);
+    if (shared)
+        run.template operator()<true>();
+    else
+        run.template operator()<false>();
+    if (n > 0)
+        for (std::size_t k = 0; k < W; ++k) b.lanes[k]->prev_close = b.inputs[shared ? 0 : k][2][n - 1];
 }
 
 }  // namespace kelvox::indicators::atr_lanes
