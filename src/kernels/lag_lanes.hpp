@@ -95,14 +95,13 @@ struct Driver {
         }
     }
 
-    // Whether long multi-option runs stream their blocks around the caches
-    // (compute's always_stream): a gain where the map is a subtraction, none
-    // where it divides.
-    static constexpr bool stream_blocks = false;
-
     // Positions per block: 16 KiB of the series, well inside the first-level
     // cache together with the older values the lanes pair them with.
     static constexpr std::size_t block = 2048;
+    // Streamed runs take 128 KiB of the series per block, still inside the
+    // second-level cache: each lane's streamed stores then run long enough
+    // between switches (2048 measured a tenth slower than 16 single calls).
+    static constexpr std::size_t long_block = 16384;
 
     // Over option sets every lane reads the same new values (and older ones
     // nearby): the lanes take turns over blocks of positions, so each block
@@ -115,11 +114,12 @@ struct Driver {
             p[k] = b.params[k]->period;
             ensure(b.inputs[k][0].size() == p[k] + b.steps, "lag lanes: window does not span the step");
         }
-        // Long runs of a cheap map stream every block around the caches, as a
-        // single long run would be.
-        const bool stream = Self::stream_blocks && b.steps >= streamed_output::stream_from;
-        for (std::size_t from = 0; from < b.steps; from += block) {
-            const std::size_t to = std::min(b.steps, from + block);
+        // Long runs stream every block around the caches, as a single long
+        // run would be.
+        const bool stream = b.steps >= streamed_output::stream_from;
+        const std::size_t step = stream ? long_block : block;
+        for (std::size_t from = 0; from < b.steps; from += step) {
+            const std::size_t to = std::min(b.steps, from + step);
             for (std::size_t k = 0; k < W; ++k)
                 Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from), stream);
         }

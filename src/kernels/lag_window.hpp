@@ -88,8 +88,7 @@ template <class F>
 template <class F>
 [[gnu::noinline]] void stream_pair_run(const double* x, std::size_t period, std::size_t count, double* out, F f) {
     const double* ahead = x + period;
-    streamed_output::stream<1>({out}, count,
-                               [&](std::size_t i, std::array<double, 1>& v) { v[0] = f(ahead[i], x[i]); });
+    streamed_output::stream<1>({out}, count, [&](std::size_t i) { return std::array<double, 1>{f(ahead[i], x[i])}; });
 }
 
 // The map written directly, or streamed around the caches when long (or

@@ -61,17 +61,17 @@ inline std::uintptr_t misalignment(const double* p) { return reinterpret_cast<st
 }  // namespace detail
 
 // Writes the K outputs at positions [0, count) around the caches:
-// `value(i, v)` puts the K values of position i into v (a std::array<double,
-// K>&). Positions come in order, so `value` may carry a running value. The
+// `value(i)` returns the K values of position i as a std::array<double, K>.
+// Positions come in order, so `value` may carry a running value; one that
+// does not lets the compiler compute the eight positions of a batch at once. The
 // positions before the outputs reach full alignment, and the last few, are
 // written directly; outputs misaligned against each other are written
 // directly throughout (correct, only slower).
 template <std::size_t K, class Value>
 void stream(const std::array<double*, K>& outs, std::size_t count, Value&& value) {
     static_assert(K >= 1);
-    std::array<double, K> v;
     auto direct = [&](std::size_t i) {
-        value(i, v);
+        const std::array<double, K> v = value(i);
         for (std::size_t k = 0; k < K; ++k) outs[k][i] = v[k];
     };
     bool together = true;
@@ -83,8 +83,9 @@ void stream(const std::array<double*, K>& outs, std::size_t count, Value&& value
     if (together) {
         for (; i + 8 <= count; i += 8) {
             alignas(32) double lanes[K][8];
+#pragma GCC unroll 1
             for (std::size_t j = 0; j < 8; ++j) {
-                value(i + j, v);
+                const std::array<double, K> v = value(i + j);
                 for (std::size_t k = 0; k < K; ++k) lanes[k][j] = v[k];
             }
             for (std::size_t k = 0; k < K; ++k) detail::put8(outs[k] + i, lanes[k]);

@@ -22,11 +22,11 @@ TEST(streamed_outputs_match_a_direct_write) {
                 std::size_t next = 0;  // the position the next call must ask for
                 double running = 0.0;
                 bool ordered = true;
-                so::stream<2>({out_a, out_b}, count, [&](std::size_t i, std::array<double, 2>& v) {
+                so::stream<2>({out_a, out_b}, count, [&](std::size_t i) {
                     ordered = ordered && i == next;
                     next = i + 1;
                     running += 1.0;
-                    v = {static_cast<double>(i) * 0.5, running};
+                    return std::array<double, 2>{static_cast<double>(i) * 0.5, running};
                 });
                 CHECK(ordered);
                 CHECK_EQ(next, count);

@@ -19,7 +19,6 @@ struct MomDriver : kernels::lag_lanes::Driver<MomDriver, IndicatorState> {
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     static constexpr bool range_first = true;
     static constexpr bool sets_checked_in_turn = true;
-    static constexpr bool stream_blocks = true;
 };
 
 }  // namespace kelvox::indicators::mom

@@ -30,18 +30,19 @@ template <bool WithMom>
     const double* ahead = x + period;
     namespace so = kernels::streamed_output;
     if constexpr (WithMom)
-        so::stream<2>({roc_out, mom_out}, count, [&](std::size_t i, std::array<double, 2>& v) {
+        so::stream<2>({roc_out, mom_out}, count, [&](std::size_t i) {
             const double d = ahead[i] - x[i];
-            v = {d / denominator(x[i]), d};
+            return std::array<double, 2>{d / denominator(x[i]), d};
         });
     else
         so::stream<1>({roc_out}, count,
-                      [&](std::size_t i, std::array<double, 1>& v) { v[0] = (ahead[i] - x[i]) / denominator(x[i]); });
+                      [&](std::size_t i) { return std::array<double, 1>{(ahead[i] - x[i]) / denominator(x[i])}; });
 }
 }  // namespace
 
-void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out) {
-    const bool stream = count >= kernels::streamed_output::stream_from;
+void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out,
+           bool always_stream) {
+    const bool stream = always_stream || count >= kernels::streamed_output::stream_from;
     if (mom_out)
         (stream ? stream_rates<true> : rate_loop<true>)(x, period, count, roc_out, mom_out);
     else

@@ -30,8 +30,10 @@ inline constexpr double epsilon = std::numeric_limits<double>::epsilon();  // 2.
 inline double denominator(double old) { return math::max_num(old, epsilon); }
 
 // roc_out[i] = (x[i + period] - x[i]) / denominator(x[i]) and, when mom_out
-// is not null, mom_out[i] = the difference, for i < count.
-void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out);
+// is not null, mom_out[i] = the difference, for i < count; long runs (or all,
+// with `always_stream`) are written around the caches.
+void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out,
+           bool always_stream = false);
 
 struct IndicatorState {
     std::vector<double> real;  // the last `period` inputs, oldest first

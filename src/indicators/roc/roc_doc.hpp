@@ -26,7 +26,8 @@ Example:
     >>> roc.tolist()
     [0.05])";
 
-inline constexpr const char* simd_by_assets = R"(Calculate ROC (Rate of Change) for multiple assets using SIMD operations
+inline constexpr const char* simd_by_assets =
+    R"(Calculate ROC (Rate of Change) for multiple assets using SIMD operations
 
 Runs one period over several assets at once; each asset's series may have a length of
 its own and gets exactly the values a single-series call gives.

@@ -11,8 +11,8 @@ struct Ratio {
 };
 }  // namespace
 
-void ratios(const double* x, std::size_t period, std::size_t count, double* out) {
-    kernels::lag_window::pairs(x, period, count, out, Ratio{});
+void ratios(const double* x, std::size_t period, std::size_t count, double* out, bool always_stream) {
+    kernels::lag_window::pairs(x, period, count, out, Ratio{}, always_stream);
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {

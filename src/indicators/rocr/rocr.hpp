@@ -28,8 +28,9 @@ inline constexpr double epsilon = std::numeric_limits<double>::epsilon();  // 2.
 // negative or tiny older value divides by eps).
 inline double denominator(double old) { return math::max_num(old, epsilon); }
 
-// out[i] = x[i + period] / denominator(x[i]) for i < count.
-void ratios(const double* x, std::size_t period, std::size_t count, double* out);
+// out[i] = x[i + period] / denominator(x[i]) for i < count; long runs (or
+// all, with `always_stream`) are written around the caches.
+void ratios(const double* x, std::size_t period, std::size_t count, double* out, bool always_stream = false);
 
 struct IndicatorState {
     std::vector<double> real;  // the last `period` inputs, oldest first

@@ -4,7 +4,8 @@
 
 namespace kelvox::indicators::rocr::docs {
 
-inline constexpr const char* simd_by_assets = R"(Calculate ROCR (Rate of Change Ratio) for multiple assets using SIMD operations
+inline constexpr const char* simd_by_assets =
+    R"(Calculate ROCR (Rate of Change Ratio) for multiple assets using SIMD operations
 
 The ratio of each value to the value `period` positions earlier, x[t] / x[t - period]; an
 older value below the double epsilon (zero or negative) divides by the epsilon instead.

@@ -8,8 +8,9 @@
 namespace kelvox::indicators::rocr {
 
 struct RocrDriver : kernels::lag_lanes::Driver<RocrDriver, IndicatorState> {
-    static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out, bool = false) {
-        ratios(x, period, count, out[0]);
+    static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
+                        bool always_stream = false) {
+        ratios(x, period, count, out[0], always_stream);
     }
     // The warm-up is the period itself: a series of exactly `period` values
     // gives an empty output.

@@ -1,16 +1,13 @@
 #include "indicators/tr/tr.hpp"
 
-#include <array>
-
 #include "indicators/atr/atr.hpp"
-#include "kernels/streamed_output.hpp"
 
 namespace kelvox::indicators::tr {
 
+namespace {
 // No dependence between bars: the compiler runs the comparisons on several
 // bars at once (max(a, r) where a > r is exactly the scalar rule, NaN
-// included).
-namespace {
+// included). The three inputs are fetched 1 KiB ahead, as in ATR's loop.
 [[gnu::noinline]] void true_range_run(const double* high, const double* low, const double* prev_close,
                                       std::size_t count, double* out) {
     std::size_t i = 0;
@@ -24,20 +21,10 @@ namespace {
 }
 }  // namespace
 
-namespace {
-[[gnu::noinline]] void stream_true_ranges(const double* high, const double* low, const double* prev_close,
-                                          std::size_t count, double* out) {
-    kernels::streamed_output::stream<1>({out}, count, [&](std::size_t i, std::array<double, 1>& v) {
-        v[0] = atr::true_range(high[i], low[i], prev_close[i]);
-    });
-}
-}  // namespace
-
+// Written directly even when long: with its inputs fetched ahead the loop
+// measured as fast as streaming its output around the caches.
 void true_ranges(const double* high, const double* low, const double* prev_close, std::size_t count, double* out) {
-    if (count >= kernels::streamed_output::stream_from)
-        stream_true_ranges(high, low, prev_close, count, out);
-    else
-        true_range_run(high, low, prev_close, count, out);
+    true_range_run(high, low, prev_close, count, out);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {
