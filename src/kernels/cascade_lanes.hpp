@@ -303,8 +303,11 @@ struct Driver {
         return s;
     }
 
+    // The kernel of a batch: per-lane constants, series, outputs and stage
+    // values in place.
     template <std::size_t W, bool Shared, bool Mid, bool Ema>
-    static void run_kernel(const lanes::Batch<W, Lane, Params>& b, const std::array<double*, D>& stages) {
+    static Kernel<C, W, Shared, Mid, Ema> kernel_for(const lanes::Batch<W, Lane, Params>& b,
+                                                     const std::array<double*, D>& stages) {
         Kernel<C, W, Shared, Mid, Ema> k;
         for (std::size_t j = 0; j < k.M; ++j) {
             k.alpha[j] = b.params[j]->multipliers[0];
@@ -318,6 +321,12 @@ struct Driver {
             if constexpr (Ema) k.out[o++][j] = b.outputs[j][D - 1].data();
         }
         for (std::size_t s = 0; s < D; ++s) k.stage[s] = stages[s];
+        return k;
+    }
+
+    template <std::size_t W, bool Shared, bool Mid, bool Ema>
+    static void run_kernel(const lanes::Batch<W, Lane, Params>& b, const std::array<double*, D>& stages) {
+        auto k = kernel_for<W, Shared, Mid, Ema>(b, stages);
         constexpr std::size_t V = W < lp::chain_width ? W : lp::chain_width;
         if constexpr (V == 1) {
             lp::run_chains<W>(k, b.steps);

@@ -271,27 +271,23 @@ def test_lanes_match_single_runs_on_long_series(row):
     # thousandth of its start: the two orders drift further apart than over
     # the short series the row's tolerance is set for.
     tol = row.lanes if row.lanes == "exact" else (1e-5, 1e-9)
-    if row.simd_by_assets:
-        assets = [row.data(n + d, rng) for d in (0, 5, 1 << 19, 3)]
-        outs, states = row.assets_call(assets, list(opts), sel)
-        more = row.data(7, rng)
-        for k, data in enumerate(assets):
-            single, single_state = run(row, data, opts, sel)
-            what = f"{row.module} long asset {k}"
+    more = row.data(7, rng)
+
+    def against_single_runs(outs, states, units):
+        for k, (data, o) in enumerate(units):
+            single, single_state = run(row, data, o, sel)
+            what = f"{row.module} long unit {k} {o}"
             assert_outputs_equal(outs[k], single, tol, what)
             assert_outputs_equal(states[k].batch_indicator(more, sel), single_state.batch_indicator(more, sel),
                                  tol, what + " continued")
+
+    if row.simd_by_assets:
+        assets = [row.data(n + d, rng) for d in (0, 5, 1 << 19, 3)]
+        against_single_runs(*row.assets_call(assets, list(opts), sel), [(a, opts) for a in assets])
     if row.simd_by_options:
         sets = [list(row.options[0]), list(row.options[-1])]
         data = row.data(n, rng)
-        outs, states = row.mod.simd_by_options(data, sets, sel)
-        more = row.data(7, rng)
-        for k, o in enumerate(sets):
-            single, single_state = run(row, data, o, sel)
-            what = f"{row.module} long option set {k} {o}"
-            assert_outputs_equal(outs[k], single, tol, what)
-            assert_outputs_equal(states[k].batch_indicator(more, sel), single_state.batch_indicator(more, sel),
-                                 tol, what + " continued")
+        against_single_runs(*row.mod.simd_by_options(data, sets, sel), [(data, o) for o in sets])
 
 
 # ---------------------------------------------------------------- (d) errors

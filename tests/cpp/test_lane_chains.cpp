@@ -406,23 +406,10 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*,
 template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G>
 void stagger_batch(const void* batch, std::size_t steps) {
     namespace cs = simd_indicators::cascade;
-    constexpr std::size_t D = C::stages;
     const auto& b = *static_cast<const lanes::Batch<W, typename C::Lane, cs::Params>*>(batch);
     auto s = C::template Simd<W>::create(b.lanes);
     const auto stages = C::template stage_values<W>(s);
-    cs::Kernel<C, W, Shared, Mid, Ema> k;
-    for (std::size_t j = 0; j < k.M; ++j) {
-        k.alpha[j] = b.params[j]->multipliers[0];
-        k.beta[j] = b.params[j]->multipliers[1];
-    }
-    for (std::size_t j = 0; j < std::size(k.in); ++j) k.in[j] = b.inputs[j][0].data();
-    for (std::size_t j = 0; j < W; ++j) {
-        std::size_t o = 0;
-        k.out[o++][j] = b.outputs[j][0].data();
-        if constexpr (Mid) k.out[o++][j] = b.outputs[j][1].data();
-        if constexpr (Ema) k.out[o++][j] = b.outputs[j][D - 1].data();
-    }
-    for (std::size_t i = 0; i < D; ++i) k.stage[i] = stages[i];
+    auto k = cs::Driver<C>::template kernel_for<W, Shared, Mid, Ema>(b, stages);
     cs::run_staggered<W, V, G>(k, steps);
     s.write_states(b.lanes);
 }
@@ -441,7 +428,8 @@ template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bo
 void staggered_lanes(std::size_t steps) {
     if constexpr (W % (V * G) == 0 && V <= lp::native_width) {
         cascade_batch<Driver, C, W, Shared>(steps, 0, stagger_batch<C, W, Shared, false, false, V, G>);
-        cascade_batch<Driver, C, W, Shared>(steps, C::stages == 3 ? 2 : 1, stagger_batch<C, W, Shared, false, true, V, G>);
+        cascade_batch<Driver, C, W, Shared>(steps, C::stages == 3 ? 2 : 1,
+                                            stagger_batch<C, W, Shared, false, true, V, G>);
         if constexpr (C::stages == 3) {
             cascade_batch<Driver, C, W, Shared>(steps, 1, stagger_batch<C, W, Shared, true, false, V, G>);
             cascade_batch<Driver, C, W, Shared>(steps, 3, stagger_batch<C, W, Shared, true, true, V, G>);

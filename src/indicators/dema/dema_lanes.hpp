@@ -15,7 +15,7 @@
 namespace kelvox::indicators::dema {
 
 // DEMA as a cascade: the lane state is the pair of EMAs; outputs [dema, ema].
-struct Cascade {
+struct Cascade : ema::CascadeStage {
     static constexpr std::size_t stages = 2;
     using Lane = dema::State;
     using State = IndicatorState;
@@ -25,11 +25,6 @@ struct Cascade {
     template <std::size_t W>
     static std::array<double*, 2> stage_values(Simd<W>& s) {
         return {&s.ema1[0], &s.ema2[0]};
-    }
-    static std::array<double, 2> multipliers(std::uint64_t p) { return ema::multipliers_for(p); }
-    template <class P>
-    static P step(P prev, P alpha, P beta, P x) {
-        return ema::step(prev, alpha, beta, x);
     }
     template <class P>
     static P top(const P (&e)[2]) {

@@ -38,9 +38,19 @@ inline D step(D prev, D alpha, D beta, D x) {
     return kernels::lane_packs::fma(prev, beta, ax);
 }
 
+// The stage of a cascade of EMAs (DEMA, TEMA): its multipliers and its step,
+// for the shared cascade lane kernel.
+struct CascadeStage {
+    static std::array<double, 2> multipliers(std::uint64_t p) { return multipliers_for(p); }
+    template <class P>
+    static P step(P prev, P alpha, P beta, P x) {
+        return ema::step(prev, alpha, beta, x);
+    }
+};
+
 struct IndicatorState {
     std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha)
-    double ema = 0.0;                                 // the last smoothed value
+    double ema = 0.0;                             // the last smoothed value
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

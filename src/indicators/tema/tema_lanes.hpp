@@ -22,7 +22,7 @@ namespace kelvox::indicators::tema {
 
 // TEMA as a cascade: the lane state is the chain of three EMAs; outputs
 // [tema, dema, ema].
-struct Cascade {
+struct Cascade : ema::CascadeStage {
     static constexpr std::size_t stages = 3;
     using Lane = tema::State;
     using State = IndicatorState;
@@ -32,11 +32,6 @@ struct Cascade {
     template <std::size_t W>
     static std::array<double*, 3> stage_values(Simd<W>& s) {
         return {&s.ema1[0], &s.ema2[0], &s.ema3[0]};
-    }
-    static std::array<double, 2> multipliers(std::uint64_t p) { return ema::multipliers_for(p); }
-    template <class P>
-    static P step(P prev, P alpha, P beta, P x) {
-        return ema::step(prev, alpha, beta, x);
     }
     template <class P>
     static P top(const P (&e)[3]) {
