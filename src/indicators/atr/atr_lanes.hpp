@@ -333,35 +333,38 @@ void run_batch(const lanes::Batch<W, atr::State, Params>& b) {
         for (std::size_t k = 0; k < W; ++k) b.lanes[k]->prev_close = b.inputs[shared ? 0 : k][2][n - 1];
 }
 
-}  // namespace kelvox::indicators::atr_lanes
-
-namespace kelvox::indicators::atr {
-
-// The lane description of ATR: the lane state is the ATR record.
-struct AtrDriver {
+// The lane description both ATR and NATR build on: the lane state is the
+// ATR record and `Out` the output layout; `UnitState` is what each unit
+// returns. The module adds its `seed` (which outputs it sizes).
+template <class UnitState, Layout Out>
+struct Driver {
     static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+    using State = UnitState;
     using Lane = atr::State;
     using Params = atr_lanes::Params;
 
     static std::optional<Params> parse(std::span<const double> o) { return atr_lanes::parse(o); }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
-
-    static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
-        return atr_lanes::seed(in, p, {true}, sel.get(0));
-    }
-    static constexpr atr_lanes::Layout layout{-1, 0, 1};
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        atr_lanes::run_batch<layout, false, W>(b);
+        run_batch<Out, false, W>(b);
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        atr_lanes::run_batch<layout, true, W>(b);
+        run_batch<Out, true, W>(b);
     }
-    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
-        return IndicatorState{lane, p.multipliers};
+    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) { return State{lane, p.multipliers}; }
+};
+
+}  // namespace kelvox::indicators::atr_lanes
+
+namespace kelvox::indicators::atr {
+
+// The lane description of ATR: outputs atr, tr (selection entry 0).
+struct AtrDriver : atr_lanes::Driver<IndicatorState, atr_lanes::Layout{-1, 0, 1}> {
+    static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
+        return atr_lanes::seed(in, p, {true}, sel.get(0));
     }
 };
 
