@@ -6,10 +6,7 @@ import numpy as np
 import pytest
 
 from rowkit import assert_outputs_equal, price_walk
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
+from arrays import arr
 
 
 def walk(n, seed):

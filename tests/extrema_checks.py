@@ -4,15 +4,12 @@ import numpy as np
 import pytest
 
 import kelvox as ke
+from arrays import arr
 
 MAX = ke.indicators.max
 MIN = ke.indicators.min
 VHF = ke.indicators.vhf
 NAN = float("nan")
-
-
-def arr(*v):
-    return np.array(v, dtype=np.float64)
 
 
 class ExtremaChecks:

@@ -6,6 +6,7 @@ import numpy as np
 import pytest
 
 import kelvox
+from arrays import arr
 
 mom = kelvox.indicators.mom
 roc = kelvox.indicators.roc
@@ -14,10 +15,6 @@ rocr = kelvox.indicators.rocr
 NAN = math.nan
 INF = math.inf
 TWO52 = 2.0 ** 52
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
 
 
 def walk(n, seed):

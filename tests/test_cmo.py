@@ -6,20 +6,10 @@ import numpy as np
 import pytest
 
 import kelvox
+from arrays import arr, bits
 
 cmo = kelvox.indicators.cmo
 NAN = float("nan")
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
-
-
-def bits(a):
-    """Bit patterns, every NaN read as one NaN (0/0 gives a negative one here)."""
-    a = np.array(a, dtype=np.float64)
-    a[np.isnan(a)] = NAN
-    return a.tobytes()
 
 
 def test_worked_example_state_and_continuation():

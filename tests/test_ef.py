@@ -8,19 +8,10 @@ import numpy as np
 import pytest
 
 import kelvox
+from arrays import arr, bits
 
 ef = kelvox.indicators.ef
 NAN = float("nan")
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
-
-
-def bits(a):
-    a = np.array(a, dtype=np.float64)
-    a[np.isnan(a)] = NAN
-    return a.tobytes()
 
 
 def test_worked_example_state_and_continuation():

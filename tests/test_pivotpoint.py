@@ -6,13 +6,10 @@ import numpy as np
 import pytest
 
 import kelvox as ke
+from arrays import arr
 
 pivot = ke.indicators.pivotpoint
 nan = float("nan")
-
-
-def arr(*v):
-    return np.array(v, dtype=np.float64)
 
 
 HIGH = arr(10, 12, 11, 11.5)

@@ -7,13 +7,10 @@ import numpy as np
 import pytest
 
 import kelvox
+from arrays import arr
 
 rsi = kelvox.indicators.rsi
 NAN = float("nan")
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
 
 
 def reference(x, p):

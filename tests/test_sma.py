@@ -6,12 +6,9 @@ import numpy as np
 import pytest
 
 import kelvox
+from arrays import arr
 
 sma = kelvox.indicators.sma
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
 
 
 def test_worked_example_state_and_continuation():

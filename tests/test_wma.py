@@ -6,12 +6,9 @@ import numpy as np
 import pytest
 
 import kelvox as ke
+from arrays import arr
 
 wma = ke.indicators.wma
-
-
-def arr(*v):
-    return np.array(v, dtype=np.float64)
 
 
 def series(n, k=0):

@@ -5,6 +5,7 @@ import math
 import numpy as np
 
 import kelvox
+from arrays import arr
 
 atr = kelvox.indicators.atr
 natr = kelvox.indicators.natr
@@ -12,10 +13,6 @@ tr = kelvox.indicators.tr
 
 NAN = math.nan
 INF = math.inf
-
-
-def arr(*xs):
-    return np.array(xs, dtype=np.float64)
 
 
 # The five bars of the worked example: true ranges 2 (bar 0), 3, 1, 3, 1.5.

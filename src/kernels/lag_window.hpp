@@ -111,15 +111,23 @@ common::Outputs pair_outputs(common::Slice x, std::uint64_t period, F f) {
     return outputs;
 }
 
-// Its continuation over y, as `advance`.
-template <class F>
-Result<common::Outputs> advance_pairs(std::vector<double>& real, std::uint64_t period, common::Slice y, F f) {
-    return advance(real, period, y, [period, f](const double* c, std::size_t m) {
+// `advance` for an indicator of one output: `fill(c, out, m)` writes the m
+// outputs of the joined buffer c.
+template <std::uint64_t Extra = 0, class Fill>
+Result<common::Outputs> advance_one(std::vector<double>& real, std::uint64_t period, common::Slice y, Fill&& fill) {
+    return advance<Extra>(real, period, y, [&fill](const double* c, std::size_t m) {
         common::Outputs outputs;
         outputs.emplace_back(m);
-        pairs(c, period, m, outputs[0].data(), f);
+        fill(c, outputs[0].data(), m);
         return outputs;
     });
+}
+
+// The continuation of a pair map over y, as `advance`.
+template <class F>
+Result<common::Outputs> advance_pairs(std::vector<double>& real, std::uint64_t period, common::Slice y, F f) {
+    return advance_one(real, period, y,
+                       [period, f](const double* c, double* out, std::size_t m) { pairs(c, period, m, out, f); });
 }
 
 }  // namespace kelvox::kernels::lag_window

@@ -31,17 +31,13 @@ IndicatorState IndicatorState::create(common::Slice series, std::uint64_t period
 state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate<1>(real, period); }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
-    return kernels::lag_window::advance<1>(real, period, inputs[0], [this](const double* w, std::size_t m) {
-        common::Outputs outputs;
-        outputs.emplace_back(m);
-        sum = advance(w, outputs[0].data(), m, period, sum);
-        return outputs;
-    });
+    return kernels::lag_window::advance_one<1>(
+        real, period, inputs[0],
+        [this](const double* w, double* out, std::size_t m) { sum = advance(w, out, m, period, sum); });
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs) {
+                                                             std::span<const double> options, common::OptionalOutputs) {
     // A NaN period fails like one below 1: it would truncate to 0, for which
     // the window and the seed do not exist.
     if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
