@@ -9,9 +9,8 @@
 // An indicator describes its cascade with a few members (see `Driver`); the
 // option parse, the warm-up's shape, the output windows and the lane kernel
 // are the same for every depth and live here. The kernel is a chain kernel
-// (lane_chains.hpp); the lane spec runs it with its stages staggered by
-// blocks of steps (`run_staggered`), which measured about a fifth faster than
-// step by step, and the steps that fill no block lane by lane.
+// (lane_chains.hpp); the lane spec runs it with its stages skewed by one step
+// each (`run_skewed`), and the steps that fill no block lane by lane.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -109,118 +108,142 @@ struct Kernel {
 };
 
 // Lanes [lane0, lane0 + V G) of kernel k over `blocks` blocks of V steps,
-// the stages staggered by one block each: while stage 0 smooths block b,
-// stage 1 smooths block b - 1 and stage 2 block b - 2 with the outputs. Run
-// step by step, every step's stages form one long chain of dependent
-// operations and the processor runs out of room to overlap the steps;
-// staggered, the operations of one block depend only on the previous
-// block's. Each stage still takes its steps in order, so every lane gets
-// exactly the bits of the plain step. A leaf, so the carries stay in
+// the stages skewed by one step each: at slot j stage s takes step j - s,
+// the stages in descending order, so that stage s reads stage s - 1's value
+// of the slot before while it is still in its carry. Run step by step, every
+// step's stages form one long chain of dependent operations and the
+// processor runs out of room to overlap the steps; skewed, a slot's stages
+// depend only on the slot before. Each stage still takes its steps in order,
+// so every lane gets exactly the bits of the plain step.
+//
+// The outputs of step j - lag come out at slot j, from the carries as they
+// stood one or more slots back (kept in short delay lines) and, with L = 0,
+// the last stage's new value. L = 1 delays them one slot more, so that their
+// combinations never wait on the stage just computed (more delayed values to
+// keep, fewer operations queued on a result). The outputs of a block go
+// out transposed once the block is whole. A leaf, so the carries stay in
 // registers.
-template <std::size_t V, std::size_t G, class K>
-[[gnu::noinline, gnu::flatten]] void staggered_pass(const K& kernel, std::size_t lane0, std::size_t blocks) {
+template <std::size_t V, std::size_t G, std::size_t L, class K>
+[[gnu::noinline, gnu::flatten]] void skewed_pass(const K& kernel, std::size_t lane0, std::size_t blocks) {
     using P = lp::Pack<V>;
     constexpr std::size_t D = K::D, O = K::outs;
+    constexpr std::size_t lag = D - 1 + L;
+    // Stage s's value of step j - lag is its carry as it stood before the
+    // update of slot j - delay(s) (-1: after the update of slot j).
+    constexpr auto delay = [](std::size_t s) {
+        return static_cast<std::ptrdiff_t>(lag) - 1 - static_cast<std::ptrdiff_t>(s);
+    };
+    constexpr std::size_t H = lag > 1 ? lag - 1 : 1;
     const K k = kernel;
+    const std::size_t steps = blocks * V;
     typename K::template Carry<V> c[G];
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) c[g] = k.template gather<V>(lane0 + g * V);
-    // last[g][s][t]: stage s of pack g at step t of the block stage s ran
-    // last, for stage s + 1; first[g][t]: stage 0 one block further back
-    // (three stages: for the outputs).
-    P last[G][D - 1][V]{};
-    P first[G][V]{};
-    // Block `it` - s for every stage s in [lo, hi], pack by pack.
-    const auto iteration = [&]<bool All>(std::size_t it, std::size_t lo, std::size_t hi) {
-        const auto on = [&](std::size_t s) { return All || (lo <= s && s <= hi); };
+    // back[g][s][d]: stage s's carry before the update d + 1 slots back.
+    P back[G][D][H]{};
+    // y[g][o][r]: output o of the step at index r of its block, until the
+    // block is whole.
+    P y[G][O][V]{};
+    // Slots [it V, it V + V); a stage or the outputs run where their step
+    // lies in [0, steps) (always when All).
+    const auto iteration = [&]<bool All>(std::size_t it) {
+        P x[G][V]{};
+        if (All || it < blocks) {
+            const std::size_t i = it * V;
 #pragma GCC unroll 16
-        for (std::size_t g = 0; g < G; ++g) {
-            if (on(D - 1)) {
-                const std::size_t i = (it - (D - 1)) * V;
-                P y[O][V];
-#pragma GCC unroll 16
-                for (std::size_t t = 0; t < V; ++t) {
-                    k.template stage_step<V>(c[g], D - 1, last[g][D - 2][t]);
-                    P e[D], ys[O];
-                    if constexpr (D == 3) {
-                        e[0] = first[g][t];
-                        e[1] = last[g][1][t];
-                    } else {
-                        e[0] = last[g][0][t];
-                    }
-                    e[D - 1] = c[g].e[D - 1];
-                    K::template outputs<V>(e, ys);
-#pragma GCC unroll 4
-                    for (std::size_t o = 0; o < O; ++o) y[o][t] = ys[o];
-                }
-#pragma GCC unroll 4
-                for (std::size_t o = 0; o < O; ++o) lp::transpose<V>(y[o]);
-#pragma GCC unroll 16
-                for (std::size_t l = 0; l < V; ++l) {
-                    P along[O];
-#pragma GCC unroll 4
-                    for (std::size_t o = 0; o < O; ++o) along[o] = y[o][l];
-                    k.template write<V>(lane0 + g * V + l, i, along);
-                }
-            }
-            if constexpr (D == 3) {
-                if (on(1)) {
-#pragma GCC unroll 16
-                    for (std::size_t t = 0; t < V; ++t) {
-                        first[g][t] = last[g][0][t];
-                        k.template stage_step<V>(c[g], 1, last[g][0][t]);
-                        last[g][1][t] = c[g].e[1];
-                    }
-                }
-            }
-            if (on(0)) {
-                const std::size_t i = it * V;
-                P x[V];
+            for (std::size_t g = 0; g < G; ++g) {
                 if constexpr (K::shared_input) {
                     // One series for all lanes: each step's value in every lane.
 #pragma GCC unroll 16
-                    for (std::size_t t = 0; t < V; ++t) x[t] = lp::broadcast<V>(k.in[0][i + t]);
+                    for (std::size_t t = 0; t < V; ++t) x[g][t] = lp::load_broadcast<V>(k.in[0] + i + t);
                 } else {
 #pragma GCC unroll 16
                     for (std::size_t l = 0; l < V; ++l) {
                         P along[1];
                         k.template read<V>(lane0 + g * V + l, i, along);
-                        x[l] = along[0];
+                        x[g][l] = along[0];
                     }
-                    lp::transpose<V>(x);
+                    lp::transpose<V>(x[g]);
                 }
+            }
+        }
 #pragma GCC unroll 16
-                for (std::size_t t = 0; t < V; ++t) {
-                    k.template stage_step<V>(c[g], 0, x[t]);
-                    last[g][0][t] = c[g].e[0];
+        for (std::size_t t = 0; t < V; ++t) {
+            const std::size_t j = it * V + t;
+            const auto on = [&](std::size_t s) { return All || (j >= s && j - s < steps); };
+            const bool out_on = All || (j >= lag && j - lag < steps);
+            // Index of step j - lag in its block.
+            constexpr std::size_t shift = V - lag % V;
+            const std::size_t r = (t + shift) % V;
+#pragma GCC unroll 16
+            for (std::size_t g = 0; g < G; ++g) {
+                P e[D]{};
+#pragma GCC unroll 4
+                for (std::size_t s = 0; s < D; ++s) {
+                    const std::ptrdiff_t d = delay(s);
+                    if (d == 0)
+                        e[s] = c[g].e[s];
+                    else if (d > 0)
+                        e[s] = back[g][s][d - 1];
+#pragma GCC unroll 4
+                    for (std::ptrdiff_t q = d - 1; q > 0; --q) back[g][s][q] = back[g][s][q - 1];
+                    if (d > 0) back[g][s][0] = c[g].e[s];
+                }
+#pragma GCC unroll 4
+                for (std::size_t s = D - 1; s >= 1; --s)
+                    if (on(s)) k.template stage_step<V>(c[g], s, c[g].e[s - 1]);
+                if (on(0)) k.template stage_step<V>(c[g], 0, x[g][t]);
+                if (out_on) {
+                    if constexpr (L == 0) e[D - 1] = c[g].e[D - 1];
+                    P ys[O];
+                    K::template outputs<V>(e, ys);
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) y[g][o][r] = ys[o];
+                }
+            }
+            // A whole block of outputs: steps [j - lag - V + 1, j - lag].
+            if (r == V - 1 && (All || (j >= lag + V - 1 && j - lag < steps))) {
+                const std::size_t u0 = j - lag - (V - 1);
+#pragma GCC unroll 16
+                for (std::size_t g = 0; g < G; ++g) {
+                    P out[O][V];
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) {
+#pragma GCC unroll 16
+                        for (std::size_t q = 0; q < V; ++q) out[o][q] = y[g][o][q];
+                        lp::transpose<V>(out[o]);
+                    }
+#pragma GCC unroll 16
+                    for (std::size_t l = 0; l < V; ++l) {
+                        P along[O];
+#pragma GCC unroll 4
+                        for (std::size_t o = 0; o < O; ++o) along[o] = out[o][l];
+                        k.template write<V>(lane0 + g * V + l, u0, along);
+                    }
                 }
             }
         }
     };
-    // Stage s runs in iterations s .. blocks + s - 1: the first and the last
-    // D - 1 iterations run some stages only.
-    const std::size_t total = blocks + D - 1;
-    const auto partial = [&](std::size_t it) {
-        const std::size_t lo = it >= blocks ? it - blocks + 1 : 0;
-        const std::size_t hi = it < D - 1 ? it : D - 1;
-        iteration.template operator()<false>(it, lo, hi);
-    };
+    // Slots 0 .. steps + lag - 1: the first and the last lag are partial.
+    constexpr std::size_t lag_blocks = (lag + V - 1) / V;
+    const std::size_t total = blocks + lag_blocks;
     std::size_t it = 0;
-    for (; it < total && !(it >= D - 1 && it < blocks); ++it) partial(it);
-    for (; it < blocks; ++it) iteration.template operator()<true>(it, 0, D - 1);
-    for (; it < total; ++it) partial(it);
+    for (; it < total && it < lag_blocks; ++it) iteration.template operator()<false>(it);
+    for (; it < blocks; ++it) iteration.template operator()<true>(it);
+    for (; it < total; ++it) iteration.template operator()<false>(it);
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) k.template scatter<V>(lane0 + g * V, c[g]);
 }
 
 // Advances lanes [0, W) of kernel k by `steps` steps: whole blocks of V
-// steps staggered, G packs of V lanes per pass, the rest lane by lane.
-template <std::size_t W, std::size_t V, std::size_t G, class K>
-void run_staggered(const K& k, std::size_t steps) {
+// steps skewed (outputs L slots later than they could), G packs of V lanes
+// per pass, the rest lane by lane.
+template <std::size_t W, std::size_t V, std::size_t G, std::size_t L, class K>
+void run_skewed(const K& k, std::size_t steps) {
     static_assert(W % (V * G) == 0);
     const std::size_t blocks = steps / V;
     if (blocks > 0)
-        for (std::size_t lane = 0; lane < W; lane += V * G) staggered_pass<V, G>(k, lane, blocks);
+        for (std::size_t lane = 0; lane < W; lane += V * G) skewed_pass<V, G, L>(k, lane, blocks);
     const std::size_t done = blocks * V;
     if (done < steps) {
         K rest = k;
@@ -265,6 +288,8 @@ struct Driver {
     using Params = cascade::Params;
     // The period is tested before any length.
     static constexpr bool range_first = true;
+    // Steps left when a unit joins the lanes: a multiple of this (see seed).
+    static constexpr std::uint64_t join_grid = 16;
 
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
@@ -300,6 +325,25 @@ struct Driver {
         } else {
             s.in_pos = start;
         }
+        // Join the lanes with a multiple of join_grid steps left, the steps
+        // before taken here by the single-series step (the same bits).
+        // Every unit ends at the end of its series, so units whose warm-ups
+        // end within one grid cell of each other join at one position: the
+        // option sets of a multi-option run, whose warm-ups end a few steps
+        // apart, then run in a few wide batches of whole blocks instead of in
+        // narrow batches of a few steps at every join (a sixteenth of the
+        // time of 16 option sets over 1e4 points went to those).
+        const std::uint64_t extra = (n - s.in_pos) % join_grid;
+        if (extra > 0) {
+            const auto slot = [&](std::size_t k) -> double* {
+                if (s.outputs[k].empty()) return nullptr;
+                return s.outputs[k].data() + static_cast<std::int64_t>(s.out_pos) + s.out_shift[k];
+            };
+            C::run(x.data() + s.in_pos, extra, s.lane, slot(0), D == 3 ? slot(1) : nullptr, slot(D - 1),
+                   p.multipliers[0], p.multipliers[1]);
+            s.in_pos += extra;
+            s.out_pos += extra;
+        }
         return s;
     }
 
@@ -331,13 +375,20 @@ struct Driver {
         if constexpr (V == 1) {
             lp::run_chains<W>(k, b.steps);
         } else {
-            // Packs per pass: two where the carries and the staggered stage
-            // values leave room in the registers; one for three stages with
-            // an optional output, whose extra transposes and stores then bind
-            // (two measured a fifth slower there).
-            constexpr std::size_t G0 = D == 3 && (Mid || Ema) ? 1 : 2;
+            // Packs per pass and output delay, measured on the first Zen
+            // generation (16 lanes over 1e4 points, ns per lane step). Three
+            // stages: two packs without optional outputs (one series 0.90,
+            // separate series 0.99); with them one pack, outputs delayed
+            // (1.20 and 1.35, against 1.28 and 1.45 undelayed; two packs
+            // crowd the registers). Two stages: two packs, outputs delayed
+            // (separate series 0.70, with the EMA 0.81; one series with the
+            // EMA 0.70 against 0.85 undelayed), but four packs over one
+            // series without the EMA (0.57 against 0.59).
+            constexpr bool opt = Mid || Ema;
+            constexpr std::size_t G0 = D == 3 ? (opt ? 1 : 2) : (Shared && !opt ? 4 : 2);
+            constexpr std::size_t L = D == 3 ? (opt ? 1 : 0) : (Shared && !opt ? 0 : 1);
             constexpr std::size_t G = W / V < G0 ? W / V : G0;
-            run_staggered<W, V, G>(k, b.steps);
+            run_skewed<W, V, G, L>(k, b.steps);
         }
     }
 

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#if defined(__FMA__)
+#if defined(__FMA__) || defined(__AVX__)
 #include <immintrin.h>
 #endif
 
@@ -96,6 +96,37 @@ inline Pack<V> broadcast(double x) {
         Pack<V> r;
         for (std::size_t k = 0; k < V; ++k) r[k] = x;
         return r;
+    }
+}
+
+// *p in every lane, as one broadcast load. Broadcasts of neighbouring values
+// built with `broadcast` get merged by the compiler into one load and a
+// shuffle per value, and shuffles share their pipes with the transposes and
+// the stores (the first Zen generation: a multi-option cascade kernel ran a
+// sixth faster with the plain broadcast loads).
+template <std::size_t V>
+    requires PackWidth<V>
+inline Pack<V> load_broadcast(const double* p) {
+    if constexpr (V == 1) {
+        return *p;
+    } else if constexpr (V == 2) {
+#if defined(__AVX__)
+        Pack<V> r;
+        asm("vmovddup %1, %0" : "=x"(r) : "m"(*p));
+        return r;
+#elif defined(__SSE3__)
+        Pack<V> r;
+        asm("movddup %1, %0" : "=x"(r) : "m"(*p));
+        return r;
+#else
+        return broadcast<V>(*p);
+#endif
+    } else {
+#if defined(__AVX__)
+        return _mm256_broadcast_sd(p);
+#else
+        return broadcast<V>(*p);
+#endif
     }
 }
 

@@ -4,8 +4,9 @@
 // every pack width (1, 2, and 4 where the target has AVX) and step counts
 // around the block size, with lanes of different periods, histories and
 // values. The EMA cascades likewise, through their lane specs and with their
-// stages staggered at every pass size, for every selection of optional
-// outputs. The ATR kernels keep the lane true-range rule on awkward bars.
+// stages skewed at every pass size and output delay, for every selection of
+// optional outputs. The ATR kernels keep the lane true-range rule on awkward
+// bars.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -347,10 +348,10 @@ std::vector<double> cascade_series(std::size_t k, std::size_t steps) {
 // single-series steady step, lane by lane: over their own series with one
 // option set (Shared false) or over one series with an option set per lane,
 // for the optional outputs selected by `sel` (bit k: optional output k + 1).
-// `stagger` runs the kernel with its stages staggered, G packs of V lanes per
+// `skew` runs the kernel with its stages skewed, G packs of V lanes per
 // pass, instead of through the lane spec.
 template <class Driver, class C, std::size_t W, bool Shared>
-void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*, std::size_t) = nullptr) {
+void cascade_batch(std::size_t steps, unsigned sel, void (*skew)(const void*, std::size_t) = nullptr) {
     namespace rt = simd_indicators::road_train;
     namespace cs = simd_indicators::cascade;
     constexpr std::size_t D = C::stages;
@@ -382,8 +383,8 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*,
         param_ptrs[j] = Shared ? &params[j] : &params[0];
     }
     const lanes::Batch<W, Lane, cs::Params> b{inputs, outputs, states, param_ptrs, steps};
-    if (stagger)
-        stagger(&b, steps);
+    if (skew)
+        skew(&b, steps);
     else if constexpr (Shared)
         Driver::template run_options<W>(b);
     else
@@ -401,16 +402,16 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*,
     }
 }
 
-// The staggered kernel of a batch with explicit pack width and packs per
-// pass (the lane spec picks one of each for the target).
-template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G>
-void stagger_batch(const void* batch, std::size_t steps) {
+// The skewed kernel of a batch with explicit pack width, packs per pass and
+// output delay (the lane spec picks one of each for the target).
+template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G, std::size_t L>
+void skew_batch(const void* batch, std::size_t steps) {
     namespace cs = simd_indicators::cascade;
     const auto& b = *static_cast<const lanes::Batch<W, typename C::Lane, cs::Params>*>(batch);
     auto s = C::template Simd<W>::create(b.lanes);
     const auto stages = C::template stage_values<W>(s);
     auto k = cs::Driver<C>::template kernel_for<W, Shared, Mid, Ema>(b, stages);
-    cs::run_staggered<W, V, G>(k, steps);
+    cs::run_skewed<W, V, G, L>(k, steps);
     s.write_states(b.lanes);
 }
 
@@ -423,28 +424,37 @@ void cascade_lanes(std::size_t steps) {
     }
 }
 
-// Both pass sizes at pack width V, for every selection of optional outputs.
+// One pass size at pack width V and one output delay, for every selection
+// of optional outputs.
+template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared, std::size_t L>
+void skewed_delay(std::size_t steps) {
+    cascade_batch<Driver, C, W, Shared>(steps, 0, skew_batch<C, W, Shared, false, false, V, G, L>);
+    cascade_batch<Driver, C, W, Shared>(steps, C::stages == 3 ? 2 : 1,
+                                        skew_batch<C, W, Shared, false, true, V, G, L>);
+    if constexpr (C::stages == 3) {
+        cascade_batch<Driver, C, W, Shared>(steps, 1, skew_batch<C, W, Shared, true, false, V, G, L>);
+        cascade_batch<Driver, C, W, Shared>(steps, 3, skew_batch<C, W, Shared, true, true, V, G, L>);
+    }
+}
+
 template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared>
-void staggered_lanes(std::size_t steps) {
+void skewed_lanes(std::size_t steps) {
     if constexpr (W % (V * G) == 0 && V <= lp::native_width) {
-        cascade_batch<Driver, C, W, Shared>(steps, 0, stagger_batch<C, W, Shared, false, false, V, G>);
-        cascade_batch<Driver, C, W, Shared>(steps, C::stages == 3 ? 2 : 1,
-                                            stagger_batch<C, W, Shared, false, true, V, G>);
-        if constexpr (C::stages == 3) {
-            cascade_batch<Driver, C, W, Shared>(steps, 1, stagger_batch<C, W, Shared, true, false, V, G>);
-            cascade_batch<Driver, C, W, Shared>(steps, 3, stagger_batch<C, W, Shared, true, true, V, G>);
-        }
+        skewed_delay<Driver, C, W, V, G, Shared, 0>(steps);
+        skewed_delay<Driver, C, W, V, G, Shared, 1>(steps);
     }
 }
 
 template <class Driver, class C>
-void staggered_passes(std::size_t steps) {
-    staggered_lanes<Driver, C, 2, 2, 1, false>(steps);
-    staggered_lanes<Driver, C, 4, 2, 2, true>(steps);
-    staggered_lanes<Driver, C, 8, 2, 1, true>(steps);
-    staggered_lanes<Driver, C, 16, 2, 2, false>(steps);
-    staggered_lanes<Driver, C, 4, 4, 1, false>(steps);
-    staggered_lanes<Driver, C, 16, 4, 2, true>(steps);
+void skewed_passes(std::size_t steps) {
+    skewed_lanes<Driver, C, 2, 2, 1, false>(steps);
+    skewed_lanes<Driver, C, 4, 2, 2, true>(steps);
+    skewed_lanes<Driver, C, 8, 2, 1, true>(steps);
+    skewed_lanes<Driver, C, 16, 2, 2, false>(steps);
+    skewed_lanes<Driver, C, 8, 2, 4, false>(steps);
+    skewed_lanes<Driver, C, 16, 2, 4, true>(steps);
+    skewed_lanes<Driver, C, 4, 4, 1, false>(steps);
+    skewed_lanes<Driver, C, 16, 4, 2, true>(steps);
 }
 
 template <std::size_t W, std::size_t V>
@@ -488,7 +498,7 @@ TEST(chain_kernels_equal_single_series_at_every_width) {
 }
 
 TEST(cascade_lanes_equal_single_series_at_every_width) {
-    // Staggered by blocks of the pack width: none, fewer blocks than stages,
+    // Blocks of the pack width: none, fewer blocks than the outputs' delay,
     // a tail after whole blocks.
     for (std::size_t steps : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17, 33, 130}) {
         cascade_lanes<dema::DemaDriver, dema::Cascade, 1>(steps);
@@ -501,7 +511,7 @@ TEST(cascade_lanes_equal_single_series_at_every_width) {
         cascade_lanes<tema::TemaDriver, tema::Cascade, 4>(steps);
         cascade_lanes<tema::TemaDriver, tema::Cascade, 8>(steps);
         cascade_lanes<tema::TemaDriver, tema::Cascade, 16>(steps);
-        staggered_passes<dema::DemaDriver, dema::Cascade>(steps);
-        staggered_passes<tema::TemaDriver, tema::Cascade>(steps);
+        skewed_passes<dema::DemaDriver, dema::Cascade>(steps);
+        skewed_passes<tema::TemaDriver, tema::Cascade>(steps);
     }
 }
