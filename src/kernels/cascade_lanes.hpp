@@ -254,6 +254,68 @@ void run_skewed(const K& k, std::size_t steps) {
     }
 }
 
+// The warm-up of W series with one period p >= 2 in lanes, lane k over
+// x[k], each step the single-series step: stage 0 starts from x[k][0],
+// stage s >= 1 from stage s - 1's value at position s (p - 1), and every
+// stage that has started steps at each later position, through position
+// D (p - 1) - 1. Writes the optional outputs of the positions it passes
+// (ema[k]: EMA from position p, mid[k]: three stages' DEMA from position
+// 2 (p - 1); null when not requested) and the stage values into
+// stage[s][k]. A single series waits on every step's latency; W lanes
+// take a step of several lanes per operation.
+template <class C, std::size_t W>
+[[gnu::noinline]] void warm_up_lanes(const std::array<const double*, W>& x, std::uint64_t p, double alpha,
+                                     double beta, const std::array<double*, W>& ema,
+                                     const std::array<double*, W>& mid,
+                                     const std::array<double*, C::stages>& stage) {
+    constexpr std::size_t D = C::stages;
+    constexpr std::size_t V = W < lp::chain_width ? W : lp::chain_width;
+    // Packs per group of lanes, their running values kept in registers.
+    constexpr std::size_t G = W / V < 4 ? W / V : 4;
+    using P = lp::Pack<V>;
+    const P a = lp::broadcast<V>(alpha), b = lp::broadcast<V>(beta);
+    const std::uint64_t start = D * (p - 1);
+    for (std::size_t lane0 = 0; lane0 < W; lane0 += V * G) {
+        P e[G][D]{};
+        for (std::size_t g = 0; g < G; ++g)
+            e[g][0] = lp::make_pack<V>([&](std::size_t k) { return x[lane0 + g * V + k][0]; });
+        // Positions ((A - 1)(p - 1), A (p - 1)] with A stages running; stage
+        // A starts at the end of the range.
+        const auto range = [&]<std::size_t A>() {
+            const std::uint64_t from = (A - 1) * (p - 1) + 1;
+            const std::uint64_t to = A < D ? A * (p - 1) + 1 : start;
+            for (std::uint64_t i = from; i < to; ++i) {
+#pragma GCC unroll 4
+                for (std::size_t g = 0; g < G; ++g) {
+                    const P xi = lp::make_pack<V>([&](std::size_t k) { return x[lane0 + g * V + k][i]; });
+                    e[g][0] = C::step(e[g][0], a, b, xi);
+#pragma GCC unroll 4
+                    for (std::size_t s = 1; s < A; ++s) e[g][s] = C::step(e[g][s], a, b, e[g][s - 1]);
+                    if (A >= 2) {
+                        for (std::size_t k = 0; k < V; ++k) {
+                            const std::size_t l = lane0 + g * V + k;
+                            if (ema[l] != nullptr) ema[l][i - p] = lp::lane<V>(e[g][0], k);
+                            if constexpr (D == 3 && A == 3) {
+                                if (mid[l] != nullptr) mid[l][i - 2 * (p - 1)] = lp::lane<V>(C::mid(e[g]), k);
+                            } else if constexpr (D == 3 && A == 2) {
+                                if (mid[l] != nullptr && i == 2 * (p - 1)) mid[l][0] = lp::lane<V>(C::mid(e[g]), k);
+                            }
+                        }
+                    }
+                }
+            }
+            if constexpr (A < D)
+                for (std::size_t g = 0; g < G; ++g) e[g][A] = e[g][A - 1];
+        };
+        range.template operator()<1>();
+        range.template operator()<2>();
+        if constexpr (D == 3) range.template operator()<3>();
+        for (std::size_t g = 0; g < G; ++g)
+            for (std::size_t s = 0; s < D; ++s)
+                for (std::size_t k = 0; k < V; ++k) stage[s][lane0 + g * V + k] = lp::lane<V>(e[g][s], k);
+    }
+}
+
 // First input position of the cascade of k stages (k = 1: the EMA, which
 // starts one position later than the chain's (p - 1) steps).
 constexpr std::uint64_t first_position(std::uint64_t k, std::uint64_t p) { return k == 1 ? p : k * (p - 1); }
@@ -289,7 +351,7 @@ struct Driver {
     // The period is tested before any length.
     static constexpr bool range_first = true;
     // Steps left when a unit joins the lanes: a multiple of this (see seed).
-    static constexpr std::uint64_t join_grid = 16;
+    static constexpr std::uint64_t join_grid = 32;
 
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
@@ -299,14 +361,10 @@ struct Driver {
     static std::uint64_t min_len(const Params& p) { return C::min_len(p.period); }
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
 
-    // The lanes start at position D (p - 1), where output k's slot is
-    // D (p - 1) - first_position(D - k) ahead of the top output's. Period 1
-    // steps its seed position once more here (as the single-series path
-    // does), so its lanes start at position 1, whose EMA slot is one behind
-    // the top slot.
-    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
-        const common::Slice x = in[0];
-        const std::uint64_t n = x.size();
+    // The output vectors of a unit over n values. The lanes start at
+    // position D (p - 1), where output k's slot is D (p - 1) -
+    // first_position(D - k) ahead of the top output's.
+    static lanes::Seed<Lane> shell(std::uint64_t n, const Params& p, common::OptionalOutputs sel) {
         const std::uint64_t start = D * (p.period - 1);
         lanes::Seed<Lane> s;
         s.outputs.resize(D);
@@ -316,35 +374,77 @@ struct Driver {
             if (sel.get(D - 1 - k)) s.outputs[k].resize(n - first);
             s.out_shift[k] = static_cast<std::int64_t>(start) - static_cast<std::int64_t>(first);
         }
-        s.lane = C::init_state(x, p.period, n - start, s.outputs);
+        s.in_pos = start;
+        return s;
+    }
+
+    // Joins the lanes with a multiple of join_grid steps left, the steps
+    // before taken here by the single-series step (the same bits). Every
+    // unit ends at the end of its series, so units whose warm-ups end within
+    // one grid cell of each other join at one position: the option sets of
+    // a multi-option run, whose warm-ups end a few steps apart, then run in a
+    // few wide batches of whole blocks instead of in narrow batches of a few
+    // steps at every join (16 option sets over 1e4 points: 3 to 8 % faster).
+    static void join(lanes::Seed<Lane>& s, common::Slice x, const Params& p) {
+        const std::uint64_t extra = (x.size() - s.in_pos) % join_grid;
+        if (extra == 0) return;
+        const auto slot = [&](std::size_t k) -> double* {
+            if (s.outputs[k].empty()) return nullptr;
+            return s.outputs[k].data() + static_cast<std::int64_t>(s.out_pos) + s.out_shift[k];
+        };
+        C::run(x.data() + s.in_pos, extra, s.lane, slot(0), D == 3 ? slot(1) : nullptr, slot(D - 1),
+               p.multipliers[0], p.multipliers[1]);
+        s.in_pos += extra;
+        s.out_pos += extra;
+    }
+
+    // One unit: the single-series warm-up. Period 1 steps its seed position
+    // once more here (as the single-series path does), so its lanes start at
+    // position 1, whose EMA slot is one behind the top slot.
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
+        const common::Slice x = in[0];
+        lanes::Seed<Lane> s = shell(x.size(), p, sel);
+        s.lane = C::init_state(x, p.period, x.size() - s.in_pos, s.outputs);
         if (p.period == 1) {
             double* mid = D == 3 && !s.outputs[1].empty() ? s.outputs[1].data() : nullptr;
             C::run(x.data(), 1, s.lane, s.outputs[0].data(), mid, nullptr, p.multipliers[0], p.multipliers[1]);
             s.in_pos = 1;
             s.out_pos = 1;
-        } else {
-            s.in_pos = start;
         }
-        // Join the lanes with a multiple of join_grid steps left, the steps
-        // before taken here by the single-series step (the same bits).
-        // Every unit ends at the end of its series, so units whose warm-ups
-        // end within one grid cell of each other join at one position: the
-        // option sets of a multi-option run, whose warm-ups end a few steps
-        // apart, then run in a few wide batches of whole blocks instead of in
-        // narrow batches of a few steps at every join (a sixteenth of the
-        // time of 16 option sets over 1e4 points went to those).
-        const std::uint64_t extra = (n - s.in_pos) % join_grid;
-        if (extra > 0) {
-            const auto slot = [&](std::size_t k) -> double* {
-                if (s.outputs[k].empty()) return nullptr;
-                return s.outputs[k].data() + static_cast<std::int64_t>(s.out_pos) + s.out_shift[k];
-            };
-            C::run(x.data() + s.in_pos, extra, s.lane, slot(0), D == 3 ? slot(1) : nullptr, slot(D - 1),
-                   p.multipliers[0], p.multipliers[1]);
-            s.in_pos += extra;
-            s.out_pos += extra;
-        }
+        join(s, x, p);
         return s;
+    }
+
+    // N series of one period: the warm-up in lanes from period 2 on (period
+    // 1 has no steps to share and a quirk of its own). 16 series of period
+    // 200 over 1e4 points: the warm-ups took a twentieth of the time of the
+    // single calls run one by one.
+    template <std::size_t N>
+    static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets,
+                                                       const Params& p, common::OptionalOutputs sel) {
+        std::array<lanes::Seed<Lane>, N> seeds;
+        if (p.period < 2) {
+            for (std::size_t i = 0; i < N; ++i) seeds[i] = seed(assets[i], p, sel);
+            return seeds;
+        }
+        std::array<const double*, N> x;
+        std::array<double*, N> ema{}, mid{};
+        std::array<Lane*, N> states;
+        for (std::size_t i = 0; i < N; ++i) {
+            const common::Slice series = assets[i][0];
+            ensure(series.size() >= min_len(p), "cascade: warm-up outside the series");
+            seeds[i] = shell(series.size(), p, sel);
+            x[i] = series.data();
+            auto& o = seeds[i].outputs;
+            if (!o[D - 1].empty()) ema[i] = o[D - 1].data();
+            if (D == 3 && !o[1].empty()) mid[i] = o[1].data();
+            states[i] = &seeds[i].lane;
+        }
+        typename C::template Simd<N> v{};
+        warm_up_lanes<C, N>(x, p.period, p.multipliers[0], p.multipliers[1], ema, mid, C::template stage_values<N>(v));
+        v.write_states(states);
+        for (std::size_t i = 0; i < N; ++i) join(seeds[i], assets[i][0], p);
+        return seeds;
     }
 
     // The kernel of a batch: per-lane constants, series, outputs and stage
