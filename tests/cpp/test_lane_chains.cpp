@@ -7,10 +7,13 @@
 // stages skewed at every pass size and output delay, for every selection of
 // optional outputs. The ATR kernels keep the lane true-range rule on awkward
 // bars.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "check.hpp"
@@ -455,6 +458,65 @@ void skewed_passes(std::size_t steps) {
     skewed_lanes<Driver, C, 16, 2, 4, true>(steps);
     skewed_lanes<Driver, C, 4, 4, 1, false>(steps);
     skewed_lanes<Driver, C, 16, 4, 2, true>(steps);
+}
+
+// The warm-up of N series in lanes against each series' own warm-up: the
+// same lane state, join position, and optional outputs written, for ragged
+// lengths (the shortest a period accepts among them), a NaN, an infinity and
+// every selection.
+template <class Driver, class C, std::size_t N>
+void cascade_warm_ups(std::uint64_t period) {
+    namespace cs = simd_indicators::cascade;
+    constexpr std::size_t D = C::stages;
+    const cs::Params p = *Driver::parse(std::vector<double>{double(period)});
+    std::vector<std::vector<double>> x(N);
+    std::array<common::Inputs<1>, N> assets;
+    for (std::size_t k = 0; k < N; ++k) {
+        const std::size_t n = Driver::min_len(p) + (k * 37) % 90;
+        x[k] = cascade_series(k, n);
+        if (k == 1) x[k][period] = std::numeric_limits<double>::quiet_NaN();
+        if (k == 2) x[k][n / 2] = std::numeric_limits<double>::infinity();
+        assets[k][0] = x[k];
+    }
+    for (unsigned sel = 0; sel < (1u << (D - 1)); ++sel) {
+        const bool bits[2] = {(sel & 1) != 0, (sel & 2) != 0};
+        const common::OptionalOutputs o{std::span<const bool>(bits, D - 1)};
+        auto seeds = Driver::template seed_assets<N>(assets, p, o);
+        for (std::size_t k = 0; k < N; ++k) {
+            const auto want = Driver::seed(assets[k], p, o);
+            const auto& got = seeds[k];
+            CHECK(got.in_pos == want.in_pos && got.out_pos == want.out_pos);
+            const std::vector<double> a = stage_values(got.lane), b = stage_values(want.lane);
+            for (std::size_t s = 0; s < D; ++s) CHECK(alike(a[s], b[s]));
+            CHECK(got.outputs.size() == want.outputs.size());
+            for (std::size_t q = 1; q < D; ++q) {
+                CHECK(got.out_shift[q] == want.out_shift[q]);
+                // The top output's slots before the join are the lanes' to
+                // write; the optional ones up to the join must agree.
+                const std::size_t upto = std::min<std::size_t>(
+                    want.outputs[q].size(), static_cast<std::size_t>(static_cast<std::int64_t>(want.out_pos) +
+                                                                     want.out_shift[q]));
+                CHECK(got.outputs[q].size() == want.outputs[q].size());
+                bool ok = true;
+                for (std::size_t i = 0; i < upto && i < got.outputs[q].size(); ++i)
+                    ok = ok && alike(got.outputs[q][i], want.outputs[q][i]);
+                CHECK(ok);
+            }
+            bool ok = true;
+            for (std::size_t i = 0; i < want.out_pos; ++i) ok = ok && alike(got.outputs[0][i], want.outputs[0][i]);
+            CHECK(ok);
+        }
+    }
+}
+
+TEST(cascade_warm_ups_in_lanes_equal_single_warm_ups) {
+    for (std::uint64_t period : {1, 2, 3, 14, 200}) {
+        cascade_warm_ups<dema::DemaDriver, dema::Cascade, 16>(period);
+        cascade_warm_ups<dema::DemaDriver, dema::Cascade, 4>(period);
+        cascade_warm_ups<tema::TemaDriver, tema::Cascade, 16>(period);
+        cascade_warm_ups<tema::TemaDriver, tema::Cascade, 2>(period);
+        cascade_warm_ups<tema::TemaDriver, tema::Cascade, 1>(period);
+    }
 }
 
 template <std::size_t W, std::size_t V>
