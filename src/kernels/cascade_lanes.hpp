@@ -10,7 +10,8 @@
 // option parse, the warm-up's shape, the output windows and the lane kernel
 // are the same for every depth and live here. The kernel is a chain kernel
 // (lane_chains.hpp); the lane spec runs it with its stages skewed by one step
-// each (`run_skewed`), and the steps that fill no block lane by lane.
+// each or staggered by blocks of steps (`run_staggered`), and the steps that
+// fill no block lane by lane.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -106,6 +107,111 @@ struct Kernel {
         for (std::size_t o = 0; o < outs; ++o) lp::store<V>(out[o][lane] + i, y[o]);
     }
 };
+
+// Lanes [lane0, lane0 + V G) of kernel k over `blocks` blocks of V steps,
+// the stages staggered by one block each: while stage 0 smooths block b,
+// stage 1 smooths block b - 1 and stage 2 block b - 2 with the outputs. Run
+// step by step, every step's stages form one long chain of dependent
+// operations and the processor runs out of room to overlap the steps;
+// staggered, the operations of one block depend only on the previous
+// block's. Each stage still takes its steps in order, so every lane gets
+// exactly the bits of the plain step. A leaf, so the carries stay in
+// registers.
+template <std::size_t V, std::size_t G, class K>
+[[gnu::noinline, gnu::flatten]] void staggered_pass(const K& kernel, std::size_t lane0, std::size_t blocks) {
+    using P = lp::Pack<V>;
+    constexpr std::size_t D = K::D, O = K::outs;
+    const K k = kernel;
+    typename K::template Carry<V> c[G];
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) c[g] = k.template gather<V>(lane0 + g * V);
+    // last[g][s][t]: stage s of pack g at step t of the block stage s ran
+    // last, for stage s + 1; first[g][t]: stage 0 one block further back
+    // (three stages: for the outputs).
+    P last[G][D - 1][V]{};
+    P first[G][V]{};
+    // Block `it` - s for every stage s in [lo, hi], pack by pack.
+    const auto iteration = [&]<bool All>(std::size_t it, std::size_t lo, std::size_t hi) {
+        const auto on = [&](std::size_t s) { return All || (lo <= s && s <= hi); };
+#pragma GCC unroll 16
+        for (std::size_t g = 0; g < G; ++g) {
+            if (on(D - 1)) {
+                const std::size_t i = (it - (D - 1)) * V;
+                P y[O][V];
+#pragma GCC unroll 16
+                for (std::size_t t = 0; t < V; ++t) {
+                    k.template stage_step<V>(c[g], D - 1, last[g][D - 2][t]);
+                    P e[D], ys[O];
+                    if constexpr (D == 3) {
+                        e[0] = first[g][t];
+                        e[1] = last[g][1][t];
+                    } else {
+                        e[0] = last[g][0][t];
+                    }
+                    e[D - 1] = c[g].e[D - 1];
+                    K::template outputs<V>(e, ys);
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) y[o][t] = ys[o];
+                }
+#pragma GCC unroll 4
+                for (std::size_t o = 0; o < O; ++o) lp::transpose<V>(y[o]);
+#pragma GCC unroll 16
+                for (std::size_t l = 0; l < V; ++l) {
+                    P along[O];
+#pragma GCC unroll 4
+                    for (std::size_t o = 0; o < O; ++o) along[o] = y[o][l];
+                    k.template write<V>(lane0 + g * V + l, i, along);
+                }
+            }
+            if constexpr (D == 3) {
+                if (on(1)) {
+#pragma GCC unroll 16
+                    for (std::size_t t = 0; t < V; ++t) {
+                        first[g][t] = last[g][0][t];
+                        k.template stage_step<V>(c[g], 1, last[g][0][t]);
+                        last[g][1][t] = c[g].e[1];
+                    }
+                }
+            }
+            if (on(0)) {
+                const std::size_t i = it * V;
+                P x[V];
+                if constexpr (K::shared_input) {
+                    // One series for all lanes: each step's value in every lane.
+#pragma GCC unroll 16
+                    for (std::size_t t = 0; t < V; ++t) x[t] = lp::load_broadcast<V>(k.in[0] + i + t);
+                } else {
+#pragma GCC unroll 16
+                    for (std::size_t l = 0; l < V; ++l) {
+                        P along[1];
+                        k.template read<V>(lane0 + g * V + l, i, along);
+                        x[l] = along[0];
+                    }
+                    lp::transpose<V>(x);
+                }
+#pragma GCC unroll 16
+                for (std::size_t t = 0; t < V; ++t) {
+                    k.template stage_step<V>(c[g], 0, x[t]);
+                    last[g][0][t] = c[g].e[0];
+                }
+            }
+        }
+    };
+    // Stage s runs in iterations s .. blocks + s - 1: the first and the last
+    // D - 1 iterations run some stages only.
+    const std::size_t total = blocks + D - 1;
+    const auto partial = [&](std::size_t it) {
+        const std::size_t lo = it >= blocks ? it - blocks + 1 : 0;
+        const std::size_t hi = it < D - 1 ? it : D - 1;
+        iteration.template operator()<false>(it, lo, hi);
+    };
+    std::size_t it = 0;
+    for (; it < total && !(it >= D - 1 && it < blocks); ++it) partial(it);
+    for (; it < blocks; ++it) iteration.template operator()<true>(it, 0, D - 1);
+    for (; it < total; ++it) partial(it);
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) k.template scatter<V>(lane0 + g * V, c[g]);
+}
 
 // Lanes [lane0, lane0 + V G) of kernel k over `blocks` blocks of V steps,
 // the stages skewed by one step each: at slot j stage s takes step j - s,
@@ -236,14 +342,21 @@ template <std::size_t V, std::size_t G, std::size_t L, class K>
 }
 
 // Advances lanes [0, W) of kernel k by `steps` steps: whole blocks of V
-// steps skewed (outputs L slots later than they could), G packs of V lanes
-// per pass, the rest lane by lane.
-template <std::size_t W, std::size_t V, std::size_t G, std::size_t L, class K>
-void run_skewed(const K& k, std::size_t steps) {
+// steps with the stages skewed by steps (Skewed, outputs L slots later than
+// they could) or staggered by blocks, G packs of V lanes per pass, the rest
+// lane by lane.
+template <std::size_t W, std::size_t V, std::size_t G, bool Skewed, std::size_t L, class K>
+void run_staggered(const K& k, std::size_t steps) {
     static_assert(W % (V * G) == 0);
     const std::size_t blocks = steps / V;
-    if (blocks > 0)
-        for (std::size_t lane = 0; lane < W; lane += V * G) skewed_pass<V, G, L>(k, lane, blocks);
+    if (blocks > 0) {
+        for (std::size_t lane = 0; lane < W; lane += V * G) {
+            if constexpr (Skewed)
+                skewed_pass<V, G, L>(k, lane, blocks);
+            else
+                staggered_pass<V, G>(k, lane, blocks);
+        }
+    }
     const std::size_t done = blocks * V;
     if (done < steps) {
         K rest = k;
@@ -352,6 +465,8 @@ struct Driver {
     static constexpr bool range_first = true;
     // Steps left when a unit joins the lanes: a multiple of this (see seed).
     static constexpr std::uint64_t join_grid = 32;
+    // Runs this long take the blocks in some cases (see run_kernel).
+    static constexpr std::size_t blocks_from = 16384;
 
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
@@ -475,20 +590,32 @@ struct Driver {
         if constexpr (V == 1) {
             lp::run_chains<W>(k, b.steps);
         } else {
-            // Packs per pass and output delay, measured on the first Zen
-            // generation (16 lanes over 1e4 points, ns per lane step). Three
-            // stages: two packs without optional outputs (one series 0.90,
-            // separate series 0.99); with them one pack, outputs delayed
-            // (1.20 and 1.35, against 1.28 and 1.45 undelayed; two packs
-            // crowd the registers). Two stages: two packs, outputs delayed
-            // (separate series 0.70, with the EMA 0.81; one series with the
-            // EMA 0.70 against 0.85 undelayed), but four packs over one
-            // series without the EMA (0.57 against 0.59).
+            // Scheme, packs per pass and output delay, measured on the first
+            // Zen generation (16 lanes over 1e4 points, ns per lane step).
+            // Skewed throughout (three stages over one series: 0.90 against
+            // 1.07 by blocks). Three stages: two packs without optional
+            // outputs (separate series 0.99); with them one pack, outputs
+            // delayed (one series 1.20, separate series 1.35, against 1.28
+            // and 1.45 undelayed; two packs crowd the registers). Two
+            // stages: two packs, outputs delayed (one series with the EMA
+            // 0.70 against 0.85 undelayed, separate series 0.70), but four
+            // packs undelayed over one series without the EMA (0.57 against
+            // 0.59). Over separate series with the EMA, whose three streams
+            // per lane leave the caches on long runs, blocks from
+            // `blocks_from` steps on (whole calls against the single calls:
+            // 3e4 points 0.70 against 0.72 skewed, 1e5 0.69 against 0.78,
+            // 1e6 0.75 against 0.87; 1e4 0.47 against 0.46).
             constexpr bool opt = Mid || Ema;
             constexpr std::size_t G0 = D == 3 ? (opt ? 1 : 2) : (Shared && !opt ? 4 : 2);
             constexpr std::size_t L = D == 3 ? (opt ? 1 : 0) : (Shared && !opt ? 0 : 1);
             constexpr std::size_t G = W / V < G0 ? W / V : G0;
-            run_skewed<W, V, G, L>(k, b.steps);
+            if constexpr (D == 2 && !Shared && Ema) {
+                if (b.steps >= blocks_from) {
+                    run_staggered<W, V, G, false, 0>(k, b.steps);
+                    return;
+                }
+            }
+            run_staggered<W, V, G, true, L>(k, b.steps);
         }
     }
 

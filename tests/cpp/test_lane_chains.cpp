@@ -4,8 +4,8 @@
 // every pack width (1, 2, and 4 where the target has AVX) and step counts
 // around the block size, with lanes of different periods, histories and
 // values. The EMA cascades likewise, through their lane specs and with their
-// stages skewed at every pass size and output delay, for every selection of
-// optional outputs. The ATR kernels keep the lane true-range rule on awkward
+// stages staggered both ways at every pass size and output delay, for every
+// selection of optional outputs. The ATR kernels keep the lane true-range rule on awkward
 // bars.
 #include <algorithm>
 #include <array>
@@ -351,10 +351,10 @@ std::vector<double> cascade_series(std::size_t k, std::size_t steps) {
 // single-series steady step, lane by lane: over their own series with one
 // option set (Shared false) or over one series with an option set per lane,
 // for the optional outputs selected by `sel` (bit k: optional output k + 1).
-// `skew` runs the kernel with its stages skewed, G packs of V lanes per
-// pass, instead of through the lane spec.
+// `stagger` runs the kernel with its stages staggered (skewed by steps or by
+// blocks), G packs of V lanes per pass, instead of through the lane spec.
 template <class Driver, class C, std::size_t W, bool Shared>
-void cascade_batch(std::size_t steps, unsigned sel, void (*skew)(const void*, std::size_t) = nullptr) {
+void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*, std::size_t) = nullptr) {
     namespace rt = simd_indicators::road_train;
     namespace cs = simd_indicators::cascade;
     constexpr std::size_t D = C::stages;
@@ -386,8 +386,8 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*skew)(const void*, st
         param_ptrs[j] = Shared ? &params[j] : &params[0];
     }
     const lanes::Batch<W, Lane, cs::Params> b{inputs, outputs, states, param_ptrs, steps};
-    if (skew)
-        skew(&b, steps);
+    if (stagger)
+        stagger(&b, steps);
     else if constexpr (Shared)
         Driver::template run_options<W>(b);
     else
@@ -405,16 +405,17 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*skew)(const void*, st
     }
 }
 
-// The skewed kernel of a batch with explicit pack width, packs per pass and
-// output delay (the lane spec picks one of each for the target).
-template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G, std::size_t L>
-void skew_batch(const void* batch, std::size_t steps) {
+// The staggered kernel of a batch with explicit pack width, packs per pass,
+// scheme and output delay (the lane spec picks one of each for the target).
+template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G, bool Skewed,
+          std::size_t L>
+void stagger_batch(const void* batch, std::size_t steps) {
     namespace cs = simd_indicators::cascade;
     const auto& b = *static_cast<const lanes::Batch<W, typename C::Lane, cs::Params>*>(batch);
     auto s = C::template Simd<W>::create(b.lanes);
     const auto stages = C::template stage_values<W>(s);
     auto k = cs::Driver<C>::template kernel_for<W, Shared, Mid, Ema>(b, stages);
-    cs::run_skewed<W, V, G, L>(k, steps);
+    cs::run_staggered<W, V, G, Skewed, L>(k, steps);
     s.write_states(b.lanes);
 }
 
@@ -427,37 +428,39 @@ void cascade_lanes(std::size_t steps) {
     }
 }
 
-// One pass size at pack width V and one output delay, for every selection
-// of optional outputs.
-template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared, std::size_t L>
-void skewed_delay(std::size_t steps) {
-    cascade_batch<Driver, C, W, Shared>(steps, 0, skew_batch<C, W, Shared, false, false, V, G, L>);
+// One pass size at pack width V, one scheme and output delay, for every
+// selection of optional outputs.
+template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared, bool Skewed,
+          std::size_t L>
+void staggered_scheme(std::size_t steps) {
+    cascade_batch<Driver, C, W, Shared>(steps, 0, stagger_batch<C, W, Shared, false, false, V, G, Skewed, L>);
     cascade_batch<Driver, C, W, Shared>(steps, C::stages == 3 ? 2 : 1,
-                                        skew_batch<C, W, Shared, false, true, V, G, L>);
+                                        stagger_batch<C, W, Shared, false, true, V, G, Skewed, L>);
     if constexpr (C::stages == 3) {
-        cascade_batch<Driver, C, W, Shared>(steps, 1, skew_batch<C, W, Shared, true, false, V, G, L>);
-        cascade_batch<Driver, C, W, Shared>(steps, 3, skew_batch<C, W, Shared, true, true, V, G, L>);
+        cascade_batch<Driver, C, W, Shared>(steps, 1, stagger_batch<C, W, Shared, true, false, V, G, Skewed, L>);
+        cascade_batch<Driver, C, W, Shared>(steps, 3, stagger_batch<C, W, Shared, true, true, V, G, Skewed, L>);
     }
 }
 
 template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared>
-void skewed_lanes(std::size_t steps) {
+void staggered_lanes(std::size_t steps) {
     if constexpr (W % (V * G) == 0 && V <= lp::native_width) {
-        skewed_delay<Driver, C, W, V, G, Shared, 0>(steps);
-        skewed_delay<Driver, C, W, V, G, Shared, 1>(steps);
+        staggered_scheme<Driver, C, W, V, G, Shared, false, 0>(steps);
+        staggered_scheme<Driver, C, W, V, G, Shared, true, 0>(steps);
+        staggered_scheme<Driver, C, W, V, G, Shared, true, 1>(steps);
     }
 }
 
 template <class Driver, class C>
-void skewed_passes(std::size_t steps) {
-    skewed_lanes<Driver, C, 2, 2, 1, false>(steps);
-    skewed_lanes<Driver, C, 4, 2, 2, true>(steps);
-    skewed_lanes<Driver, C, 8, 2, 1, true>(steps);
-    skewed_lanes<Driver, C, 16, 2, 2, false>(steps);
-    skewed_lanes<Driver, C, 8, 2, 4, false>(steps);
-    skewed_lanes<Driver, C, 16, 2, 4, true>(steps);
-    skewed_lanes<Driver, C, 4, 4, 1, false>(steps);
-    skewed_lanes<Driver, C, 16, 4, 2, true>(steps);
+void staggered_passes(std::size_t steps) {
+    staggered_lanes<Driver, C, 2, 2, 1, false>(steps);
+    staggered_lanes<Driver, C, 4, 2, 2, true>(steps);
+    staggered_lanes<Driver, C, 8, 2, 1, true>(steps);
+    staggered_lanes<Driver, C, 16, 2, 2, false>(steps);
+    staggered_lanes<Driver, C, 8, 2, 4, false>(steps);
+    staggered_lanes<Driver, C, 16, 2, 4, true>(steps);
+    staggered_lanes<Driver, C, 4, 4, 1, false>(steps);
+    staggered_lanes<Driver, C, 16, 4, 2, true>(steps);
 }
 
 // The warm-up of N series in lanes against each series' own warm-up: the
@@ -573,7 +576,7 @@ TEST(cascade_lanes_equal_single_series_at_every_width) {
         cascade_lanes<tema::TemaDriver, tema::Cascade, 4>(steps);
         cascade_lanes<tema::TemaDriver, tema::Cascade, 8>(steps);
         cascade_lanes<tema::TemaDriver, tema::Cascade, 16>(steps);
-        skewed_passes<dema::DemaDriver, dema::Cascade>(steps);
-        skewed_passes<tema::TemaDriver, tema::Cascade>(steps);
+        staggered_passes<dema::DemaDriver, dema::Cascade>(steps);
+        staggered_passes<tema::TemaDriver, tema::Cascade>(steps);
     }
 }
