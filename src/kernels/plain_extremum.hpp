@@ -123,13 +123,20 @@ inline void store_pair(double* p, __m128d v) {
         _mm_storeu_pd(p, v);
 }
 
-// Fetches the series ahead of the prefix pass into L1, around the outer
-// caches (the suffix pass reads each value once more right after): a gain
-// from the first window that outgrows L1 on.
-inline void fetch_ahead(const double* p) {
+// Fetches the series ahead of the prefix pass into every cache level: the
+// suffix pass reads each value again one pair later, and with a fetch
+// around the outer caches, lines of long windows were gone by then
+// (measured: 10% at period 200). Always inlined: inlined late, the
+// compiler dropped the prefetch.
+[[gnu::always_inline]] inline void fetch_ahead(const double* p) {
     constexpr std::uintptr_t ahead = 512 * sizeof(double);
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + ahead), _MM_HINT_NTA);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + ahead), _MM_HINT_T0);
 }
+
+// Keeps loaded pairs in registers: left alone, the compiler folds the
+// transposes after them into half loads, and loads and stores, not
+// shuffles, are what this kernel runs short of.
+inline void in_register(__m128d& a, __m128d& b) { asm("" : "+x"(a), "+x"(b)); }
 
 constexpr Side other(Side s) { return s == Side::Max ? Side::Min : Side::Max; }
 
@@ -175,11 +182,16 @@ template <Side S, bool Dual, bool Stream>
         // prefix[k][2u ..= 2u + 1] holds offset u of both.
         __m128d run[sides];
         each_side<Dual>([&](auto k) { run[k] = _mm_loadh_pd(_mm_load_sd(b_blk), c_blk); });
-        std::size_t u = 0;
-        for (; u + 2 <= p; u += 2) {
-            fetch_ahead(c_blk + u);
+        // Offsets u and u + 1 of both blocks. Returns their products, for
+        // the test that every value is plain: a product of values is
+        // ordered and non-zero only if each of them is (a NaN stays NaN, a
+        // zero gives zero or, with an infinity, NaN). Products of tiny
+        // values underflow to zero and so refuse a plain series: the caller
+        // then takes the exact loop, which costs time, never bits. One
+        // test per four offsets instead of one per value: this loop's time
+        // is its instruction count.
+        const auto step = [&](std::size_t u) {
             const __m128d b = _mm_loadu_pd(b_blk + u), c = _mm_loadu_pd(c_blk + u);
-            ok = _mm_and_pd(ok, _mm_and_pd(plain2(b), plain2(c)));
             const __m128d lo = _mm_unpacklo_pd(b, c), hi = _mm_unpackhi_pd(b, c);
             each_side<Dual>([&](auto k) {
                 constexpr Side T = k == 0 ? S : other(S);
@@ -188,6 +200,18 @@ template <Side S, bool Dual, bool Stream>
                 run[k] = pick2<T>(run[k], hi);
                 _mm_storeu_pd(prefix[k] + 2 * u + 2, run[k]);
             });
+            return _mm_mul_pd(b, c);
+        };
+        std::size_t u = 0;
+        // One fetch per 64 bytes of the 2p values this pair moves on by.
+        for (; u + 4 <= p; u += 4) {
+            fetch_ahead(c_blk + 2 * u);
+            const __m128d q0 = step(u), q1 = step(u + 2);
+            ok = _mm_and_pd(ok, plain2(_mm_mul_pd(q0, q1)));
+        }
+        if (u + 2 <= p) {
+            ok = _mm_and_pd(ok, plain2(step(u)));
+            u += 2;
         }
         if (u < p) {
             const __m128d v = _mm_loadh_pd(_mm_load_sd(b_blk + u), c_blk + u);
@@ -217,9 +241,11 @@ template <Side S, bool Dual, bool Stream>
                 top[k] = newer[k] = t > 0 ? pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * (t - 1))) : s[k];
             });
         }
-        while (t >= 2) {
-            t -= 2;
-            const __m128d a = _mm_loadu_pd(a_blk + t), b = _mm_loadu_pd(b_blk + t);
+        // Offsets t and t + 1 (t even); the first offset, t = 0, has no
+        // prefix to merge (Inner false).
+        const auto down = [&](std::size_t t, auto inner) {
+            __m128d a = _mm_loadu_pd(a_blk + t), b = _mm_loadu_pd(b_blk + t);
+            in_register(a, b);
             const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
             each_side<Dual>([&](auto k) {
                 constexpr Side T = k == 0 ? S : other(S);
@@ -228,7 +254,8 @@ template <Side S, bool Dual, bool Stream>
                 s[k] = pick2<T>(s[k], hi);
                 const __m128d o1 = pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * t));
                 s[k] = pick2<T>(s[k], lo);
-                const __m128d o0 = t > 0 ? pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * (t - 1))) : s[k];
+                __m128d o0 = s[k];
+                if constexpr (decltype(inner)::value) o0 = pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * (t - 1)));
                 store_pair<Stream>(a_out + t, _mm_unpacklo_pd(o0, o1));
                 if (p & 1) {
                     store_pair<Stream>(b_out + t + 1, _mm_unpackhi_pd(o1, newer[k]));
@@ -237,6 +264,14 @@ template <Side S, bool Dual, bool Stream>
                     store_pair<Stream>(b_out + t, _mm_unpackhi_pd(o0, o1));
                 }
             });
+        };
+        if (t >= 2) {
+            for (; t >= 6; t -= 4) {
+                down(t - 2, std::true_type{});
+                down(t - 4, std::true_type{});
+            }
+            if (t == 4) down(2, std::true_type{});
+            down(0, std::false_type{});
         }
         if (p & 1)
             each_side<Dual>(

@@ -178,10 +178,12 @@ TEST(plain_extremum_refuses_nan_and_zeros_anywhere) {
     for (std::uint64_t p : {1u, 2u, 7u, 30u}) {
         const Series base = walk(6 * p + 11, p + 3);
         for (double bad : {qnan, 0.0, -0.0}) {
-            for (std::size_t at : {std::size_t{0}, std::size_t{p / 2}, std::size_t{p}, std::size_t{2 * p + 1},
-                                   std::size_t{4 * p}, base.size() - 1}) {
+            // Every position: the kernel tests values in groups of offsets.
+            for (std::size_t at = 0; at < base.size(); ++at) {
                 Series x = base;
                 x[at] = bad;
+                // An infinity beside the value must not hide it.
+                if (at + 1 < x.size()) x[at + 1] = std::numeric_limits<double>::infinity();
                 const std::size_t steps = x.size() - p + 1;
                 Series out(steps);
                 Series other(steps), scratch(2 * pl::scratch_size(p));
@@ -203,7 +205,14 @@ TEST(plain_extremum_single_runs_keep_the_loop_outputs_and_states) {
         zeros[451] = 0.0;
         Series nan = plain;
         nan[10] = qnan;
-        for (const Series* x : {&plain, &zeros, &nan}) {
+        // Plain, but so small that the kernel's test of them underflows:
+        // refused, so the loop runs, with the same results.
+        Series tiny = plain;
+        for (double& v : tiny) v *= 1e-300;
+        Series huge = plain;
+        for (double& v : huge) v *= 1e300;
+        huge[20] = std::numeric_limits<double>::infinity();
+        for (const Series* x : {&plain, &zeros, &nan, &tiny, &huge}) {
             const auto mx = max::indicator(in1(*x), opt(static_cast<double>(p))).value();
             const auto mn = min::indicator(in1(*x), opt(static_cast<double>(p))).value();
             const auto [wmx, smx] = stepwise<we::Side::Max>(*x, p);
