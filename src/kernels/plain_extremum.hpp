@@ -123,14 +123,15 @@ inline void store_pair(double* p, __m128d v) {
         _mm_storeu_pd(p, v);
 }
 
-// Fetches the series ahead of the prefix pass into every cache level: the
-// suffix pass reads each value again one pair later, and with a fetch
-// around the outer caches, lines of long windows were gone by then
-// (measured: 10% at period 200). Always inlined: inlined late, the
-// compiler dropped the prefetch.
+// Fetches the series 2 KiB ahead of the prefix pass into L1, around the
+// outer caches (the suffix pass reads each value once more right after).
+// Measured over 1e6 values through the module: without it, period 200
+// takes 1.7 times as long; fetched into every level, or 4 or 8 KiB ahead,
+// 5 to 10% longer. Always inlined: inlined late, the compiler dropped the
+// prefetch.
 [[gnu::always_inline]] inline void fetch_ahead(const double* p) {
-    constexpr std::uintptr_t ahead = 512 * sizeof(double);
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + ahead), _MM_HINT_T0);
+    constexpr std::uintptr_t ahead = 256 * sizeof(double);
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + ahead), _MM_HINT_NTA);
 }
 
 // Keeps loaded pairs in registers: left alone, the compiler folds the
