@@ -121,16 +121,15 @@ def option_sets(options):
 def lanes_ratios(mod, kinds, options, points, repeat, sel=None):
     """Per-point time of 16-lane runs against the 16 equivalent single calls,
     for the multi-asset and the multi-option path (None where absent). `sel`
-    selects the optional outputs on both paths; without it the multi-asset
-    path asks for all of them and the multi-option path for none."""
+    selects the optional outputs on both paths (a case's fifth item; its row
+    is marked +opt); without it both paths give the default outputs only."""
     out = {}
     a_ins = [[placed(v, k) for v in arrays(random_walk(points, 100 + k), kinds)] for k in range(16)]
     ins = arrays(random_walk(points, 7), kinds)
     sets = option_sets(options)
     if hasattr(mod, "simd_by_assets"):
-        a_sel = [True] * 8 if sel is None else sel
-        out["assets"] = paired_ratio(lambda: mod.simd_by_assets(a_ins, options, a_sel),
-                                     lambda: [mod.indicator(x, options, a_sel) for x in a_ins], repeat)
+        out["assets"] = paired_ratio(lambda: mod.simd_by_assets(a_ins, options, sel),
+                                     lambda: [mod.indicator(x, options, sel) for x in a_ins], repeat)
     if hasattr(mod, "simd_by_options"):
         out["options"] = paired_ratio(lambda: mod.simd_by_options(ins, sets, sel),
                                       lambda: [mod.indicator(ins, o, sel) for o in sets], repeat)

@@ -1,2 +1,3 @@
-# (input kinds, options, TA-Lib function, TA-Lib keyword arguments)
-CASES = [("hlc", [14.0], "ATR", {"timeperiod": 14}), ("hlc", [200.0], "ATR", {"timeperiod": 200})]
+# (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
+CASES = [("hlc", [14.0], "ATR", {"timeperiod": 14}), ("hlc", [200.0], "ATR", {"timeperiod": 200}),
+         ("hlc", [14.0], "ATR", {"timeperiod": 14}, [True])]

@@ -1,3 +1,5 @@
-# (input kinds, options, TA-Lib function, TA-Lib keyword arguments); TA-Lib has
-# no mean deviation of its own: CCI's pass over the window is the nearest.
-CASES = [("c", [14.0], "", {}), ("c", [200.0], "", {})]
+# (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output
+# selection]); TA-Lib has no mean deviation of its own: CCI's pass over the window
+# is the nearest.
+CASES = [("c", [14.0], "", {}), ("c", [200.0], "", {}),
+         ("c", [14.0], "", {}, [True])]
