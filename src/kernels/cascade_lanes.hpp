@@ -108,6 +108,23 @@ struct Kernel {
     }
 };
 
+// A block of V steps of every output of lanes [lane0, lane0 + V), y[o][t]
+// holding step t of all of them, transposed in place and written lane by
+// lane from step i on.
+template <std::size_t V, class K, std::size_t O>
+[[gnu::always_inline]] inline void write_block(const K& k, std::size_t lane0, std::size_t i,
+                                               lp::Pack<V> (&y)[O][V]) {
+#pragma GCC unroll 4
+    for (std::size_t o = 0; o < O; ++o) lp::transpose<V>(y[o]);
+#pragma GCC unroll 16
+    for (std::size_t l = 0; l < V; ++l) {
+        lp::Pack<V> along[O];
+#pragma GCC unroll 4
+        for (std::size_t o = 0; o < O; ++o) along[o] = y[o][l];
+        k.template write<V>(lane0 + l, i, along);
+    }
+}
+
 // Lanes [lane0, lane0 + V G) of kernel k over `blocks` blocks of V steps,
 // the stages staggered by one block each: while stage 0 smooths block b,
 // stage 1 smooths block b - 1 and stage 2 block b - 2 with the outputs. Run
@@ -153,15 +170,7 @@ template <std::size_t V, std::size_t G, class K>
 #pragma GCC unroll 4
                     for (std::size_t o = 0; o < O; ++o) y[o][t] = ys[o];
                 }
-#pragma GCC unroll 4
-                for (std::size_t o = 0; o < O; ++o) lp::transpose<V>(y[o]);
-#pragma GCC unroll 16
-                for (std::size_t l = 0; l < V; ++l) {
-                    P along[O];
-#pragma GCC unroll 4
-                    for (std::size_t o = 0; o < O; ++o) along[o] = y[o][l];
-                    k.template write<V>(lane0 + g * V + l, i, along);
-                }
+                write_block<V>(k, lane0 + g * V, i, y);
             }
             if constexpr (D == 3) {
                 if (on(1)) {
@@ -314,18 +323,10 @@ template <std::size_t V, std::size_t G, std::size_t L, class K>
                 for (std::size_t g = 0; g < G; ++g) {
                     P out[O][V];
 #pragma GCC unroll 4
-                    for (std::size_t o = 0; o < O; ++o) {
+                    for (std::size_t o = 0; o < O; ++o)
 #pragma GCC unroll 16
                         for (std::size_t q = 0; q < V; ++q) out[o][q] = y[g][o][q];
-                        lp::transpose<V>(out[o]);
-                    }
-#pragma GCC unroll 16
-                    for (std::size_t l = 0; l < V; ++l) {
-                        P along[O];
-#pragma GCC unroll 4
-                        for (std::size_t o = 0; o < O; ++o) along[o] = out[o][l];
-                        k.template write<V>(lane0 + g * V + l, u0, along);
-                    }
+                    write_block<V>(k, lane0 + g * V, u0, out);
                 }
             }
         }
