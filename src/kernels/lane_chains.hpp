@@ -58,6 +58,33 @@ inline constexpr std::size_t pass_lanes = 8;
 // on the caches: a kernel with more arrays per lane runs fewer lanes at once.
 inline constexpr std::size_t pass_streams = 16;
 
+// The carry of a chain kernel whose lanes each run one value, read from
+// and written back to the lane's record, with one constant factor: derive
+// the kernel from it, fill value[k] and factor[k] for each lane k, and take
+// a RunningCarry<V> in `step`.
+template <std::size_t V>
+struct RunningCarry {
+    Pack<V> value, factor;
+};
+
+template <std::size_t W>
+struct RunningValue {
+    double* value[W];  // the records' running values
+    double factor[W];
+
+    template <std::size_t V>
+    using Carry = RunningCarry<V>;
+    template <std::size_t V>
+    Carry<V> gather(std::size_t lane) const {
+        return {make_pack<V>([&](std::size_t k) { return *value[lane + k]; }),
+                make_pack<V>([&](std::size_t k) { return factor[lane + k]; })};
+    }
+    template <std::size_t V>
+    void scatter(std::size_t lane, const Carry<V>& c) const {
+        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lane_packs::lane<V>(c.value, k);
+    }
+};
+
 namespace detail {
 
 template <class K>

@@ -192,8 +192,8 @@ void sum_lanes(std::size_t steps) {
         k.leave[j] = x[j].data();
         k.enter[j] = x[j].data() + p;
         k.out[j] = out[j].data();
-        k.sum[j] = &sum[j];
-        k.multiplier[j] = 1.0 / double(p);
+        k.value[j] = &sum[j];
+        k.factor[j] = 1.0 / double(p);
     }
     lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {
@@ -278,7 +278,7 @@ void atr_kernels(std::size_t steps) {
     for (std::size_t j = 0; j < W; ++j) {
         start[j] = rec[j] = atr::State{1.0 + 0.5 * double(j), j % 4 == 3 ? qnan : bars[j].c[0] - 0.25};
         k.value[j] = &rec[j].atr;
-        k.m[j] = atr::multipliers_for(lane_period(j))[0];
+        k.factor[j] = atr::multipliers_for(lane_period(j))[0];
         k.h[j] = atr::multipliers_for(lane_period(j))[1];
         k.high[j] = bars[j].h.data();
         k.low[j] = bars[j].l.data();
@@ -303,7 +303,7 @@ void atr_kernels(std::size_t steps) {
     for (std::size_t j = 0; j < W; ++j) {
         shared_atr[j] = start[j].atr;
         s.value[j] = &shared_atr[j];
-        s.m[j] = k.m[j];
+        s.factor[j] = k.factor[j];
         s.h[j] = k.h[j];
         s.natr[j] = snatr[j].data();
         s.atr[j] = satr[j].data();
@@ -312,7 +312,7 @@ void atr_kernels(std::size_t steps) {
     lp::run_chains<W, V>(s, steps);
 
     for (std::size_t j = 0; j < W; ++j) {
-        const auto m = math::LaneVector<1>(k.m[j]), h = math::LaneVector<1>(k.h[j]);
+        const auto m = math::LaneVector<1>(k.factor[j]), h = math::LaneVector<1>(k.h[j]);
         for (int shared = 0; shared < 2; ++shared) {
             const LaneBars& b = shared ? one : bars[j];
             atr_simd::SimdState<1> ref;

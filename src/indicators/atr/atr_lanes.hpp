@@ -130,30 +130,17 @@ inline P plain_true_range(P high, P low, P pc) {
 }
 
 // The Wilder chain of W lanes, shared by both kernels: the running averages
-// and the lanes' m; the step is atr * m + (1 - m) * tr with one rounding.
+// (value) and the lanes' m (factor) and 1 - m (h); the step is
+// atr * m + (1 - m) * tr with one rounding.
 template <std::size_t W>
-struct Chain {
+struct Chain : lp::RunningValue<W> {
     static constexpr std::size_t ins = 1, outs = 1;
-    double* value[W];  // the records' averages
-    double m[W], h[W];
+    double h[W];
 
     template <std::size_t V>
-    struct Carry {
-        lp::Pack<V> a, m;
-    };
-    template <std::size_t V>
-    Carry<V> gather(std::size_t lane) const {
-        return {lp::make_pack<V>([&](std::size_t k) { return *value[lane + k]; }),
-                lp::make_pack<V>([&](std::size_t k) { return m[lane + k]; })};
-    }
-    template <std::size_t V>
-    void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lp::lane<V>(c.a, k);
-    }
-    template <std::size_t V>
-    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.a = lp::fma(c.a, c.m, x[0]);
-        y[0] = c.a;
+    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value = lp::fma(c.value, c.factor, x[0]);
+        y[0] = c.value;
     }
 };
 
@@ -260,7 +247,7 @@ void run_kernel(const lanes::Batch<W, atr::State, Params>& b) {
         ensure((!natr || natr_out[k]) && (!A || atr_out[k]) && (!T || tr_out[k]),
                "atr lanes: lanes of different output selections");
         kern.value[k] = &b.lanes[k]->atr;
-        kern.m[k] = b.params[k]->multipliers[0];
+        kern.factor[k] = b.params[k]->multipliers[0];
         kern.h[k] = b.params[k]->multipliers[1];
     }
     if constexpr (Shared) {

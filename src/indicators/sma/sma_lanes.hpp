@@ -21,36 +21,20 @@ namespace lp = kernels::lane_packs;
 // the transpose), then the add, then the scale. Lane k enters enter[k][i] and
 // drops leave[k][i] at step i.
 template <std::size_t W>
-struct SumKernel {
+struct SumKernel : lp::RunningValue<W> {  // value: the running sum; factor: 1 / period
     static constexpr std::size_t ins = 1, outs = 1;
     static constexpr std::size_t streams = 3;  // enter, leave, out
     const double* enter[W];
     const double* leave[W];
     double* out[W];
-    double* sum[W];
-    double multiplier[W];
-
-    template <std::size_t V>
-    struct Carry {
-        lp::Pack<V> sum, multiplier;
-    };
-    template <std::size_t V>
-    Carry<V> gather(std::size_t lane) const {
-        return {lp::make_pack<V>([&](std::size_t k) { return *sum[lane + k]; }),
-                lp::make_pack<V>([&](std::size_t k) { return multiplier[lane + k]; })};
-    }
-    template <std::size_t V>
-    void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *sum[lane + k] = lp::lane<V>(c.sum, k);
-    }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
         x[0] = lp::load<V>(enter[lane] + i) - lp::load<V>(leave[lane] + i);
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.sum = c.sum + x[0];
-        y[0] = c.multiplier * c.sum;
+    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value = c.value + x[0];
+        y[0] = c.factor * c.value;
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
@@ -102,8 +86,8 @@ struct SmaDriver {
             k.leave[j] = b.inputs[j][0].data();
             k.enter[j] = k.leave[j] + p;
             k.out[j] = b.outputs[j][0].data();
-            k.sum[j] = b.lanes[j];
-            k.multiplier[j] = b.params[j]->multiplier;
+            k.value[j] = b.lanes[j];
+            k.factor[j] = b.params[j]->multiplier;
         }
         lp::run_chains<W>(k, b.steps);
     }

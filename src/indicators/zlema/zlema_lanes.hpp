@@ -22,37 +22,23 @@ namespace lp = kernels::lane_packs;
 // de-lagged input alpha * (x + (x - y)) needs no chain and is formed along
 // time before the transpose; the chain is the fused step alone.
 template <std::size_t W>
-struct ZlemaKernel {
+struct ZlemaKernel : lp::RunningValue<W> {  // value: the record's zlema; factor: its per
     static constexpr std::size_t ins = 1, outs = 1;
     static constexpr std::size_t streams = 3;  // new values, lagged values, outputs
     const double* x[W];
     const double* y[W];
     double* out[W];
-    double* z[W];
-    double per[W], alpha[W];
+    double alpha[W];
 
-    template <std::size_t V>
-    struct Carry {
-        lp::Pack<V> z, per;
-    };
-    template <std::size_t V>
-    Carry<V> gather(std::size_t lane) const {
-        return {lp::make_pack<V>([&](std::size_t k) { return *z[lane + k]; }),
-                lp::make_pack<V>([&](std::size_t k) { return per[lane + k]; })};
-    }
-    template <std::size_t V>
-    void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *z[lane + k] = lp::lane<V>(c.z, k);
-    }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&m)[1]) const {
         const lp::Pack<V> xi = lp::load<V>(x[lane] + i), yi = lp::load<V>(y[lane] + i);
         m[0] = lp::broadcast<V>(alpha[lane]) * (xi + (xi - yi));
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lp::Pack<V> (&m)[1], lp::Pack<V> (&o)[1]) const {
-        c.z = lp::fma(c.z, c.per, m[0]);
-        o[0] = c.z;
+    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&m)[1], lp::Pack<V> (&o)[1]) const {
+        c.value = lp::fma(c.value, c.factor, m[0]);
+        o[0] = c.value;
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&o)[1]) const {
@@ -98,8 +84,8 @@ struct ZlemaDriver {
             k.y[j] = b.inputs[j][0].data();
             k.x[j] = k.y[j] + b.params[j]->lag;
             k.out[j] = b.outputs[j][0].data();
-            k.z[j] = &st.zlema;
-            k.per[j] = st.per;
+            k.value[j] = &st.zlema;
+            k.factor[j] = st.per;
             k.alpha[j] = st.multiplier;
         }
         lp::run_chains<W>(k, b.steps);
