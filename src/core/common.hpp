@@ -29,14 +29,18 @@ using Inputs = std::array<Slice, N>;
 // fresh large block costs a page fault per 4 KiB on first write, more than
 // most kernels spend on the points of that page, and the general allocator
 // hands large freed blocks back to the system, so the faults would recur on
-// every call. Each large block places its data at a staggered offset within
-// its first page, so outputs written side by side do not all compete for the
-// same cache sets. Everything between goes to operator new.
+// every call. That holds from a few pages on: blocks of tens of KiB freed at
+// the top of the general allocator's heap go back to the system too, so 16
+// outputs of 1e4 points each cost about 200 faults per call, as much time as
+// computing them, whenever the heap happens to end with them. Each large
+// block places its data at a staggered offset within its first page, so
+// outputs written side by side do not all compete for the same cache sets.
+// Everything between goes to operator new.
 namespace memory {
 
 inline constexpr std::size_t small_block_bytes = 128;
 inline constexpr std::size_t small_blocks_per_thread = 64;
-inline constexpr std::size_t large_block_bytes = std::size_t{256} << 10;
+inline constexpr std::size_t large_block_bytes = std::size_t{32} << 10;
 // The cache keeps at most this many freed large blocks and bytes (a block
 // that alone is larger is never kept); the oldest go first. Enough for the
 // outputs of one 16-lane call over 1e6 points with two outputs per lane.

@@ -265,69 +265,65 @@ LaneBars lane_bars(std::size_t k, std::size_t steps) {
     return b;
 }
 
-// ATR's lanes, with every output, against the lane step of one record at a
-// time: over their own bars, and over one lane's bars (the true ranges taken
-// once) with the multipliers of each lane's period.
+// ATR's lanes against the lane step of one record at a time: over their own
+// bars, with every output (the true ranges taken straight into their output)
+// and without the true ranges (taken into rows of the kernel's own), and over
+// one lane's bars (the true ranges taken once) with the multipliers of each
+// lane's period. Runs of units_from steps and more take each series alone.
 template <std::size_t W, std::size_t V>
 void atr_kernels(std::size_t steps) {
     std::vector<LaneBars> bars;
     for (std::size_t j = 0; j < W; ++j) bars.push_back(lane_bars(j, steps));
-    std::vector<std::vector<double>> natr(W, std::vector<double>(steps)), atrs = natr, trs = natr;
-    atr::State rec[W], start[W];
-    atr_lanes::SeriesKernel<W, true, true, true> k{};
-    for (std::size_t j = 0; j < W; ++j) {
-        start[j] = rec[j] = atr::State{1.0 + 0.5 * double(j), j % 4 == 3 ? qnan : bars[j].c[0] - 0.25};
-        k.value[j] = &rec[j].atr;
-        k.factor[j] = atr::multipliers_for(lane_period(j))[0];
-        k.h[j] = atr::multipliers_for(lane_period(j))[1];
-        k.high[j] = bars[j].h.data();
-        k.low[j] = bars[j].l.data();
-        k.close[j] = bars[j].c.data();
-        k.first_pc[j] = rec[j].prev_close;
-        k.natr[j] = natr[j].data();
-        k.atr[j] = atrs[j].data();
-        k.tr[j] = trs[j].data();
-    }
-    lp::run_chains<W, V>(k, steps);
-
-    // One series for all lanes, its true ranges taken once: with ties and
-    // no NaN for an even step count, with a NaN high for an odd one.
+    // One series for all lanes: with ties and no NaN for an even step count,
+    // with a NaN high for an odd one.
     const LaneBars one = lane_bars(steps % 2 ? 1 : 9, steps);
-    std::vector<double> row(steps + 1);
-    atr_lanes::true_ranges(one.h.data(), one.l.data(), one.c.data(), start[0].prev_close, steps, row.data());
-    std::vector<std::vector<double>> snatr(W, std::vector<double>(steps)), satr = snatr, str = snatr;
-    double shared_atr[W];
-    atr_lanes::SharedKernel<W, true, true, true> s{};
-    s.tr_row = row.data();
-    s.close = one.c.data();
+    atr::State start[W];
+    atr_lanes::Chain<W> chain{};
     for (std::size_t j = 0; j < W; ++j) {
-        shared_atr[j] = start[j].atr;
-        s.value[j] = &shared_atr[j];
-        s.factor[j] = k.factor[j];
-        s.h[j] = k.h[j];
-        s.natr[j] = snatr[j].data();
-        s.atr[j] = satr[j].data();
-        s.tr[j] = str[j].data();
+        start[j] = atr::State{1.0 + 0.5 * double(j), j % 4 == 3 ? qnan : bars[j].c[0] - 0.25};
+        chain.factor[j] = atr::multipliers_for(lane_period(j))[0];
+        chain.h[j] = atr::multipliers_for(lane_period(j))[1];
     }
-    lp::run_chains<W, V>(s, steps);
+    for (int run = 0; run < 3; ++run) {
+        const bool shared = run == 2, with_tr = run != 1;
+        std::vector<std::vector<double>> natr(W, std::vector<double>(steps)), atrs = natr, trs = natr;
+        double value[W];
+        atr_lanes::Bars<W> in{};
+        for (std::size_t j = 0; j < W; ++j) {
+            const LaneBars& b = shared ? one : bars[j];
+            value[j] = start[j].atr;
+            chain.value[j] = &value[j];
+            in.high[j] = b.h.data();
+            in.low[j] = b.l.data();
+            in.close[j] = b.c.data();
+            in.first_pc[j] = start[shared ? 0 : j].prev_close;
+            in.natr[j] = natr[j].data();
+            in.atr[j] = atrs[j].data();
+            in.tr[j] = trs[j].data();
+        }
+        if (shared)
+            atr_lanes::run_lanes<true, true, true, true, V>(chain, in, steps);
+        else if (with_tr)
+            atr_lanes::run_lanes<false, true, true, true, V>(chain, in, steps);
+        else
+            atr_lanes::run_lanes<false, true, true, false, V>(chain, in, steps);
 
-    for (std::size_t j = 0; j < W; ++j) {
-        const auto m = math::LaneVector<1>(k.factor[j]), h = math::LaneVector<1>(k.h[j]);
-        for (int shared = 0; shared < 2; ++shared) {
+        for (std::size_t j = 0; j < W; ++j) {
+            const auto m = math::LaneVector<1>(chain.factor[j]), h = math::LaneVector<1>(chain.h[j]);
             const LaneBars& b = shared ? one : bars[j];
             atr_simd::SimdState<1> ref;
             ref.atr = math::LaneVector<1>(start[j].atr);
-            ref.prev_close = math::LaneVector<1>(shared ? start[0].prev_close : start[j].prev_close);
+            ref.prev_close = math::LaneVector<1>(start[shared ? 0 : j].prev_close);
             bool ok = true;
             for (std::size_t i = 0; i < steps; ++i) {
                 const double t = ref.step(math::LaneVector<1>(b.h[i]), math::LaneVector<1>(b.l[i]),
                                           math::LaneVector<1>(b.c[i]), m, h)[0];
                 const double a = ref.atr[0];
-                ok = ok && alike((shared ? str : trs)[j][i], t) && alike((shared ? satr : atrs)[j][i], a) &&
-                     alike((shared ? snatr : natr)[j][i], natr::normalize(a, b.c[i]));
+                ok = ok && (!with_tr || alike(trs[j][i], t)) && alike(atrs[j][i], a) &&
+                     alike(natr[j][i], natr::normalize(a, b.c[i]));
             }
             CHECK(ok);
-            CHECK(alike(shared ? shared_atr[j] : rec[j].atr, ref.atr[0]));
+            CHECK(alike(value[j], ref.atr[0]));
         }
     }
 }
@@ -551,6 +547,13 @@ TEST(lane_packs_move_values_and_round_per_lane) {
     packs<1>();
     packs<2>();
     packs<4>();
+}
+
+TEST(atr_lanes_over_long_runs_equal_the_lane_step) {
+    // Past one chunk of rows, and long enough to take each series alone.
+    atr_kernels<16, 2>(1500);
+    atr_kernels<16, 2>(atr_lanes::units_from);
+    atr_kernels<2, 2>(atr_lanes::units_from + 3);
 }
 
 TEST(chain_kernels_equal_single_series_at_every_width) {

@@ -95,13 +95,18 @@ inline void fetch(const double* p, std::size_t ahead) {
 // true range: for each bar i, the true range t against the previous close,
 // the Wilder update of the average a, then `put(i, t, a)`. Call it from a
 // `[[gnu::noinline]]` leaf, so the running average stays in a register.
-template <class Put>
+// `range(high, low, previous close)` gives the true range (by default the
+// single-series rule).
+struct SingleRange {
+    double operator()(double high, double low, double pc) const { return true_range(high, low, pc); }
+};
+template <class Put, class Range = SingleRange>
 inline State wilder_bars(const double* high, const double* low, const double* close, std::size_t count, State st,
-                         double m, double h, Put&& put) {
+                         double m, double h, Put&& put, Range range = {}) {
     double a = st.atr;
     double pc = st.prev_close;
     auto bar = [&](std::size_t i) {
-        const double t = true_range(high[i], low[i], pc);
+        const double t = range(high[i], low[i], pc);
         a = wilder_step(a, m, h, t);
         put(i, t, a);
         pc = close[i];

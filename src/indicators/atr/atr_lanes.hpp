@@ -8,9 +8,8 @@
 // The steady state runs on the chain driver (kernels/lane_chains.hpp): the
 // chain is one fused multiply-add per step; the true range and its product
 // by 1 - m are work along time before it, the NATR scale and the stores
-// after it. Over assets each lane takes its bars' true ranges as it reads
-// them; over option sets, whose lanes read one series, the true ranges of a
-// chunk of bars are taken once for all lanes.
+// after it. The true ranges of a chunk of bars go into rows first (see
+// run_rows): one per series over assets, one for all lanes over option sets.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -106,8 +105,9 @@ inline P plain_true_range(P high, P low, P pc) {
 
 // The true ranges of `len` bars of one series into out[0 .. len): bar t
 // against close[t - 1], bar 0 against pc0. Along time, V bars per
-// instruction: first in the plain form, noting any NaN high or low, and
-// again in the general form where there was one.
+// instruction in the plain form, which is NaN wherever a high or a low is
+// (and where an infinite high meets an equal low, as the general form is);
+// only where one came out NaN is the stretch taken again in the general form.
 [[gnu::noinline]] inline void true_ranges(const double* high, const double* low, const double* close, double pc0,
                                           std::size_t len, double* out) {
     constexpr std::size_t V = lp::chain_width;
@@ -115,23 +115,23 @@ inline P plain_true_range(P high, P low, P pc) {
     if (len == 0) return;
     out[0] = true_range(high[0], low[0], pc0);
     std::size_t t = 1;
-    P nan = lp::broadcast<V>(0.0);
+    decltype(P{} != P{}) nan{};  // lane masks, or-ed: a compare and a logic operation per pack
     for (; len - t >= V; t += V) {
-        const P h = lp::load<V>(high + t), l = lp::load<V>(low + t), pc = lp::load<V>(close + t - 1);
-        nan = (h != h) | (l != l) ? lp::broadcast<V>(1.0) : nan;
-        lp::store<V>(out + t, plain_true_range(h, l, pc));
+        const P r = plain_true_range(lp::load<V>(high + t), lp::load<V>(low + t), lp::load<V>(close + t - 1));
+        nan |= r != r;
+        lp::store<V>(out + t, r);
     }
     bool any = false;
-    for (std::size_t k = 0; k < V; ++k) any |= lp::lane<V>(nan, k) != 0.0;
+    for (std::size_t k = 0; k < V; ++k) any |= nan[k] != 0;
     if (any)
         for (std::size_t u = 1; u < t; u += V)
             lp::store<V>(out + u, true_range(lp::load<V>(high + u), lp::load<V>(low + u), lp::load<V>(close + u - 1)));
     for (; t < len; ++t) out[t] = true_range(high[t], low[t], close[t - 1]);
 }
 
-// The Wilder chain of W lanes, shared by both kernels: the running averages
-// (value) and the lanes' m (factor) and 1 - m (h); the step is
-// atr * m + (1 - m) * tr with one rounding.
+// The Wilder chain of W lanes: the running averages (value) and the lanes'
+// m (factor) and 1 - m (h); the step is atr * m + (1 - m) * tr with one
+// rounding.
 template <std::size_t W>
 struct Chain : lp::RunningValue<W> {
     static constexpr std::size_t ins = 1, outs = 1;
@@ -156,14 +156,11 @@ inline void store_outputs(double* natr, double* atr, const double* close, P a) {
     }
 }
 
-// W lanes over their own series (assets), as a chain kernel: the true range
-// of each bar, its store and its product by 1 - m along time in `read`. The
-// previous close of step i is close[i - 1], except at step 0, where it is
-// the record's.
-template <std::size_t W, bool Natr, bool Atr, bool Tr>
-struct SeriesKernel : Chain<W> {
-    // Three bars and the outputs per lane (NATR's closes are the bars').
-    static constexpr std::size_t streams = 3 + (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0);
+// What a batch hands each lane: its bars (lane 0's for all lanes when they
+// share one series), the previous close of its first bar, and its outputs
+// (null where not written).
+template <std::size_t W>
+struct Bars {
     const double* high[W];
     const double* low[W];
     const double* close[W];
@@ -171,16 +168,26 @@ struct SeriesKernel : Chain<W> {
     double* natr[W];
     double* atr[W];
     double* tr[W];
+};
+
+// W lanes as a chain kernel over rows of true ranges, one chunk of bars at
+// a time (see run_rows): `read` takes a lane's row and its product by 1 - m,
+// `write` the NATR scale and the stores. CopyTr: the lanes share one row,
+// which each copies into its tr output.
+template <std::size_t W, bool Natr, bool Atr, bool Tr, bool CopyTr>
+struct RowKernel : Chain<W> {
+    // The outputs along time; the rows stay in the first-level cache.
+    static constexpr std::size_t streams = std::max<std::size_t>(1, (Natr ? 1 : 0) + (Atr ? 1 : 0) + (CopyTr ? 1 : 0));
+    const double* row[W];
+    const double* close[W];
+    double* natr[W];
+    double* atr[W];
+    double* tr[W];
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
-        lp::Pack<V> pc;
-        if (i > 0) [[likely]]
-            pc = lp::load<V>(close[lane] + (i - 1));
-        else
-            pc = lp::make_pack<V>([&](std::size_t t) { return t == 0 ? first_pc[lane] : close[lane][t - 1]; });
-        const lp::Pack<V> t = true_range(lp::load<V>(high[lane] + i), lp::load<V>(low[lane] + i), pc);
-        if constexpr (Tr) lp::store<V>(tr[lane] + i, t);
+        const lp::Pack<V> t = lp::load<V>(row[lane] + i);
+        if constexpr (CopyTr) lp::store<V>(tr[lane] + i, t);
         x[0] = lp::broadcast<V>(this->h[lane]) * t;
     }
     template <std::size_t V>
@@ -189,29 +196,96 @@ struct SeriesKernel : Chain<W> {
     }
 };
 
-// W lanes over one series (option sets), as a chain kernel over the true
-// ranges of a chunk of bars, computed once for all lanes (`tr_row`).
-template <std::size_t W, bool Natr, bool Atr, bool Tr>
-struct SharedKernel : Chain<W> {
-    // The outputs; the row and the closes are one stream for all lanes.
-    static constexpr std::size_t streams = std::max<std::size_t>(1, (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0));
-    const double* tr_row;
-    const double* close;
-    double* natr[W];
-    double* atr[W];
-    double* tr[W];
+// Advances the W lanes of `chain` by `steps` bars of `bars`, V lanes per
+// pack, in chunks: first each chunk's true ranges along time into rows, then
+// the chains over the rows. Shared: the lanes read lane 0's bars (option
+// sets of one series, whose records hold one previous close), whose true
+// ranges are taken once for all. Otherwise each lane's row is taken along its
+// own series, whole cache lines at a time: stepping sixteen lanes' three
+// inputs together, with V values of each per step, loses lines between
+// touches when the arrays share their offsets within a page (as large NumPy
+// arrays do), and ran slower than the single calls; a lane that writes its
+// true ranges takes them straight into that output.
+template <bool Shared, bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
+void run_rows(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
+    constexpr bool copy_tr = Shared && Tr;
+    constexpr bool own_rows = Shared || !Tr;
+    constexpr std::size_t rows = Shared ? 1 : W;
+    // Rows in the second-level cache, a line apart in cache sets. Long
+    // chunks: each lane's row is taken in one run along its series, and the
+    // hardware prefetchers take a while to follow a stream (chunks of 128
+    // bars ran a third slower than 512 or 2048).
+    constexpr std::size_t chunk = 1024;
+    constexpr std::size_t stride = chunk + 8;
+    common::Vec row_buf(own_rows ? rows * stride : 0);
+    RowKernel<W, Natr, Atr, Tr, copy_tr> k{};
+    static_cast<Chain<W>&>(k) = chain;
+    for (std::size_t c0 = 0; c0 < steps; c0 += chunk) {
+        const std::size_t len = std::min(chunk, steps - c0);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const double* close = bars.close[r];
+            double* row = own_rows ? row_buf.data() + r * stride : bars.tr[r] + c0;
+            true_ranges(bars.high[r] + c0, bars.low[r] + c0, close + c0, c0 ? close[c0 - 1] : bars.first_pc[r], len,
+                        row);
+            if constexpr (Shared)
+                for (std::size_t j = 0; j < W; ++j) k.row[j] = row;
+            else
+                k.row[r] = row;
+        }
+        for (std::size_t j = 0; j < W; ++j) {
+            k.close[j] = bars.close[Shared ? 0 : j] + c0;
+            if constexpr (Natr) k.natr[j] = bars.natr[j] + c0;
+            if constexpr (Atr) k.atr[j] = bars.atr[j] + c0;
+            if constexpr (copy_tr) k.tr[j] = bars.tr[j] + c0;
+        }
+        lp::run_chains<W, V>(k, len);
+    }
+}
 
-    template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
-        const lp::Pack<V> t = lp::load<V>(tr_row + i);
-        if constexpr (Tr) lp::store<V>(tr[lane] + i, t);
-        x[0] = lp::broadcast<V>(this->h[lane]) * t;
+// One lane alone, the way a single-series call runs (with the lane true
+// range): `steps` bars from `st`, returning the record after them.
+template <bool Natr, bool Atr, bool Tr>
+[[gnu::noinline]] atr::State unit_bars(const double* high, const double* low, const double* close, std::size_t steps,
+                                       atr::State st, double m, double h, double* natr, double* atr, double* tr) {
+    return atr::wilder_bars(
+        high, low, close, steps, st, m, h,
+        [&](std::size_t i, double t, double a) {
+            if constexpr (Tr) tr[i] = t;
+            if constexpr (Atr) atr[i] = a;
+            if constexpr (Natr) {
+                const double ratio = a / close[i];
+                natr[i] = ratio * 100.0;
+            }
+        },
+        [](double hi, double lo, double pc) {
+            // The plain form has no branch to mispredict; it is NaN wherever
+            // the general form could differ from it.
+            const double t = plain_true_range(hi, lo, pc);
+            return t == t ? t : true_range(hi, lo, pc);
+        });
+}
+
+// Batches over separate series from this many bars on run lane by lane: the
+// sixteen series then no longer fit the outer cache, and every route is
+// bound by memory; the rows ran a tenth to a sixth slower than the single
+// calls there (3e4 to 1e6 bars), a lane alone as fast as they.
+inline constexpr std::size_t units_from = 16384;
+
+// Advances the W lanes of `chain` by `steps` bars of `bars`: see run_rows
+// and units_from.
+template <bool Shared, bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
+void run_lanes(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
+    if (Shared || steps < units_from) {
+        run_rows<Shared, Natr, Atr, Tr, V>(chain, bars, steps);
+        return;
     }
-    template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        store_outputs<Natr, Atr>(Natr ? natr[lane] + i : nullptr, Atr ? atr[lane] + i : nullptr, close + i, y[0]);
+    for (std::size_t j = 0; j < W; ++j) {
+        const atr::State st = unit_bars<Natr, Atr, Tr>(bars.high[j], bars.low[j], bars.close[j], steps,
+                                                       atr::State{*chain.value[j], bars.first_pc[j]}, chain.factor[j],
+                                                       chain.h[j], bars.natr[j], bars.atr[j], bars.tr[j]);
+        *chain.value[j] = st.atr;
     }
-};
+}
 
 // Calls f with the compile-time pair (a, b).
 template <class F>
@@ -230,57 +304,29 @@ inline void with_flags(bool a, bool b, F&& f) {
 }
 
 // One batch with the outputs chosen. Shared: every lane's bars are lane 0's
-// (option sets of one series, whose records hold the same previous close),
-// run in chunks of bars: the chunk's true ranges once, then the chain over
-// the lanes. Otherwise each lane reads its own series.
+// (option sets of one series, whose records hold the same previous close).
+// Otherwise each lane reads its own series.
 template <Layout L, bool Shared, bool A, bool T, std::size_t W>
 void run_kernel(const lanes::Batch<W, atr::State, Params>& b) {
     constexpr bool natr = L.natr >= 0;
-    std::conditional_t<Shared, SharedKernel<W, natr, A, T>, SeriesKernel<W, natr, A, T>> kern{};
-    double* natr_out[W];
-    double* atr_out[W];
-    double* tr_out[W];
+    Chain<W> chain;
+    Bars<W> bars;
     for (std::size_t k = 0; k < W; ++k) {
-        natr_out[k] = slots(b, k, L.natr, false);
-        atr_out[k] = slots(b, k, L.atr, false);
-        tr_out[k] = slots(b, k, L.tr, true);
-        ensure((!natr || natr_out[k]) && (!A || atr_out[k]) && (!T || tr_out[k]),
+        bars.natr[k] = slots(b, k, L.natr, false);
+        bars.atr[k] = slots(b, k, L.atr, false);
+        bars.tr[k] = slots(b, k, L.tr, true);
+        ensure((!natr || bars.natr[k]) && (!A || bars.atr[k]) && (!T || bars.tr[k]),
                "atr lanes: lanes of different output selections");
-        kern.value[k] = &b.lanes[k]->atr;
-        kern.factor[k] = b.params[k]->multipliers[0];
-        kern.h[k] = b.params[k]->multipliers[1];
+        const std::size_t in = Shared ? 0 : k;
+        bars.high[k] = b.inputs[in][0].data();
+        bars.low[k] = b.inputs[in][1].data();
+        bars.close[k] = b.inputs[in][2].data();
+        bars.first_pc[k] = b.lanes[in]->prev_close;
+        chain.value[k] = &b.lanes[k]->atr;
+        chain.factor[k] = b.params[k]->multipliers[0];
+        chain.h[k] = b.params[k]->multipliers[1];
     }
-    if constexpr (Shared) {
-        // One row of true ranges in the first-level cache while the lanes read it.
-        constexpr std::size_t chunk = 2048;
-        alignas(64) double row[chunk];
-        const double* high = b.inputs[0][0].data();
-        const double* low = b.inputs[0][1].data();
-        const double* close = b.inputs[0][2].data();
-        for (std::size_t c0 = 0; c0 < b.steps; c0 += chunk) {
-            const std::size_t len = std::min(chunk, b.steps - c0);
-            true_ranges(high + c0, low + c0, close + c0, c0 ? close[c0 - 1] : b.lanes[0]->prev_close, len, row);
-            kern.tr_row = row;
-            kern.close = close + c0;
-            for (std::size_t k = 0; k < W; ++k) {
-                if constexpr (natr) kern.natr[k] = natr_out[k] + c0;
-                if constexpr (A) kern.atr[k] = atr_out[k] + c0;
-                if constexpr (T) kern.tr[k] = tr_out[k] + c0;
-            }
-            lp::run_chains<W>(kern, len);
-        }
-    } else {
-        for (std::size_t k = 0; k < W; ++k) {
-            kern.high[k] = b.inputs[k][0].data();
-            kern.low[k] = b.inputs[k][1].data();
-            kern.close[k] = b.inputs[k][2].data();
-            kern.first_pc[k] = b.lanes[k]->prev_close;
-            kern.natr[k] = natr_out[k];
-            kern.atr[k] = atr_out[k];
-            kern.tr[k] = tr_out[k];
-        }
-        lp::run_chains<W>(kern, b.steps);
-    }
+    run_lanes<Shared, natr, A, T>(chain, bars, b.steps);
 }
 
 // One scheduler batch. Whether optional outputs are written is decided once
