@@ -29,10 +29,11 @@ using Inputs = std::array<Slice, N>;
 // fresh large block costs a page fault per 4 KiB on first write, more than
 // most kernels spend on the points of that page, and the general allocator
 // hands large freed blocks back to the system, so the faults would recur on
-// every call. That holds from a few pages on: blocks of tens of KiB freed at
-// the top of the general allocator's heap go back to the system too, so 16
-// outputs of 1e4 points each cost about 200 faults per call, as much time as
-// computing them, whenever the heap happens to end with them. Each large
+// every call. That holds from two pages on: blocks of a few KiB freed at the
+// top of the general allocator's heap go back to the system too, so the 48
+// outputs of TEMA with both optional outputs over 16 series of 2000 points
+// cost about 80 faults per call, more time than computing them, whenever
+// the heap happens to end with them. Each large
 // block places its data at a staggered offset within its first page, so
 // outputs written side by side do not all compete for the same cache sets.
 // Everything between goes to operator new.
@@ -40,11 +41,12 @@ namespace memory {
 
 inline constexpr std::size_t small_block_bytes = 128;
 inline constexpr std::size_t small_blocks_per_thread = 64;
-inline constexpr std::size_t large_block_bytes = std::size_t{32} << 10;
+inline constexpr std::size_t large_block_bytes = std::size_t{8} << 10;
 // The cache keeps at most this many freed large blocks and bytes (a block
 // that alone is larger is never kept); the oldest go first. Enough for the
-// outputs of one 16-lane call over 1e6 points with two outputs per lane.
-inline constexpr std::size_t cache_max_blocks = 64;
+// outputs of a 16-lane call with three outputs per lane and of the 16
+// single calls it replaces.
+inline constexpr std::size_t cache_max_blocks = 128;
 inline constexpr std::size_t cache_max_bytes = std::size_t{256} << 20;
 
 // At least `bytes` bytes, 64-byte aligned when large; throws std::bad_alloc.

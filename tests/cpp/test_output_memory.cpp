@@ -35,8 +35,8 @@ struct Held {
 
 TEST(blocks_alive_together_are_distinct_and_of_their_size) {
     mem::clear_cache();
-    const std::size_t sizes[] = {1,         8,         120,       128,       129,     4 * KiB, 32 * KiB - 8,
-                                 32 * KiB,  80 * KiB,  256 * KiB, 300 * KiB, 3 * MiB, 4 * MiB, 9 * MiB + 3};
+    const std::size_t sizes[] = {1,         8,         120,       128,       129,     4 * KiB, 8 * KiB - 8,
+                                 8 * KiB,   80 * KiB,  256 * KiB, 300 * KiB, 3 * MiB, 4 * MiB, 9 * MiB + 3};
     std::vector<Held> held;
     unsigned char tag = 1;
     for (int round = 0; round < 3; ++round) {
