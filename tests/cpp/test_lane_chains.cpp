@@ -3,10 +3,7 @@
 // lane for lane the single-series results at every lane count (1 to 16),
 // every pack width (1, 2, and 4 where the target has AVX) and step counts
 // around the block size, with lanes of different periods, histories and
-// values. The EMA cascades likewise, through their lane specs and with their
-// stages staggered both ways at every pass size and output delay, for every
-// selection of optional outputs. The ATR kernels keep the lane true-range rule on awkward
-// bars.
+// values. The ATR kernels keep the lane true-range rule on awkward bars.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,25 +14,22 @@
 #include <vector>
 
 #include "check.hpp"
+#include "lane_cases.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/atr/atr_simd.hpp"
-#include "indicators/dema/dema_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/natr/natr.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
-#include "indicators/tema/tema_lanes.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
 #include "indicators/wma/wma_simd.hpp"
 #include "kernels/lane_packs.hpp"
-#include "kernels/cascade_lanes.hpp"
 #include "kernels/lane_chains.hpp"
 #include "kernels/smoothing_lanes.hpp"
-#include "lanes/road_train.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -43,8 +37,7 @@ namespace lp = kelvox::kernels::lane_packs;
 
 namespace lane_chains_test {
 
-const double qnan = std::numeric_limits<double>::quiet_NaN();
-const double inf = std::numeric_limits<double>::infinity();
+using namespace lane_cases;
 
 double bits_to_double(std::uint64_t u) {
     double d;
@@ -111,29 +104,6 @@ void packs() {
         loads_and_stores_at_any_alignment<V>();
         pack_fma_rounds_once_per_lane<V>();
     }
-}
-
-// Lane k's series: its own shape and magnitude, a non-finite value in a few
-// lanes, long enough for `steps` values after a history of `history`.
-std::vector<double> lane_series(std::size_t k, std::size_t history, std::size_t steps) {
-    std::vector<double> x(history + steps + 1);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = 40.0 + 15.0 * std::sin(0.37 * double(i) + double(k)) + double(k) * 1e3 + 1e-3 * double(i % 11);
-    if (k % 5 == 3 && x.size() > 6) x[x.size() / 2] = qnan;
-    if (k % 7 == 6 && x.size() > 6) x[x.size() / 3] = inf;
-    return x;
-}
-
-std::uint64_t lane_period(std::size_t k) { return 1 + (k * 5) % 13; }
-
-// Equal bits, except that any NaN matches any NaN: which of two NaN operands
-// an add passes on is the compiler's choice of operand order, on every path.
-bool alike(double a, double b) { return check::same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
-bool same(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!alike(a[i], b[i])) return false;
-    return true;
 }
 
 // The smoothings over their own series (one multiplier pair) and over one
@@ -328,196 +298,6 @@ void atr_kernels(std::size_t steps) {
     }
 }
 
-// The stage values of a cascade's running state.
-std::vector<double> stage_values(const dema::State& s) { return {s.ema1, s.ema2}; }
-std::vector<double> stage_values(const tema::State& s) { return {s.dema_state.ema1, s.dema_state.ema2, s.ema3}; }
-dema::State cascade_state(const dema::State*, const double* e) { return {e[0], e[1]}; }
-tema::State cascade_state(const tema::State*, const double* e) { return {{e[0], e[1]}, e[2]}; }
-
-// Lane k's series for the cascades: the chain kernels' series with signed
-// zeros and a huge value in some lanes.
-std::vector<double> cascade_series(std::size_t k, std::size_t steps) {
-    std::vector<double> x = lane_series(k, 0, steps);
-    if (k % 3 == 1 && x.size() > 3) x[1] = -0.0, x[2] = 0.0;
-    if (k % 4 == 2 && x.size() > 5) x[x.size() - 3] = 1e308;
-    return x;
-}
-
-// The cascade lanes (DEMA, TEMA) of one scheduler batch against the
-// single-series steady step, lane by lane: over their own series with one
-// option set (Shared false) or over one series with an option set per lane,
-// for the optional outputs selected by `sel` (bit k: optional output k + 1).
-// `stagger` runs the kernel with its stages staggered (skewed by steps or by
-// blocks), G packs of V lanes per pass, instead of through the lane spec.
-template <class Driver, class C, std::size_t W, bool Shared>
-void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*, std::size_t) = nullptr) {
-    namespace rt = simd_indicators::road_train;
-    namespace cs = simd_indicators::cascade;
-    constexpr std::size_t D = C::stages;
-    using Lane = typename C::Lane;
-    std::vector<std::vector<double>> x(W), out(W * D);
-    std::array<std::array<rt::InWindow, 1>, W> ins;
-    std::array<std::array<rt::OutWindow, D>, W> outs;
-    rt::LaneInputs<W> inputs;
-    rt::LaneOutputs<W> outputs;
-    std::array<Lane, W> lanes, start;
-    rt::LaneStates<Lane, W> states;
-    std::array<cs::Params, W> params;
-    rt::LaneParams<cs::Params, W> param_ptrs;
-    for (std::size_t j = 0; j < W; ++j) {
-        x[j] = cascade_series(Shared ? 2 : j, steps);
-        ins[j][0] = rt::InWindow(x[j].data(), steps);
-        inputs[j] = ins[j];
-        for (std::size_t o = 0; o < D; ++o) {
-            const bool on = o == 0 || (sel >> (o - 1)) & 1;
-            out[j * D + o].assign(on ? steps : 0, -7.0);
-            outs[j][o] = rt::OutWindow(out[j * D + o]);
-        }
-        outputs[j] = outs[j];
-        double e[D];
-        for (std::size_t s = 0; s < D; ++s) e[s] = 30.0 + double(j) + 0.25 * double(s);
-        lanes[j] = start[j] = cascade_state(&lanes[j], e);
-        states[j] = &lanes[j];
-        params[j] = *Driver::parse(std::vector<double>{double(Shared ? lane_period(j) : 6)});
-        param_ptrs[j] = Shared ? &params[j] : &params[0];
-    }
-    const lanes::Batch<W, Lane, cs::Params> b{inputs, outputs, states, param_ptrs, steps};
-    if (stagger)
-        stagger(&b, steps);
-    else if constexpr (Shared)
-        Driver::template run_options<W>(b);
-    else
-        Driver::template run_assets<W>(b);
-    for (std::size_t j = 0; j < W; ++j) {
-        const auto& m = param_ptrs[j]->multipliers;
-        std::vector<double> want[D];
-        for (std::size_t o = 0; o < D; ++o) want[o].assign(out[j * D + o].size(), -7.0);
-        Lane lane = start[j];
-        const auto at = [&](std::size_t o) { return want[o].empty() ? nullptr : want[o].data(); };
-        C::run(x[j].data(), steps, lane, want[0].data(), D == 3 ? at(1) : nullptr, at(D - 1), m[0], m[1]);
-        for (std::size_t o = 0; o < D; ++o) CHECK(same(out[j * D + o], want[o]));
-        const std::vector<double> got = stage_values(lanes[j]), end = stage_values(lane);
-        for (std::size_t s = 0; s < D; ++s) CHECK(alike(got[s], end[s]));
-    }
-}
-
-// The staggered kernel of a batch with explicit pack width, packs per pass,
-// scheme and output delay (the lane spec picks one of each for the target).
-template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G, bool Skewed,
-          std::size_t L>
-void stagger_batch(const void* batch, std::size_t steps) {
-    namespace cs = simd_indicators::cascade;
-    const auto& b = *static_cast<const lanes::Batch<W, typename C::Lane, cs::Params>*>(batch);
-    auto s = C::template Simd<W>::create(b.lanes);
-    const auto stages = C::template stage_values<W>(s);
-    auto k = cs::Driver<C>::template kernel_for<W, Shared, Mid, Ema>(b, stages);
-    cs::run_staggered<W, V, G, Skewed, L>(k, steps);
-    s.write_states(b.lanes);
-}
-
-template <class Driver, class C, std::size_t W>
-void cascade_lanes(std::size_t steps) {
-    constexpr std::size_t D = C::stages;
-    for (unsigned sel = 0; sel < (1u << (D - 1)); ++sel) {
-        cascade_batch<Driver, C, W, false>(steps, sel);
-        cascade_batch<Driver, C, W, true>(steps, sel);
-    }
-}
-
-// One pass size at pack width V, one scheme and output delay, for every
-// selection of optional outputs.
-template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared, bool Skewed,
-          std::size_t L>
-void staggered_scheme(std::size_t steps) {
-    cascade_batch<Driver, C, W, Shared>(steps, 0, stagger_batch<C, W, Shared, false, false, V, G, Skewed, L>);
-    cascade_batch<Driver, C, W, Shared>(steps, C::stages == 3 ? 2 : 1,
-                                        stagger_batch<C, W, Shared, false, true, V, G, Skewed, L>);
-    if constexpr (C::stages == 3) {
-        cascade_batch<Driver, C, W, Shared>(steps, 1, stagger_batch<C, W, Shared, true, false, V, G, Skewed, L>);
-        cascade_batch<Driver, C, W, Shared>(steps, 3, stagger_batch<C, W, Shared, true, true, V, G, Skewed, L>);
-    }
-}
-
-template <class Driver, class C, std::size_t W, std::size_t V, std::size_t G, bool Shared>
-void staggered_lanes(std::size_t steps) {
-    if constexpr (W % (V * G) == 0 && V <= lp::native_width) {
-        staggered_scheme<Driver, C, W, V, G, Shared, false, 0>(steps);
-        staggered_scheme<Driver, C, W, V, G, Shared, true, 0>(steps);
-        staggered_scheme<Driver, C, W, V, G, Shared, true, 1>(steps);
-    }
-}
-
-template <class Driver, class C>
-void staggered_passes(std::size_t steps) {
-    staggered_lanes<Driver, C, 2, 2, 1, false>(steps);
-    staggered_lanes<Driver, C, 4, 2, 2, true>(steps);
-    staggered_lanes<Driver, C, 8, 2, 1, true>(steps);
-    staggered_lanes<Driver, C, 16, 2, 2, false>(steps);
-    staggered_lanes<Driver, C, 8, 2, 4, false>(steps);
-    staggered_lanes<Driver, C, 16, 2, 4, true>(steps);
-    staggered_lanes<Driver, C, 4, 4, 1, false>(steps);
-    staggered_lanes<Driver, C, 16, 4, 2, true>(steps);
-}
-
-// The warm-up of N series in lanes against each series' own warm-up: the
-// same lane state, join position, and optional outputs written, for ragged
-// lengths (the shortest a period accepts among them), a NaN, an infinity and
-// every selection.
-template <class Driver, class C, std::size_t N>
-void cascade_warm_ups(std::uint64_t period) {
-    namespace cs = simd_indicators::cascade;
-    constexpr std::size_t D = C::stages;
-    const cs::Params p = *Driver::parse(std::vector<double>{double(period)});
-    std::vector<std::vector<double>> x(N);
-    std::array<common::Inputs<1>, N> assets;
-    for (std::size_t k = 0; k < N; ++k) {
-        const std::size_t n = Driver::min_len(p) + (k * 37) % 90;
-        x[k] = cascade_series(k, n);
-        if (k == 1) x[k][period] = std::numeric_limits<double>::quiet_NaN();
-        if (k == 2) x[k][n / 2] = std::numeric_limits<double>::infinity();
-        assets[k][0] = x[k];
-    }
-    for (unsigned sel = 0; sel < (1u << (D - 1)); ++sel) {
-        const bool bits[2] = {(sel & 1) != 0, (sel & 2) != 0};
-        const common::OptionalOutputs o{std::span<const bool>(bits, D - 1)};
-        auto seeds = Driver::template seed_assets<N>(assets, p, o);
-        for (std::size_t k = 0; k < N; ++k) {
-            const auto want = Driver::seed(assets[k], p, o);
-            const auto& got = seeds[k];
-            CHECK(got.in_pos == want.in_pos && got.out_pos == want.out_pos);
-            const std::vector<double> a = stage_values(got.lane), b = stage_values(want.lane);
-            for (std::size_t s = 0; s < D; ++s) CHECK(alike(a[s], b[s]));
-            CHECK(got.outputs.size() == want.outputs.size());
-            for (std::size_t q = 1; q < D; ++q) {
-                CHECK(got.out_shift[q] == want.out_shift[q]);
-                // The top output's slots before the join are the lanes' to
-                // write; the optional ones up to the join must agree.
-                const std::size_t upto = std::min<std::size_t>(
-                    want.outputs[q].size(), static_cast<std::size_t>(static_cast<std::int64_t>(want.out_pos) +
-                                                                     want.out_shift[q]));
-                CHECK(got.outputs[q].size() == want.outputs[q].size());
-                bool ok = true;
-                for (std::size_t i = 0; i < upto && i < got.outputs[q].size(); ++i)
-                    ok = ok && alike(got.outputs[q][i], want.outputs[q][i]);
-                CHECK(ok);
-            }
-            bool ok = true;
-            for (std::size_t i = 0; i < want.out_pos; ++i) ok = ok && alike(got.outputs[0][i], want.outputs[0][i]);
-            CHECK(ok);
-        }
-    }
-}
-
-TEST(cascade_warm_ups_in_lanes_equal_single_warm_ups) {
-    for (std::uint64_t period : {1, 2, 3, 14, 200}) {
-        cascade_warm_ups<dema::DemaDriver, dema::Cascade, 16>(period);
-        cascade_warm_ups<dema::DemaDriver, dema::Cascade, 4>(period);
-        cascade_warm_ups<tema::TemaDriver, tema::Cascade, 16>(period);
-        cascade_warm_ups<tema::TemaDriver, tema::Cascade, 2>(period);
-        cascade_warm_ups<tema::TemaDriver, tema::Cascade, 1>(period);
-    }
-}
-
 template <std::size_t W, std::size_t V>
 void every_kernel(std::size_t steps) {
     smoothing_lanes<ema::EmaDriver, W, V>(steps, ema::run);
@@ -562,24 +342,5 @@ TEST(chain_kernels_equal_single_series_at_every_width) {
         every_lane_count<1>(steps);
         every_lane_count<2>(steps);
         every_lane_count<4>(steps);
-    }
-}
-
-TEST(cascade_lanes_equal_single_series_at_every_width) {
-    // Blocks of the pack width: none, fewer blocks than the outputs' delay,
-    // a tail after whole blocks.
-    for (std::size_t steps : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17, 33, 130}) {
-        cascade_lanes<dema::DemaDriver, dema::Cascade, 1>(steps);
-        cascade_lanes<dema::DemaDriver, dema::Cascade, 2>(steps);
-        cascade_lanes<dema::DemaDriver, dema::Cascade, 4>(steps);
-        cascade_lanes<dema::DemaDriver, dema::Cascade, 8>(steps);
-        cascade_lanes<dema::DemaDriver, dema::Cascade, 16>(steps);
-        cascade_lanes<tema::TemaDriver, tema::Cascade, 1>(steps);
-        cascade_lanes<tema::TemaDriver, tema::Cascade, 2>(steps);
-        cascade_lanes<tema::TemaDriver, tema::Cascade, 4>(steps);
-        cascade_lanes<tema::TemaDriver, tema::Cascade, 8>(steps);
-        cascade_lanes<tema::TemaDriver, tema::Cascade, 16>(steps);
-        staggered_passes<dema::DemaDriver, dema::Cascade>(steps);
-        staggered_passes<tema::TemaDriver, tema::Cascade>(steps);
     }
 }

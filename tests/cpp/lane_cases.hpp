@@ -1,0 +1,40 @@
+// Lanes for the lane-kernel tests: series, periods and the comparison that
+// treats any NaN as any other.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "check.hpp"
+
+namespace lane_cases {
+
+inline const double qnan = std::numeric_limits<double>::quiet_NaN();
+inline const double inf = std::numeric_limits<double>::infinity();
+
+// Lane k's series: its own shape and magnitude, a non-finite value in a few
+// lanes, long enough for `steps` values after a history of `history`.
+inline std::vector<double> lane_series(std::size_t k, std::size_t history, std::size_t steps) {
+    std::vector<double> x(history + steps + 1);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = 40.0 + 15.0 * std::sin(0.37 * double(i) + double(k)) + double(k) * 1e3 + 1e-3 * double(i % 11);
+    if (k % 5 == 3 && x.size() > 6) x[x.size() / 2] = qnan;
+    if (k % 7 == 6 && x.size() > 6) x[x.size() / 3] = inf;
+    return x;
+}
+
+inline std::uint64_t lane_period(std::size_t k) { return 1 + (k * 5) % 13; }
+
+// Equal bits, except that any NaN matches any NaN: which of two NaN operands
+// an add passes on is the compiler's choice of operand order, on every path.
+inline bool alike(double a, double b) { return check::same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+inline bool same(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!alike(a[i], b[i])) return false;
+    return true;
+}
+
+}  // namespace lane_cases

@@ -1,0 +1,14 @@
+// DEMA's cascade with its stages staggered both ways, at every pass size and
+// output delay, for every selection of optional outputs, against the
+// single-series steps. The staggering cases are split across files: their
+// instantiations are the slowest of the suite to compile.
+#include "cascade_cases.hpp"
+
+using namespace cascade_cases;
+
+TEST(dema_stages_staggered_equal_single_series) {
+    for (std::size_t steps : cascade_steps) {
+        narrow_passes<dema::DemaDriver, dema::Cascade>(steps);
+        wide_passes<dema::DemaDriver, dema::Cascade>(steps);
+    }
+}
