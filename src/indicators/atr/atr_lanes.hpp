@@ -103,30 +103,42 @@ inline P plain_true_range(P high, P low, P pc) {
     return hi - lo;
 }
 
-// The true ranges of `len` bars of one series into out[0 .. len): bar t
-// against close[t - 1], bar 0 against pc0. Along time, V bars per
+// The true ranges of `len` bars of N series k into out[k][0 .. len): bar t
+// against close[k][t - 1], bar 0 against pc0[k]. Along time, V bars per
 // instruction in the plain form, which is NaN wherever a high or a low is
 // (and where an infinite high meets an equal low, as the general form is);
-// only where one came out NaN is the stretch taken again in the general form.
-[[gnu::noinline]] inline void true_ranges(const double* high, const double* low, const double* close, double pc0,
-                                          std::size_t len, double* out) {
+// only a series where one came out NaN is taken again in the general form.
+// Two series at a time keep more lines in flight from the outer cache than
+// one (ATR over 16 series at 1e4 points: 0.58 to 0.61 of the single calls
+// against 0.60 to 0.65; four at a time, no better than one).
+template <std::size_t N>
+[[gnu::noinline]] void true_ranges(const std::array<const double*, N>& high, const std::array<const double*, N>& low,
+                                   const std::array<const double*, N>& close, const std::array<double, N>& pc0,
+                                   std::size_t len, const std::array<double*, N>& out) {
     constexpr std::size_t V = lp::chain_width;
     using P = lp::Pack<V>;
     if (len == 0) return;
-    out[0] = true_range(high[0], low[0], pc0);
+    for (std::size_t k = 0; k < N; ++k) out[k][0] = true_range(high[k][0], low[k][0], pc0[k]);
     std::size_t t = 1;
-    decltype(P{} != P{}) nan{};  // lane masks, or-ed: a compare and a logic operation per pack
+    decltype(P{} != P{}) nan[N]{};  // lane masks, or-ed: a compare and a logic operation per pack
     for (; len - t >= V; t += V) {
-        const P r = plain_true_range(lp::load<V>(high + t), lp::load<V>(low + t), lp::load<V>(close + t - 1));
-        nan |= r != r;
-        lp::store<V>(out + t, r);
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < N; ++k) {
+            const P r =
+                plain_true_range(lp::load<V>(high[k] + t), lp::load<V>(low[k] + t), lp::load<V>(close[k] + t - 1));
+            nan[k] |= r != r;
+            lp::store<V>(out[k] + t, r);
+        }
     }
-    bool any = false;
-    for (std::size_t k = 0; k < V; ++k) any |= nan[k] != 0;
-    if (any)
-        for (std::size_t u = 1; u < t; u += V)
-            lp::store<V>(out + u, true_range(lp::load<V>(high + u), lp::load<V>(low + u), lp::load<V>(close + u - 1)));
-    for (; t < len; ++t) out[t] = true_range(high[t], low[t], close[t - 1]);
+    for (std::size_t k = 0; k < N; ++k) {
+        bool any = false;
+        for (std::size_t j = 0; j < V; ++j) any |= nan[k][j] != 0;
+        if (any)
+            for (std::size_t u = 1; u < t; u += V)
+                lp::store<V>(out[k] + u, true_range(lp::load<V>(high[k] + u), lp::load<V>(low[k] + u),
+                                                    lp::load<V>(close[k] + u - 1)));
+        for (std::size_t u = t; u < len; ++u) out[k][u] = true_range(high[k][u], low[k][u], close[k][u - 1]);
+    }
 }
 
 // The Wilder chain of W lanes: the running averages (value) and the lanes'
@@ -222,15 +234,30 @@ void run_rows(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
     static_cast<Chain<W>&>(k) = chain;
     for (std::size_t c0 = 0; c0 < steps; c0 += chunk) {
         const std::size_t len = std::min(chunk, steps - c0);
-        for (std::size_t r = 0; r < rows; ++r) {
-            const double* close = bars.close[r];
-            double* row = own_rows ? row_buf.data() + r * stride : bars.tr[r] + c0;
-            true_ranges(bars.high[r] + c0, bars.low[r] + c0, close + c0, c0 ? close[c0 - 1] : bars.first_pc[r], len,
-                        row);
-            if constexpr (Shared)
-                for (std::size_t j = 0; j < W; ++j) k.row[j] = row;
+        // The rows, two series at a time where there are two.
+        for (std::size_t r = 0; r < rows;) {
+            const auto take = [&]<std::size_t N>() {
+                std::array<const double*, N> high, low, close;
+                std::array<double, N> pc0;
+                std::array<double*, N> row;
+                for (std::size_t q = 0; q < N; ++q) {
+                    high[q] = bars.high[r + q] + c0;
+                    low[q] = bars.low[r + q] + c0;
+                    close[q] = bars.close[r + q] + c0;
+                    pc0[q] = c0 ? bars.close[r + q][c0 - 1] : bars.first_pc[r + q];
+                    row[q] = own_rows ? row_buf.data() + (r + q) * stride : bars.tr[r + q] + c0;
+                    if constexpr (Shared)
+                        for (std::size_t j = 0; j < W; ++j) k.row[j] = row[q];
+                    else
+                        k.row[r + q] = row[q];
+                }
+                true_ranges<N>(high, low, close, pc0, len, row);
+                r += N;
+            };
+            if (rows - r >= 2)
+                take.template operator()<2>();
             else
-                k.row[r] = row;
+                take.template operator()<1>();
         }
         for (std::size_t j = 0; j < W; ++j) {
             k.close[j] = bars.close[Shared ? 0 : j] + c0;
