@@ -1,5 +1,5 @@
 // The EMA cascades (DEMA, TEMA) over lanes against their single-series
-// steps: one scheduler batch through the lane spec or with an explicit
+// steps: one scheduler batch through the lane description or with an explicit
 // staggering scheme, and the warm-ups in lanes. Shared by the test files
 // that split these cases between them (each file compiles on its own).
 #pragma once
@@ -45,7 +45,7 @@ inline std::vector<double> cascade_series(std::size_t k, std::size_t steps) {
 // option set (Shared false) or over one series with an option set per lane,
 // for the optional outputs selected by `sel` (bit k: optional output k + 1).
 // `stagger` runs the kernel with its stages staggered (skewed by steps or by
-// blocks), G packs of V lanes per pass, instead of through the lane spec.
+// blocks), G packs of V lanes per pass, instead of through the lane description.
 template <class Driver, class C, std::size_t W, bool Shared>
 void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*, std::size_t) = nullptr) {
     namespace rt = simd_indicators::road_train;
@@ -99,7 +99,7 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*,
 }
 
 // The staggered kernel of a batch with explicit pack width, packs per pass,
-// scheme and output delay (the lane spec picks one of each for the target).
+// scheme and output delay (the lane description picks one of each for the target).
 template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G, bool Skewed,
           std::size_t L>
 void stagger_batch(const void* batch, std::size_t steps) {

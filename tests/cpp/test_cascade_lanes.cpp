@@ -1,5 +1,5 @@
 // The EMA cascades (DEMA, TEMA) over lanes give lane for lane the
-// single-series results through their lane specs, for every selection of
+// single-series results through their lane descriptions, for every selection of
 // optional outputs, and their warm-ups in lanes equal each unit's own.
 #include "cascade_cases.hpp"
 
