@@ -278,11 +278,7 @@ template <bool Natr, bool Atr, bool Tr>
         high, low, close, steps, st, m, h,
         [&](std::size_t i, double t, double a) {
             if constexpr (Tr) tr[i] = t;
-            if constexpr (Atr) atr[i] = a;
-            if constexpr (Natr) {
-                const double ratio = a / close[i];
-                natr[i] = ratio * 100.0;
-            }
+            store_outputs<Natr, Atr>(Natr ? natr + i : nullptr, Atr ? atr + i : nullptr, close + i, a);
         },
         [](double hi, double lo, double pc) {
             // The plain form has no branch to mispredict; it is NaN wherever
