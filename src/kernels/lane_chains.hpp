@@ -21,12 +21,22 @@
 //       // Steps [i, i + V) of one lane, along time: finishing work (a
 //       // division, a scale) and the stores.
 //       template <std::size_t V> void write(std::size_t lane, std::size_t i, const Pack<V> (&y)[outs]) const;
+//       // Optional, for a kernel that reads several arrays per lane: steps
+//       // per lane taken together (a multiple of every V: a cache line), and
+//       // how many steps each lane of a pass runs ahead of the one before.
+//       static constexpr std::size_t block_steps = 8, lane_skew = 24;
 //   };
 //
 // `run_chains<W>(k, steps)` advances lanes [0, W) by `steps`: V lanes per
 // pack, a few packs interleaved so that their chains hide each other's
 // latency, blocks of V steps transposed in registers between `read`/`write`
 // and `step`. Steps that do not fill a block run lane by lane with V = 1.
+// A kernel with `block_steps` reads that many steps of one lane at a time,
+// so each of its arrays is read a whole line at a time, and runs the lanes of
+// a pass `lane_skew` steps apart: arrays that share their offset within a
+// page (as large NumPy arrays do) then fall in different cache sets instead
+// of evicting each other's lines between touches (ATR over sixteen such
+// series: 0.44 of the single calls skewed, 1.5 not).
 // Each lane sees its own operations in its own order, whatever the width, so
 // the bits are those of the kernel run on that lane alone, which are the
 // single-series bits when `step` is the single-series step.
@@ -175,6 +185,91 @@ template <std::size_t V, std::size_t G, class K>
         if (i < to) chain_pass<1, G * V>(k, lane0, i, to);
 }
 
+template <class K>
+constexpr std::size_t block_steps() {
+    if constexpr (requires { K::block_steps; })
+        return K::block_steps;
+    else
+        return 0;
+}
+
+// Lanes [lane0, lane0 + V * G) from step `from` to step `to` in blocks of B
+// steps per lane, lane l of the pass Z * l steps ahead of lane 0: each lane
+// first runs its lead alone, and after the blocks its rest alone. The packs
+// run one after the other within a block; their chains overlap in the
+// processor (interleaved step by step, B steps of G packs spill).
+template <std::size_t V, std::size_t G, std::size_t B, std::size_t Z, class K>
+[[gnu::noinline, gnu::flatten]] void line_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_t to) {
+    constexpr std::size_t L = V * G, I = K::ins, O = K::outs, Q = B / V;
+    static_assert(B % V == 0, "blocks hold whole packs");
+    if (to - from < Z * (L - 1) + B) {
+        chain_pass<1, L>(kernel, lane0, from, to);
+        return;
+    }
+    for (std::size_t l = 1; l < L; ++l) chain_pass<1, 1>(kernel, lane0 + l, from, from + Z * l);
+    const K k = kernel;
+    typename K::template Carry<V> c[G];
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) c[g] = k.template gather<V>(lane0 + g * V);
+    std::size_t i = from;
+    for (; to - i >= Z * (L - 1) + B; i += B) {
+#pragma GCC unroll 16
+        for (std::size_t g = 0; g < G; ++g) {
+            // x[j][t]: input j of the pack's lanes at their step t of the block.
+            Pack<V> x[I][B];
+#pragma GCC unroll 16
+            for (std::size_t q = 0; q < Q; ++q) {
+                Pack<V> along[V][I];
+#pragma GCC unroll 16
+                for (std::size_t l = 0; l < V; ++l) {
+                    const std::size_t lane = g * V + l;
+                    k.template read<V>(lane0 + lane, i + Z * lane + q * V, along[l]);
+                }
+#pragma GCC unroll 4
+                for (std::size_t j = 0; j < I; ++j) {
+                    Pack<V> r[V];
+#pragma GCC unroll 16
+                    for (std::size_t l = 0; l < V; ++l) r[l] = along[l][j];
+                    transpose<V>(r);
+#pragma GCC unroll 16
+                    for (std::size_t t = 0; t < V; ++t) x[j][q * V + t] = r[t];
+                }
+            }
+            Pack<V> y[O][B];
+#pragma GCC unroll 16
+            for (std::size_t t = 0; t < B; ++t) {
+                Pack<V> xs[I], ys[O];
+#pragma GCC unroll 4
+                for (std::size_t j = 0; j < I; ++j) xs[j] = x[j][t];
+                k.template step<V>(c[g], xs, ys);
+#pragma GCC unroll 4
+                for (std::size_t o = 0; o < O; ++o) y[o][t] = ys[o];
+            }
+#pragma GCC unroll 16
+            for (std::size_t q = 0; q < Q; ++q) {
+                Pack<V> along[V][O];
+#pragma GCC unroll 4
+                for (std::size_t o = 0; o < O; ++o) {
+                    Pack<V> r[V];
+#pragma GCC unroll 16
+                    for (std::size_t t = 0; t < V; ++t) r[t] = y[o][q * V + t];
+                    transpose<V>(r);
+#pragma GCC unroll 16
+                    for (std::size_t l = 0; l < V; ++l) along[l][o] = r[l];
+                }
+#pragma GCC unroll 16
+                for (std::size_t l = 0; l < V; ++l) {
+                    const std::size_t lane = g * V + l;
+                    k.template write<V>(lane0 + lane, i + Z * lane + q * V, along[l]);
+                }
+            }
+        }
+    }
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) k.template scatter<V>(lane0 + g * V, c[g]);
+    for (std::size_t l = 0; l < L; ++l) chain_pass<1, 1>(kernel, lane0 + l, i + Z * l, to);
+}
+
 }  // namespace detail
 
 // Advances lanes [0, W) of kernel k by `steps` steps, V lanes per pack (W
@@ -184,8 +279,17 @@ template <std::size_t W, std::size_t V0 = chain_width, class K>
     requires(W >= 1 && (W & (W - 1)) == 0 && PackWidth<V0>)
 void run_chains(const K& k, std::size_t steps) {
     constexpr std::size_t V = W < V0 ? W : V0;
-    constexpr std::size_t G = detail::packs_per_pass(W / V, V, detail::streams<K>());
-    for (std::size_t lane = 0; lane < W; lane += V * G) detail::chain_pass<V, G>(k, lane, 0, steps);
+    constexpr std::size_t B = detail::block_steps<K>();
+    if constexpr (B > 0 && V > 1) {
+        // Whole lines per lane keep many streams going; two packs cover the
+        // chain's latency (four ran slower).
+        constexpr std::size_t G = W / V < 2 ? 1 : 2;
+        for (std::size_t lane = 0; lane < W; lane += V * G)
+            detail::line_pass<V, G, B, K::lane_skew>(k, lane, 0, steps);
+    } else {
+        constexpr std::size_t G = detail::packs_per_pass(W / V, V, detail::streams<K>());
+        for (std::size_t lane = 0; lane < W; lane += V * G) detail::chain_pass<V, G>(k, lane, 0, steps);
+    }
 }
 
 }  // namespace kelvox::kernels::lane_packs

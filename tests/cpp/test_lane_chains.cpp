@@ -236,10 +236,10 @@ LaneBars lane_bars(std::size_t k, std::size_t steps) {
 }
 
 // ATR's lanes against the lane step of one record at a time: over their own
-// bars, with every output (the true ranges taken straight into their output)
-// and without the true ranges (taken into rows of the kernel's own), and over
-// one lane's bars (the true ranges taken once) with the multipliers of each
-// lane's period. Runs of units_from steps and more take each series alone.
+// bars, with every output and without the true ranges (lanes that meet a NaN
+// high or low run again alone), and over one lane's bars (the true ranges
+// taken once into a row) with the multipliers of each lane's period. Runs
+// of units_from steps and more with the true ranges take each series alone.
 template <std::size_t W, std::size_t V>
 void atr_kernels(std::size_t steps) {
     std::vector<LaneBars> bars;
@@ -330,8 +330,11 @@ TEST(lane_packs_move_values_and_round_per_lane) {
 }
 
 TEST(atr_lanes_over_long_runs_equal_the_lane_step) {
-    // Past one chunk of rows, and long enough to take each series alone.
+    // Past one chunk of the row, around the skewed lead of the lanes, and
+    // long enough to take each series alone.
     atr_kernels<16, 2>(1500);
+    for (std::size_t steps : {80, 81, 88, 89, 96})
+        atr_kernels<16, 2>(steps), atr_kernels<8, 4>(steps), atr_kernels<4, 2>(steps);
     atr_kernels<16, 2>(atr_lanes::units_from);
     atr_kernels<2, 2>(atr_lanes::units_from + 3);
 }

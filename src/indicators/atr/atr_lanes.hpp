@@ -8,11 +8,11 @@
 // The steady state runs on the chain driver (kernels/lane_chains.hpp): the
 // chain is one fused multiply-add per step; the true range and its product
 // by 1 - m are work along time before it, the NATR scale and the stores
-// after it. The true ranges of a chunk of bars go into rows first (see
-// run_rows): one per series over assets, one for all lanes over option sets.
+// after it. Over separate series each lane reads its own bars a cache line
+// at a time (BarKernel); option sets of one series share a row of its true
+// ranges (run_rows).
 #pragma once
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -103,42 +103,30 @@ inline P plain_true_range(P high, P low, P pc) {
     return hi - lo;
 }
 
-// The true ranges of `len` bars of N series k into out[k][0 .. len): bar t
-// against close[k][t - 1], bar 0 against pc0[k]. Along time, V bars per
-// instruction in the plain form, which is NaN wherever a high or a low is
-// (and where an infinite high meets an equal low, as the general form is);
-// only a series where one came out NaN is taken again in the general form.
-// Two series at a time keep more lines in flight from the outer cache than
-// one (ATR over 16 series at 1e4 points: 0.58 to 0.61 of the single calls
-// against 0.60 to 0.65; four at a time, no better than one).
-template <std::size_t N>
-[[gnu::noinline]] void true_ranges(const std::array<const double*, N>& high, const std::array<const double*, N>& low,
-                                   const std::array<const double*, N>& close, const std::array<double, N>& pc0,
-                                   std::size_t len, const std::array<double*, N>& out) {
+// The true ranges of `len` bars into out[0 .. len): bar t against close[t -
+// 1], bar 0 against pc0. Along time, V bars per instruction in the plain
+// form, which is NaN wherever a high or a low is (and where an infinite high
+// meets an equal low, as the general form is); only where one came out NaN
+// are they taken again in the general form.
+[[gnu::noinline]] inline void true_ranges(const double* high, const double* low, const double* close, double pc0,
+                                          std::size_t len, double* out) {
     constexpr std::size_t V = lp::chain_width;
     using P = lp::Pack<V>;
     if (len == 0) return;
-    for (std::size_t k = 0; k < N; ++k) out[k][0] = true_range(high[k][0], low[k][0], pc0[k]);
+    out[0] = true_range(high[0], low[0], pc0);
     std::size_t t = 1;
-    decltype(P{} != P{}) nan[N]{};  // lane masks, or-ed: a compare and a logic operation per pack
+    decltype(P{} != P{}) nan{};  // lane masks, or-ed: a compare and a logic operation per pack
     for (; len - t >= V; t += V) {
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < N; ++k) {
-            const P r =
-                plain_true_range(lp::load<V>(high[k] + t), lp::load<V>(low[k] + t), lp::load<V>(close[k] + t - 1));
-            nan[k] |= r != r;
-            lp::store<V>(out[k] + t, r);
-        }
+        const P r = plain_true_range(lp::load<V>(high + t), lp::load<V>(low + t), lp::load<V>(close + t - 1));
+        nan |= r != r;
+        lp::store<V>(out + t, r);
     }
-    for (std::size_t k = 0; k < N; ++k) {
-        bool any = false;
-        for (std::size_t j = 0; j < V; ++j) any |= nan[k][j] != 0;
-        if (any)
-            for (std::size_t u = 1; u < t; u += V)
-                lp::store<V>(out[k] + u, true_range(lp::load<V>(high[k] + u), lp::load<V>(low[k] + u),
-                                                    lp::load<V>(close[k] + u - 1)));
-        for (std::size_t u = t; u < len; ++u) out[k][u] = true_range(high[k][u], low[k][u], close[k][u - 1]);
-    }
+    bool any = false;
+    for (std::size_t j = 0; j < V; ++j) any |= nan[j] != 0;
+    if (any)
+        for (std::size_t u = 1; u < t; u += V)
+            lp::store<V>(out + u, true_range(lp::load<V>(high + u), lp::load<V>(low + u), lp::load<V>(close + u - 1)));
+    for (std::size_t u = t; u < len; ++u) out[u] = true_range(high[u], low[u], close[u - 1]);
 }
 
 // The Wilder chain of W lanes: the running averages (value) and the lanes'
@@ -182,92 +170,85 @@ struct Bars {
     double* tr[W];
 };
 
-// W lanes as a chain kernel over rows of true ranges, one chunk of bars at
-// a time (see run_rows): `read` takes a lane's row and its product by 1 - m,
-// `write` the NATR scale and the stores. CopyTr: the lanes share one row,
-// which each copies into its tr output.
-template <std::size_t W, bool Natr, bool Atr, bool Tr, bool CopyTr>
+// W option sets of one series as a chain kernel over a row of its true
+// ranges, one chunk of bars at a time (see run_rows): `read` takes the row
+// and its product by the lane's 1 - m, `write` the NATR scale and the
+// stores; each lane copies the row into its tr output where asked.
+template <std::size_t W, bool Natr, bool Atr, bool Tr>
 struct RowKernel : Chain<W> {
-    // The outputs along time; the rows stay in the first-level cache.
-    static constexpr std::size_t streams = std::max<std::size_t>(1, (Natr ? 1 : 0) + (Atr ? 1 : 0) + (CopyTr ? 1 : 0));
-    const double* row[W];
-    const double* close[W];
+    // The outputs along time; the row stays in the first-level cache.
+    static constexpr std::size_t streams = std::max<std::size_t>(1, (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0));
+    const double* row;
+    const double* close;
     double* natr[W];
     double* atr[W];
     double* tr[W];
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
-        const lp::Pack<V> t = lp::load<V>(row[lane] + i);
-        if constexpr (CopyTr) lp::store<V>(tr[lane] + i, t);
+        const lp::Pack<V> t = lp::load<V>(row + i);
+        if constexpr (Tr) lp::store<V>(tr[lane] + i, t);
         x[0] = lp::broadcast<V>(this->h[lane]) * t;
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        store_outputs<Natr, Atr>(Natr ? natr[lane] + i : nullptr, Atr ? atr[lane] + i : nullptr, close[lane] + i, y[0]);
+        store_outputs<Natr, Atr>(Natr ? natr[lane] + i : nullptr, Atr ? atr[lane] + i : nullptr, close + i, y[0]);
     }
 };
 
-// Advances the W lanes of `chain` by `steps` bars of `bars`, V lanes per
-// pack, in chunks: first each chunk's true ranges along time into rows, then
-// the chains over the rows. Shared: the lanes read lane 0's bars (option
-// sets of one series, whose records hold one previous close), whose true
-// ranges are taken once for all. Otherwise each lane's row is taken along its
-// own series, whole cache lines at a time: stepping sixteen lanes' three
-// inputs together, with V values of each per step, loses lines between
-// touches when the arrays share their offsets within a page (as large NumPy
-// arrays do), and ran slower than the single calls; a lane that writes its
-// true ranges takes them straight into that output.
-template <bool Shared, bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
+// Advances W option sets of lane 0's series (whose records hold one
+// previous close) by `steps` bars, V lanes per pack, in chunks: each chunk's
+// true ranges are taken once into a row, then the chains run over it.
+template <bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
 void run_rows(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
-    constexpr bool copy_tr = Shared && Tr;
-    constexpr bool own_rows = Shared || !Tr;
-    constexpr std::size_t rows = Shared ? 1 : W;
-    // Rows in the second-level cache, a line apart in cache sets. Long
-    // chunks: each lane's row is taken in one run along its series, and the
-    // hardware prefetchers take a while to follow a stream (chunks of 128
-    // bars ran a third slower than 512 or 2048).
+    // The row in the first-level cache; long enough for the hardware
+    // prefetchers to follow the bars.
     constexpr std::size_t chunk = 1024;
-    constexpr std::size_t stride = chunk + 8;
-    common::Vec row_buf(own_rows ? rows * stride : 0);
-    RowKernel<W, Natr, Atr, Tr, copy_tr> k{};
+    common::Vec row(chunk);
+    RowKernel<W, Natr, Atr, Tr> k{};
     static_cast<Chain<W>&>(k) = chain;
+    k.row = row.data();
     for (std::size_t c0 = 0; c0 < steps; c0 += chunk) {
         const std::size_t len = std::min(chunk, steps - c0);
-        // The rows, two series at a time where there are two.
-        for (std::size_t r = 0; r < rows;) {
-            const auto take = [&]<std::size_t N>() {
-                std::array<const double*, N> high, low, close;
-                std::array<double, N> pc0;
-                std::array<double*, N> row;
-                for (std::size_t q = 0; q < N; ++q) {
-                    high[q] = bars.high[r + q] + c0;
-                    low[q] = bars.low[r + q] + c0;
-                    close[q] = bars.close[r + q] + c0;
-                    pc0[q] = c0 ? bars.close[r + q][c0 - 1] : bars.first_pc[r + q];
-                    row[q] = own_rows ? row_buf.data() + (r + q) * stride : bars.tr[r + q] + c0;
-                    if constexpr (Shared)
-                        for (std::size_t j = 0; j < W; ++j) k.row[j] = row[q];
-                    else
-                        k.row[r + q] = row[q];
-                }
-                true_ranges<N>(high, low, close, pc0, len, row);
-                r += N;
-            };
-            if (rows - r >= 2)
-                take.template operator()<2>();
-            else
-                take.template operator()<1>();
-        }
+        true_ranges(bars.high[0] + c0, bars.low[0] + c0, bars.close[0] + c0,
+                    c0 ? bars.close[0][c0 - 1] : bars.first_pc[0], len, row.data());
+        k.close = bars.close[0] + c0;
         for (std::size_t j = 0; j < W; ++j) {
-            k.close[j] = bars.close[Shared ? 0 : j] + c0;
             if constexpr (Natr) k.natr[j] = bars.natr[j] + c0;
             if constexpr (Atr) k.atr[j] = bars.atr[j] + c0;
-            if constexpr (copy_tr) k.tr[j] = bars.tr[j] + c0;
+            if constexpr (Tr) k.tr[j] = bars.tr[j] + c0;
         }
         lp::run_chains<W, V>(k, len);
     }
 }
+
+// W lanes over their own series as one chain kernel, from each series'
+// second bar of the batch on (close[i - 1] is then in the window): `read`
+// takes the true ranges of V bars of a lane along time in the plain form and
+// their product by 1 - m, `write` the NATR scale and the stores. The plain
+// form is NaN wherever a NaN high or low could make it differ from the
+// general form, and a NaN stays in the running average for good: a lane
+// whose average ends NaN is run again (see run_lanes).
+template <std::size_t W, bool Natr, bool Atr, bool Tr>
+struct BarKernel : Chain<W> {
+    static constexpr std::size_t streams = 3 + (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0);
+    static constexpr std::size_t block_steps = 8;
+    static constexpr std::size_t lane_skew = 24;
+    Bars<W> bars;
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        const lp::Pack<V> t = plain_true_range(lp::load<V>(bars.high[lane] + i), lp::load<V>(bars.low[lane] + i),
+                                               lp::load<V>(bars.close[lane] + i - 1));
+        if constexpr (Tr) lp::store<V>(bars.tr[lane] + i, t);
+        x[0] = lp::broadcast<V>(this->h[lane]) * t;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        store_outputs<Natr, Atr>(Natr ? bars.natr[lane] + i : nullptr, Atr ? bars.atr[lane] + i : nullptr,
+                                 bars.close[lane] + i, y[0]);
+    }
+};
 
 // One lane alone, the way a single-series call runs (with the lane true
 // range): `steps` bars from `st`, returning the record after them.
@@ -288,25 +269,51 @@ template <bool Natr, bool Atr, bool Tr>
         });
 }
 
-// Batches over separate series from this many bars on run lane by lane: the
-// sixteen series then no longer fit the outer cache, and every route is
-// bound by memory; the rows ran a tenth to a sixth slower than the single
-// calls there (3e4 to 1e6 bars), a lane alone as fast as they.
+// Batches over separate series that also write their true ranges (five or
+// six arrays per series) run lane by lane from this many bars on, the way
+// a single call does: the sixteen series then no longer fit the outer cache,
+// and the lanes ran 1.05 to 1.2 of the single calls there (without the true
+// ranges, 0.8 to 0.95).
 inline constexpr std::size_t units_from = 16384;
 
-// Advances the W lanes of `chain` by `steps` bars of `bars`: see run_rows
-// and units_from.
+// Advances the W lanes of `chain` by `steps` bars of `bars`. Shared: option
+// sets of lane 0's series, on a row of its true ranges (run_rows).
+// Otherwise each series' first bar alone (its previous close is the
+// record's), then the rest as one BarKernel, or lane by lane (units_from).
 template <bool Shared, bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
 void run_lanes(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
-    if (Shared || steps < units_from) {
-        run_rows<Shared, Natr, Atr, Tr, V>(chain, bars, steps);
-        return;
-    }
-    for (std::size_t j = 0; j < W; ++j) {
-        const atr::State st = unit_bars<Natr, Atr, Tr>(bars.high[j], bars.low[j], bars.close[j], steps,
-                                                       atr::State{*chain.value[j], bars.first_pc[j]}, chain.factor[j],
-                                                       chain.h[j], bars.natr[j], bars.atr[j], bars.tr[j]);
-        *chain.value[j] = st.atr;
+    if constexpr (Shared) {
+        run_rows<Natr, Atr, Tr, V>(chain, bars, steps);
+    } else {
+        const auto alone = [&](std::size_t j, std::size_t count, double start) {
+            *chain.value[j] = unit_bars<Natr, Atr, Tr>(bars.high[j], bars.low[j], bars.close[j], count,
+                                                       atr::State{start, bars.first_pc[j]}, chain.factor[j],
+                                                       chain.h[j], bars.natr[j], bars.atr[j], bars.tr[j])
+                                  .atr;
+        };
+        if (steps == 0) return;
+        if (Tr && steps >= units_from) {
+            for (std::size_t j = 0; j < W; ++j) alone(j, steps, *chain.value[j]);
+            return;
+        }
+        double start[W];
+        BarKernel<W, Natr, Atr, Tr> k{};
+        static_cast<Chain<W>&>(k) = chain;
+        k.bars = bars;
+        for (std::size_t j = 0; j < W; ++j) {
+            start[j] = *chain.value[j];
+            alone(j, 1, start[j]);
+            for (double** p : {k.bars.natr, k.bars.atr, k.bars.tr})
+                if (p[j]) ++p[j];
+            ++k.bars.high[j];
+            ++k.bars.low[j];
+            ++k.bars.close[j];
+        }
+        lp::run_chains<W, V>(k, steps - 1);
+        // A lane whose average ended NaN may have met a bar where the plain
+        // form differs: it runs again alone, with the lane rule on every bar.
+        for (std::size_t j = 0; j < W; ++j)
+            if (*chain.value[j] != *chain.value[j]) alone(j, steps, start[j]);
     }
 }
 
