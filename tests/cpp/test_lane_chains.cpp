@@ -333,8 +333,11 @@ TEST(atr_lanes_over_long_runs_equal_the_lane_step) {
     // Past one chunk of the row, around the skewed lead of the lanes, and
     // long enough to take each series alone.
     atr_kernels<16, 2>(1500);
-    for (std::size_t steps : {80, 81, 88, 89, 96})
-        atr_kernels<16, 2>(steps), atr_kernels<8, 4>(steps), atr_kernels<4, 2>(steps);
+    for (std::size_t steps : {80, 81, 88, 89, 96}) {
+        atr_kernels<16, 2>(steps);
+        atr_kernels<4, 2>(steps);
+        if constexpr (lp::native_width >= 4) atr_kernels<8, 4>(steps);
+    }
     atr_kernels<16, 2>(atr_lanes::units_from);
     atr_kernels<2, 2>(atr_lanes::units_from + 3);
 }

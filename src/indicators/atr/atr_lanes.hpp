@@ -231,7 +231,6 @@ void run_rows(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
 // whose average ends NaN is run again (see run_lanes).
 template <std::size_t W, bool Natr, bool Atr, bool Tr>
 struct BarKernel : Chain<W> {
-    static constexpr std::size_t streams = 3 + (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0);
     static constexpr std::size_t block_steps = 8;
     static constexpr std::size_t lane_skew = 24;
     Bars<W> bars;
