@@ -22,8 +22,6 @@
 
 #if defined(__FMA__) || defined(__AVX__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 // The 4-wide packs are passed only to inline functions that never cross a
@@ -160,27 +158,6 @@ inline double lane(const Pack<V>& p, std::size_t k) {
 // Lanes of a pack (1 for a plain double).
 template <class P>
 inline constexpr std::size_t lanes_of = sizeof(P) / sizeof(double);
-
-// Whether any lane of a pack (or a plain double) is NaN.
-template <class P>
-inline bool any_nan(P p) {
-    if constexpr (lanes_of<P> == 1) {
-        return p != p;
-#if defined(__AVX__)
-    } else if constexpr (lanes_of<P> == 4) {
-        return _mm256_movemask_pd(_mm256_cmp_pd(p, p, _CMP_UNORD_Q)) != 0;
-#endif
-#if defined(__SSE2__)
-    } else if constexpr (lanes_of<P> == 2) {
-        return _mm_movemask_pd(_mm_cmpunord_pd(p, p)) != 0;
-#endif
-    } else {
-        const auto m = p != p;
-        auto any = m[0];
-        for (std::size_t k = 1; k < lanes_of<P>; ++k) any |= m[k];
-        return any != 0;
-    }
-}
 
 // fma(a, b, c) on doubles or lane by lane on packs: one rounding per lane, as
 // std::fma. Kernels written once for double and for packs call it unqualified
