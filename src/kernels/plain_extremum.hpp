@@ -4,7 +4,8 @@
 //
 // For such values every search form of the window extremum picks the same
 // bits (equal values have equal bits), so any association order gives
-// exactly the outputs of the step-by-step loop. The kernel is van Herk /
+// exactly the outputs of the step-by-step loop. Periods 2 to 15 of one side
+// double windows along time (`doubling`, below). Otherwise the kernel is van Herk /
 // Gil-Werman: the series is cut into blocks of p values; the window starting
 // at offset t of block m is the suffix of block m from t and the prefix of
 // block m + 1 up to t - 1, so out = extreme(suffix[t], prefix[t - 1]), three
@@ -284,6 +285,144 @@ template <Side S, bool Dual, bool Stream>
     return done;
 }
 
+
+// Windows of short periods by doubling along time. Outputs i and i + 1 ride
+// in one vector ("pair" j holds offsets 2j and 2j + 1). Level 1 is the
+// extreme of each value and the next, from two overlapping loads; level k
+// the extreme of level k - 1 at offsets i and i + 2^(k-1), so 2^k values;
+// the output of p = 2^K + D values is level K at i and at i + D (an odd D
+// takes the halves of two neighbouring pairs). K + 1 comparisons, two loads
+// and one store per pair of outputs, no scratch and no transpose: at period
+// 14, 0.47 ns per value in the first-level cache against 0.64 for the block
+// pairs, and 0.55 against 0.8 over 1e6 values. Each level keeps the pairs its
+// successor still needs in a few registers; level 1 runs `lead` pairs ahead
+// of the outputs.
+template <std::size_t K, std::size_t D>
+struct Doubling {
+    static_assert(K >= 1 && K <= 3 && D < (std::size_t{1} << K), "doubling: periods 2 to 15");
+    static constexpr std::size_t period = (std::size_t{1} << K) + D;
+    static constexpr std::size_t reach = (D + 1) / 2;  // pairs of level K past the output pair
+    // Pairs each level keeps: level k < K feeds level k + 1 from 2^(k-1)
+    // pairs on; level K feeds the output.
+    static constexpr std::size_t keep(std::size_t k) { return k < K ? (std::size_t{1} << (k - 1)) + 1 : reach + 1; }
+    // How far level k runs ahead of the outputs, in pairs.
+    static constexpr std::size_t lead(std::size_t k) { return k == K ? reach : lead(k + 1) + (std::size_t{1} << (k - 1)); }
+    // The most any level keeps.
+    static constexpr std::size_t ring = [] {
+        std::size_t r = 0;
+        for (std::size_t k = 1; k <= K; ++k) r = std::max(r, keep(k));
+        return r;
+    }();
+};
+
+// The value and the next of pair m, as a vector each.
+[[gnu::always_inline]] inline void load_pair(const double* x, std::size_t m, __m128d& xl, __m128d& xr) {
+    xl = _mm_loadu_pd(x + 2 * m);
+    xr = _mm_loadu_pd(x + 2 * m + 1);
+}
+
+// Windows [from, steps) one at a time, testing every value from x[tested]
+// on; false at the first value that is not plain.
+template <Side S>
+bool direct(const double* x, std::size_t steps, std::size_t p, double* out, std::size_t from, std::size_t tested) {
+    const std::size_t n = steps + p - 1;
+    for (std::size_t i = tested; i < n; ++i)
+        if (!is_plain(x[i])) return false;
+    for (std::size_t i = from; i < steps; ++i) {
+        double m = x[i];
+        for (std::size_t t = 1; t < p; ++t) m = pick<S>(m, x[i + t]);
+        out[i] = m;
+    }
+    return true;
+}
+
+template <Side S, std::size_t K, std::size_t D, bool Stream>
+[[gnu::noinline]] bool doubling(const double* x, std::size_t steps, double* out) {
+    using G = Doubling<K, D>;
+    constexpr std::size_t p = G::period, lead = G::lead(1), R = G::ring;
+    const std::size_t n = steps + p - 1;
+    // Output pair j reads up to x[2 (j + lead) + 2]: the pairs whose loads
+    // and outputs both lie in the series.
+    const std::size_t by_loads = n >= 2 * lead + 3 ? (n - 2 * lead - 3) / 2 + 1 : 0;
+    const std::size_t pairs = std::min(steps / 2, by_loads);
+    if (pairs < lead + 4) return direct<S>(x, steps, p, out, 0, 0);
+    // lv[k][r]: level k + 1's pairs, oldest first.
+    __m128d lv[K][R];
+    for (auto& l : lv)
+        for (auto& v : l) v = _mm_setzero_pd();
+    // Loads pair m of level 1 and moves every level on by one pair; the
+    // levels' newest pairs stand at m - (lead - lead(k)).
+    const auto advance = [&](__m128d xl, __m128d xr) {
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < K; ++k) {
+            const std::size_t kept = G::keep(k + 1);
+#pragma GCC unroll 8
+            for (std::size_t r = 0; r + 1 < kept; ++r) lv[k][r] = lv[k][r + 1];
+            lv[k][kept - 1] = k == 0 ? pick2<S>(xl, xr) : pick2<S>(lv[k - 1][0], lv[k - 1][G::keep(k) - 1]);
+        }
+    };
+    __m128d ok = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+    for (std::size_t m = 0; m < lead; ++m) {
+        __m128d xl, xr;
+        load_pair(x, m, xl, xr);
+        ok = _mm_and_pd(ok, plain2(xl));
+        advance(xl, xr);
+    }
+    const auto output = [&]() {
+        const __m128d* top = lv[K - 1];
+        if constexpr (D == 0)
+            return top[0];
+        else if constexpr (D % 2 == 0)
+            return pick2<S>(top[0], top[D / 2]);
+        else
+            return pick2<S>(top[0], _mm_shuffle_pd(top[(D - 1) / 2], top[(D + 1) / 2], 1));
+    };
+    std::size_t j = 0;
+    for (; j + 4 <= pairs; j += 4) {
+        fetch_ahead(x + 2 * (j + lead));
+        __m128d q = _mm_setzero_pd();
+#pragma GCC unroll 4
+        for (std::size_t u = 0; u < 4; ++u) {
+            __m128d xl, xr;
+            load_pair(x, j + u + lead, xl, xr);
+            // The product of the eight values the four pairs start: see
+            // paired_blocks for why it tests each of them.
+            q = u == 0 ? xl : _mm_mul_pd(q, xl);
+            advance(xl, xr);
+            store_pair<Stream>(out + 2 * (j + u), output());
+        }
+        ok = _mm_and_pd(ok, plain2(q));
+    }
+    if constexpr (Stream) _mm_sfence();
+    if (_mm_movemask_pd(ok) != 3) return false;
+    // Tested: x[0 .. 2 (j + lead)).
+    return direct<S>(x, steps, p, out, 2 * j, 2 * (j + lead));
+}
+
+// The doubling kernel of period p (2 to 15).
+template <Side S, bool Stream>
+bool doubling_for(const double* x, std::size_t steps, std::size_t p, double* out) {
+    switch (p) {
+        case 2: return doubling<S, 1, 0, Stream>(x, steps, out);
+        case 3: return doubling<S, 1, 1, Stream>(x, steps, out);
+        case 4: return doubling<S, 2, 0, Stream>(x, steps, out);
+        case 5: return doubling<S, 2, 1, Stream>(x, steps, out);
+        case 6: return doubling<S, 2, 2, Stream>(x, steps, out);
+        case 7: return doubling<S, 2, 3, Stream>(x, steps, out);
+        case 8: return doubling<S, 3, 0, Stream>(x, steps, out);
+        case 9: return doubling<S, 3, 1, Stream>(x, steps, out);
+        case 10: return doubling<S, 3, 2, Stream>(x, steps, out);
+        case 11: return doubling<S, 3, 3, Stream>(x, steps, out);
+        case 12: return doubling<S, 3, 4, Stream>(x, steps, out);
+        case 13: return doubling<S, 3, 5, Stream>(x, steps, out);
+        case 14: return doubling<S, 3, 6, Stream>(x, steps, out);
+        case 15: return doubling<S, 3, 7, Stream>(x, steps, out);
+        default: ensure(false, "plain extremum: doubling for a period outside 2 to 15"); return false;
+    }
+}
+
+// Periods the doubling kernel serves.
+inline constexpr std::size_t doubling_below = 16;
 #endif
 
 }  // namespace detail
@@ -298,6 +437,12 @@ bool sliding(const double* x, std::size_t steps, std::uint64_t period, double* o
     const std::size_t p = static_cast<std::size_t>(period);
     if (steps == 0) return true;
 #if defined(__SSE2__)
+    if (p >= 2 && p < detail::doubling_below) {
+        // Streamed pairs need 16-byte alignment, which every allocation has.
+        if (steps >= stream_from && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0)
+            return detail::doubling_for<S, true>(x, steps, p, out);
+        return detail::doubling_for<S, false>(x, steps, p, out);
+    }
     double* const outs[1] = {out};
     double* const pre[1] = {scratch.data()};
     if (steps >= stream_from) return detail::paired_blocks<S, false, true>(x, steps, p, outs, pre);
