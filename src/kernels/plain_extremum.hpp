@@ -190,7 +190,7 @@ template <Side S, bool Dual, bool Stream>
         // zero gives zero or, with an infinity, NaN). Products of tiny
         // values underflow to zero and so refuse a plain series: the caller
         // then takes the exact loop, which costs time, never bits. One
-        // test per four offsets instead of one per value: this loop's time
+        // test per four or eight offsets instead of one per value: this loop's time
         // is its instruction count.
         const auto step = [&](std::size_t u) {
             const __m128d b = _mm_loadu_pd(b_blk + u), c = _mm_loadu_pd(c_blk + u);
@@ -206,6 +206,14 @@ template <Side S, bool Dual, bool Stream>
         };
         std::size_t u = 0;
         // One fetch per 64 bytes of the 2p values this pair moves on by.
+        // Eight offsets per turn, then four: the loop's own instructions
+        // count (a few percent at period 200).
+        for (; u + 8 <= p; u += 8) {
+            fetch_ahead(c_blk + 2 * u);
+            fetch_ahead(c_blk + 2 * u + 8);
+            const __m128d q0 = step(u), q1 = step(u + 2), q2 = step(u + 4), q3 = step(u + 6);
+            ok = _mm_and_pd(ok, plain2(_mm_mul_pd(_mm_mul_pd(q0, q1), _mm_mul_pd(q2, q3))));
+        }
         for (; u + 4 <= p; u += 4) {
             fetch_ahead(c_blk + 2 * u);
             const __m128d q0 = step(u), q1 = step(u + 2);
@@ -268,6 +276,12 @@ template <Side S, bool Dual, bool Stream>
             });
         };
         if (t >= 2) {
+            for (; t >= 10; t -= 8) {
+                down(t - 2, std::true_type{});
+                down(t - 4, std::true_type{});
+                down(t - 6, std::true_type{});
+                down(t - 8, std::true_type{});
+            }
             for (; t >= 6; t -= 4) {
                 down(t - 2, std::true_type{});
                 down(t - 4, std::true_type{});
