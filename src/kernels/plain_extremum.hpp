@@ -4,7 +4,7 @@
 //
 // For such values every search form of the window extremum picks the same
 // bits (equal values have equal bits), so any association order gives
-// exactly the outputs of the step-by-step loop. Periods 2 to 15 of one side
+// exactly the outputs of the step-by-step loop. Periods 2 to 23 of one side
 // double windows along time (`doubling`, below). Otherwise the kernel is van Herk /
 // Gil-Werman: the series is cut into blocks of p values; the window starting
 // at offset t of block m is the suffix of block m from t and the prefix of
@@ -299,7 +299,6 @@ template <Side S, bool Dual, bool Stream>
     return done;
 }
 
-
 // Windows of short periods by doubling along time. Outputs i and i + 1 ride
 // in one vector ("pair" j holds offsets 2j and 2j + 1). Level 1 is the
 // extreme of each value and the next, from two overlapping loads; level k
@@ -308,12 +307,13 @@ template <Side S, bool Dual, bool Stream>
 // takes the halves of two neighbouring pairs). K + 1 comparisons, two loads
 // and one store per pair of outputs, no scratch and no transpose: at period
 // 14, 0.47 ns per value in the first-level cache against 0.64 for the block
-// pairs, and 0.55 against 0.8 over 1e6 values. Each level keeps the pairs its
-// successor still needs in a few registers; level 1 runs `lead` pairs ahead
-// of the outputs.
+// pairs, and 0.57 against 0.8 over 1e6 values (periods 16 to 23: 0.56 to
+// 0.70 against 0.72 to 0.76, and about as fast in the cache). Each level
+// keeps the pairs its successor still needs in a few registers; level 1
+// runs `lead` pairs ahead of the outputs.
 template <std::size_t K, std::size_t D>
 struct Doubling {
-    static_assert(K >= 1 && K <= 3 && D < (std::size_t{1} << K), "doubling: periods 2 to 15");
+    static_assert(K >= 1 && K <= 4 && D < (std::size_t{1} << K) && D < 8, "doubling: periods 2 to 23");
     static constexpr std::size_t period = (std::size_t{1} << K) + D;
     static constexpr std::size_t reach = (D + 1) / 2;  // pairs of level K past the output pair
     // Pairs each level keeps: level k < K feeds level k + 1 from 2^(k-1)
@@ -413,7 +413,7 @@ template <Side S, std::size_t K, std::size_t D, bool Stream>
     return direct<S>(x, steps, p, out, 2 * j, 2 * (j + lead));
 }
 
-// The doubling kernel of period p (2 to 15).
+// The doubling kernel of period p (2 to 23).
 template <Side S, bool Stream>
 bool doubling_for(const double* x, std::size_t steps, std::size_t p, double* out) {
     switch (p) {
@@ -431,12 +431,22 @@ bool doubling_for(const double* x, std::size_t steps, std::size_t p, double* out
         case 13: return doubling<S, 3, 5, Stream>(x, steps, out);
         case 14: return doubling<S, 3, 6, Stream>(x, steps, out);
         case 15: return doubling<S, 3, 7, Stream>(x, steps, out);
-        default: ensure(false, "plain extremum: doubling for a period outside 2 to 15"); return false;
+        case 16: return doubling<S, 4, 0, Stream>(x, steps, out);
+        case 17: return doubling<S, 4, 1, Stream>(x, steps, out);
+        case 18: return doubling<S, 4, 2, Stream>(x, steps, out);
+        case 19: return doubling<S, 4, 3, Stream>(x, steps, out);
+        case 20: return doubling<S, 4, 4, Stream>(x, steps, out);
+        case 21: return doubling<S, 4, 5, Stream>(x, steps, out);
+        case 22: return doubling<S, 4, 6, Stream>(x, steps, out);
+        case 23: return doubling<S, 4, 7, Stream>(x, steps, out);
+        default: ensure(false, "plain extremum: doubling for a period outside 2 to 23"); return false;
     }
 }
 
-// Periods the doubling kernel serves.
-inline constexpr std::size_t doubling_below = 16;
+// Periods the doubling kernel serves. Past them the levels keep more
+// vectors than there are registers: periods 24 to 31 measured from 10%
+// faster to 3% slower than the block pairs over 1e6 values.
+inline constexpr std::size_t doubling_below = 24;
 #endif
 
 }  // namespace detail

@@ -177,7 +177,7 @@ TEST(plain_extremum_streamed_runs_and_unaligned_outputs) {
 TEST(plain_extremum_refuses_nan_and_zeros_anywhere) {
     // Short periods take the doubling kernel (odd and even remainders), the
     // rest the block pairs.
-    for (std::uint64_t p : {1u, 2u, 3u, 7u, 14u, 15u, 16u, 30u}) {
+    for (std::uint64_t p : {1u, 2u, 3u, 7u, 14u, 15u, 16u, 23u, 24u, 30u}) {
         const Series base = walk(6 * p + 11, p + 3);
         for (double bad : {qnan, 0.0, -0.0}) {
             // Every position: the kernel tests values in groups of offsets.
