@@ -206,13 +206,16 @@ template <Side S, bool Dual, bool Stream>
         };
         std::size_t u = 0;
         // One fetch per 64 bytes of the 2p values this pair moves on by.
-        // Eight offsets per turn, then four: the loop's own instructions
-        // count (a few percent at period 200).
-        for (; u + 8 <= p; u += 8) {
-            fetch_ahead(c_blk + 2 * u);
-            fetch_ahead(c_blk + 2 * u + 8);
-            const __m128d q0 = step(u), q1 = step(u + 2), q2 = step(u + 4), q3 = step(u + 6);
-            ok = _mm_and_pd(ok, plain2(_mm_mul_pd(_mm_mul_pd(q0, q1), _mm_mul_pd(q2, q3))));
+        // One side: eight offsets per turn, then four, since the loop's own
+        // instructions count (a few percent at period 200). Both sides keep
+        // four: with eight their registers spill (VHF took 1.5 times as long).
+        if constexpr (!Dual) {
+            for (; u + 8 <= p; u += 8) {
+                fetch_ahead(c_blk + 2 * u);
+                fetch_ahead(c_blk + 2 * u + 8);
+                const __m128d q0 = step(u), q1 = step(u + 2), q2 = step(u + 4), q3 = step(u + 6);
+                ok = _mm_and_pd(ok, plain2(_mm_mul_pd(_mm_mul_pd(q0, q1), _mm_mul_pd(q2, q3))));
+            }
         }
         for (; u + 4 <= p; u += 4) {
             fetch_ahead(c_blk + 2 * u);
@@ -276,11 +279,13 @@ template <Side S, bool Dual, bool Stream>
             });
         };
         if (t >= 2) {
-            for (; t >= 10; t -= 8) {
-                down(t - 2, std::true_type{});
-                down(t - 4, std::true_type{});
-                down(t - 6, std::true_type{});
-                down(t - 8, std::true_type{});
+            if constexpr (!Dual) {
+                for (; t >= 10; t -= 8) {
+                    down(t - 2, std::true_type{});
+                    down(t - 4, std::true_type{});
+                    down(t - 6, std::true_type{});
+                    down(t - 8, std::true_type{});
+                }
             }
             for (; t >= 6; t -= 4) {
                 down(t - 2, std::true_type{});
