@@ -157,7 +157,7 @@ TEST(plain_extremum_equals_the_step_loop_for_every_period_and_edge) {
 
 TEST(plain_extremum_streamed_runs_and_unaligned_outputs) {
     // From stream_from outputs on the kernel writes around the caches.
-    for (std::uint64_t p : {2u, 15u, 200u, 201u}) {
+    for (std::uint64_t p : {2u, 15u, 23u, 200u, 201u}) {
         const Series x = walk(pl::stream_from + p + 37, p);
         CHECK(kernel_matches<we::Side::Max>(x, p));
         CHECK(kernel_matches<we::Side::Min>(x, p));
@@ -200,7 +200,7 @@ TEST(plain_extremum_refuses_nan_and_zeros_anywhere) {
 TEST(plain_extremum_single_runs_keep_the_loop_outputs_and_states) {
     // The indicator takes the kernel for plain series and the loop for the
     // rest; both give the loop's outputs and final state.
-    for (std::uint64_t p : {1u, 2u, 3u, 14u, 29u, 30u, 200u}) {
+    for (std::uint64_t p : {1u, 2u, 3u, 14u, 23u, 29u, 30u, 200u}) {
         Series plain = walk(900, p);
         Series zeros = plain;
         zeros[450] = -0.0;
