@@ -115,11 +115,13 @@ constexpr std::size_t packs_per_pass(std::size_t packs, std::size_t V, std::size
     return g;
 }
 
-// Lanes [lane0, lane0 + V * G) from step `from` to step `to`: blocks of V
-// steps, then the rest lane by lane. A leaf: the carries stay in registers.
 template <std::size_t V, std::size_t G, class K>
-[[gnu::noinline, gnu::flatten]] void chain_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_t to) {
-    const K k = kernel;
+void chain_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_t to);
+
+// Lanes [lane0, lane0 + V * G) from step `from` to step `to`: blocks of V
+// steps, then the rest lane by lane.
+template <std::size_t V, std::size_t G, class K>
+[[gnu::always_inline]] inline void chain_body(const K& k, std::size_t lane0, std::size_t from, std::size_t to) {
     constexpr std::size_t I = K::ins, O = K::outs;
     typename K::template Carry<V> c[G];
 #pragma GCC unroll 16
@@ -185,6 +187,23 @@ template <std::size_t V, std::size_t G, class K>
         if (i < to) chain_pass<1, G * V>(k, lane0, i, to);
 }
 
+// chain_body on a copy of the kernel, so that its pointers and constants
+// stay in registers. A leaf: the carries stay in registers too.
+template <std::size_t V, std::size_t G, class K>
+[[gnu::noinline, gnu::flatten]] void chain_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_t to) {
+    const K k = kernel;
+    chain_body<V, G>(k, lane0, from, to);
+}
+
+// chain_body on the caller's copy, for the few dozen steps each lane of
+// line_pass runs alone: copying a kernel that holds several arrays per lane
+// cost more than reloading its pointers (ATR over 16 series of 300 bars:
+// 16% of the call).
+template <std::size_t V, std::size_t G, class K>
+[[gnu::noinline, gnu::flatten]] void chain_steps(const K& k, std::size_t lane0, std::size_t from, std::size_t to) {
+    chain_body<V, G>(k, lane0, from, to);
+}
+
 template <class K>
 constexpr std::size_t block_steps() {
     if constexpr (requires { K::block_steps; })
@@ -206,8 +225,8 @@ template <std::size_t V, std::size_t G, std::size_t B, std::size_t Z, class K>
         chain_pass<1, L>(kernel, lane0, from, to);
         return;
     }
-    for (std::size_t l = 1; l < L; ++l) chain_pass<1, 1>(kernel, lane0 + l, from, from + Z * l);
     const K k = kernel;
+    for (std::size_t l = 1; l < L; ++l) chain_steps<1, 1>(k, lane0 + l, from, from + Z * l);
     typename K::template Carry<V> c[G];
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) c[g] = k.template gather<V>(lane0 + g * V);
@@ -267,7 +286,7 @@ template <std::size_t V, std::size_t G, std::size_t B, std::size_t Z, class K>
     }
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) k.template scatter<V>(lane0 + g * V, c[g]);
-    for (std::size_t l = 0; l < L; ++l) chain_pass<1, 1>(kernel, lane0 + l, i + Z * l, to);
+    for (std::size_t l = 0; l < L; ++l) chain_steps<1, 1>(k, lane0 + l, i + Z * l, to);
 }
 
 }  // namespace detail
