@@ -18,10 +18,13 @@
 // the exact loop.
 #pragma once
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -340,23 +343,10 @@ struct Doubling {
     xr = _mm_loadu_pd(x + 2 * m + 1);
 }
 
-// Windows [from, steps) one at a time, testing every value from x[tested]
-// on; false at the first value that is not plain.
-template <Side S>
-bool direct(const double* x, std::size_t steps, std::size_t p, double* out, std::size_t from, std::size_t tested) {
-    const std::size_t n = steps + p - 1;
-    for (std::size_t i = tested; i < n; ++i)
-        if (!is_plain(x[i])) return false;
-    for (std::size_t i = from; i < steps; ++i) {
-        double m = x[i];
-        for (std::size_t t = 1; t < p; ++t) m = pick<S>(m, x[i + t]);
-        out[i] = m;
-    }
-    return true;
-}
-
+// Short series and the outputs past the last whole group of pairs take the
+// one-block-at-a-time loop (prefix: p values of scratch).
 template <Side S, std::size_t K, std::size_t D, bool Stream>
-[[gnu::noinline]] bool doubling(const double* x, std::size_t steps, double* out) {
+[[gnu::noinline]] bool doubling(const double* x, std::size_t steps, double* out, double* prefix) {
     using G = Doubling<K, D>;
     constexpr std::size_t p = G::period, lead = G::lead(1), R = G::ring;
     const std::size_t n = steps + p - 1;
@@ -364,7 +354,7 @@ template <Side S, std::size_t K, std::size_t D, bool Stream>
     // and outputs both lie in the series.
     const std::size_t by_loads = n >= 2 * lead + 3 ? (n - 2 * lead - 3) / 2 + 1 : 0;
     const std::size_t pairs = std::min(steps / 2, by_loads);
-    if (pairs < lead + 4) return direct<S>(x, steps, p, out, 0, 0);
+    if (pairs < lead + 4) return scalar_blocks<S>(x, steps, p, out, 0, prefix);
     // lv[k][r]: level k + 1's pairs, oldest first.
     __m128d lv[K][R];
     for (auto& l : lv)
@@ -414,44 +404,27 @@ template <Side S, std::size_t K, std::size_t D, bool Stream>
     }
     if constexpr (Stream) _mm_sfence();
     if (_mm_movemask_pd(ok) != 3) return false;
-    // Tested: x[0 .. 2 (j + lead)).
-    return direct<S>(x, steps, p, out, 2 * j, 2 * (j + lead));
-}
-
-// The doubling kernel of period p (2 to 23).
-template <Side S, bool Stream>
-bool doubling_for(const double* x, std::size_t steps, std::size_t p, double* out) {
-    switch (p) {
-        case 2: return doubling<S, 1, 0, Stream>(x, steps, out);
-        case 3: return doubling<S, 1, 1, Stream>(x, steps, out);
-        case 4: return doubling<S, 2, 0, Stream>(x, steps, out);
-        case 5: return doubling<S, 2, 1, Stream>(x, steps, out);
-        case 6: return doubling<S, 2, 2, Stream>(x, steps, out);
-        case 7: return doubling<S, 2, 3, Stream>(x, steps, out);
-        case 8: return doubling<S, 3, 0, Stream>(x, steps, out);
-        case 9: return doubling<S, 3, 1, Stream>(x, steps, out);
-        case 10: return doubling<S, 3, 2, Stream>(x, steps, out);
-        case 11: return doubling<S, 3, 3, Stream>(x, steps, out);
-        case 12: return doubling<S, 3, 4, Stream>(x, steps, out);
-        case 13: return doubling<S, 3, 5, Stream>(x, steps, out);
-        case 14: return doubling<S, 3, 6, Stream>(x, steps, out);
-        case 15: return doubling<S, 3, 7, Stream>(x, steps, out);
-        case 16: return doubling<S, 4, 0, Stream>(x, steps, out);
-        case 17: return doubling<S, 4, 1, Stream>(x, steps, out);
-        case 18: return doubling<S, 4, 2, Stream>(x, steps, out);
-        case 19: return doubling<S, 4, 3, Stream>(x, steps, out);
-        case 20: return doubling<S, 4, 4, Stream>(x, steps, out);
-        case 21: return doubling<S, 4, 5, Stream>(x, steps, out);
-        case 22: return doubling<S, 4, 6, Stream>(x, steps, out);
-        case 23: return doubling<S, 4, 7, Stream>(x, steps, out);
-        default: ensure(false, "plain extremum: doubling for a period outside 2 to 23"); return false;
-    }
+    return scalar_blocks<S>(x, steps, p, out, 2 * j, prefix);
 }
 
 // Periods the doubling kernel serves. Past them the levels keep more
 // vectors than there are registers: periods 24 to 31 measured from 10%
 // faster to 3% slower than the block pairs over 1e6 values.
 inline constexpr std::size_t doubling_below = 24;
+
+// The doubling kernel of period p (2 to 23): K = floor(log2 p), D = p - 2^K.
+template <Side S, bool Stream>
+bool doubling_for(const double* x, std::size_t steps, std::size_t p, double* out, double* prefix) {
+    using Kernel = bool (*)(const double*, std::size_t, double*, double*);
+    static constexpr auto table = []<std::size_t... I>(std::index_sequence<I...>) {
+        constexpr auto k_of = [](std::size_t q) { return static_cast<std::size_t>(std::bit_width(q)) - 1; };
+        return std::array<Kernel, sizeof...(I)>{
+            &doubling<S, k_of(I + 2), I + 2 - (std::size_t{1} << k_of(I + 2)), Stream>...};
+    }(std::make_index_sequence<doubling_below - 2>{});
+    ensure(p >= 2 && p < doubling_below, "plain extremum: doubling for a period outside 2 to 23");
+    return table[p - 2](x, steps, out, prefix);
+}
+
 #endif
 
 }  // namespace detail
@@ -469,8 +442,8 @@ bool sliding(const double* x, std::size_t steps, std::uint64_t period, double* o
     if (p >= 2 && p < detail::doubling_below) {
         // Streamed pairs need 16-byte alignment, which every allocation has.
         if (steps >= stream_from && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0)
-            return detail::doubling_for<S, true>(x, steps, p, out);
-        return detail::doubling_for<S, false>(x, steps, p, out);
+            return detail::doubling_for<S, true>(x, steps, p, out, scratch.data());
+        return detail::doubling_for<S, false>(x, steps, p, out, scratch.data());
     }
     double* const outs[1] = {out};
     double* const pre[1] = {scratch.data()};
