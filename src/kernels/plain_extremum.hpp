@@ -5,17 +5,15 @@
 // For such values every search form of the window extremum picks the same
 // bits (equal values have equal bits), so any association order gives
 // exactly the outputs of the step-by-step loop. Periods 2 to 23 of one side
-// double windows along time (`doubling`, below). Otherwise the kernel is van Herk /
-// Gil-Werman: the series is cut into blocks of p values; the window starting
-// at offset t of block m is the suffix of block m from t and the prefix of
-// block m + 1 up to t - 1, so out = extreme(suffix[t], prefix[t - 1]), three
-// comparisons per value whatever the period. Two consecutive blocks ride in
-// the two lanes of a 128-bit vector (a 2x2 transpose of each pair of loads),
-// so the prefix and suffix scans are lane-wise and every store is a vector
-// store; one pass can serve both sides (VHF). The prefix pass tests that
-// each value is plain; the first value that is not stops the kernel, which
-// then reports false with `out` partly written, for the caller to redo with
-// the exact loop.
+// double windows along time (`doubling`, below). Otherwise the kernel is van
+// Herk / Gil-Werman with even and odd values in the two lanes of a 128-bit
+// vector (`even_odd_blocks`): the series is cut into blocks; the window
+// starting at offset t of block m is the suffix of block m from t and the
+// prefix of block m + 1 up to t - 1, a few comparisons per value whatever the
+// period; one pass can serve both sides (VHF). The kernels test that each
+// value is plain as they load it; a value that is not makes the kernel
+// report false with `out` partly written, for the caller to redo with the
+// exact loop.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -66,7 +64,7 @@ inline double pick(double a, double b) {
 }
 
 // One block at a time (any p), from the block starting at x[b0] on: the
-// part the paired loop leaves, and the whole kernel where vectors are not
+// part the vector loops leave, and the whole kernel where vectors are not
 // available.
 template <Side S>
 bool scalar_blocks(const double* x, std::size_t steps, std::size_t p, double* out, std::size_t b0, double* prefix) {
@@ -108,6 +106,12 @@ inline __m128d pick2(__m128d a, __m128d b) {
 }
 
 // All ones in a lane whose value is plain: ordered and not equal to zero.
+// The vector loops pass it a product of several values: a product is
+// ordered and non-zero only if each of its factors is (a NaN stays NaN, a
+// zero gives zero or, with an infinity, NaN). Products of tiny values
+// underflow to zero and so refuse a plain series: the caller then takes the
+// exact loop, which costs time, never bits. One test per several values
+// instead of one per value: these loops' time is their instruction count.
 inline __m128d plain2(__m128d v) {
     const __m128d zero = _mm_setzero_pd();
 #if defined(__AVX__)
@@ -127,21 +131,16 @@ inline void store_pair(double* p, __m128d v) {
         _mm_storeu_pd(p, v);
 }
 
-// Fetches the series 2 KiB ahead of the prefix pass into L1, around the
-// outer caches (the suffix pass reads each value once more right after).
-// Measured over 1e6 values through the module: without it, period 200
-// takes 1.7 times as long; fetched into every level, or 4 or 8 KiB ahead,
-// 5 to 10% longer. Always inlined: inlined late, the compiler dropped the
-// prefetch.
-[[gnu::always_inline]] inline void fetch_ahead(const double* p) {
-    constexpr std::uintptr_t ahead = 256 * sizeof(double);
+// Fetches the series 2 KiB (and `further` values) ahead into L1, around the
+// outer caches. Measured over 1e6 values through the module, for the van
+// Herk blocks: without it, period 200 takes 1.7 times as long; fetched into
+// every level, or 4 or 8 KiB ahead, 5 to 10% longer. Always inlined:
+// inlined late, the compiler dropped the prefetch. The address is formed as
+// an integer, so it may lie past the end of the series.
+[[gnu::always_inline]] inline void fetch_ahead(const double* p, std::size_t further = 0) {
+    const std::uintptr_t ahead = (256 + further) * sizeof(double);
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) + ahead), _MM_HINT_NTA);
 }
-
-// Keeps loaded pairs in registers: left alone, the compiler folds the
-// transposes after them into half loads, and loads and stores, not
-// shuffles, are what this kernel runs short of.
-inline void in_register(__m128d& a, __m128d& b) { asm("" : "+x"(a), "+x"(b)); }
 
 constexpr Side other(Side s) { return s == Side::Max ? Side::Min : Side::Max; }
 
@@ -152,159 +151,123 @@ inline void each_side(F&& f) {
     if constexpr (Dual) f(std::integral_constant<int, 1>{});
 }
 
-// The paired loop for side S into out[0], and with Dual also the other side
-// into out[1] from the same loads (prefix[0] and prefix[1], 2p values each).
-// Large runs stream their outputs around the caches (Stream).
-template <Side S, bool Dual, bool Stream>
-[[gnu::noinline]] bool paired_blocks(const double* x, std::size_t steps, std::size_t p, double* const* outs,
-                                     double* const* prefixes) {
+// Periods from 24 on with even and odd values in the two lanes: pair j is
+// (x[2j], x[2j + 1]), straight from memory, no transposes. With p = 2q or
+// 2q + 1, W_j, the lane-wise extreme of pairs j .. j + q - 1, holds the
+// extreme of the even and of the odd values of x[2j ..= 2j + 2q - 1], and
+//   p = 2q:     out[2j] = ext(W_j.lo, W_j.hi), out[2j + 1] = ext(W_j.hi, W_{j+1}.lo);
+//   p = 2q + 1: each also takes the other lane of W_{j+1} that lies in its window,
+// one shuffle and two or three comparisons per pair of outputs. W is van
+// Herk over blocks of q pairs: W_{mq+t} = ext(suffix of block m from t,
+// prefix of block m + 1 up to t - 1). One loop per block: forward over block
+// m + 1 (its prefixes, merged with the suffixes of block m from the scratch)
+// while its own suffixes go backward into the other half of the scratch, so
+// that the two chains of comparisons hide each other's latency and the
+// backward pass reads the lines the forward pass has just fetched. Over 1e6
+// values at period 200, 0.62 ns per value against 0.83 for the blocks of
+// p values with two blocks in the lanes (and a transpose per load) that it
+// replaced; 0.56 against 0.65 in the second-level cache. The forward loop
+// tests the values for plainness four pairs at a time.
+template <Side S, bool Dual, bool Odd, bool Stream>
+[[gnu::noinline]] bool even_odd_blocks(const double* x, std::size_t steps, std::size_t p, double* const* outs,
+                                       double* scratch) {
     constexpr int sides = Dual ? 2 : 1;
-    // Local copies, so that the pointers stay in registers across the stores.
+    const std::size_t n = steps + p - 1;
+    const std::size_t q = p / 2;
+    for (std::size_t u = 0; u < 2 * q; ++u)
+        if (!is_plain(x[u])) return false;  // block 0; later blocks pass through a forward loop
+    // Per side: suf, the suffixes of block m; next, those of block m + 1,
+    // being taken (2q values each).
     double* out[sides];
-    double* prefix[sides];
+    double* suf[sides];
+    double* next[sides];
     for (int k = 0; k < sides; ++k) {
         out[k] = outs[k];
-        prefix[k] = prefixes[k];
+        suf[k] = scratch + 2 * k * p;
+        next[k] = suf[k] + 2 * q;
     }
-    const std::size_t n = steps + p - 1;
+    each_side<Dual>([&](auto k) {
+        constexpr Side T = k == 0 ? S : other(S);
+        __m128d s = _mm_loadu_pd(x + 2 * (q - 1));
+        _mm_storeu_pd(suf[k] + 2 * (q - 1), s);
+        for (std::size_t t = q - 1; t >= 1; --t) {
+            s = pick2<T>(s, _mm_loadu_pd(x + 2 * (t - 1)));
+            _mm_storeu_pd(suf[k] + 2 * (t - 1), s);
+        }
+    });
     __m128d ok = _mm_castsi128_pd(_mm_set1_epi64x(-1));
-    for (std::size_t u = 0; u < p; ++u)
-        if (!is_plain(x[u])) return false;  // block 0; later blocks pass through a prefix pass
-    // Streamed pairs need 16-byte alignment. Pairs start at even offsets
-    // from `out` (see below), so they are aligned when `out` is, as every
-    // allocation is; an output on an odd 8-byte boundary takes the
-    // one-block-at-a-time loop.
-    std::size_t m0 = 0;
-    bool odd_out = false;
-    for (int k = 0; k < sides; ++k) odd_out |= (reinterpret_cast<std::uintptr_t>(out[k]) & 15) != 0;
-    // Pairs (m0, m0 + 1) while blocks m0 .. m0 + 2 lie in the series and
-    // both blocks of the pair have all their outputs.
-    for (; !(Stream && odd_out) && (m0 + 3) * p <= n && (m0 + 2) * p <= steps; m0 += 2) {
-        const double* a_blk = x + m0 * p;
-        const double* b_blk = a_blk + p;
-        const double* c_blk = b_blk + p;
-        // Prefix extremes of blocks m0 + 1 (lane 0) and m0 + 2 (lane 1):
-        // prefix[k][2u ..= 2u + 1] holds offset u of both.
-        __m128d run[sides];
-        each_side<Dual>([&](auto k) { run[k] = _mm_loadh_pd(_mm_load_sd(b_blk), c_blk); });
-        // Offsets u and u + 1 of both blocks. Returns their products, for
-        // the test that every value is plain: a product of values is
-        // ordered and non-zero only if each of them is (a NaN stays NaN, a
-        // zero gives zero or, with an infinity, NaN). Products of tiny
-        // values underflow to zero and so refuse a plain series: the caller
-        // then takes the exact loop, which costs time, never bits. One
-        // test per four or eight offsets instead of one per value: this loop's time
-        // is its instruction count.
+    std::size_t m = 0;
+    // Block m while blocks m and m + 1 lie in the series and all its
+    // outputs exist.
+    for (; 2 * (m + 2) * q <= n && 2 * (m + 1) * q <= steps; ++m) {
+        const double* b_blk = x + 2 * (m + 1) * q;
+        // W of the block's first pair (its whole suffix), the prefix run of
+        // block m + 1 and its suffix run.
+        __m128d w[sides], run[sides], s[sides];
+        const __m128d first = _mm_loadu_pd(b_blk), last = _mm_loadu_pd(b_blk + 2 * (q - 1));
+        ok = _mm_and_pd(ok, plain2(first));  // the forward loop tests the other pairs
+        each_side<Dual>([&](auto k) {
+            w[k] = _mm_loadu_pd(suf[k]);
+            run[k] = first;
+            s[k] = last;
+            _mm_storeu_pd(next[k] + 2 * (q - 1), last);
+        });
+        // Output pair j of the block from W_j and W_{j+1}.
+        const auto emit = [&](auto k, std::size_t j, __m128d wj, __m128d wj1) {
+            constexpr Side T = decltype(k)::value == 0 ? S : other(S);
+            __m128d r = pick2<T>(wj, _mm_shuffle_pd(wj, wj1, 1));
+            if constexpr (Odd) r = pick2<T>(r, wj1);
+            store_pair<Stream>(out[k] + 2 * m * q + 2 * j, r);
+        };
+        // Pair u of block m + 1 forward (u >= 1), pair q - 1 - u backward.
         const auto step = [&](std::size_t u) {
-            const __m128d b = _mm_loadu_pd(b_blk + u), c = _mm_loadu_pd(c_blk + u);
-            const __m128d lo = _mm_unpacklo_pd(b, c), hi = _mm_unpackhi_pd(b, c);
+            const std::size_t v = q - 1 - u;
+            const __m128d a = _mm_loadu_pd(b_blk + 2 * u), b = _mm_loadu_pd(b_blk + 2 * v);
             each_side<Dual>([&](auto k) {
                 constexpr Side T = k == 0 ? S : other(S);
-                run[k] = pick2<T>(run[k], lo);
-                _mm_storeu_pd(prefix[k] + 2 * u, run[k]);
-                run[k] = pick2<T>(run[k], hi);
-                _mm_storeu_pd(prefix[k] + 2 * u + 2, run[k]);
+                const __m128d wn = pick2<T>(_mm_loadu_pd(suf[k] + 2 * u), run[k]);
+                emit(k, u - 1, w[k], wn);
+                w[k] = wn;
+                run[k] = pick2<T>(run[k], a);
+                s[k] = pick2<T>(s[k], b);
+                _mm_storeu_pd(next[k] + 2 * v, s[k]);
             });
-            return _mm_mul_pd(b, c);
+            return a;
         };
-        std::size_t u = 0;
-        // One fetch per 64 bytes of the 2p values this pair moves on by.
-        // One side: eight offsets per turn, then four, since the loop's own
-        // instructions count (a few percent at period 200). Both sides keep
-        // four: with eight their registers spill (VHF took 1.5 times as long).
-        if constexpr (!Dual) {
-            for (; u + 8 <= p; u += 8) {
-                fetch_ahead(c_blk + 2 * u);
-                fetch_ahead(c_blk + 2 * u + 8);
-                const __m128d q0 = step(u), q1 = step(u + 2), q2 = step(u + 4), q3 = step(u + 6);
-                ok = _mm_and_pd(ok, plain2(_mm_mul_pd(_mm_mul_pd(q0, q1), _mm_mul_pd(q2, q3))));
-            }
+        std::size_t u = 1;
+        for (; u + 4 <= q; u += 4) {
+            // A block further than 2 KiB: the backward loop of the next
+            // block starts at its far end (without it, period 400 took 1.3
+            // times as long over 1e6 values).
+            fetch_ahead(b_blk + 2 * u, 2 * q);
+            const __m128d a = step(u), b = step(u + 1), c = step(u + 2), d = step(u + 3);
+            ok = _mm_and_pd(ok, plain2(_mm_mul_pd(_mm_mul_pd(a, b), _mm_mul_pd(c, d))));
         }
-        for (; u + 4 <= p; u += 4) {
-            fetch_ahead(c_blk + 2 * u);
-            const __m128d q0 = step(u), q1 = step(u + 2);
-            ok = _mm_and_pd(ok, plain2(_mm_mul_pd(q0, q1)));
-        }
-        if (u + 2 <= p) {
-            ok = _mm_and_pd(ok, plain2(step(u)));
-            u += 2;
-        }
-        if (u < p) {
-            const __m128d v = _mm_loadh_pd(_mm_load_sd(b_blk + u), c_blk + u);
-            ok = _mm_and_pd(ok, plain2(v));
-            each_side<Dual>([&](auto k) {
-                constexpr Side T = k == 0 ? S : other(S);
-                run[k] = pick2<T>(run[k], v);
-                _mm_storeu_pd(prefix[k] + 2 * u, run[k]);
-            });
-        }
-        if (_mm_movemask_pd(ok) != 3) return false;
-        // Suffix extremes of blocks m0 (lane 0) and m0 + 1 (lane 1), from the
-        // block end down, merged with the prefix of the block after each.
-        // Every store is an aligned pair: block m0 starts at an even offset,
-        // so its pairs are (t, t + 1), t even. When p is odd, block m0 + 1
-        // starts at an odd offset: its pairs are (t + 1, t + 2), the newer
-        // half from the step before, and the last output of block m0 pairs
-        // with the first of block m0 + 1.
-        std::size_t t = p;
-        __m128d s[sides], top[sides], newer[sides];
-        each_side<Dual>(
-            [&](auto k) { s[k] = top[k] = newer[k] = _mm_loadh_pd(_mm_load_sd(a_blk + p - 1), b_blk + p - 1); });
-        if (p & 1) {
-            t = p - 1;
-            each_side<Dual>([&](auto k) {
-                constexpr Side T = k == 0 ? S : other(S);
-                top[k] = newer[k] = t > 0 ? pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * (t - 1))) : s[k];
-            });
-        }
-        // Offsets t and t + 1 (t even); the first offset, t = 0, has no
-        // prefix to merge (Inner false).
-        const auto down = [&](std::size_t t, auto inner) {
-            __m128d a = _mm_loadu_pd(a_blk + t), b = _mm_loadu_pd(b_blk + t);
-            in_register(a, b);
-            const __m128d lo = _mm_unpacklo_pd(a, b), hi = _mm_unpackhi_pd(a, b);
-            each_side<Dual>([&](auto k) {
-                constexpr Side T = k == 0 ? S : other(S);
-                double* a_out = out[k] + m0 * p;
-                double* b_out = a_out + p;
-                s[k] = pick2<T>(s[k], hi);
-                const __m128d o1 = pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * t));
-                s[k] = pick2<T>(s[k], lo);
-                __m128d o0 = s[k];
-                if constexpr (decltype(inner)::value) o0 = pick2<T>(s[k], _mm_loadu_pd(prefix[k] + 2 * (t - 1)));
-                store_pair<Stream>(a_out + t, _mm_unpacklo_pd(o0, o1));
-                if (p & 1) {
-                    store_pair<Stream>(b_out + t + 1, _mm_unpackhi_pd(o1, newer[k]));
-                    newer[k] = o0;
-                } else {
-                    store_pair<Stream>(b_out + t, _mm_unpackhi_pd(o0, o1));
-                }
-            });
-        };
-        if (t >= 2) {
-            if constexpr (!Dual) {
-                for (; t >= 10; t -= 8) {
-                    down(t - 2, std::true_type{});
-                    down(t - 4, std::true_type{});
-                    down(t - 6, std::true_type{});
-                    down(t - 8, std::true_type{});
-                }
-            }
-            for (; t >= 6; t -= 4) {
-                down(t - 2, std::true_type{});
-                down(t - 4, std::true_type{});
-            }
-            if (t == 4) down(2, std::true_type{});
-            down(0, std::false_type{});
-        }
-        if (p & 1)
-            each_side<Dual>(
-                [&](auto k) { store_pair<Stream>(out[k] + m0 * p + p - 1, _mm_move_sd(newer[k], top[k])); });
+        for (; u < q; ++u) ok = _mm_and_pd(ok, plain2(step(u)));
+        each_side<Dual>([&](auto k) {
+            emit(k, q - 1, w[k], run[k]);  // W after the block: the whole of block m + 1
+            std::swap(suf[k], next[k]);
+        });
     }
     if constexpr (Stream) _mm_sfence();
-    bool done = scalar_blocks<S>(x, steps, p, out[0], m0 * p, prefix[0]);
-    if constexpr (Dual) done = done && scalar_blocks<other(S)>(x, steps, p, out[1], m0 * p, prefix[1]);
+    if (_mm_movemask_pd(ok) != 3) return false;
+    bool done = scalar_blocks<S>(x, steps, p, out[0], 2 * m * q, scratch);
+    if constexpr (Dual) done = done && scalar_blocks<other(S)>(x, steps, p, out[1], 2 * m * q, scratch);
     return done;
+}
+
+// even_odd_blocks with the parity of p and the store form chosen at run
+// time. Streamed pairs need 16-byte alignment, which every allocation has.
+template <Side S, bool Dual>
+bool even_odd_for(const double* x, std::size_t steps, std::size_t p, double* const* outs, double* scratch) {
+    bool aligned = true;
+    for (int k = 0; k < (Dual ? 2 : 1); ++k) aligned = aligned && (reinterpret_cast<std::uintptr_t>(outs[k]) & 15) == 0;
+    const bool stream = steps >= stream_from && aligned;
+    if (p & 1)
+        return stream ? even_odd_blocks<S, Dual, true, true>(x, steps, p, outs, scratch)
+                      : even_odd_blocks<S, Dual, true, false>(x, steps, p, outs, scratch);
+    return stream ? even_odd_blocks<S, Dual, false, true>(x, steps, p, outs, scratch)
+                  : even_odd_blocks<S, Dual, false, false>(x, steps, p, outs, scratch);
 }
 
 // Windows of short periods by doubling along time. Outputs i and i + 1 ride
@@ -314,9 +277,8 @@ template <Side S, bool Dual, bool Stream>
 // the output of p = 2^K + D values is level K at i and at i + D (an odd D
 // takes the halves of two neighbouring pairs). K + 1 comparisons, two loads
 // and one store per pair of outputs, no scratch and no transpose: at period
-// 14, 0.47 ns per value in the first-level cache against 0.64 for the block
-// pairs, and 0.57 against 0.8 over 1e6 values (periods 16 to 23: 0.56 to
-// 0.70 against 0.72 to 0.76, and about as fast in the cache). Each level
+// 14, 0.47 ns per value in the first-level cache and 0.57 over 1e6 values
+// (periods 16 to 23: 0.56 to 0.70). Each level
 // keeps the pairs its successor still needs in a few registers; level 1
 // runs `lead` pairs ahead of the outputs.
 template <std::size_t K, std::size_t D>
@@ -395,7 +357,7 @@ template <Side S, std::size_t K, std::size_t D, bool Stream>
             __m128d xl, xr;
             load_pair(x, j + u + lead, xl, xr);
             // The product of the eight values the four pairs start: see
-            // paired_blocks for why it tests each of them.
+            // plain2 for why it tests each of them.
             q = u == 0 ? xl : _mm_mul_pd(q, xl);
             advance(xl, xr);
             store_pair<Stream>(out + 2 * (j + u), output());
@@ -408,8 +370,7 @@ template <Side S, std::size_t K, std::size_t D, bool Stream>
 }
 
 // Periods the doubling kernel serves. Past them the levels keep more
-// vectors than there are registers: periods 24 to 31 measured from 10%
-// faster to 3% slower than the block pairs over 1e6 values.
+// vectors than there are registers, and the van Herk blocks take over.
 inline constexpr std::size_t doubling_below = 24;
 
 // The doubling kernel of period p (2 to 23): K = floor(log2 p), D = p - 2^K.
@@ -445,10 +406,9 @@ bool sliding(const double* x, std::size_t steps, std::uint64_t period, double* o
             return detail::doubling_for<S, true>(x, steps, p, out, scratch.data());
         return detail::doubling_for<S, false>(x, steps, p, out, scratch.data());
     }
+    if (p < 2) return detail::scalar_blocks<S>(x, steps, p, out, 0, scratch.data());
     double* const outs[1] = {out};
-    double* const pre[1] = {scratch.data()};
-    if (steps >= stream_from) return detail::paired_blocks<S, false, true>(x, steps, p, outs, pre);
-    return detail::paired_blocks<S, false, false>(x, steps, p, outs, pre);
+    return detail::even_odd_for<S, false>(x, steps, p, outs, scratch.data());
 #else
     return detail::scalar_blocks<S>(x, steps, p, out, 0, scratch.data());
 #endif
@@ -470,10 +430,12 @@ inline bool sliding_both(const double* x, std::size_t steps, std::uint64_t perio
     const std::size_t p = static_cast<std::size_t>(period);
     if (steps == 0) return true;
 #if defined(__SSE2__)
+    // Short periods: the doubling kernel once per side, measured faster
+    // than both sides in one pass of the blocks of pairs there.
+    if (p < detail::doubling_below)
+        return sliding<Side::Max>(x, steps, period, highs, scratch) && sliding<Side::Min>(x, steps, period, lows, scratch);
     double* const outs[2] = {highs, lows};
-    double* const pre[2] = {scratch.data(), scratch.data() + scratch_size(period)};
-    if (steps >= stream_from) return detail::paired_blocks<Side::Max, true, true>(x, steps, p, outs, pre);
-    return detail::paired_blocks<Side::Max, true, false>(x, steps, p, outs, pre);
+    return detail::even_odd_for<Side::Max, true>(x, steps, p, outs, scratch.data());
 #else
     return detail::scalar_blocks<Side::Max>(x, steps, p, highs, 0, scratch.data()) &&
            detail::scalar_blocks<Side::Min>(x, steps, p, lows, 0, scratch.data());

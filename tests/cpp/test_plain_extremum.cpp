@@ -1,7 +1,8 @@
 // The SIMD rolling-extremum kernel for plain series against the exact
-// step-by-step loop (ties, periods 1 .. 300, lengths at the block-pair
+// step-by-step loop (ties, periods 1 .. 300, lengths at the block
 // edges, the streamed path of large runs), its refusal of NaN and zeros, VHF
 // on it, and the lane paths that run it per unit against lanes alone.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -83,13 +84,15 @@ bool both_match(const Series& x, std::uint64_t p) {
            same_bits_all(lo, stepwise<we::Side::Min>(x, p).first);
 }
 
-// Lengths that put the end of the series on each side of the block-pair
+// Lengths that put the end of the series on each side of the block
 // edges of period p.
 std::vector<std::size_t> edge_lengths(std::uint64_t p) {
     std::vector<std::size_t> n;
-    for (std::size_t k : {1, 2, 3, 4, 5, 7})
-        for (int d : {-1, 0, 1})
-            if (k * p + d >= p) n.push_back(k * p + d);
+    // Blocks of p values, and of p - 1 for the even/odd lanes of an odd p.
+    for (std::size_t block : {p, std::max<std::uint64_t>(p - p % 2, 1)})
+        for (std::size_t k : {1, 2, 3, 4, 5, 7})
+            for (int d : {-1, 0, 1})
+                if (k * block + d >= p) n.push_back(k * block + d);
     return n;
 }
 
@@ -176,8 +179,8 @@ TEST(plain_extremum_streamed_runs_and_unaligned_outputs) {
 
 TEST(plain_extremum_refuses_nan_and_zeros_anywhere) {
     // Short periods take the doubling kernel (odd and even remainders), the
-    // rest the block pairs.
-    for (std::uint64_t p : {1u, 2u, 3u, 7u, 14u, 15u, 16u, 23u, 24u, 30u}) {
+    // rest the even/odd blocks (odd and even periods).
+    for (std::uint64_t p : {1u, 2u, 3u, 7u, 14u, 15u, 16u, 23u, 24u, 25u, 30u, 61u}) {
         const Series base = walk(6 * p + 11, p + 3);
         for (double bad : {qnan, 0.0, -0.0}) {
             // Every position: the kernel tests values in groups of offsets.

@@ -60,7 +60,7 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
     using window_extremum::Side;
     const std::size_t p = static_cast<std::size_t>(period);
     const std::size_t total = x.size() - p;  // outputs; output j has the window x[j + 1 ..= j + p]
-    // Tiles long enough that the kernel's block pairs fill them (measured).
+    // Tiles long enough that the kernel's blocks fill them (measured).
     const std::size_t tile = std::clamp<std::size_t>(64 * p, 8192, 65536);
     std::vector<double> lows(std::min(tile, total)), scratch(2 * pl::scratch_size(p));
     double sum = 0.0;
