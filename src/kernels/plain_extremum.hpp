@@ -164,9 +164,9 @@ inline void each_side(F&& f) {
 // while its own suffixes go backward into the other half of the scratch, so
 // that the two chains of comparisons hide each other's latency and the
 // backward pass reads the lines the forward pass has just fetched. Over 1e6
-// values at period 200, 0.62 ns per value against 0.83 for the blocks of
+// values at period 200, 0.66 ns per value against 0.81 for the blocks of
 // p values with two blocks in the lanes (and a transpose per load) that it
-// replaced; 0.56 against 0.65 in the second-level cache. The forward loop
+// replaced; 0.59 against 0.67 in the second-level cache. The forward loop
 // tests the values for plainness four pairs at a time.
 template <Side S, bool Dual, bool Odd, bool Stream>
 [[gnu::noinline]] bool even_odd_blocks(const double* x, std::size_t steps, std::size_t p, double* const* outs,
@@ -237,8 +237,8 @@ template <Side S, bool Dual, bool Odd, bool Stream>
         std::size_t u = 1;
         for (; u + 4 <= q; u += 4) {
             // A block further than 2 KiB: the backward loop of the next
-            // block starts at its far end (without it, period 400 took 1.3
-            // times as long over 1e6 values).
+            // block starts at its far end (without it, periods 400 to 1000
+            // took 1.15 to 1.3 times as long over 1e6 values).
             fetch_ahead(b_blk + 2 * u, 2 * q);
             const __m128d a = step(u), b = step(u + 1), c = step(u + 2), d = step(u + 3);
             ok = _mm_and_pd(ok, plain2(_mm_mul_pd(_mm_mul_pd(a, b), _mm_mul_pd(c, d))));
