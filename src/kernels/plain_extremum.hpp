@@ -433,7 +433,8 @@ inline bool sliding_both(const double* x, std::size_t steps, std::uint64_t perio
     // Short periods: the doubling kernel once per side, measured faster
     // than both sides in one pass of the blocks of pairs there.
     if (p < detail::doubling_below)
-        return sliding<Side::Max>(x, steps, period, highs, scratch) && sliding<Side::Min>(x, steps, period, lows, scratch);
+        return sliding<Side::Max>(x, steps, period, highs, scratch) &&
+               sliding<Side::Min>(x, steps, period, lows, scratch);
     double* const outs[2] = {highs, lows};
     return detail::even_odd_for<Side::Max, true>(x, steps, p, outs, scratch.data());
 #else
