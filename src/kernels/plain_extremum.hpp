@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -55,6 +56,23 @@ namespace detail {
 // Neither NaN nor a zero of either sign.
 inline bool is_plain(double v) { return v < 0.0 || v > 0.0; }
 
+// Whether x[from .. to) are all plain, one value at a time.
+inline bool all_plain(const double* x, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        if (!is_plain(x[i])) return false;
+    return true;
+}
+
+// Whether a run of `steps` outputs into `outs` is streamed: from
+// stream_from outputs on, and only where every output is 16-byte aligned
+// for the streamed pairs, as every allocation is.
+inline bool streamed(std::size_t steps, std::initializer_list<const double*> outs) {
+    if (steps < stream_from) return false;
+    for (const double* o : outs)
+        if ((reinterpret_cast<std::uintptr_t>(o) & 15) != 0) return false;
+    return true;
+}
+
 template <Side S>
 inline double pick(double a, double b) {
     if constexpr (S == Side::Max)
@@ -69,8 +87,7 @@ inline double pick(double a, double b) {
 template <Side S>
 bool scalar_blocks(const double* x, std::size_t steps, std::size_t p, double* out, std::size_t b0, double* prefix) {
     const std::size_t n = steps + p - 1;
-    for (std::size_t i = b0; i < n; ++i)
-        if (!is_plain(x[i])) return false;
+    if (!all_plain(x, b0, n)) return false;
     for (std::size_t b = b0; b < steps; b += p) {
         // Prefix extremes of the next block, as far as the series goes.
         const std::size_t next = b + p;
@@ -174,8 +191,7 @@ template <Side S, bool Dual, bool Odd, bool Stream>
     constexpr int sides = Dual ? 2 : 1;
     const std::size_t n = steps + p - 1;
     const std::size_t q = p / 2;
-    for (std::size_t u = 0; u < 2 * q; ++u)
-        if (!is_plain(x[u])) return false;  // block 0; later blocks pass through a forward loop
+    if (!all_plain(x, 0, 2 * q)) return false;  // block 0; later blocks pass through a forward loop
     // Per side: suf, the suffixes of block m; next, those of block m + 1,
     // being taken (2q values each).
     double* out[sides];
@@ -257,12 +273,10 @@ template <Side S, bool Dual, bool Odd, bool Stream>
 }
 
 // even_odd_blocks with the parity of p and the store form chosen at run
-// time. Streamed pairs need 16-byte alignment, which every allocation has.
+// time.
 template <Side S, bool Dual>
 bool even_odd_for(const double* x, std::size_t steps, std::size_t p, double* const* outs, double* scratch) {
-    bool aligned = true;
-    for (int k = 0; k < (Dual ? 2 : 1); ++k) aligned = aligned && (reinterpret_cast<std::uintptr_t>(outs[k]) & 15) == 0;
-    const bool stream = steps >= stream_from && aligned;
+    const bool stream = Dual ? streamed(steps, {outs[0], outs[1]}) : streamed(steps, {outs[0]});
     if (p & 1)
         return stream ? even_odd_blocks<S, Dual, true, true>(x, steps, p, outs, scratch)
                       : even_odd_blocks<S, Dual, true, false>(x, steps, p, outs, scratch);
@@ -290,7 +304,9 @@ struct Doubling {
     // pairs on; level K feeds the output.
     static constexpr std::size_t keep(std::size_t k) { return k < K ? (std::size_t{1} << (k - 1)) + 1 : reach + 1; }
     // How far level k runs ahead of the outputs, in pairs.
-    static constexpr std::size_t lead(std::size_t k) { return k == K ? reach : lead(k + 1) + (std::size_t{1} << (k - 1)); }
+    static constexpr std::size_t lead(std::size_t k) {
+        return k == K ? reach : lead(k + 1) + (std::size_t{1} << (k - 1));
+    }
     // The most any level keeps.
     static constexpr std::size_t ring = [] {
         std::size_t r = 0;
@@ -401,9 +417,7 @@ bool sliding(const double* x, std::size_t steps, std::uint64_t period, double* o
     if (steps == 0) return true;
 #if defined(__SSE2__)
     if (p >= 2 && p < detail::doubling_below) {
-        // Streamed pairs need 16-byte alignment, which every allocation has.
-        if (steps >= stream_from && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0)
-            return detail::doubling_for<S, true>(x, steps, p, out, scratch.data());
+        if (detail::streamed(steps, {out})) return detail::doubling_for<S, true>(x, steps, p, out, scratch.data());
         return detail::doubling_for<S, false>(x, steps, p, out, scratch.data());
     }
     if (p < 2) return detail::scalar_blocks<S>(x, steps, p, out, 0, scratch.data());
@@ -431,7 +445,7 @@ inline bool sliding_both(const double* x, std::size_t steps, std::uint64_t perio
     if (steps == 0) return true;
 #if defined(__SSE2__)
     // Short periods: the doubling kernel once per side, measured faster
-    // than both sides in one pass of the blocks of pairs there.
+    // there than both sides in one pass of the even/odd blocks.
     if (p < detail::doubling_below)
         return sliding<Side::Max>(x, steps, period, highs, scratch) &&
                sliding<Side::Min>(x, steps, period, lows, scratch);
