@@ -301,10 +301,13 @@ void run_chains(const K& k, std::size_t steps) {
     constexpr std::size_t B = detail::block_steps<K>();
     if constexpr (B > 0 && V > 1) {
         // Whole lines per lane keep many streams going; two packs cover the
-        // chain's latency (four ran slower).
-        constexpr std::size_t G = W / V < 2 ? 1 : 2;
-        for (std::size_t lane = 0; lane < W; lane += V * G)
-            detail::line_pass<V, G, B, K::lane_skew>(k, lane, 0, steps);
+        // chain's latency (four ran slower), one where each lane has more
+        // than four arrays, whose streams would crowd the prefetchers (ATR
+        // over 16 series with its true ranges: 5% faster so, NATR with both
+        // optional outputs 8 to 14%).
+        constexpr std::size_t G0 = detail::streams<K>() > 4 ? 1 : 2;
+        constexpr std::size_t G = W / V < G0 ? W / V : G0;
+        for (std::size_t lane = 0; lane < W; lane += V * G) detail::line_pass<V, G, B, K::lane_skew>(k, lane, 0, steps);
     } else {
         constexpr std::size_t G = detail::packs_per_pass(W / V, V, detail::streams<K>());
         for (std::size_t lane = 0; lane < W; lane += V * G) detail::chain_pass<V, G>(k, lane, 0, steps);

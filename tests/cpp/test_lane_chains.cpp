@@ -236,10 +236,12 @@ LaneBars lane_bars(std::size_t k, std::size_t steps) {
 }
 
 // ATR's lanes against the lane step of one record at a time: over their own
-// bars, with every output and without the true ranges (lanes that meet a NaN
-// high or low run again alone), and over one lane's bars (the true ranges
-// taken once into a row) with the multipliers of each lane's period. Runs
-// of units_from steps and more with the true ranges take each series alone.
+// bars, with every output, without the true ranges, and with NATR or the
+// average alone (lanes that meet a NaN high or low run again alone; five
+// and six arrays per lane run one pack per pass, four two), and over one
+// lane's bars (the true ranges taken once into a row) with the multipliers
+// of each lane's period. Runs of units_from steps and more with the true
+// ranges take each series alone.
 template <std::size_t W, std::size_t V>
 void atr_kernels(std::size_t steps) {
     std::vector<LaneBars> bars;
@@ -254,8 +256,8 @@ void atr_kernels(std::size_t steps) {
         chain.factor[j] = atr::multipliers_for(lane_period(j))[0];
         chain.h[j] = atr::multipliers_for(lane_period(j))[1];
     }
-    for (int run = 0; run < 3; ++run) {
-        const bool shared = run == 2, with_tr = run != 1;
+    for (int run = 0; run < 5; ++run) {
+        const bool shared = run == 2, with_tr = run == 0 || run == 2, with_natr = run != 4, with_atr = run != 3;
         std::vector<std::vector<double>> natr(W, std::vector<double>(steps)), atrs = natr, trs = natr;
         double value[W];
         atr_lanes::Bars<W> in{};
@@ -267,14 +269,18 @@ void atr_kernels(std::size_t steps) {
             in.low[j] = b.l.data();
             in.close[j] = b.c.data();
             in.first_pc[j] = start[shared ? 0 : j].prev_close;
-            in.natr[j] = natr[j].data();
-            in.atr[j] = atrs[j].data();
-            in.tr[j] = trs[j].data();
+            in.natr[j] = with_natr ? natr[j].data() : nullptr;
+            in.atr[j] = with_atr ? atrs[j].data() : nullptr;
+            in.tr[j] = with_tr ? trs[j].data() : nullptr;
         }
         if (shared)
             atr_lanes::run_lanes<true, true, true, true, V>(chain, in, steps);
         else if (with_tr)
             atr_lanes::run_lanes<false, true, true, true, V>(chain, in, steps);
+        else if (!with_atr)
+            atr_lanes::run_lanes<false, true, false, false, V>(chain, in, steps);
+        else if (!with_natr)
+            atr_lanes::run_lanes<false, false, true, false, V>(chain, in, steps);
         else
             atr_lanes::run_lanes<false, true, true, false, V>(chain, in, steps);
 
@@ -289,8 +295,8 @@ void atr_kernels(std::size_t steps) {
                 const double t = ref.step(math::LaneVector<1>(b.h[i]), math::LaneVector<1>(b.l[i]),
                                           math::LaneVector<1>(b.c[i]), m, h)[0];
                 const double a = ref.atr[0];
-                ok = ok && (!with_tr || alike(trs[j][i], t)) && alike(atrs[j][i], a) &&
-                     alike(natr[j][i], natr::normalize(a, b.c[i]));
+                ok = ok && (!with_tr || alike(trs[j][i], t)) && (!with_atr || alike(atrs[j][i], a)) &&
+                     (!with_natr || alike(natr[j][i], natr::normalize(a, b.c[i])));
             }
             CHECK(ok);
             CHECK(alike(value[j], ref.atr[0]));

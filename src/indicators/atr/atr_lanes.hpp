@@ -233,6 +233,8 @@ template <std::size_t W, bool Natr, bool Atr, bool Tr>
 struct BarKernel : Chain<W> {
     static constexpr std::size_t block_steps = 8;
     static constexpr std::size_t lane_skew = 24;
+    // The bars' three arrays and the outputs written.
+    static constexpr std::size_t streams = 3 + (Natr ? 1 : 0) + (Atr ? 1 : 0) + (Tr ? 1 : 0);
     Bars<W> bars;
 
     template <std::size_t V>
@@ -286,8 +288,8 @@ void run_lanes(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
     } else {
         const auto alone = [&](std::size_t j, std::size_t count, double start) {
             *chain.value[j] = unit_bars<Natr, Atr, Tr>(bars.high[j], bars.low[j], bars.close[j], count,
-                                                       atr::State{start, bars.first_pc[j]}, chain.factor[j],
-                                                       chain.h[j], bars.natr[j], bars.atr[j], bars.tr[j])
+                                                       atr::State{start, bars.first_pc[j]}, chain.factor[j], chain.h[j],
+                                                       bars.natr[j], bars.atr[j], bars.tr[j])
                                   .atr;
         };
         if (steps == 0) return;
