@@ -122,7 +122,8 @@ def lanes_ratios(mod, kinds, options, points, repeat, sel=None):
     """Per-point time of 16-lane runs against the 16 equivalent single calls,
     for the multi-asset and the multi-option path (None where absent). `sel`
     selects the optional outputs on both paths (a case's fifth item; its row
-    is marked +opt); without it both paths give the default outputs only."""
+    is marked +opt, followed by the selection when it is partial); without it
+    both paths give the default outputs only."""
     out = {}
     a_ins = [[placed(v, k) for v in arrays(random_walk(points, 100 + k), kinds)] for k in range(16)]
     ins = arrays(random_walk(points, 7), kinds)
@@ -177,7 +178,9 @@ def main():
         for kinds, options, tname, tkw, *extra in CASES[name]:
             sel = extra[0] if extra else None
             ins = arrays(bars, kinds)
-            label = f"{name}{options}" + (" +opt" if sel else "")
+            label = f"{name}{options}"
+            if sel:  # +opt: every optional output; +opt10: the first only
+                label += " +opt" + ("" if all(sel) else "".join("01"[b] for b in sel))
             t_ind = median_time(lambda: mod.indicator(ins, options), args.repeat)
             ratio = "-"
             tfunc = getattr(talib, tname, None) if talib else None

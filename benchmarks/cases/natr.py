@@ -1,3 +1,4 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
 CASES = [("hlc", [14.0], "NATR", {"timeperiod": 14}),
-         ("hlc", [14.0], "NATR", {"timeperiod": 14}, [True, True])]
+         ("hlc", [14.0], "NATR", {"timeperiod": 14}, [True, True]),
+         ("hlc", [14.0], "NATR", {"timeperiod": 14}, [True, False])]
