@@ -69,6 +69,19 @@ class PriceTransformChecks:
             out = getattr(ind, name).indicator(x, [])[0][0]
             np.testing.assert_array_equal(bits(out), bits(reference(name, x)))
 
+    def test_long_series_keep_the_bits(self):
+        # From 2**19 values the output is written around the caches: the
+        # values before its alignment and the last few directly, the rest
+        # eight at a time.
+        name = self.name
+        rng = np.random.default_rng(7)
+        n = 2**19 + 13
+        x = [rng.uniform(-1.0, 1.0, n) * 100.0 for _ in range(N_INPUTS[name])]
+        for k, i in enumerate((0, 1, 5, n // 2, n - 1)):
+            x[k % len(x)][i] = (np.nan, np.inf, -np.inf, -0.0, 1e308)[k]
+        out = getattr(ind, name).indicator(x, [])[0][0]
+        np.testing.assert_array_equal(bits(out), bits(reference(name, x)))
+
     def test_non_finite_values_flow_through(self):
         name = self.name
         n = N_INPUTS[name]

@@ -1,6 +1,7 @@
 // The price transforms: one value per bar from that bar's prices, no options,
 // no warm-up and nothing carried between calls.
 #pragma once
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -9,8 +10,34 @@
 
 #include "core/common.hpp"
 #include "core/types.hpp"
+#include "kernels/streamed_output.hpp"
 
 namespace kelvox::indicators::price_transform {
+
+// The input series of one call, by their first values.
+template <std::size_t N>
+using Prices = std::array<const double*, N>;
+
+// Outputs long enough to leave the caches, written around them: these
+// formulas do a few additions per bar, so memory sets their pace, and an
+// ordinary store first reads each line it writes.
+template <class Formula, std::size_t N>
+[[gnu::noinline]] void stream_values(const Prices<N>& x, double* out, std::size_t n) {
+    kernels::streamed_output::stream<1>({out}, n,
+                                        [&](std::size_t i) { return std::array<double, 1>{Formula::value(x, i)}; });
+}
+
+// out[i] = Formula::value(x, i) for the n bars of `in`.
+template <class Formula, std::size_t N>
+void apply(const common::Inputs<N>& in, double* out, std::size_t n) {
+    Prices<N> x;
+    for (std::size_t k = 0; k < N; ++k) x[k] = in[k].data();
+    if (n >= kernels::streamed_output::stream_from) {
+        stream_values<Formula, N>(x, out, n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = Formula::value(x, i);
+}
 
 // A field-less state: written as null, continues exactly like `indicator`.
 template <std::size_t N, class Formula>
@@ -29,7 +56,7 @@ struct UnitState {
         if (auto st = common::validate_inputs(in, 1); !st) return st.error();
         const std::size_t n = in[0].size();
         common::Vec out(n);
-        Formula::apply(in, out.data(), n);
+        apply<Formula, N>(in, out.data(), n);
         common::Outputs outs;
         outs.push_back(std::move(out));
         return outs;

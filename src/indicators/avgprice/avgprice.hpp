@@ -4,20 +4,17 @@
 namespace kelvox::indicators::avgprice {
 
 struct Formula {
-    static void apply(const common::Inputs<4>& in, double* out, std::size_t n) {
-        const double* o = in[0].data();
-        const double* h = in[1].data();
-        const double* l = in[2].data();
-        const double* c = in[3].data();
-        for (std::size_t i = 0; i < n; ++i) out[i] = (((o[i] + h[i]) + l[i]) + c[i]) * 0.25;
+    // Bar i of open, high, low and close.
+    static double value(const price_transform::Prices<4>& x, std::size_t i) {
+        return (((x[0][i] + x[1][i]) + x[2][i]) + x[3][i]) * 0.25;
     }
 };
 
 using IndicatorState = price_transform::UnitState<4, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& in,
-                                                                     std::span<const double> = {},
-                                                                     common::OptionalOutputs = {}) {
+                                                                    std::span<const double> = {},
+                                                                    common::OptionalOutputs = {}) {
     return price_transform::indicator<IndicatorState>(in);
 }
 

@@ -4,19 +4,17 @@
 namespace kelvox::indicators::typprice {
 
 struct Formula {
-    static void apply(const common::Inputs<3>& in, double* out, std::size_t n) {
-        const double* h = in[0].data();
-        const double* l = in[1].data();
-        const double* c = in[2].data();
-        for (std::size_t i = 0; i < n; ++i) out[i] = ((h[i] + l[i]) + c[i]) * 0.3333333333333333;
+    // Bar i of high, low and close.
+    static double value(const price_transform::Prices<3>& x, std::size_t i) {
+        return ((x[0][i] + x[1][i]) + x[2][i]) * 0.3333333333333333;
     }
 };
 
 using IndicatorState = price_transform::UnitState<3, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& in,
-                                                                     std::span<const double> = {},
-                                                                     common::OptionalOutputs = {}) {
+                                                                    std::span<const double> = {},
+                                                                    common::OptionalOutputs = {}) {
     return price_transform::indicator<IndicatorState>(in);
 }
 
