@@ -21,16 +21,6 @@
 
 namespace kelvox::kernels::lag_window {
 
-// Values to handle one by one before `out + i` is 32-byte aligned (at most
-// three, at most `count`). The position loops peel them off: a lane's output
-// window can start anywhere in its vector, and stores that straddle cache
-// lines cost more than the few scalar steps.
-inline std::size_t unaligned_head(const double* out, std::size_t count) {
-    const std::size_t misalign = (reinterpret_cast<std::uintptr_t>(out) / sizeof(double)) % 4;
-    const std::size_t head = misalign ? 4 - misalign : 0;
-    return head < count ? head : count;
-}
-
 // Where a unit of a multi-lane run joins the lanes: its period rounded up to
 // a multiple of 64, or the series' end. Its warm-up computes the values
 // before that point itself (at most 63, each by the same loop), so option
@@ -75,30 +65,14 @@ Result<common::Outputs> advance(std::vector<double>& real, std::uint64_t period,
 
 // One output per position from the value `period` positions ahead and the
 // value itself: out[j] = f(x[j + period], x[j]) for j < count. No dependence
-// between positions, so the loop runs several at once; long outputs are
-// streamed.
-template <class F>
-[[gnu::noinline]] void pair_run(const double* x, std::size_t period, std::size_t count, double* out, F f) {
-    const double* ahead = x + period;
-    const std::size_t head = unaligned_head(out, count);
-    for (std::size_t i = 0; i < head; ++i) out[i] = f(ahead[i], x[i]);
-    for (std::size_t i = head; i < count; ++i) out[i] = f(ahead[i], x[i]);
-}
-
-template <class F>
-[[gnu::noinline]] void stream_pair_run(const double* x, std::size_t period, std::size_t count, double* out, F f) {
-    const double* ahead = x + period;
-    streamed_output::stream<1>({out}, count, [&](std::size_t i) { return std::array<double, 1>{f(ahead[i], x[i])}; });
-}
-
-// The map written directly, or streamed around the caches when long (or
-// when `always_stream`, for a caller that writes many outputs side by side).
+// between positions, so the loop runs several at once; long outputs (or all,
+// when `always_stream`, for a caller that writes many outputs side by side)
+// are streamed.
 template <class F>
 void pairs(const double* x, std::size_t period, std::size_t count, double* out, F f, bool always_stream = false) {
-    if (always_stream || count >= streamed_output::stream_from)
-        stream_pair_run(x, period, count, out, f);
-    else
-        pair_run(x, period, count, out, f);
+    const double* ahead = x + period;
+    streamed_output::write<1>(
+        {out}, count, [=](std::size_t i) { return std::array<double, 1>{f(ahead[i], x[i])}; }, always_stream);
 }
 
 // The whole run of such a map over x (x.size() >= period): one output.

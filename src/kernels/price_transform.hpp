@@ -18,25 +18,16 @@ namespace kelvox::indicators::price_transform {
 template <std::size_t N>
 using Prices = std::array<const double*, N>;
 
-// Outputs long enough to leave the caches, written around them: these
-// formulas do a few additions per bar, so memory sets their pace, and an
-// ordinary store first reads each line it writes.
-template <class Formula, std::size_t N>
-[[gnu::noinline]] void stream_values(const Prices<N>& x, double* out, std::size_t n) {
-    kernels::streamed_output::stream<1>({out}, n,
-                                        [&](std::size_t i) { return std::array<double, 1>{Formula::value(x, i)}; });
-}
-
-// out[i] = Formula::value(x, i) for the n bars of `in`.
+// out[i] = Formula::value(x, i) for the n bars of `in`; long outputs are
+// written around the caches: these formulas do a few additions per bar, so
+// memory sets their pace, and an ordinary store first reads each line it
+// writes.
 template <class Formula, std::size_t N>
 void apply(const common::Inputs<N>& in, double* out, std::size_t n) {
     Prices<N> x;
     for (std::size_t k = 0; k < N; ++k) x[k] = in[k].data();
-    if (n >= kernels::streamed_output::stream_from) {
-        stream_values<Formula, N>(x, out, n);
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i) out[i] = Formula::value(x, i);
+    kernels::streamed_output::write<1>({out}, n,
+                                       [=](std::size_t i) { return std::array<double, 1>{Formula::value(x, i)}; });
 }
 
 // A field-less state: written as null, continues exactly like `indicator`.

@@ -95,4 +95,49 @@ void stream(const std::array<double*, K>& outs, std::size_t count, Value&& value
     for (; i < count; ++i) direct(i);
 }
 
+// Values to handle one by one before `out + i` is 32-byte aligned (at most
+// three, at most `count`). The direct loops peel them off: an output window
+// can start anywhere in its vector, and stores that straddle cache lines
+// cost more than the few scalar steps.
+inline std::size_t unaligned_head(const double* out, std::size_t count) {
+    const std::size_t misalign = (reinterpret_cast<std::uintptr_t>(out) / sizeof(double)) % 4;
+    const std::size_t head = misalign ? 4 - misalign : 0;
+    return head < count ? head : count;
+}
+
+namespace detail {
+
+// The two runs of `write`, each a leaf. The outputs and `value` (whose
+// captures should be by value) come by value, so no store can be taken to
+// change an address the loop reads: it keeps them in registers.
+template <std::size_t K, class Value>
+[[gnu::noinline]] void direct_run(const std::array<double*, K> outs, std::size_t count, const Value value) {
+    const auto at = [&](std::size_t i) {
+        const std::array<double, K> v = value(i);
+        for (std::size_t k = 0; k < K; ++k) outs[k][i] = v[k];
+    };
+    const std::size_t head = unaligned_head(outs[0], count);
+    for (std::size_t i = 0; i < head; ++i) at(i);
+    for (std::size_t i = head; i < count; ++i) at(i);
+}
+
+template <std::size_t K, class Value>
+[[gnu::noinline]] void streamed_run(const std::array<double*, K> outs, std::size_t count, const Value value) {
+    stream<K>(outs, count, value);
+}
+
+}  // namespace detail
+
+// Writes the K outputs at positions [0, count) from `value(i)` (as for
+// `stream`, with no value carried between positions): directly, or streamed
+// from stream_from positions on, or always when `always_stream` (a caller
+// that writes many outputs side by side).
+template <std::size_t K, class Value>
+void write(const std::array<double*, K>& outs, std::size_t count, const Value& value, bool always_stream = false) {
+    if (always_stream || count >= stream_from)
+        detail::streamed_run<K>(outs, count, value);
+    else
+        detail::direct_run<K>(outs, count, value);
+}
+
 }  // namespace kelvox::kernels::streamed_output

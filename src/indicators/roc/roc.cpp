@@ -8,45 +8,23 @@
 
 namespace kelvox::indicators::roc {
 
-namespace {
-// No dependence between positions: the loop runs several at once.
-template <bool WithMom>
-[[gnu::noinline]] void rate_loop(const double* x, std::size_t period, std::size_t count, double* roc_out,
-                                 double* mom_out) {
-    const double* ahead = x + period;
-    auto at = [&](std::size_t i) {
-        const double d = ahead[i] - x[i];
-        roc_out[i] = d / denominator(x[i]);
-        if constexpr (WithMom) mom_out[i] = d;
-    };
-    const std::size_t head = kernels::lag_window::unaligned_head(roc_out, count);
-    for (std::size_t i = 0; i < head; ++i) at(i);
-    for (std::size_t i = head; i < count; ++i) at(i);
-}
-
-template <bool WithMom>
-[[gnu::noinline]] void stream_rates(const double* x, std::size_t period, std::size_t count, double* roc_out,
-                                    double* mom_out) {
-    const double* ahead = x + period;
-    namespace so = kernels::streamed_output;
-    if constexpr (WithMom)
-        so::stream<2>({roc_out, mom_out}, count, [&](std::size_t i) {
-            const double d = ahead[i] - x[i];
-            return std::array<double, 2>{d / denominator(x[i]), d};
-        });
-    else
-        so::stream<1>({roc_out}, count,
-                      [&](std::size_t i) { return std::array<double, 1>{(ahead[i] - x[i]) / denominator(x[i])}; });
-}
-}  // namespace
-
 void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out,
            bool always_stream) {
-    const bool stream = always_stream || count >= kernels::streamed_output::stream_from;
+    // No dependence between positions: the loop runs several at once.
+    namespace so = kernels::streamed_output;
+    const double* ahead = x + period;
     if (mom_out)
-        (stream ? stream_rates<true> : rate_loop<true>)(x, period, count, roc_out, mom_out);
+        so::write<2>(
+            {roc_out, mom_out}, count,
+            [=](std::size_t i) {
+                const double d = ahead[i] - x[i];
+                return std::array<double, 2>{d / denominator(x[i]), d};
+            },
+            always_stream);
     else
-        (stream ? stream_rates<false> : rate_loop<false>)(x, period, count, roc_out, nullptr);
+        so::write<1>(
+            {roc_out}, count,
+            [=](std::size_t i) { return std::array<double, 1>{(ahead[i] - x[i]) / denominator(x[i])}; }, always_stream);
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {
