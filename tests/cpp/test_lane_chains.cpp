@@ -241,7 +241,8 @@ LaneBars lane_bars(std::size_t k, std::size_t steps) {
 // and six arrays per lane run one pack per pass, four two), and over one
 // lane's bars (the true ranges taken once into a row) with the multipliers
 // of each lane's period. Runs of units_from steps and more with the true
-// ranges take each series alone.
+// ranges, and of units_from_without_tr and more without, take each series
+// alone.
 template <std::size_t W, std::size_t V>
 void atr_kernels(std::size_t steps) {
     std::vector<LaneBars> bars;
@@ -346,6 +347,7 @@ TEST(atr_lanes_over_long_runs_equal_the_lane_step) {
     }
     atr_kernels<16, 2>(atr_lanes::units_from);
     atr_kernels<2, 2>(atr_lanes::units_from + 3);
+    atr_kernels<2, 2>(atr_lanes::units_from_without_tr + 1);
 }
 
 TEST(chain_kernels_equal_single_series_at_every_width) {

@@ -277,10 +277,19 @@ template <bool Natr, bool Atr, bool Tr>
 // ranges, 0.8 to 0.95).
 inline constexpr std::size_t units_from = 16384;
 
+// Without the true ranges, from this many bars on: the sixteen series then
+// stream from main memory, where a lane by lane pass keeps four streams
+// going against the lanes' dozens and the processor's memory bandwidth sets
+// both paces (ATR over sixteen series of 1e6 bars on a Xeon with AVX-512:
+// the lanes at 1.07 of the single calls, alone 0.98 to 1.0; from 2^14 to
+// 2^16 bars the lanes still ran 3 to 14% faster).
+inline constexpr std::size_t units_from_without_tr = std::size_t{1} << 18;
+
 // Advances the W lanes of `chain` by `steps` bars of `bars`. Shared: option
 // sets of lane 0's series, on a row of its true ranges (run_rows).
 // Otherwise each series' first bar alone (its previous close is the
-// record's), then the rest as one BarKernel, or lane by lane (units_from).
+// record's), then the rest as one BarKernel, or lane by lane (units_from,
+// units_from_without_tr).
 template <bool Shared, bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
 void run_lanes(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
     if constexpr (Shared) {
@@ -293,7 +302,7 @@ void run_lanes(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
                                   .atr;
         };
         if (steps == 0) return;
-        if (Tr && steps >= units_from) {
+        if (steps >= (Tr ? units_from : units_from_without_tr)) {
             for (std::size_t j = 0; j < W; ++j) alone(j, steps, *chain.value[j]);
             return;
         }
