@@ -150,7 +150,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*")
     ap.add_argument("--points", type=int, default=1_000_000)
-    ap.add_argument("--repeat", type=int, default=15)
+    # Rounds of the whole-series column. On a virtual machine whose speed
+    # drifts by a third between seconds, 15 rounds left ratios near 1.0 a few
+    # hundredths apart from run to run; 41 cost a few seconds more.
+    ap.add_argument("--repeat", type=int, default=41)
     ap.add_argument("--no-lanes", action="store_true", help="skip the 16-lane columns")
     ap.add_argument("--keep-heap", action="store_true", help="keep freed memory in the process")
     args = ap.parse_args()
@@ -188,7 +191,7 @@ def main():
                 ratio = f"{paired_ratio(lambda: mod.indicator(ins, options), lambda: tfunc(*ins, **tkw), args.repeat):.2f}"
             lanes = {}
             if not args.no_lanes:
-                for pts, rep in ((10_000, 61), (1_000_000, 5)):
+                for pts, rep in ((10_000, 61), (1_000_000, 9)):
                     for path, r in lanes_ratios(mod, kinds, options, pts, rep, sel).items():
                         lanes[(path, pts)] = f"{r:.2f}"
             _, state = mod.indicator(ins, options)
