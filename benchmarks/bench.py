@@ -196,15 +196,20 @@ def main():
                         lanes[(path, pts)] = f"{r:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)
-            t_bar = min(per_call(lambda: state.batch_indicator(one_in), 20000) for _ in range(3))
+            bar = lambda: state.batch_indicator(one_in)
             stream = "-"
             sfunc = getattr(talib_stream, tname, None) if talib_stream else None
             if sfunc is not None and hasattr(sfunc, "open_and_fill"):
-                # A stateful handle (TA-Lib 0.8.1 and later): one scalar update per bar.
+                # A stateful handle (TA-Lib 0.8.1 and later): one scalar update per bar,
+                # timed in rounds alternating with ours (the median of the rounds'
+                # ratios), so that a drift of the machine's speed cancels.
                 handle = sfunc(*ins, **tkw)
                 vals = [float(v[0]) for v in one_in]
-                t_stream = min(per_call(lambda: handle.update(*vals), 20000) for _ in range(3))
-                stream = f"{t_bar / t_stream:.2f}"
+                rounds = [(per_call(bar, 2000), per_call(lambda: handle.update(*vals), 2000)) for _ in range(15)]
+                t_bar = min(ours for ours, _ in rounds)
+                stream = f"{statistics.median(ours / theirs for ours, theirs in rounds):.2f}"
+            else:
+                t_bar = min(per_call(bar, 20000) for _ in range(3))
             cell = lambda path, pts: lanes.get((path, pts), "-")
             print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>10}{cell('assets', 10_000):>11}"
                   f"{cell('assets', 1_000_000):>6}{cell('options', 10_000):>12}{cell('options', 1_000_000):>6}"
