@@ -170,11 +170,13 @@ struct Cache {
     std::size_t bytes = 0;
 
     // The smallest kept block of at least `length` bytes, if it is at most
-    // twice that: a far larger block is left for a larger request.
+    // twice that: a far larger block is left for a larger request. Of
+    // blocks of one length the one kept last, whose lines are the likeliest
+    // still to be cached.
     bool take(std::size_t length, Block& out) {
         std::lock_guard<std::mutex> g(lock);
         std::size_t best = count;
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = count; i-- > 0;)
             if (blocks[i].length >= length && blocks[i].length / 2 <= length &&
                 (best == count || blocks[i].length < blocks[best].length))
                 best = i;

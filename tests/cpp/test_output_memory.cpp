@@ -75,9 +75,12 @@ TEST(large_blocks_are_aligned_staggered_and_reused) {
     CHECK_EQ(offsets.size(), 16u);
     for (void* p : ps) mem::release(p, MiB);
     CHECK_EQ(mem::cache_stats().blocks, 16u);
-    // The same size again comes from the cache.
+    // The same size again comes from the cache: the block released last,
+    // whose lines are the likeliest to be cached still.
     void* again = mem::allocate(MiB);
     CHECK_EQ(mem::cache_stats().blocks, 15u);
+    const auto page = [](const void* q) { return reinterpret_cast<std::uintptr_t>(q) / 4096; };
+    CHECK_EQ(page(again), page(ps.back()));
     fill(again, MiB, 7);
     CHECK(intact(again, MiB, 7));
     mem::release(again, MiB);
