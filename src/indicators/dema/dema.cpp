@@ -31,28 +31,17 @@ State State::init_state(std::span<const double> real, std::uint64_t k, std::uint
 }
 
 // Leaf function with the selection tested once, outside the loop, so both
-// running values stay in registers. The second smoothing runs one position
-// behind the first in program order: the processor then issues the first
-// chain's multiply-add, on which every later position waits, ahead of the
-// other work competing for the same units (15% faster per position, the
-// same operations on the same values).
+// running values stay in registers; the second smoothing and the outputs
+// run one position behind the first (ema::smooth_ahead).
 template <bool WithEma>
 [[gnu::noinline]] State run_leaf(const double* x, double* dema, double* ema, std::size_t n, double alpha,
                                  double beta, State s) {
-    double e1 = s.ema1;
     double e2 = s.ema2;
-    if (n == 0) return s;
-    e1 = ema::step(e1, alpha, beta, x[0]);
-    for (std::size_t i = 1; i < n; ++i) {
-        const double prev = e1;
-        e1 = ema::step(e1, alpha, beta, x[i]);
-        if constexpr (WithEma) ema[i - 1] = prev;
-        e2 = ema::step(e2, alpha, beta, prev);
-        dema[i - 1] = combine(prev, e2);
-    }
-    if constexpr (WithEma) ema[n - 1] = e1;
-    e2 = ema::step(e2, alpha, beta, e1);
-    dema[n - 1] = combine(e1, e2);
+    const double e1 = ema::smooth_ahead(x, n, s.ema1, alpha, beta, [&](std::size_t i, double v1) {
+        if constexpr (WithEma) ema[i] = v1;
+        e2 = ema::step(e2, alpha, beta, v1);
+        dema[i] = combine(v1, e2);
+    });
     return State{e1, e2};
 }
 

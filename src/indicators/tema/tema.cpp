@@ -14,30 +14,17 @@ namespace {
 template <bool Dema, bool Ema>
 [[gnu::noinline]] void cycle(const double* x, std::size_t n, State& s, double* tema, double* dema, double* ema,
                              double alpha, double beta) {
-    double e1 = s.dema_state.ema1;
     double e2 = s.dema_state.ema2;
     double e3 = s.ema3;
-    // Everything after the first smoothing runs one position behind it in
-    // program order, so the processor issues the first chain's multiply-add,
-    // on which every later position waits, ahead of the work competing with
-    // it for the same units (15% faster per position, the same operations
-    // on the same values).
-    const auto rest = [&](std::size_t i, double v1) {
+    // The later stages and the outputs run one position behind the first
+    // stage (ema::smooth_ahead).
+    const double e1 = ema::smooth_ahead(x, n, s.dema_state.ema1, alpha, beta, [&](std::size_t i, double v1) {
         e2 = ema::step(e2, alpha, beta, v1);
         e3 = ema::step(e3, alpha, beta, e2);
         tema[i] = combine(v1, e2, e3);
         if constexpr (Dema) dema[i] = dema::combine(v1, e2);
         if constexpr (Ema) ema[i] = v1;
-    };
-    if (n > 0) {
-        e1 = ema::step(e1, alpha, beta, x[0]);
-        for (std::size_t i = 1; i < n; ++i) {
-            const double prev = e1;
-            e1 = ema::step(e1, alpha, beta, x[i]);
-            rest(i - 1, prev);
-        }
-        rest(n - 1, e1);
-    }
+    });
     s.dema_state.ema1 = e1;
     s.dema_state.ema2 = e2;
     s.ema3 = e3;
