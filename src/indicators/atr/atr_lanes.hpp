@@ -282,7 +282,7 @@ inline constexpr std::size_t units_from = 16384;
 // going against the lanes' dozens and the processor's memory bandwidth sets
 // both paces (ATR over sixteen series of 1e6 bars on a Xeon with AVX-512:
 // the lanes at 1.07 of the single calls, alone 0.98 to 1.0; from 2^14 to
-// 2^16 bars the lanes still ran 3 to 14% faster).
+// 2^16 bars the lanes still ran up to 14% faster).
 inline constexpr std::size_t units_from_without_tr = std::size_t{1} << 18;
 
 // Advances the W lanes of `chain` by `steps` bars of `bars`. Shared: option
