@@ -1,0 +1,179 @@
+// How close the 16-series lane paths come to the memory's limit, and what
+// that limit allows against the 16 equivalent single calls.
+//
+// For each case, over 16 series of N points (default 1e4), rounds alternate:
+// - the 16 single calls, their results kept (as a caller keeps them);
+// - the 16-series lane call;
+// - the floor: a pass over the same arrays with nothing to compute and no
+//   dependency chain, one series at a time, reading the case's inputs and
+//   writing as many arrays as the call outputs: what moving those arrays
+//   costs on this host.
+// It prints the single calls' time per point and the medians over the rounds
+// of the per-round ratios to the single calls. The single calls are set by
+// their chains' latency, a lane call by how fast the caches move its arrays:
+// where the floor's ratio is above a target, no lane kernel meets that target
+// on this host.
+//
+//   cmake -S . -B build/bench -DKELVOX_BUILD_BENCHMARKS=ON && cmake --build build/bench
+//   build/bench/kelvox_memory_floor [points] [rounds]
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "indicators/atr/atr_lanes.hpp"
+#include "indicators/dema/dema_lanes.hpp"
+#include "indicators/natr/natr_lanes.hpp"
+#include "indicators/tema/tema_lanes.hpp"
+
+namespace {
+
+using namespace kelvox;
+constexpr std::size_t W = 16;
+
+// A random walk of n closes with highs and lows around them, each array
+// starting at its own offset within a cache line and a page (as separately
+// allocated NumPy arrays do).
+struct Series {
+    std::vector<double> block[3];
+    common::Slice high, low, close;
+};
+
+std::vector<Series> make_series(std::size_t n) {
+    std::vector<Series> all(W);
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> step(0.0, 0.01);
+    for (std::size_t k = 0; k < W; ++k) {
+        Series& s = all[k];
+        for (auto& b : s.block) b.assign(n + 17 * k + 1, 0.0);
+        double* h = s.block[0].data() + 17 * k;
+        double* l = s.block[1].data() + 17 * k;
+        double* c = s.block[2].data() + 17 * k;
+        double x = 100.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            x *= std::exp(step(rng));
+            c[i] = x;
+            h[i] = x * (1.0 + std::abs(step(rng)));
+            l[i] = x * (1.0 - std::abs(step(rng)));
+        }
+        s.high = {h, n};
+        s.low = {l, n};
+        s.close = {c, n};
+    }
+    return all;
+}
+
+// The number of arrays a call writes, as a value its case can take.
+template <std::size_t O>
+constexpr std::integral_constant<std::size_t, O> outs{};
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One pass with no chain, one series at a time: output j at each position
+// is the sum of the inputs there plus j.
+template <std::size_t I, std::size_t O>
+void floor_pass(const std::array<common::Inputs<I>, W>& assets, std::vector<std::vector<double>>& outs) {
+    for (std::size_t k = 0; k < W; ++k) {
+        const common::Inputs<I>& in = assets[k];
+        const std::size_t n = in[0].size();
+        double* o[O];
+        for (std::size_t j = 0; j < O; ++j) o[j] = outs[k * O + j].data();
+        for (std::size_t i = 0; i < n; ++i) {
+            double s = 0.0;
+            for (std::size_t a = 0; a < I; ++a) s += in[a][i];
+            for (std::size_t j = 0; j < O; ++j) o[j][i] = s + static_cast<double>(j);
+        }
+    }
+}
+
+template <std::size_t I, std::size_t O, class Single, class Lanes>
+void run_case(const char* name, const std::array<common::Inputs<I>, W>& assets, Single single, Lanes lanes,
+              int rounds) {
+    const std::size_t n = assets[0][0].size();
+    std::vector<std::vector<double>> floor_out(W * O, std::vector<double>(n));
+    std::vector<double> t_single, r_lanes, r_floor;
+    for (int r = 0; r < rounds; ++r) {
+        const double t0 = now();
+        {
+            std::vector<decltype(single(assets[0]))> kept;
+            kept.reserve(W);
+            for (const auto& in : assets) kept.push_back(single(in));
+        }
+        const double t1 = now();
+        {
+            auto res = lanes(assets);
+        }
+        const double t2 = now();
+        floor_pass<I, O>(assets, floor_out);
+        const double t3 = now();
+        t_single.push_back((t1 - t0) / static_cast<double>(n * W) * 1e9);
+        r_lanes.push_back((t2 - t1) / (t1 - t0));
+        r_floor.push_back((t3 - t2) / (t1 - t0));
+    }
+    std::printf("%-18s %6zu %12.2f %8.2f %8.2f\n", name, I + O, median(t_single), median(r_lanes), median(r_floor));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t n = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 201;
+    if (n < 1000 || rounds < 1) {
+        std::fprintf(stderr, "usage: kelvox_memory_floor [points >= 1000] [rounds >= 1]\n");
+        return 2;
+    }
+    const std::vector<Series> series = make_series(n);
+    std::array<common::Inputs<3>, W> hlc;
+    std::array<common::Inputs<1>, W> c;
+    for (std::size_t k = 0; k < W; ++k) {
+        hlc[k] = {series[k].high, series[k].low, series[k].close};
+        c[k] = {series[k].close};
+    }
+    const double period = 14.0;
+    const std::span<const double> opt{&period, 1};
+    static const bool one[] = {true}, two[] = {true, true}, first[] = {true, false};
+    const common::OptionalOutputs none{}, sel1{one}, sel2{two}, sel10{first};
+
+    std::printf("16 series of %zu points, %d rounds; medians of per-round ratios to the 16 single calls\n", n, rounds);
+    std::printf("%-18s %6s %12s %8s %8s\n", "case", "arrays", "single ns", "lanes", "floor");
+    auto atr_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
+        run_case<3, outs()>(
+            name, hlc, [&](const common::Inputs<3>& in) { return indicators::atr::indicator(in, opt, sel); },
+            [&](const auto& a) { return indicators::by_asset::atr::indicator_by_assets<W>(a, opt, sel); }, rounds);
+    };
+    auto natr_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
+        run_case<3, outs()>(
+            name, hlc, [&](const common::Inputs<3>& in) { return indicators::natr::indicator(in, opt, sel); },
+            [&](const auto& a) { return indicators::by_asset::natr::indicator_by_assets<W>(a, opt, sel); }, rounds);
+    };
+    auto dema_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
+        run_case<1, outs()>(
+            name, c, [&](const common::Inputs<1>& in) { return indicators::dema::indicator(in, opt, sel); },
+            [&](const auto& a) { return indicators::by_asset::dema::indicator_by_assets<W>(a, opt, sel); }, rounds);
+    };
+    auto tema_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
+        run_case<1, outs()>(
+            name, c, [&](const common::Inputs<1>& in) { return indicators::tema::indicator(in, opt, sel); },
+            [&](const auto& a) { return indicators::by_asset::tema::indicator_by_assets<W>(a, opt, sel); }, rounds);
+    };
+    dema_case(outs<1>, "dema[14]", none);
+    dema_case(outs<2>, "dema[14] +ema", sel1);
+    tema_case(outs<1>, "tema[14]", none);
+    tema_case(outs<3>, "tema[14] +both", sel2);
+    atr_case(outs<1>, "atr[14]", none);
+    atr_case(outs<2>, "atr[14] +tr", sel1);
+    natr_case(outs<1>, "natr[14]", none);
+    natr_case(outs<2>, "natr[14] +atr", sel10);
+    natr_case(outs<3>, "natr[14] +atr +tr", sel2);
+}
