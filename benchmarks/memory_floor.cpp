@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <random>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 #include "indicators/atr/atr_lanes.hpp"
@@ -69,10 +68,6 @@ std::vector<Series> make_series(std::size_t n) {
     return all;
 }
 
-// The number of arrays a call writes, as a value its case can take.
-template <std::size_t O>
-constexpr std::integral_constant<std::size_t, O> outs{};
-
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double median(std::vector<double> v) {
@@ -97,22 +92,24 @@ void floor_pass(const std::array<common::Inputs<I>, W>& assets, std::vector<std:
     }
 }
 
+// A case: the indicator's single-series entry point and its 16-series one,
+// called with the same options and selection of O outputs in all.
 template <std::size_t I, std::size_t O, class Single, class Lanes>
 void run_case(const char* name, const std::array<common::Inputs<I>, W>& assets, Single single, Lanes lanes,
-              int rounds) {
+              std::span<const double> opt, common::OptionalOutputs sel, int rounds) {
     const std::size_t n = assets[0][0].size();
     std::vector<std::vector<double>> floor_out(W * O, std::vector<double>(n));
     std::vector<double> t_single, r_lanes, r_floor;
     for (int r = 0; r < rounds; ++r) {
         const double t0 = now();
         {
-            std::vector<decltype(single(assets[0]))> kept;
+            std::vector<decltype(single(assets[0], opt, sel))> kept;
             kept.reserve(W);
-            for (const auto& in : assets) kept.push_back(single(in));
+            for (const auto& in : assets) kept.push_back(single(in, opt, sel));
         }
         const double t1 = now();
         {
-            auto res = lanes(assets);
+            auto res = lanes(assets, opt, sel);
         }
         const double t2 = now();
         floor_pass<I, O>(assets, floor_out);
@@ -147,33 +144,20 @@ int main(int argc, char** argv) {
 
     std::printf("16 series of %zu points, %d rounds; medians of per-round ratios to the 16 single calls\n", n, rounds);
     std::printf("%-18s %6s %12s %8s %8s\n", "case", "arrays", "single ns", "lanes", "floor");
-    auto atr_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
-        run_case<3, outs()>(
-            name, hlc, [&](const common::Inputs<3>& in) { return indicators::atr::indicator(in, opt, sel); },
-            [&](const auto& a) { return indicators::by_asset::atr::indicator_by_assets<W>(a, opt, sel); }, rounds);
-    };
-    auto natr_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
-        run_case<3, outs()>(
-            name, hlc, [&](const common::Inputs<3>& in) { return indicators::natr::indicator(in, opt, sel); },
-            [&](const auto& a) { return indicators::by_asset::natr::indicator_by_assets<W>(a, opt, sel); }, rounds);
-    };
-    auto dema_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
-        run_case<1, outs()>(
-            name, c, [&](const common::Inputs<1>& in) { return indicators::dema::indicator(in, opt, sel); },
-            [&](const auto& a) { return indicators::by_asset::dema::indicator_by_assets<W>(a, opt, sel); }, rounds);
-    };
-    auto tema_case = [&](auto outs, const char* name, common::OptionalOutputs sel) {
-        run_case<1, outs()>(
-            name, c, [&](const common::Inputs<1>& in) { return indicators::tema::indicator(in, opt, sel); },
-            [&](const auto& a) { return indicators::by_asset::tema::indicator_by_assets<W>(a, opt, sel); }, rounds);
-    };
-    dema_case(outs<1>, "dema[14]", none);
-    dema_case(outs<2>, "dema[14] +ema", sel1);
-    tema_case(outs<1>, "tema[14]", none);
-    tema_case(outs<3>, "tema[14] +both", sel2);
-    atr_case(outs<1>, "atr[14]", none);
-    atr_case(outs<2>, "atr[14] +tr", sel1);
-    natr_case(outs<1>, "natr[14]", none);
-    natr_case(outs<2>, "natr[14] +atr", sel10);
-    natr_case(outs<3>, "natr[14] +atr +tr", sel2);
+    namespace ind = indicators;
+    run_case<1, 1>("dema[14]", c, ind::dema::indicator, ind::by_asset::dema::indicator_by_assets<W>, opt, none, rounds);
+    run_case<1, 2>("dema[14] +ema", c, ind::dema::indicator, ind::by_asset::dema::indicator_by_assets<W>, opt, sel1,
+                   rounds);
+    run_case<1, 1>("tema[14]", c, ind::tema::indicator, ind::by_asset::tema::indicator_by_assets<W>, opt, none, rounds);
+    run_case<1, 3>("tema[14] +both", c, ind::tema::indicator, ind::by_asset::tema::indicator_by_assets<W>, opt, sel2,
+                   rounds);
+    run_case<3, 1>("atr[14]", hlc, ind::atr::indicator, ind::by_asset::atr::indicator_by_assets<W>, opt, none, rounds);
+    run_case<3, 2>("atr[14] +tr", hlc, ind::atr::indicator, ind::by_asset::atr::indicator_by_assets<W>, opt, sel1,
+                   rounds);
+    run_case<3, 1>("natr[14]", hlc, ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>, opt, none,
+                   rounds);
+    run_case<3, 2>("natr[14] +atr", hlc, ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>, opt, sel10,
+                   rounds);
+    run_case<3, 3>("natr[14] +atr +tr", hlc, ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>, opt,
+                   sel2, rounds);
 }
