@@ -92,10 +92,17 @@ void floor_pass(const std::array<common::Inputs<I>, W>& assets, std::vector<std:
     }
 }
 
-// A case: the indicator's single-series entry point and its 16-series one,
-// called with the same options and selection of O outputs in all.
+// An indicator's single-series entry point and its 16-series one.
+template <class Single, class Lanes>
+struct Entries {
+    Single single;
+    Lanes lanes;
+};
+
+// A case: both entry points called with the same options and a selection of
+// O outputs in all.
 template <std::size_t I, std::size_t O, class Single, class Lanes>
-void run_case(const char* name, const std::array<common::Inputs<I>, W>& assets, Single single, Lanes lanes,
+void run_case(const char* name, const std::array<common::Inputs<I>, W>& assets, Entries<Single, Lanes> e,
               std::span<const double> opt, common::OptionalOutputs sel, int rounds) {
     const std::size_t n = assets[0][0].size();
     std::vector<std::vector<double>> floor_out(W * O, std::vector<double>(n));
@@ -103,13 +110,13 @@ void run_case(const char* name, const std::array<common::Inputs<I>, W>& assets, 
     for (int r = 0; r < rounds; ++r) {
         const double t0 = now();
         {
-            std::vector<decltype(single(assets[0], opt, sel))> kept;
+            std::vector<decltype(e.single(assets[0], opt, sel))> kept;
             kept.reserve(W);
-            for (const auto& in : assets) kept.push_back(single(in, opt, sel));
+            for (const auto& in : assets) kept.push_back(e.single(in, opt, sel));
         }
         const double t1 = now();
         {
-            auto res = lanes(assets, opt, sel);
+            auto res = e.lanes(assets, opt, sel);
         }
         const double t2 = now();
         floor_pass<I, O>(assets, floor_out);
@@ -145,19 +152,17 @@ int main(int argc, char** argv) {
     std::printf("16 series of %zu points, %d rounds; medians of per-round ratios to the 16 single calls\n", n, rounds);
     std::printf("%-18s %6s %12s %8s %8s\n", "case", "arrays", "single ns", "lanes", "floor");
     namespace ind = indicators;
-    run_case<1, 1>("dema[14]", c, ind::dema::indicator, ind::by_asset::dema::indicator_by_assets<W>, opt, none, rounds);
-    run_case<1, 2>("dema[14] +ema", c, ind::dema::indicator, ind::by_asset::dema::indicator_by_assets<W>, opt, sel1,
-                   rounds);
-    run_case<1, 1>("tema[14]", c, ind::tema::indicator, ind::by_asset::tema::indicator_by_assets<W>, opt, none, rounds);
-    run_case<1, 3>("tema[14] +both", c, ind::tema::indicator, ind::by_asset::tema::indicator_by_assets<W>, opt, sel2,
-                   rounds);
-    run_case<3, 1>("atr[14]", hlc, ind::atr::indicator, ind::by_asset::atr::indicator_by_assets<W>, opt, none, rounds);
-    run_case<3, 2>("atr[14] +tr", hlc, ind::atr::indicator, ind::by_asset::atr::indicator_by_assets<W>, opt, sel1,
-                   rounds);
-    run_case<3, 1>("natr[14]", hlc, ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>, opt, none,
-                   rounds);
-    run_case<3, 2>("natr[14] +atr", hlc, ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>, opt, sel10,
-                   rounds);
-    run_case<3, 3>("natr[14] +atr +tr", hlc, ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>, opt,
-                   sel2, rounds);
+    const Entries dema{ind::dema::indicator, ind::by_asset::dema::indicator_by_assets<W>};
+    const Entries tema{ind::tema::indicator, ind::by_asset::tema::indicator_by_assets<W>};
+    const Entries atr{ind::atr::indicator, ind::by_asset::atr::indicator_by_assets<W>};
+    const Entries natr{ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>};
+    run_case<1, 1>("dema[14]", c, dema, opt, none, rounds);
+    run_case<1, 2>("dema[14] +ema", c, dema, opt, sel1, rounds);
+    run_case<1, 1>("tema[14]", c, tema, opt, none, rounds);
+    run_case<1, 3>("tema[14] +both", c, tema, opt, sel2, rounds);
+    run_case<3, 1>("atr[14]", hlc, atr, opt, none, rounds);
+    run_case<3, 2>("atr[14] +tr", hlc, atr, opt, sel1, rounds);
+    run_case<3, 1>("natr[14]", hlc, natr, opt, none, rounds);
+    run_case<3, 2>("natr[14] +atr", hlc, natr, opt, sel10, rounds);
+    run_case<3, 3>("natr[14] +atr +tr", hlc, natr, opt, sel2, rounds);
 }
