@@ -1,10 +1,10 @@
 // The window of the indicators that compare each value with the one `period`
 // positions earlier (momentum, rate of change and its ratio) or run over the
 // last `period` one-step changes (CMO, efficiency ratio): they keep the last
-// `period + Extra` inputs, oldest first, as a plain vector (Extra is 0 for
+// `period + Extra` inputs, oldest first, in a sliding window (Extra is 0 for
 // the first kind, 1 for the second, whose changes need one value more). A
 // continuation appends the new values behind them, computes every output
-// from that one buffer (output j pairs c[j] with c[j + period]) and keeps the
+// from that one run (output j pairs c[j] with c[j + period]) and keeps the
 // last `period + Extra` values.
 #pragma once
 #include <array>
@@ -18,6 +18,7 @@
 #include "kernels/streamed_output.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::kernels::lag_window {
 
@@ -43,7 +44,7 @@ std::vector<double> tail(common::Slice x, std::uint64_t period) {
 // Whether a restored window can be continued: a period of at least 1 and
 // exactly `period + Extra` values.
 template <std::uint64_t Extra = 0>
-indicators::state_check::Verdict validate(const std::vector<double>& real, std::uint64_t period) {
+indicators::state_check::Verdict validate(const ring_buffer::SlidingWindow& real, std::uint64_t period) {
     if (period == 0) return indicators::state_check::period_below_one(period);
     return indicators::state_check::check_length(real.size(), "real", math::sat_add(period, Extra));
 }
@@ -53,14 +54,11 @@ indicators::state_check::Verdict validate(const std::vector<double>& real, std::
 // outputs. No new values is NotEnoughData and a window that does not match
 // its period InvalidIndicatorState; both leave the window unchanged.
 template <std::uint64_t Extra = 0, class F>
-Result<common::Outputs> advance(std::vector<double>& real, std::uint64_t period, common::Slice y, F&& compute) {
+Result<common::Outputs> advance(ring_buffer::SlidingWindow& real, std::uint64_t period, common::Slice y, F&& compute) {
     if (y.empty()) return IndicatorError::NotEnoughData;
     if (validate<Extra>(real, period)) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = y.size();
-    real.insert(real.end(), y.begin(), y.end());
-    common::Outputs outputs = compute(static_cast<const double*>(real.data()), m);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
-    return outputs;
+    return real.slide(y, [&](const double* c) { return compute(c, m); });
 }
 
 // One output per position from the value `period` positions ahead and the
@@ -88,7 +86,7 @@ common::Outputs pair_outputs(common::Slice x, std::uint64_t period, F f) {
 // `advance` for an indicator of one output: `fill(c, out, m)` writes the m
 // outputs of the joined buffer c.
 template <std::uint64_t Extra = 0, class Fill>
-Result<common::Outputs> advance_one(std::vector<double>& real, std::uint64_t period, common::Slice y, Fill&& fill) {
+Result<common::Outputs> advance_one(ring_buffer::SlidingWindow& real, std::uint64_t period, common::Slice y, Fill&& fill) {
     return advance<Extra>(real, period, y, [&fill](const double* c, std::size_t m) {
         common::Outputs outputs;
         outputs.emplace_back(m);
@@ -99,7 +97,7 @@ Result<common::Outputs> advance_one(std::vector<double>& real, std::uint64_t per
 
 // The continuation of a pair map over y, as `advance`.
 template <class F>
-Result<common::Outputs> advance_pairs(std::vector<double>& real, std::uint64_t period, common::Slice y, F f) {
+Result<common::Outputs> advance_pairs(ring_buffer::SlidingWindow& real, std::uint64_t period, common::Slice y, F f) {
     return advance_one(real, period, y,
                        [period, f](const double* c, double* out, std::size_t m) { pairs(c, period, m, out, f); });
 }

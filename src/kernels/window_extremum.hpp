@@ -45,6 +45,7 @@
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/extremum.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::window_extremum {
 
@@ -183,7 +184,7 @@ struct State : Kind::template Extreme<double> {
 // and the period pair.
 template <class Kind>
 struct IndicatorState {
-    std::vector<double> real;                // the last p - 1 inputs, oldest first
+    ring_buffer::SlidingWindow real;         // the last p - 1 inputs, oldest first
     State<Kind> state{};                     // the extremum of the last p inputs
     std::array<std::uint64_t, 2> periods{};  // p and p - 1
 
@@ -224,14 +225,13 @@ struct IndicatorState {
         if (validate()) return IndicatorError::InvalidIndicatorState;
         const std::uint64_t p = periods[0];
         const std::size_t m = x.size();
-        real.insert(real.end(), x.begin(), x.end());
         common::Vec out(m);
         double e = state.value();
         std::uint64_t tr = state.trail;
-        stream_width<Kind::side>(Kind::scalar_continuation ? 1 : width_for(p), real.data(), m, p, out.data(), e, tr);
+        const int width = Kind::scalar_continuation ? 1 : width_for(p);
+        real.slide(x, [&](const double* c) { stream_width<Kind::side>(width, c, m, p, out.data(), e, tr); });
         state.value() = e;
         state.trail = tr;
-        real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
         common::Outputs outputs;
         outputs.push_back(std::move(out));
         return outputs;

@@ -17,6 +17,7 @@
 #include "json/state_check.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::cmo {
 
@@ -66,7 +67,7 @@ inline double step(Parts& sums, double c_in, double c_out) {
 void advance(const double* w, double* out, std::size_t n, std::size_t period, State& s);
 
 struct IndicatorState {
-    std::vector<double> real;  // the last period + 1 inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last period + 1 inputs, oldest first
     State state;
     std::uint64_t period = 0;
 

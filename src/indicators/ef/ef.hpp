@@ -17,6 +17,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::ef {
 
@@ -38,7 +39,7 @@ double init(common::Slice series, std::uint64_t period, std::span<double> out);
 double advance(const double* w, double* out, std::size_t n, std::size_t period, double sum);
 
 struct IndicatorState {
-    std::vector<double> real;  // the last period + 1 inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last period + 1 inputs, oldest first
     std::uint64_t period = 0;
     double sum = 0.0;  // carried forward, never recomputed from `real`
 

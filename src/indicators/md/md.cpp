@@ -140,13 +140,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
 
     const std::size_t k = x.size();
-    real.insert(real.end(), x.begin(), x.end());
     common::Outputs outputs;
     outputs.emplace_back(k);
     outputs.emplace_back(sel.get(0) ? k : 0);
-    const double s = run_cycle(real, period, outputs[0], outputs[1], sum, multiplier);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
-    sum = s;
+    const std::size_t joined = real.size() + k;
+    sum = real.slide(x, [&](const double* c) {
+        return run_cycle({c, joined}, period, outputs[0], outputs[1], sum, multiplier);
+    });
     return outputs;
 }
 

@@ -13,6 +13,7 @@
 #include "core/common.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "ring_buffer/sliding_window.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
@@ -23,7 +24,7 @@ inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
 struct IndicatorState {
-    std::vector<double> real;  // the last `period` inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     double multiplier = 0.0;   // 1 / period
     double sum = 0.0;          // running window sum, carried forward
     std::uint64_t period = 0;

@@ -13,6 +13,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::mom {
 
@@ -24,7 +25,7 @@ inline constexpr std::size_t option_count = 1;
 void differences(const double* x, std::size_t period, std::size_t count, double* out, bool always_stream = false);
 
 struct IndicatorState {
-    std::vector<double> real;  // the last `period` inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";

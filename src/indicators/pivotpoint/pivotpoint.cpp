@@ -46,10 +46,6 @@ namespace pivot_buffers {
 inline std::vector<double> tail(common::Slice x, std::uint64_t count) {
     return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(count), x.end());
 }
-// Keeps only the last `count` values of `buf`.
-inline void keep_tail(std::vector<double>& buf, std::uint64_t count) {
-    buf.erase(buf.begin(), buf.end() - static_cast<std::ptrdiff_t>(count));
-}
 }  // namespace pivot_buffers
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {
@@ -58,14 +54,15 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (period == 0 || high.size() != kept || low.size() != kept || close.size() != kept)
         return IndicatorError::InvalidIndicatorState;
 
-    high.insert(high.end(), inputs[0].begin(), inputs[0].end());
-    low.insert(low.end(), inputs[1].begin(), inputs[1].end());
-    close.insert(close.end(), inputs[2].begin(), inputs[2].end());
-    common::Outputs outputs = process(high, low, close, period);
-    pivot_buffers::keep_tail(high, kept);
-    pivot_buffers::keep_tail(low, kept);
-    pivot_buffers::keep_tail(close, kept);
-    return outputs;
+    // The levels read the kept values and the new ones as one run per series.
+    const std::size_t joined = static_cast<std::size_t>(kept) + inputs[0].size();
+    return high.slide(inputs[0], [&](const double* h) {
+        return low.slide(inputs[1], [&](const double* l) {
+            return close.slide(inputs[2], [&](const double* c) {
+                return process({h, joined}, {l, joined}, {c, joined}, period);
+            });
+        });
+    });
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,

@@ -13,6 +13,7 @@
 #include "core/common.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "ring_buffer/sliding_window.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
 
@@ -28,9 +29,9 @@ inline constexpr std::size_t level_count = 7;
 common::Outputs process(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period);
 
 struct IndicatorState {
-    std::vector<double> high;   // the last period - 1 values of each series, oldest first
-    std::vector<double> low;
-    std::vector<double> close;
+    ring_buffer::SlidingWindow high;  // the last period - 1 values of each series, oldest first
+    ring_buffer::SlidingWindow low;
+    ring_buffer::SlidingWindow close;
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";

@@ -17,6 +17,7 @@
 #include "json/state_check.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::roc {
 
@@ -36,7 +37,7 @@ void rates(const double* x, std::size_t period, std::size_t count, double* roc_o
            bool always_stream = false);
 
 struct IndicatorState {
-    std::vector<double> real;  // the last `period` inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";

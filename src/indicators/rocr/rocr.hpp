@@ -16,6 +16,7 @@
 #include "json/state_check.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::rocr {
 
@@ -33,7 +34,7 @@ inline double denominator(double old) { return math::max_num(old, epsilon); }
 void ratios(const double* x, std::size_t period, std::size_t count, double* out, bool always_stream = false);
 
 struct IndicatorState {
-    std::vector<double> real;  // the last `period` inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";

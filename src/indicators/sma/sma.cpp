@@ -39,11 +39,8 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 
     const std::size_t k = x.size();
     const std::size_t p = real.size();
-    real.insert(real.end(), x.begin(), x.end());
     common::Vec out(k);
-    const double s = advance(real.data(), out.data(), k, p, multiplier, sum);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
-    sum = s;
+    sum = real.slide(x, [&](const double* c) { return advance(c, out.data(), k, p, multiplier, sum); });
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;

@@ -49,10 +49,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 
     const std::size_t k = x.size();
     const std::size_t p = real.size();
-    real.insert(real.end(), x.begin(), x.end());
     State st = state;
-    common::Outputs outputs = detail::walk(real.data(), p, k, multiplier, st, wants_sma(sel));
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    common::Outputs outputs =
+        real.slide(x, [&](const double* c) { return detail::walk(c, p, k, multiplier, st, wants_sma(sel)); });
     state = st;
     return outputs;
 }

@@ -14,6 +14,7 @@
 #include "core/common.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "ring_buffer/sliding_window.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
@@ -101,7 +102,7 @@ inline void run_lanes(bool with_sma, const std::array<const double*, W>& enter,
 inline bool wants_sma(common::OptionalOutputs sel) { return sel.get(0); }
 
 struct IndicatorState {
-    std::vector<double> real;  // the last `period` inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     State state;               // running sums of the window `real` holds
     std::uint64_t period = 0;
     double multiplier = 0.0;   // 1 / period

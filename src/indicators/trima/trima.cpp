@@ -114,11 +114,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const std::size_t k = x.size();
     Params p = params_for(period);
     p.multiplier = multiplier;  // the stored one, never formed again
-    real.insert(real.end(), x.begin(), x.end());
     common::Outputs outputs(1);
     outputs[0].resize(k);
-    state = advance(real.data(), outputs[0].data(), k, p, state);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    state = real.slide(x, [&](const double* c) { return advance(c, outputs[0].data(), k, p, state); });
     return outputs;
 }
 

@@ -23,6 +23,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::trima {
 
@@ -60,7 +61,7 @@ struct State {
 };
 
 struct IndicatorState {
-    std::vector<double> real;  // the p - 1 newest inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the p - 1 newest inputs, oldest first
     State state;
     double multiplier = 0.0;
     std::uint64_t period = 0;

@@ -148,10 +148,8 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (x.empty()) return IndicatorError::NotEnoughData;
     if (validate()) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = x.size();
-    real.insert(real.end(), x.begin(), x.end());
     common::Vec out(m);
-    advance(window_extremum::width_for(period), real.data(), m, period, out.data(), state);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(m));
+    real.slide(x, [&](const double* c) { advance(window_extremum::width_for(period), c, m, period, out.data(), state); });
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;

@@ -17,6 +17,7 @@
 #include "indicators/min/min.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "ring_buffer/sliding_window.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
 
@@ -47,7 +48,7 @@ State init_state(std::span<const double> real, std::uint64_t period, std::span<d
 
 struct IndicatorState {
     State state;
-    std::vector<double> real;  // the last p + 1 inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last p + 1 inputs, oldest first
     std::uint64_t period = 0;
 
     static constexpr std::string_view json_name = "IndicatorState";

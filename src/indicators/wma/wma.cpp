@@ -66,12 +66,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 
     const std::size_t k = x.size();
     const std::size_t p = real.size();
-    real.insert(real.end(), x.begin(), x.end());
     common::Vec wma_out(k);
     common::Vec sma_out(sel.get(0) ? k : 0);
-    state = advance(state, multipliers, real.data() + p, real.data(), k, wma_out.data(),
-                    sma_out.empty() ? nullptr : sma_out.data());
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    state = real.slide(x, [&](const double* c) {
+        return advance(state, multipliers, c + p, c, k, wma_out.data(), sma_out.empty() ? nullptr : sma_out.data());
+    });
     common::Outputs outputs;
     outputs.push_back(std::move(wma_out));
     outputs.push_back(std::move(sma_out));

@@ -15,6 +15,7 @@
 #include "core/common.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "ring_buffer/sliding_window.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
 
@@ -68,7 +69,7 @@ State advance(State st, const Multipliers& mult, const double* x_new, const doub
               double* wma_out, double* sma_out);
 
 struct IndicatorState {
-    std::vector<double> real;                 // the last `period` inputs, oldest first
+    ring_buffer::SlidingWindow real;          // the last `period` inputs, oldest first
     Multipliers multipliers;
     State state;
     std::uint64_t period = 0;

@@ -46,11 +46,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (x.empty()) return IndicatorError::NotEnoughData;
     if (lag == 0 || real.size() != lag) return IndicatorError::InvalidIndicatorState;
     const std::size_t k = x.size();
-    real.insert(real.end(), x.begin(), x.end());
     common::Outputs outputs(1);
     outputs[0].resize(k);
-    state.zlema = advance(real.data(), outputs[0].data(), k, lag, state.per, state.multiplier, state.zlema);
-    real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
+    state.zlema = real.slide(x, [&](const double* c) {
+        return advance(c, outputs[0].data(), k, lag, state.per, state.multiplier, state.zlema);
+    });
     return outputs;
 }
 

@@ -16,6 +16,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::zlema {
 
@@ -49,7 +50,7 @@ struct State {
 
 struct IndicatorState {
     State state;
-    std::vector<double> real;  // the last `lag` inputs, oldest first
+    ring_buffer::SlidingWindow real;  // the last `lag` inputs, oldest first
     std::uint64_t lag = 1;
 
     static constexpr std::string_view json_name = "IndicatorState";
