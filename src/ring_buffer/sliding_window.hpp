@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <new>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -37,12 +38,22 @@ public:
     SlidingWindow(std::initializer_list<double> values) : buf_(values) {}
     // A copy holds the window alone, without the dead prefix.
     SlidingWindow(const SlidingWindow& o) : buf_(o.begin(), o.end()) {}
-    SlidingWindow(SlidingWindow&&) noexcept = default;
+    // A moved-from window is empty.
+    SlidingWindow(SlidingWindow&& o) noexcept : buf_(std::move(o.buf_)), start_(std::exchange(o.start_, 0)) {
+        o.buf_.clear();
+    }
     SlidingWindow& operator=(const SlidingWindow& o) {
         if (this != &o) assign(o.begin(), o.end());
         return *this;
     }
-    SlidingWindow& operator=(SlidingWindow&&) noexcept = default;
+    SlidingWindow& operator=(SlidingWindow&& o) noexcept {
+        if (this != &o) {
+            buf_ = std::move(o.buf_);
+            start_ = std::exchange(o.start_, 0);
+            o.buf_.clear();
+        }
+        return *this;
+    }
     SlidingWindow& operator=(std::vector<double> values) {
         buf_ = std::move(values);
         start_ = 0;
@@ -120,18 +131,23 @@ private:
     }
 
     // Moves the `kept` live values to the front. The storage is released
-    // when a long continuation left it far larger than the window needs.
-    void compact(std::size_t kept) {
+    // when a long continuation left it far larger than the window needs (kept
+    // as it is should the smaller block not be had: the step has been taken).
+    void compact(std::size_t kept) noexcept {
         if (buf_.capacity() > 4 * kept + 64) {
-            std::vector<double> fresh;
-            fresh.reserve(2 * kept + 16);
-            fresh.assign(begin(), end());
-            buf_ = std::move(fresh);
-        } else {
-            // Disjoint ranges: the dead prefix is at least as long as the window.
-            std::copy(begin(), end(), buf_.begin());
-            buf_.resize(kept);
+            try {
+                std::vector<double> fresh;
+                fresh.reserve(2 * kept + 16);
+                fresh.assign(begin(), end());
+                buf_ = std::move(fresh);
+                start_ = 0;
+                return;
+            } catch (const std::bad_alloc&) {
+            }
         }
+        // Disjoint ranges: the dead prefix is at least as long as the window.
+        std::copy(begin(), end(), buf_.begin());
+        buf_.resize(kept);
         start_ = 0;
     }
 

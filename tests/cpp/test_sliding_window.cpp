@@ -113,6 +113,17 @@ TEST(sliding_window_copies_and_assignments_hold_the_window_alone) {
     CHECK(w.to_vector() == (std::vector<double>{7, 8, 9}));
     CHECK(!w.empty());
     CHECK(SlidingWindow().empty());
+    // Moved from a window with a dead prefix: empty, and usable again.
+    SlidingWindow src({1, 2, 3});
+    src.slide(fresh, [](const double*) {});
+    SlidingWindow moved = std::move(src);
+    CHECK(moved == (std::vector<double>{3, 4, 5}));
+    CHECK(src.empty());  // NOLINT: the moved-from state is specified
+    src.slide(fresh, [](const double*) {});
+    CHECK(src.empty());
+    src = std::move(moved);
+    CHECK(src == (std::vector<double>{3, 4, 5}));
+    CHECK(moved.empty());  // NOLINT
 }
 
 TEST(sliding_window_json_is_the_vector_form) {
