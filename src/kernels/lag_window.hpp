@@ -86,7 +86,8 @@ common::Outputs pair_outputs(common::Slice x, std::uint64_t period, F f) {
 // `advance` for an indicator of one output: `fill(c, out, m)` writes the m
 // outputs of the joined buffer c.
 template <std::uint64_t Extra = 0, class Fill>
-Result<common::Outputs> advance_one(ring_buffer::SlidingWindow& real, std::uint64_t period, common::Slice y, Fill&& fill) {
+Result<common::Outputs> advance_one(ring_buffer::SlidingWindow& real, std::uint64_t period, common::Slice y,
+                                    Fill&& fill) {
     return advance<Extra>(real, period, y, [&fill](const double* c, std::size_t m) {
         common::Outputs outputs;
         outputs.emplace_back(m);

@@ -149,7 +149,8 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = x.size();
     common::Vec out(m);
-    real.slide(x, [&](const double* c) { advance(window_extremum::width_for(period), c, m, period, out.data(), state); });
+    const int width = window_extremum::width_for(period);
+    real.slide(x, [&](const double* c) { advance(width, c, m, period, out.data(), state); });
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;
