@@ -5,7 +5,7 @@ prints, per module with a period option, the cost of one new bar at periods
 14, 1,000 and 20,000 (ns per call) and the ratio of the longest period's cost
 to the shortest's.
 
-    python benchmarks/one_bar_periods.py [name ...] [--periods 14,1000,20000] [--calls N] [--rounds R]
+    python benchmarks/one_bar_periods.py [name ...] [--periods 14,1000,20000] [--calls N] [--rounds R] [--iid]
 
 Each state comes from `indicator` over a random walk a little longer than the
 window; the bars then fed one at a time continue that walk (fresh values, so
@@ -15,6 +15,12 @@ once per window's worth of bars is in the figure), the rounds alternate
 between the periods, and each period's best round counts.
 The first option is the period; a module's other options come from its first
 benchmark case.
+
+A rolling extremum searches its whole window again when its extreme leaves
+it. On a random walk the extreme sits near the window's ends far more often
+than on independent values, so those searches grow with the period there;
+--iid feeds independent values around a level instead, which leaves the
+window's own cost alone in the figure.
 """
 import argparse
 import importlib.util
@@ -52,10 +58,21 @@ def random_walk(n, seed):
     return {"o": open_, "h": high, "l": low, "c": close, "v": volume}
 
 
-def prepared(mod, kinds, options, warm, calls):
+def independent(n, seed):
+    """Bars whose closes are independent draws around 100."""
+    rng = np.random.default_rng(seed)
+    close = 100.0 * (1 + rng.normal(0.0, 0.01, n))
+    open_ = 100.0 * (1 + rng.normal(0.0, 0.01, n))
+    high = np.maximum(open_, close) * (1 + np.abs(rng.normal(0.0, 0.004, n)))
+    low = np.minimum(open_, close) * (1 - np.abs(rng.normal(0.0, 0.004, n)))
+    volume = 1e5 * (1 + np.abs(rng.normal(0.0, 0.5, n)))
+    return {"o": open_, "h": high, "l": low, "c": close, "v": volume}
+
+
+def prepared(mod, kinds, options, warm, calls, iid=False):
     """A state after `indicator` over `warm` bars and the next `calls` bars,
     each a list of one-value arrays made before any clock starts."""
-    bars = random_walk(warm + calls, 5)
+    bars = (independent if iid else random_walk)(warm + calls, 5)
     series = [np.ascontiguousarray(bars[k]) for k in kinds]
     _, state = mod.indicator([s[:warm] for s in series], options)
     feed = [[s[i:i + 1].copy() for s in series] for i in range(warm, warm + calls)]
@@ -76,13 +93,15 @@ def main():
     ap.add_argument("--periods", default="14,1000,20000")
     ap.add_argument("--calls", type=int, default=0, help="bars per round (default: 2 x the longest period)")
     ap.add_argument("--rounds", type=int, default=7)
+    ap.add_argument("--iid", action="store_true", help="independent values instead of a random walk")
     args = ap.parse_args()
     periods = [int(p) for p in args.periods.split(",")]
     calls = args.calls or 2 * max(periods)
     cases = first_cases()
     registered = [n for n in ke.indicators.__all__ if n in cases]
     names = args.names or registered
-    print(f"one bar through batch_indicator, ns per call (best of {args.rounds} rounds of {calls} bars)")
+    data = "independent values" if args.iid else "a random walk"
+    print(f"one bar through batch_indicator, ns per call (best of {args.rounds} rounds of {calls} bars of {data})")
     print(f"{'module':<12}" + "".join(f"{'p=' + str(p):>11}" for p in periods) + f"{'ratio':>8}")
     for name in names:
         if name not in cases:
@@ -96,7 +115,7 @@ def main():
         for p in periods:
             opts = [float(p)] + options[1:]
             warm = 4 * p + 64  # enough for every module's warm-up (TEMA: 3p)
-            runs.append(prepared(mod, kinds, opts, warm, calls))
+            runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
         # Rounds alternate between the periods, so that a drift of the
         # machine's speed reaches them alike; the same bars are fed again in
         # every round, continuing each state.
