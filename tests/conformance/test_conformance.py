@@ -131,15 +131,20 @@ def test_long_run_continues_bit_for_bit(row):
 
 @by_row
 def test_one_value_at_a_time(row):
+    """Across more than two windows' worth of steps, so that whatever a state
+    does to its window only now and then is seen; the state then saves the
+    same text as the whole run's."""
     rng = np.random.default_rng(7)
     opts = row.options[-1]
     sel = row.selections[-1]
     k0 = row.shortest(opts)
-    data = row.data(k0 + 15, rng)
-    whole, _ = run(row, data, opts, sel)
+    steps = 15 + 2 * k0
+    data = row.data(k0 + steps, rng)
+    whole, whole_state = run(row, data, opts, sel)
     first, state = run(row, [d[:k0] for d in data], opts, sel)
     pieces = [pad_empty(first, whole)] + [state.batch_indicator([d[i:i + 1] for d in data], sel)
-                        for i in range(k0, k0 + 15)]
+                        for i in range(k0, k0 + steps)]
+    assert state.__getstate__() == whole_state.__getstate__(), row.module
     if not row.series:
         assert_outputs_equal(pieces[-1], whole, what=row.module)
         return
