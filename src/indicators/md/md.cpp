@@ -141,9 +141,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 
     const std::size_t k = x.size();
     real.insert(real.end(), x.begin(), x.end());
-    common::Outputs outputs;
-    outputs.emplace_back(k);
-    outputs.emplace_back(sel.get(0) ? k : 0);
+    common::Outputs outputs = common::allocate_outputs({k}, sel, {k});
     const double s = run_cycle(real, period, outputs[0], outputs[1], sum, multiplier);
     real.erase(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(k));
     sum = s;
@@ -163,9 +161,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum = sum + x[i];
     const double m = 1.0 / static_cast<double>(p);
-    common::Outputs outputs;
-    outputs.emplace_back(n - p);
-    outputs.emplace_back(sel.get(0) ? n - p : 0);
+    common::Outputs outputs = common::allocate_outputs({n - p}, sel, {n - p});
     sum = run_cycle(x, p, outputs[0], outputs[1], sum, m);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, sum, m)};
 }
