@@ -30,8 +30,9 @@ inline Verdict check_length(std::size_t found, std::string_view field, std::uint
 }
 
 // How an integer field must stand to its bound, in the messages' words:
-// "index below 4", "count at most 4", "capacity >= 1".
-enum class Relation : std::uint8_t { Below, AtMost, AtLeast };
+// "index below 4", "count at most 4", "capacity >= 1", "periods[1] equal
+// to 2".
+enum class Relation : std::uint8_t { Below, AtMost, AtLeast, EqualTo };
 
 // An integer field that must stand in `relation` to `bound`, the value of
 // another field or a constant: "invalid value: integer `5`, expected index
@@ -55,6 +56,10 @@ inline Verdict check_relation(std::uint64_t found, std::string_view field, Relat
             holds = found >= bound;
             words = " >= ";
             break;
+        case Relation::EqualTo:
+            holds = found == bound;
+            words = " equal to ";
+            break;
     }
     if (holds) return std::nullopt;
     std::string expected(field);
@@ -65,8 +70,9 @@ inline Verdict check_relation(std::uint64_t found, std::string_view field, Relat
     return "invalid value: " + u.describe() + ", expected " + expected;
 }
 
-// The three relations by name: an index or an age below a length or a
-// period, a count at most a capacity, a length or a period at least a floor.
+// The relations by name: an index or an age below a length or a period, a
+// count at most a capacity, a length or a period at least a floor, a field
+// that must agree with another.
 inline Verdict check_below(std::uint64_t found, std::string_view field, std::uint64_t bound,
                            std::string_view bound_field = {}) {
     return check_relation(found, field, Relation::Below, bound, bound_field);
@@ -78,6 +84,10 @@ inline Verdict check_at_most(std::uint64_t found, std::string_view field, std::u
 inline Verdict check_at_least(std::uint64_t found, std::string_view field, std::uint64_t bound,
                               std::string_view bound_field = {}) {
     return check_relation(found, field, Relation::AtLeast, bound, bound_field);
+}
+inline Verdict check_equal(std::uint64_t found, std::string_view field, std::uint64_t bound,
+                           std::string_view bound_field = {}) {
+    return check_relation(found, field, Relation::EqualTo, bound, bound_field);
 }
 
 // A number outside the range its continuation relies on, for example

@@ -344,6 +344,9 @@ TEST(state_check_relations_at_their_edges) {
         {5, R::AtMost, 4, "capacity", "invalid value: integer `5`, expected index at most capacity 4"},
         {1, R::AtLeast, 1, "", nullptr},
         {0, R::AtLeast, 1, "", "invalid value: integer `0`, expected index >= 1"},
+        {2, R::EqualTo, 2, "", nullptr},
+        {3, R::EqualTo, 2, "", "invalid value: integer `3`, expected index equal to 2"},
+        {1, R::EqualTo, 2, "period", "invalid value: integer `1`, expected index equal to period 2"},
         {18446744073709551615u, R::Below, 18446744073709551615u, "period",
          "invalid value: integer `18446744073709551615`, expected index below period 18446744073709551615"},
     };
