@@ -37,8 +37,8 @@ enum class Relation : std::uint8_t { Below, AtMost, AtLeast, EqualTo };
 // An integer field that must stand in `relation` to `bound`, the value of
 // another field or a constant: "invalid value: integer `5`, expected index
 // below 4". Naming the bound's field (`bound_field`) puts it before the
-// value, "expected index below capacity 4"; the ring buffers, trails and
-// capacities refused before this check existed leave it out.
+// value, "expected index below capacity 4"; the ring buffers' positions,
+// the trails, the capacities and the periods leave it out.
 inline Verdict check_relation(std::uint64_t found, std::string_view field, Relation relation, std::uint64_t bound,
                               std::string_view bound_field = {}) {
     std::string_view words;
