@@ -40,7 +40,8 @@ except ImportError:  # pragma: no cover - reported loudly below
 # CASES = [(input kinds, options, TA-Lib function name, TA-Lib keyword arguments), ...]
 # Input kinds are letters of o, h, l, c, v (open, high, low, close, volume).
 # A case may add a fifth item, the optional-output selection for both lane
-# paths (see lanes_ratios).
+# paths (see lanes_ratios), or None, and a sixth, its own 16 option sets for
+# the multi-option path where none of the derived ones suit (see option_sets).
 def load_cases():
     import importlib.util
     from pathlib import Path
@@ -110,28 +111,70 @@ def placed(series, k):
     return out
 
 
-def option_sets(options):
-    """16 option sets around the case's own: the first option stepped by one
-    (sixteen empty sets for an indicator without options)."""
+# Ways of deriving 16 option sets from a case's own, tried in this order.
+# The first is the rule every figure so far was taken with; the others keep
+# the relations between options that it can break: stepping every
+# whole-valued option (the periods) keeps their differences (a fast period
+# below a slow one, [12, 26] style) and leaves fractional ones (factors) as
+# they are; stepping the last leaves the others as they are; scaling keeps
+# the ratios of all (accelerations and their maximum).
+OPTION_STEPS = [
+    ("first stepped", lambda o, k: [o[0] + k] + o[1:]),
+    ("periods stepped", lambda o, k: [v + k if v >= 1 and v == int(v) else v for v in o]),
+    ("last stepped", lambda o, k: o[:-1] + [o[-1] + k]),
+    ("all scaled", lambda o, k: [v * (1 + k / 16) for v in o]),
+]
+
+
+def accepts(mod, kinds, options, points):
+    """Whether the module runs `options` over `points` values: its minimum
+    length, then a trial call (which checks the options' ranges and relations)."""
+    try:
+        if mod.min_data(options) > points:
+            return False
+        mod.indicator(arrays(random_walk(points, 3), kinds), options)
+    except Exception:  # any refusal: the set is not usable
+        return False
+    return True
+
+
+def option_sets(mod, kinds, options, own=None, points=10_000):
+    """16 option sets around the case's own for the multi-option path, each
+    one the module runs over `points` values: the case's own list (its sixth
+    item) where given, else those of the first of OPTION_STEPS whose sets are
+    all valid (sixteen empty sets for an indicator without options); None,
+    with a note, where none is."""
+    if own is not None:
+        bad = [o for o in own if not accepts(mod, kinds, list(o), points)]
+        if len(own) != 16 or bad:
+            raise ValueError(f"{mod.__name__}: a case's own option sets must be 16 valid sets; "
+                             f"{len(own)} given, refused: {bad[:3]}")
+        return [list(o) for o in own]
     if not options:
         return [[] for _ in range(16)]
-    return [[options[0] + k] + list(options[1:]) for k in range(16)]
+    for _, step in OPTION_STEPS:
+        sets = [step(list(options), k) for k in range(16)]
+        if all(accepts(mod, kinds, o, points) for o in sets):
+            return sets
+    print(f"{mod.__name__}{options}: no derivation gives 16 valid option sets; give the case its own",
+          file=sys.stderr)
+    return None
 
 
-def lanes_ratios(mod, kinds, options, points, repeat, sel=None):
+def lanes_ratios(mod, kinds, options, sets, points, repeat, sel=None):
     """Per-point time of 16-lane runs against the 16 equivalent single calls,
-    for the multi-asset and the multi-option path (None where absent). `sel`
-    selects the optional outputs on both paths (a case's fifth item; its row
-    is marked +opt, followed by the selection when it is partial); without it
-    both paths give the default outputs only."""
+    for the multi-asset and the multi-option path (None where absent; the
+    latter over `sets`, skipped when None). `sel` selects the optional outputs
+    on both paths (a case's fifth item; its row is marked +opt, followed by
+    the selection when it is partial); without it both paths give the default
+    outputs only."""
     out = {}
     a_ins = [[placed(v, k) for v in arrays(random_walk(points, 100 + k), kinds)] for k in range(16)]
     ins = arrays(random_walk(points, 7), kinds)
-    sets = option_sets(options)
     if hasattr(mod, "simd_by_assets"):
         out["assets"] = paired_ratio(lambda: mod.simd_by_assets(a_ins, options, sel),
                                      lambda: [mod.indicator(x, options, sel) for x in a_ins], repeat)
-    if hasattr(mod, "simd_by_options"):
+    if hasattr(mod, "simd_by_options") and sets is not None:
         out["options"] = paired_ratio(lambda: mod.simd_by_options(ins, sets, sel),
                                       lambda: [mod.indicator(ins, o, sel) for o in sets], repeat)
     return out
@@ -180,6 +223,7 @@ def main():
         mod = getattr(ke.indicators, name)
         for kinds, options, tname, tkw, *extra in CASES[name]:
             sel = extra[0] if extra else None
+            own_sets = extra[1] if len(extra) > 1 else None
             ins = arrays(bars, kinds)
             label = f"{name}{options}"
             if sel:  # +opt: every optional output; +opt10: the first only
@@ -191,8 +235,9 @@ def main():
                 ratio = f"{paired_ratio(lambda: mod.indicator(ins, options), lambda: tfunc(*ins, **tkw), args.repeat):.2f}"
             lanes = {}
             if not args.no_lanes:
+                sets = option_sets(mod, kinds, options, own_sets)
                 for pts, rep in ((10_000, 61), (1_000_000, 9)):
-                    for path, r in lanes_ratios(mod, kinds, options, pts, rep, sel).items():
+                    for path, r in lanes_ratios(mod, kinds, options, sets, pts, rep, sel).items():
                         lanes[(path, pts)] = f"{r:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)

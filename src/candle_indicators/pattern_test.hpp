@@ -7,8 +7,8 @@
 #include "candle_indicators/registry.hpp"
 #include "core/common.hpp"
 #include "json/json.hpp"
-#include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"
-#include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"
+#include "ring_buffer/fixed_single_buffer/fixed_mirror_buffer.hpp"
+#include "ring_buffer/fixed_single_buffer/fixed_mirror_buffer.hpp"
 
 namespace kelvox::candle_indicators::pattern_test {
 

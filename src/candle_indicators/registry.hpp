@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "candle_indicators/candle_patterns/candle_patterns.hpp"
-#include "candle_indicators/types.hpp"
+#include "candle_indicators/candle_types.hpp"
 #include "core/common.hpp"
 #include "json/json.hpp"
 

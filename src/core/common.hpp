@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -117,6 +118,21 @@ struct OptionalOutputs {
     std::span<const bool> selected;
     bool get(std::size_t i) const { return i < selected.size() && selected[i]; }
 };
+
+// The outputs of one call, sized but not yet written: the always-returned
+// outputs first, of the lengths in `required`, then optional output i of
+// length optional[i] where `sel` selects it and empty (not requested) where
+// not. Nothing is zero-filled (DefaultInitAllocator): the caller writes every
+// element of every output it gets back.
+inline Outputs allocate_outputs(std::initializer_list<std::size_t> required, OptionalOutputs sel = {},
+                                std::initializer_list<std::size_t> optional = {}) {
+    Outputs out;
+    out.reserve(required.size() + optional.size());
+    for (const std::size_t n : required) out.emplace_back(n);
+    std::size_t i = 0;
+    for (const std::size_t n : optional) out.emplace_back(sel.get(i++) ? n : 0);
+    return out;
+}
 
 // What a multi-lane run returns: per lane (asset or option set, in the
 // caller's order) its outputs and its final state.

@@ -29,6 +29,67 @@ inline Verdict check_length(std::size_t found, std::string_view field, std::uint
     return json::invalid_length_text(found, json::with_elements(field, expected));
 }
 
+// How an integer field must stand to its bound, in the messages' words:
+// "index below 4", "count at most 4", "capacity >= 1", "periods[1] equal
+// to 2".
+enum class Relation : std::uint8_t { Below, AtMost, AtLeast, EqualTo };
+
+// An integer field that must stand in `relation` to `bound`, the value of
+// another field or a constant: "invalid value: integer `5`, expected index
+// below 4". Naming the bound's field (`bound_field`) puts it before the
+// value, "expected index below capacity 4"; the ring buffers' positions,
+// the trails, the capacities and the periods leave it out.
+inline Verdict check_relation(std::uint64_t found, std::string_view field, Relation relation, std::uint64_t bound,
+                              std::string_view bound_field = {}) {
+    std::string_view words;
+    bool holds = false;
+    switch (relation) {
+        case Relation::Below:
+            holds = found < bound;
+            words = " below ";
+            break;
+        case Relation::AtMost:
+            holds = found <= bound;
+            words = " at most ";
+            break;
+        case Relation::AtLeast:
+            holds = found >= bound;
+            words = " >= ";
+            break;
+        case Relation::EqualTo:
+            holds = found == bound;
+            words = " equal to ";
+            break;
+    }
+    if (holds) return std::nullopt;
+    std::string expected(field);
+    expected += words;
+    if (!bound_field.empty()) (expected += bound_field) += ' ';
+    expected += std::to_string(bound);
+    const json::Unexpected u{json::Unexpected::Unsigned, false, found, 0, 0.0, {}};
+    return "invalid value: " + u.describe() + ", expected " + expected;
+}
+
+// The relations by name: an index or an age below a length or a period, a
+// count at most a capacity, a length or a period at least a floor, a field
+// that must agree with another.
+inline Verdict check_below(std::uint64_t found, std::string_view field, std::uint64_t bound,
+                           std::string_view bound_field = {}) {
+    return check_relation(found, field, Relation::Below, bound, bound_field);
+}
+inline Verdict check_at_most(std::uint64_t found, std::string_view field, std::uint64_t bound,
+                             std::string_view bound_field = {}) {
+    return check_relation(found, field, Relation::AtMost, bound, bound_field);
+}
+inline Verdict check_at_least(std::uint64_t found, std::string_view field, std::uint64_t bound,
+                              std::string_view bound_field = {}) {
+    return check_relation(found, field, Relation::AtLeast, bound, bound_field);
+}
+inline Verdict check_equal(std::uint64_t found, std::string_view field, std::uint64_t bound,
+                           std::string_view bound_field = {}) {
+    return check_relation(found, field, Relation::EqualTo, bound, bound_field);
+}
+
 // A number outside the range its continuation relies on, for example
 // "invalid value: floating point `-1.0`, expected up_sum >= 0".
 inline std::string value_out_of_range(double found, std::string_view expected) {

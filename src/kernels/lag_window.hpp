@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/common.hpp"
@@ -41,12 +42,20 @@ std::vector<double> tail(common::Slice x, std::uint64_t period) {
     return std::vector<double>(x.end() - static_cast<std::ptrdiff_t>(length), x.end());
 }
 
-// Whether a restored window can be continued: a period of at least 1 and
-// exactly `period + Extra` values.
+// Whether a window can be continued: a period of at least 1 and exactly
+// `period + Extra` values.
 template <std::uint64_t Extra = 0>
-indicators::state_check::Verdict validate(const ring_buffer::SlidingWindow& real, std::uint64_t period) {
+bool usable(const ring_buffer::SlidingWindow& window, std::uint64_t period) {
+    return period != 0 && static_cast<std::uint64_t>(window.size()) == math::sat_add(period, Extra);
+}
+
+// The restored-state check of `usable`, the window being the state's field
+// named `field`.
+template <std::uint64_t Extra = 0>
+indicators::state_check::Verdict validate(const ring_buffer::SlidingWindow& window, std::string_view field,
+                                          std::uint64_t period) {
     if (period == 0) return indicators::state_check::period_below_one(period);
-    return indicators::state_check::check_length(real.size(), "real", math::sat_add(period, Extra));
+    return indicators::state_check::check_length(window.size(), field, math::sat_add(period, Extra));
 }
 
 // Continues the window over `y`: `compute(c, m)` gets the joined buffer
@@ -56,7 +65,7 @@ indicators::state_check::Verdict validate(const ring_buffer::SlidingWindow& real
 template <std::uint64_t Extra = 0, class F>
 Result<common::Outputs> advance(ring_buffer::SlidingWindow& real, std::uint64_t period, common::Slice y, F&& compute) {
     if (y.empty()) return IndicatorError::NotEnoughData;
-    if (validate<Extra>(real, period)) return IndicatorError::InvalidIndicatorState;
+    if (!usable<Extra>(real, period)) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = y.size();
     return real.slide(y, [&](const double* c) { return compute(c, m); });
 }

@@ -210,9 +210,7 @@ struct IndicatorState {
     state_check::Verdict validate() const {
         const std::uint64_t p = periods[0];
         if (p == 0) return state_check::period_below_one(p);
-        if (periods[1] != p - 1)
-            return "invalid value: integer `" + std::to_string(periods[1]) + "`, expected periods[1] equal to " +
-                   std::to_string(p - 1);
+        if (auto v = state_check::check_equal(periods[1], "periods[1]", p - 1)) return v;
         if (auto v = state_check::check_length(real.size(), "real", p - 1)) return v;
         return ring_buffer::extremum::validate_age(state.trail, p);
     }

@@ -1,5 +1,7 @@
 #include "ring_buffer/buffer.hpp"
 
+#include "json/state_check.hpp"
+
 namespace kelvox::ring_buffer::buffer {
 
 std::string invalid_integer(std::uint64_t got, std::string_view what) {
@@ -29,7 +31,7 @@ Refusal check_positions(std::uint64_t slots, std::uint64_t index, std::uint64_t 
     // A ring of capacity 0 has no slot; only the untouched positions fit it.
     const std::string bound = capacity == 0 ? std::string("0") : "below " + std::to_string(capacity);
     if (capacity == 0 ? index != 0 : index >= capacity) return invalid_integer(index, "index " + bound);
-    if (count > capacity) return invalid_integer(count, "count at most " + std::to_string(capacity));
+    if (auto r = indicators::state_check::check_at_most(count, "count", capacity)) return r;
     if (capacity == 0 ? prev_idx != 0 : prev_idx >= capacity) return invalid_integer(prev_idx, "prev_idx " + bound);
     return std::nullopt;
 }

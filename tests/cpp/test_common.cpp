@@ -24,3 +24,24 @@ TEST(period_truncation_saturates) {
     CHECK_EQ(math::sat_add(math::u64_max, 1), math::u64_max);
     CHECK_EQ(math::sat_mul(1ull << 40, 1ull << 40), math::u64_max);
 }
+
+// Required outputs always sized; optional output i sized by its own length
+// where entry i of the selection asks for it, and left empty where it does
+// not or where the selection is shorter than the optional list.
+TEST(allocate_outputs_sizes_by_selection) {
+    const bool both[] = {true, true}, second[] = {false, true}, first[] = {true};
+    struct Case {
+        std::span<const bool> sel;
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {{{}, {7, 0, 0}}, {both, {7, 5, 9}}, {second, {7, 0, 9}}, {first, {7, 5, 0}}};
+    for (const Case& c : cases) {
+        const common::Outputs out = common::allocate_outputs({7}, common::OptionalOutputs{c.sel}, {5, 9});
+        REQUIRE(out.size() == c.sizes.size());
+        for (std::size_t i = 0; i < out.size(); ++i) CHECK_EQ(out[i].size(), c.sizes[i]);
+    }
+    const common::Outputs plain = common::allocate_outputs({4, 0});
+    REQUIRE(plain.size() == 2);
+    CHECK_EQ(plain[0].size(), std::size_t{4});
+    CHECK(plain[1].empty());
+}

@@ -6,6 +6,7 @@
 
 #include "check.hpp"
 #include "json/json.hpp"
+#include "json/state_check.hpp"
 
 using namespace kelvox;
 
@@ -320,4 +321,43 @@ TEST(json_invalid_length_texts) {
              std::string("invalid length 0, expected real with 1 element"));
     CHECK_EQ(json::invalid_length_text(2, "a tuple of size 3"),
              std::string("invalid length 2, expected a tuple of size 3"));
+}
+
+// The relation checks: each holds exactly on its own side of the bound (the
+// bound itself included or not), and a refusal names the field, the bound's
+// field when given, and both values, in the reader's words.
+TEST(state_check_relations_at_their_edges) {
+    namespace sc = indicators::state_check;
+    using R = sc::Relation;
+    struct Case {
+        std::uint64_t found;
+        R relation;
+        std::uint64_t bound;
+        const char* bound_field;
+        const char* refusal;  // nullptr: the relation holds
+    };
+    const Case cases[] = {
+        {3, R::Below, 4, "", nullptr},
+        {4, R::Below, 4, "", "invalid value: integer `4`, expected index below 4"},
+        {0, R::Below, 0, "", "invalid value: integer `0`, expected index below 0"},
+        {4, R::AtMost, 4, "", nullptr},
+        {5, R::AtMost, 4, "capacity", "invalid value: integer `5`, expected index at most capacity 4"},
+        {1, R::AtLeast, 1, "", nullptr},
+        {0, R::AtLeast, 1, "", "invalid value: integer `0`, expected index >= 1"},
+        {2, R::EqualTo, 2, "", nullptr},
+        {3, R::EqualTo, 2, "", "invalid value: integer `3`, expected index equal to 2"},
+        {1, R::EqualTo, 2, "period", "invalid value: integer `1`, expected index equal to period 2"},
+        {18446744073709551615u, R::Below, 18446744073709551615u, "period",
+         "invalid value: integer `18446744073709551615`, expected index below period 18446744073709551615"},
+    };
+    for (const Case& c : cases) {
+        const sc::Verdict v = sc::check_relation(c.found, "index", c.relation, c.bound, c.bound_field);
+        CHECK_EQ(v.value_or("holds"), std::string(c.refusal ? c.refusal : "holds"));
+    }
+    CHECK_EQ(sc::check_below(2, "trail", 2).value_or(""),
+             std::string("invalid value: integer `2`, expected trail below 2"));
+    CHECK_EQ(sc::check_at_most(3, "count", 2).value_or(""),
+             std::string("invalid value: integer `3`, expected count at most 2"));
+    CHECK_EQ(sc::check_at_least(0, "lag", 1).value_or(""),
+             std::string("invalid value: integer `0`, expected lag >= 1"));
 }

@@ -15,6 +15,7 @@
 #include "indicators/rocr/rocr.hpp"
 #include "indicators/rocr/rocr_lanes.hpp"
 #include "json/json.hpp"
+#include "kernels/lag_window.hpp"
 #include "series.hpp"
 
 using namespace kelvox;
@@ -115,6 +116,23 @@ TEST(restored_windows_are_checked) {
     CHECK_EQ(verdict(odd), std::string("invalid length 3, expected real with 2 elements"));
     CHECK(odd.batch_indicator(in1(Series{1.0})).error() == IndicatorError::InvalidIndicatorState);
     CHECK(odd.real.size() == 3);
+}
+
+// The shared window check names the field its module passes, and the
+// continuation's own test agrees with it on every shape.
+TEST(lag_window_check_names_the_field_given) {
+    namespace lw = kernels::lag_window;
+    const std::vector<double> two{1.0, 2.0};
+    CHECK_EQ(lw::validate(two, "close", 3).value_or(""),
+             std::string("invalid length 2, expected close with 3 elements"));
+    CHECK_EQ(lw::validate<1>(two, "close", 2).value_or(""),
+             std::string("invalid length 2, expected close with 3 elements"));
+    CHECK_EQ(lw::validate(two, "close", 0).value_or(""),
+             std::string("invalid value: integer `0`, expected period >= 1"));
+    for (std::uint64_t p : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}}) {
+        CHECK_EQ(lw::usable(two, p), !lw::validate(two, "real", p));
+        CHECK_EQ(lw::usable<1>(two, p), !lw::validate<1>(two, "real", p));
+    }
 }
 
 TEST(roc_worked_examples_and_guard) {

@@ -8,8 +8,8 @@
 #include "check.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/extremum.hpp"
-#include "ring_buffer/multi_buffer/mirror_buffer.hpp"
-#include "ring_buffer/unsync_multi_buffer/mirror_buffer.hpp"
+#include "ring_buffer/multi_buffer/multi_mirror_buffer.hpp"
+#include "ring_buffer/unsync_multi_buffer/unsync_mirror_buffer.hpp"
 
 using namespace kelvox;
 using namespace kelvox::ring_buffer;

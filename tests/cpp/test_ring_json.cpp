@@ -2,7 +2,7 @@
 #include <variant>
 
 #include "check.hpp"
-#include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"
+#include "ring_buffer/fixed_single_buffer/fixed_mirror_buffer.hpp"
 #include "ring_buffer/fixed_single_buffer/single_buffer.hpp"
 #include "ring_buffer/multi_buffer/multi_buffer.hpp"
 #include "ring_buffer/multi_type_buffer/multi_type_buffer.hpp"

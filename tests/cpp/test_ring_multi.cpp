@@ -5,13 +5,13 @@
 #include "check.hpp"
 #include "core/internal_error.hpp"
 #include "math/lane_vector.hpp"
-#include "ring_buffer/fixed_single_buffer/simd_buffer.hpp"
-#include "ring_buffer/multi_buffer/mirror_buffer.hpp"
+#include "ring_buffer/fixed_single_buffer/fixed_simd_buffer.hpp"
+#include "ring_buffer/multi_buffer/multi_mirror_buffer.hpp"
 #include "ring_buffer/multi_buffer/ring_buffer.hpp"
-#include "ring_buffer/multi_buffer/simd_buffer.hpp"
+#include "ring_buffer/multi_buffer/multi_simd_buffer.hpp"
 #include "ring_buffer/multi_type_buffer/multi_type_buffer.hpp"
-#include "ring_buffer/single_buffer/simd_buffer.hpp"
-#include "ring_buffer/unsync_multi_buffer/multi_buffer.hpp"
+#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
+#include "ring_buffer/unsync_multi_buffer/unsync_buffer.hpp"
 
 using namespace kelvox;
 using namespace kelvox::ring_buffer;

@@ -3,7 +3,7 @@
 
 #include "check.hpp"
 #include "core/internal_error.hpp"
-#include "ring_buffer/fixed_single_buffer/mirror_buffer.hpp"
+#include "ring_buffer/fixed_single_buffer/fixed_mirror_buffer.hpp"
 #include "ring_buffer/fixed_single_buffer/single_buffer.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 

@@ -11,7 +11,7 @@
 #include "series.hpp"
 #include "core/internal_error.hpp"
 #include "kernels/step_blocks.hpp"
-#include "ring_buffer/single_buffer/simd_buffer.hpp"
+#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 
 using namespace kelvox;
 namespace kb = kelvox::kernels::blocks;

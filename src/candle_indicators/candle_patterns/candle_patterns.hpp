@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "candle_indicators/types.hpp"
+#include "candle_indicators/candle_types.hpp"
 #include "core/common.hpp"
 
 namespace kelvox::candle_indicators::pattern_test {

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 #include "core/internal_error.hpp"
 #include "indicators/atr/atr.hpp"
@@ -42,17 +42,13 @@ inline std::optional<Params> parse(std::span<const double> o) {
     return Params{p, p ? atr::multipliers_for(p) : atr::Multipliers{0.0, 0.0}};
 }
 
-// The warm-up of one unit: outputs sized (the tr vector, when requested, for
-// the whole series: the seed fills its head), the mean-form record, and the
-// unit joins at bar `period` with no history.
-// `head` says which outputs before tr are computed (an empty vector for one
-// that is not).
-inline lanes::Seed<atr::State> seed(const common::Inputs<3>& in, const Params& p, std::initializer_list<bool> head,
-                                    bool with_tr) {
-    const std::size_t n = in[0].size();
+// The warm-up of one unit: the mean-form record, and the unit joins at bar
+// `period` with no history. `outputs` are the unit's, allocated by the
+// indicator, tr last (when requested, for the whole series: the seed fills
+// its head).
+inline lanes::Seed<atr::State> seed(const common::Inputs<3>& in, const Params& p, common::Outputs outputs) {
     lanes::Seed<atr::State> s;
-    for (bool computed : head) s.outputs.emplace_back(computed ? n - p.period : 0);
-    s.outputs.emplace_back(with_tr ? n - 1 : 0);
+    s.outputs = std::move(outputs);
     common::Vec& tr = s.outputs.back();
     s.lane = atr::State::init_state(in[0], in[1], in[2], p.period, std::span<double>(tr.data(), tr.size()), false);
     s.lookback = 0;
@@ -437,7 +433,8 @@ namespace kelvox::indicators::atr {
 // The lane description of ATR: outputs atr, tr (selection entry 0).
 struct AtrDriver : atr_lanes::Driver<IndicatorState, atr_lanes::Layout{-1, 0, 1}> {
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
-        return atr_lanes::seed(in, p, {true}, sel.get(0));
+        const std::size_t n = in[0].size();
+        return atr_lanes::seed(in, p, common::allocate_outputs({n - p.period}, sel, {n - 1}));
     }
 };
 

@@ -14,7 +14,7 @@
 #include "candle_indicators/candle_patterns/candle_patterns.hpp"
 #include "candle_indicators/pattern_test.hpp"
 #include "candle_indicators/registry.hpp"
-#include "candle_indicators/types.hpp"
+#include "candle_indicators/candle_types.hpp"
 #include "core/common.hpp"
 #include "json/json.hpp"
 #include "math/period.hpp"

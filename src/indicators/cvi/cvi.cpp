@@ -51,7 +51,7 @@ void stream(Buffer<double>& ring, const double* high, const double* low, double*
 }
 
 state_check::Verdict check_ring(const Buffer<double>& ring) {
-    if (ring.capacity == 0) return ring_buffer::buffer::invalid_integer(0, "capacity >= 1");
+    if (auto r = state_check::check_at_least(ring.capacity, "capacity", 1)) return r;
     if (auto r = ring.validate(ring.capacity)) return r;
     if (ring.count != ring.capacity)
         return ring_buffer::buffer::invalid_integer(ring.count, "count " + std::to_string(ring.capacity));

@@ -20,7 +20,7 @@
 #include "indicators/cvi/cvi_simd.hpp"
 #include "kernels/step_blocks.hpp"
 #include "lanes/runner.hpp"
-#include "ring_buffer/single_buffer/simd_buffer.hpp"
+#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 
 namespace kelvox::indicators::cvi {
 

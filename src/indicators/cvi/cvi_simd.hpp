@@ -12,7 +12,7 @@
 #include "core/internal_error.hpp"
 #include "kernels/step_blocks.hpp"
 #include "math/lane_vector.hpp"
-#include "ring_buffer/single_buffer/simd_buffer.hpp"
+#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 
 namespace kelvox::indicators::cvi_simd {
 

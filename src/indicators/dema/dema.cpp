@@ -55,9 +55,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
     const std::size_t k = x.size();
-    common::Outputs outputs(2);
-    outputs[0].resize(k);
-    if (sel.get(0)) outputs[1].resize(k);
+    common::Outputs outputs = common::allocate_outputs({k}, sel, {k});
     state = run(x.data(), outputs[0].data(), sel.get(0) ? outputs[1].data() : nullptr, k, multipliers[0],
                 multipliers[1], state);
     return outputs;
@@ -75,9 +73,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
 
     const std::uint64_t m = n - 2 * p + 2;
     const bool with_ema = sel.get(0);
-    common::Outputs outputs(2);
-    outputs[0].resize(m);
-    if (with_ema) outputs[1].resize(n - p);
+    common::Outputs outputs = common::allocate_outputs({m}, sel, {n - p});
     State st = State::init_state(x, m, p, outputs[1]);
     const auto [alpha, beta] = ema::multipliers_for(p);
     double* ema_out = with_ema ? outputs[1].data() : nullptr;

@@ -140,9 +140,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
 
     const std::size_t k = x.size();
-    common::Outputs outputs;
-    outputs.emplace_back(k);
-    outputs.emplace_back(sel.get(0) ? k : 0);
+    common::Outputs outputs = common::allocate_outputs({k}, sel, {k});
     const std::size_t joined = real.size() + k;
     sum = real.slide(x, [&](const double* c) {
         return run_cycle({c, joined}, period, outputs[0], outputs[1], sum, multiplier);
@@ -163,9 +161,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum = sum + x[i];
     const double m = 1.0 / static_cast<double>(p);
-    common::Outputs outputs;
-    outputs.emplace_back(n - p);
-    outputs.emplace_back(sel.get(0) ? n - p : 0);
+    common::Outputs outputs = common::allocate_outputs({n - p}, sel, {n - p});
     sum = run_cycle(x, p, outputs[0], outputs[1], sum, m);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, sum, m)};
 }

@@ -173,8 +173,7 @@ struct MdDriver {
         s.lane = sum;
         s.lookback = p.period;
         s.in_pos = p.period;
-        s.outputs.emplace_back(x.size() - p.period);
-        s.outputs.emplace_back(sel.get(0) ? x.size() - p.period : 0);
+        s.outputs = common::allocate_outputs({x.size() - p.period}, sel, {x.size() - p.period});
         return s;
     }
 

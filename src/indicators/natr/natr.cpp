@@ -37,10 +37,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (k == 0) return IndicatorError::NotEnoughData;
     if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
     const bool with_atr = sel.get(0), with_tr = sel.get(1);
-    common::Outputs outputs;
-    outputs.emplace_back(k);
-    outputs.emplace_back(with_atr ? k : 0);
-    outputs.emplace_back(with_tr ? k : 0);
+    common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k});
     cycle_natr(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, outputs[0].data(),
                with_atr ? outputs[1].data() : nullptr, with_tr ? outputs[2].data() : nullptr, state, multipliers);
     return outputs;
@@ -56,10 +53,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
     const bool with_atr = sel.get(0), with_tr = sel.get(1);
-    common::Outputs outputs;
-    outputs.emplace_back(n - p);
-    outputs.emplace_back(with_atr ? n - p : 0);
-    outputs.emplace_back(with_tr ? n - 1 : 0);
+    common::Outputs outputs = common::allocate_outputs({n - p}, sel, {n - p, n - 1});
     common::Vec& tr = outputs[2];
 
     IndicatorState s;

@@ -13,7 +13,8 @@ namespace kelvox::indicators::natr {
 // (entry 1).
 struct NatrDriver : atr_lanes::Driver<IndicatorState, atr_lanes::Layout{0, 1, 2}> {
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
-        return atr_lanes::seed(in, p, {true, sel.get(0)}, sel.get(1));
+        const std::size_t n = in[0].size();
+        return atr_lanes::seed(in, p, common::allocate_outputs({n - p.period}, sel, {n - p.period, n - 1}));
     }
 };
 

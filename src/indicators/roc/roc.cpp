@@ -31,15 +31,13 @@ IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) 
     return IndicatorState{kernels::lag_window::tail(data, period), period};
 }
 
-state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, period); }
+state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, "real", period); }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
     const std::size_t p = period;
     const bool with_mom = sel.get(0);
-    return kernels::lag_window::advance(real, period, inputs[0], [p, with_mom](const double* c, std::size_t m) {
-        common::Outputs outputs;
-        outputs.emplace_back(m);
-        outputs.emplace_back(with_mom ? m : 0);
+    return kernels::lag_window::advance(real, period, inputs[0], [p, sel, with_mom](const double* c, std::size_t m) {
+        common::Outputs outputs = common::allocate_outputs({m}, sel, {m});
         rates(c, p, m, outputs[0].data(), with_mom ? outputs[1].data() : nullptr);
         return outputs;
     });
@@ -54,9 +52,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice x = inputs[0];
     const std::size_t count = x.size() - p;
     const bool with_mom = sel.get(0);
-    common::Outputs outputs;
-    outputs.emplace_back(count);
-    outputs.emplace_back(with_mom ? count : 0);
+    common::Outputs outputs = common::allocate_outputs({count}, sel, {count});
     rates(x.data(), p, count, outputs[0].data(), with_mom ? outputs[1].data() : nullptr);
     return std::pair{std::move(outputs), IndicatorState::create(x, p)};
 }

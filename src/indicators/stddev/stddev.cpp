@@ -31,12 +31,11 @@ state_check::Verdict IndicatorState::validate() const {
 
 namespace detail {
 // One window walk over x[0 .. p + steps - 1] into fresh outputs.
-inline common::Outputs walk(const double* x, std::size_t p, std::size_t steps, double m, State& st, bool with_sma) {
-    common::Outputs outputs;
-    outputs.emplace_back(steps);
-    outputs.emplace_back(with_sma ? steps : 0);
+inline common::Outputs walk(const double* x, std::size_t p, std::size_t steps, double m, State& st,
+                            common::OptionalOutputs sel) {
+    common::Outputs outputs = common::allocate_outputs({steps}, sel, {steps});
     std::array<double, 1> sum{st.sum}, sum_sq{st.sum_sq}, mv{m};
-    run_lanes<1>(with_sma, {x + p}, {x}, {outputs[0].data()}, {outputs[1].data()}, sum, sum_sq, mv, steps);
+    run_lanes<1>(wants_sma(sel), {x + p}, {x}, {outputs[0].data()}, {outputs[1].data()}, sum, sum_sq, mv, steps);
     st = State{sum[0], sum_sq[0]};
     return outputs;
 }
@@ -51,7 +50,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const std::size_t p = real.size();
     State st = state;
     common::Outputs outputs =
-        real.slide(x, [&](const double* c) { return detail::walk(c, p, k, multiplier, st, wants_sma(sel)); });
+        real.slide(x, [&](const double* c) { return detail::walk(c, p, k, multiplier, st, sel); });
     state = st;
     return outputs;
 }
@@ -68,7 +67,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const std::size_t n = x.size();
     State st = warm_up(x.data(), p);
     const double m = 1.0 / static_cast<double>(p);
-    common::Outputs outputs = detail::walk(x.data(), p, n - p, m, st, wants_sma(sel));
+    common::Outputs outputs = detail::walk(x.data(), p, n - p, m, st, sel);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, st.sum, st.sum_sq, m)};
 }
 

@@ -97,8 +97,7 @@ private:
         s.lane = sums;
         s.lookback = p.period;
         s.in_pos = p.period;
-        s.outputs.emplace_back(count);
-        s.outputs.emplace_back(wants_sma(sel) ? count : 0);
+        s.outputs = common::allocate_outputs({count}, sel, {count});
         return s;
     }
 };

@@ -82,10 +82,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
     const std::size_t k = x.size();
-    common::Outputs outputs(3);
-    outputs[0].resize(k);
-    if (sel.get(0)) outputs[1].resize(k);
-    if (sel.get(1)) outputs[2].resize(k);
+    common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k});
     cycle_tema(x, state, outputs[0], outputs[1], outputs[2], multipliers[0], multipliers[1]);
     return outputs;
 }
@@ -101,10 +98,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     if (n < min_len(p)) return IndicatorError::NotEnoughData;
 
     const std::uint64_t m = n - 3 * p + 3;
-    common::Outputs outputs(3);
-    outputs[0].resize(m);
-    if (sel.get(0)) outputs[1].resize(n - 2 * p + 2);
-    if (sel.get(1)) outputs[2].resize(n - p);
+    common::Outputs outputs = common::allocate_outputs({m}, sel, {n - 2 * p + 2, n - p});
     State st = State::init_state(x, p, m, outputs[1], outputs[2]);
     const auto [alpha, beta] = ema::multipliers_for(p);
     // The steady phase covers the last m positions; DEMA's last m slots are

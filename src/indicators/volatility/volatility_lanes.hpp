@@ -19,7 +19,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "indicators/volatility/volatility_simd.hpp"
-#include "ring_buffer/single_buffer/simd_buffer.hpp"
+#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 #include "kernels/step_blocks.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"

@@ -66,14 +66,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 
     const std::size_t k = x.size();
     const std::size_t p = real.size();
-    common::Vec wma_out(k);
-    common::Vec sma_out(sel.get(0) ? k : 0);
+    common::Outputs outputs = common::allocate_outputs({k}, sel, {k});
+    common::Vec &wma_out = outputs[0], &sma_out = outputs[1];
     state = real.slide(x, [&](const double* c) {
         return advance(state, multipliers, c + p, c, k, wma_out.data(), sma_out.empty() ? nullptr : sma_out.data());
     });
-    common::Outputs outputs;
-    outputs.push_back(std::move(wma_out));
-    outputs.push_back(std::move(sma_out));
     return outputs;
 }
 
@@ -88,12 +85,9 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const std::size_t count = x.size() - p;
     State st = State::init_state(x.first(p));
     const Multipliers mult = multipliers_for(p);
-    common::Vec wma_out(count);
-    common::Vec sma_out(sel.get(0) ? count : 0);
+    common::Outputs outputs = common::allocate_outputs({count}, sel, {count});
+    common::Vec &wma_out = outputs[0], &sma_out = outputs[1];
     st = advance(st, mult, x.data() + p, x.data(), count, wma_out.data(), sma_out.empty() ? nullptr : sma_out.data());
-    common::Outputs outputs;
-    outputs.push_back(std::move(wma_out));
-    outputs.push_back(std::move(sma_out));
     return std::pair{std::move(outputs), IndicatorState::create(x, mult, p, st)};
 }
 

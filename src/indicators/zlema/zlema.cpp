@@ -37,7 +37,7 @@ IndicatorState IndicatorState::create(std::span<const double> series, State stat
 }
 
 state_check::Verdict IndicatorState::validate() const {
-    if (lag == 0) return "invalid value: integer `0`, expected lag >= 1";
+    if (auto v = state_check::check_at_least(lag, "lag", 1)) return v;
     return state_check::check_length(real.size(), "real", lag);
 }
 

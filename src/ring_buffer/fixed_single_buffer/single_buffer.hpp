@@ -10,6 +10,7 @@
 
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
+#include "json/state_check.hpp"
 #include "ring_buffer/buffer.hpp"
 
 namespace kelvox::ring_buffer::fixed_single_buffer::single_buffer {
@@ -58,9 +59,8 @@ struct FixedRingBuffer {
     // Refuses a restored ring whose positions would send a push or a read
     // outside its N slots.
     buffer::Refusal validate() const {
-        if (index >= N) return buffer::invalid_integer(index, "index below " + std::to_string(N));
-        if (count > N) return buffer::invalid_integer(count, "count at most " + std::to_string(N));
-        return std::nullopt;
+        if (auto r = indicators::state_check::check_below(index, "index", N)) return r;
+        return indicators::state_check::check_at_most(count, "count", N);
     }
 
     bool operator==(const FixedRingBuffer&) const = default;

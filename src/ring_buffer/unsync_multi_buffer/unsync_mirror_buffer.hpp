@@ -7,7 +7,7 @@
 #include <span>
 
 #include "ring_buffer/extremum.hpp"
-#include "ring_buffer/unsync_multi_buffer/multi_buffer.hpp"
+#include "ring_buffer/unsync_multi_buffer/unsync_buffer.hpp"
 
 namespace kelvox::ring_buffer::unsync_multi_buffer::mirror_buffer {
 

@@ -11,6 +11,7 @@
 
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
+#include "json/state_check.hpp"
 #include "ring_buffer/buffer.hpp"
 
 namespace kelvox::ring_buffer::fixed_single_buffer::mirror_buffer {
@@ -44,9 +45,8 @@ struct FixedMirrorBuffer {
     std::span<const T> window() const { return std::span<const T>(view.data(), std::min<std::uint64_t>(count, N)); }
 
     buffer::Refusal validate() const {
-        if (index >= N) return buffer::invalid_integer(index, "index below " + std::to_string(N));
-        if (count > N) return buffer::invalid_integer(count, "count at most " + std::to_string(N));
-        return std::nullopt;
+        if (auto r = indicators::state_check::check_below(index, "index", N)) return r;
+        return indicators::state_check::check_at_most(count, "count", N);
     }
 
     bool operator==(const FixedMirrorBuffer&) const = default;
