@@ -1,14 +1,19 @@
 """Output arrays share recycled memory blocks: however calls, frees and
-threads interleave, every array keeps its own values."""
+threads interleave, every array keeps its own values, and memory the caller
+let go does not stay with the process."""
 import gc
+import os
 import threading
 
 import numpy as np
+
+import pytest
 
 import kelvox
 
 sma = kelvox.indicators.sma
 ema = kelvox.indicators.ema
+dema = kelvox.indicators.dema
 
 
 def walk(n, seed):
@@ -79,3 +84,31 @@ def test_outputs_made_and_freed_across_threads():
     assert not errors
     for a in handed:
         np.testing.assert_array_equal(a, reference)
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/statm"), reason="needs the process's resident size")
+def test_outputs_of_large_lane_calls_are_given_back_once_dropped():
+    # 16 lanes of a million points give 128 MiB of outputs per output name;
+    # once they are dropped the process may keep at most 32 MiB of them
+    # (what the output cache holds for the next calls).
+    n = 1_000_000
+    series = [walk(n, 10 + k) for k in range(16)]
+    assets = [[s] for s in series]
+    periods = [[float(p)] for p in range(5, 21)]
+    gc.collect()
+    before = resident_bytes()
+    outs, _ = sma.simd_by_assets(assets, [14.0])
+    more, _ = ema.simd_by_options([series[0]], periods)
+    assert len(outs) == 16 and len(more) == 16 and len(outs[15][0]) > n - 20
+    del outs, more
+    outs, states = dema.simd_by_assets(assets, [14.0], [True])
+    assert len(outs[3]) == 2
+    del outs, states
+    gc.collect()
+    grown = resident_bytes() - before
+    assert grown <= 32 << 20, f"the process kept {grown / 2**20:.1f} MiB after its outputs were dropped"
