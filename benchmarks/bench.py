@@ -16,6 +16,7 @@ The flag keeps freed memory in the process (mallopt), so that the figures
 show the computations themselves.
 """
 import argparse
+import functools
 import os
 import statistics
 import sys
@@ -196,7 +197,9 @@ def main():
                         lanes[(path, pts)] = f"{r:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)
-            bar = lambda: state.batch_indicator(one_in)
+            # Both sides are called with their arguments bound (no lambda, no
+            # unpacking at the call), so each figure is the call itself.
+            bar = functools.partial(state.batch_indicator, one_in)
             stream = "-"
             sfunc = getattr(talib_stream, tname, None) if talib_stream else None
             if sfunc is not None and hasattr(sfunc, "open_and_fill"):
@@ -204,8 +207,8 @@ def main():
                 # timed in rounds alternating with ours (the median of the rounds'
                 # ratios), so that a drift of the machine's speed cancels.
                 handle = sfunc(*ins, **tkw)
-                vals = [float(v[0]) for v in one_in]
-                rounds = [(per_call(bar, 2000), per_call(lambda: handle.update(*vals), 2000)) for _ in range(15)]
+                update = functools.partial(handle.update, *(float(v[0]) for v in one_in))
+                rounds = [(per_call(bar, 2000), per_call(update, 2000)) for _ in range(15)]
                 t_bar = min(ours for ours, _ in rounds)
                 stream = f"{statistics.median(ours / theirs for ours, theirs in rounds):.2f}"
             else:
