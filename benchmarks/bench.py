@@ -171,7 +171,9 @@ def main():
     print("indicator: one series of --points values, ms, and the paired ratio to TA-Lib's function.")
     print("lanes: 16 series (assets) / 16 option sets (options), time per point against the 16")
     print("       equivalent single calls (paired ratio; < 1 means lanes are faster), at 1e4 and 1e6 points.")
-    print("1-bar: one new bar through batch_indicator, ns, and the ratio to a talib.stream handle's update.")
+    print("1-bar: one new bar through batch_indicator, ns, and the ratio to a talib.stream handle's update,")
+    print("       both with bound arguments, each result dropped before the next call (a dropped result's")
+    print("       list and arrays are reused; a caller keeping every result pays for new ones).")
     print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>10}{'assets 1e4':>11}{'1e6':>6}{'options 1e4':>12}"
           f"{'1e6':>6}{'1-bar':>9}{'vs stream':>10}")
     for name in names:
