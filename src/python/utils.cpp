@@ -1,5 +1,6 @@
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "python/py.hpp"
 
@@ -134,7 +135,9 @@ Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
     return seq;
 }
 
-PyArrayObject* as_float_array(PyObject* item, const char* argname) {
+// The conversion error of an item that is not a 1-D float64 array in native
+// byte order (kept out of line: the accepted case is all a call needs inline).
+[[noreturn, gnu::noinline, gnu::cold]] void reject_array(PyObject* item, const char* argname) {
     if (!PyArray_Check(item))
         cannot_convert(argname, item, "PyArray");
     auto* a = reinterpret_cast<PyArrayObject*>(item);
@@ -146,7 +149,15 @@ PyArrayObject* as_float_array(PyObject* item, const char* argname) {
         std::string name = from ? PyUnicode_AsUTF8(from.get()) : "?";
         conversion_error(argname, "type mismatch: expected float64, got " + name);
     }
-    return a;
+    throw std::logic_error("reject_array: the array is acceptable");
+}
+
+PyArrayObject* as_float_array(PyObject* item, const char* argname) {
+    if (PyArray_Check(item)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(item);
+        if (PyArray_NDIM(a) == 1 && PyArray_DESCR(a)->type_num == NPY_DOUBLE && PyArray_ISNOTSWAPPED(a)) return a;
+    }
+    reject_array(item, argname);
 }
 
 }  // namespace
@@ -362,10 +373,9 @@ PyObject* output_array(common::Vec&& v) {
     PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, float64_descr, 1, dims, nullptr, owner->vec.data(),
                                          NPY_ARRAY_CARRAY, nullptr);
     if (!arr) propagate();
-    if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base.release()) < 0) {
-        Py_DECREF(arr);
-        propagate();
-    }
+    // What PyArray_SetBaseObject does for a base that is not an array, on an
+    // array that has none yet, without its checks.
+    reinterpret_cast<PyArrayObject_fields*>(arr)->base = base.release();
     fresh_output_flags = PyArray_FLAGS(reinterpret_cast<PyArrayObject*>(arr));
     return arr;
 }
