@@ -163,6 +163,8 @@ def resident_bytes():
 
 
 @pytest.mark.skipif(not os.path.exists("/proc/self/statm"), reason="needs the process's resident size")
+@pytest.mark.skipif(os.environ.get("KELVOX_SANITIZE", "").upper() in ("1", "ON", "TRUE"),
+                    reason="the sanitizers' shadow memory and quarantine count in the resident size")
 def test_outputs_of_large_lane_calls_are_given_back_once_dropped():
     # 16 lanes of a million points give 128 MiB of outputs per output name;
     # once they are dropped the process may keep at most 32 MiB of them
