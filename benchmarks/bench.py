@@ -138,6 +138,15 @@ def lanes_ratios(mod, kinds, options, points, repeat, sel=None):
     return out
 
 
+def resident_mib():
+    """The process's resident size (Linux), or None."""
+    try:
+        with open("/proc/self/statm") as f:
+            return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 2**20
+    except OSError:
+        return None
+
+
 def keep_heap():
     import ctypes
 
@@ -167,6 +176,7 @@ def main():
     registered = [n for n in ke.indicators.__all__ if n in CASES]
     names = args.names or registered
     bars = random_walk(args.points, 1)
+    resident_before = resident_mib()
     one = {k: np.array([v[-1]]) for k, v in bars.items()}
     print("indicator: one series of --points values, ms, and the paired ratio to TA-Lib's function.")
     print("lanes: 16 series (assets) / 16 option sets (options), time per point against the 16")
@@ -219,6 +229,11 @@ def main():
             print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>10}{cell('assets', 10_000):>11}"
                   f"{cell('assets', 1_000_000):>6}{cell('options', 10_000):>12}{cell('options', 1_000_000):>6}"
                   f"{t_bar * 1e9:>6.0f} ns{stream:>10}", flush=True)
+    resident_after = resident_mib()
+    if resident_before is not None and resident_after is not None:
+        # Every output is dropped by now: what the process still holds of them
+        # (the output cache at most, TA-Lib's and NumPy's heap besides).
+        print(f"resident size: {resident_after - resident_before:+.1f} MiB since the inputs were made")
     return 0
 
 
