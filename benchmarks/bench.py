@@ -16,6 +16,7 @@ The flag keeps freed memory in the process (mallopt), so that the figures
 show the computations themselves.
 """
 import argparse
+import functools
 import os
 import statistics
 import sys
@@ -180,6 +181,15 @@ def lanes_ratios(mod, kinds, options, sets, points, repeat, sel=None):
     return out
 
 
+def resident_mib():
+    """The process's resident size (Linux), or None."""
+    try:
+        with open("/proc/self/statm") as f:
+            return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 2**20
+    except OSError:
+        return None
+
+
 def keep_heap():
     import ctypes
 
@@ -209,11 +219,14 @@ def main():
     registered = [n for n in ke.indicators.__all__ if n in CASES]
     names = args.names or registered
     bars = random_walk(args.points, 1)
+    resident_before = resident_mib()
     one = {k: np.array([v[-1]]) for k, v in bars.items()}
     print("indicator: one series of --points values, ms, and the paired ratio to TA-Lib's function.")
     print("lanes: 16 series (assets) / 16 option sets (options), time per point against the 16")
     print("       equivalent single calls (paired ratio; < 1 means lanes are faster), at 1e4 and 1e6 points.")
-    print("1-bar: one new bar through batch_indicator, ns, and the ratio to a talib.stream handle's update.")
+    print("1-bar: one new bar through batch_indicator, ns, and the ratio to a talib.stream handle's update,")
+    print("       both with bound arguments, each result dropped before the next call (a dropped result's")
+    print("       list and arrays are reused; a caller keeping every result pays for new ones).")
     print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>10}{'assets 1e4':>11}{'1e6':>6}{'options 1e4':>12}"
           f"{'1e6':>6}{'1-bar':>9}{'vs stream':>10}")
     for name in names:
@@ -241,7 +254,9 @@ def main():
                         lanes[(path, pts)] = f"{r:.2f}"
             _, state = mod.indicator(ins, options)
             one_in = arrays(one, kinds)
-            bar = lambda: state.batch_indicator(one_in)
+            # Both sides are called with their arguments bound (no lambda, no
+            # unpacking at the call), so each figure is the call itself.
+            bar = functools.partial(state.batch_indicator, one_in)
             stream = "-"
             sfunc = getattr(talib_stream, tname, None) if talib_stream else None
             if sfunc is not None and hasattr(sfunc, "open_and_fill"):
@@ -249,8 +264,8 @@ def main():
                 # timed in rounds alternating with ours (the median of the rounds'
                 # ratios), so that a drift of the machine's speed cancels.
                 handle = sfunc(*ins, **tkw)
-                vals = [float(v[0]) for v in one_in]
-                rounds = [(per_call(bar, 2000), per_call(lambda: handle.update(*vals), 2000)) for _ in range(15)]
+                update = functools.partial(handle.update, *(float(v[0]) for v in one_in))
+                rounds = [(per_call(bar, 2000), per_call(update, 2000)) for _ in range(15)]
                 t_bar = min(ours for ours, _ in rounds)
                 stream = f"{statistics.median(ours / theirs for ours, theirs in rounds):.2f}"
             else:
@@ -259,6 +274,11 @@ def main():
             print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>10}{cell('assets', 10_000):>11}"
                   f"{cell('assets', 1_000_000):>6}{cell('options', 10_000):>12}{cell('options', 1_000_000):>6}"
                   f"{t_bar * 1e9:>6.0f} ns{stream:>10}", flush=True)
+    resident_after = resident_mib()
+    if resident_before is not None and resident_after is not None:
+        # Every output is dropped by now: what the process still holds of them
+        # (the output cache at most, TA-Lib's and NumPy's heap besides).
+        print(f"resident size: {resident_after - resident_before:+.1f} MiB since the inputs were made")
     return 0
 
 

@@ -1,14 +1,21 @@
 """Output arrays share recycled memory blocks: however calls, frees and
-threads interleave, every array keeps its own values."""
+threads interleave, every array keeps its own values, and memory the caller
+let go does not stay with the process."""
 import gc
+import os
+import sys
 import threading
+import weakref
 
 import numpy as np
+
+import pytest
 
 import kelvox
 
 sma = kelvox.indicators.sma
 ema = kelvox.indicators.ema
+dema = kelvox.indicators.dema
 
 
 def walk(n, seed):
@@ -79,3 +86,102 @@ def test_outputs_made_and_freed_across_threads():
     assert not errors
     for a in handed:
         np.testing.assert_array_equal(a, reference)
+
+
+# Ways a caller keeps reaching a one-bar result after dropping the list: each
+# gives what it holds and how to read the last output's value now (None once
+# a weakly referred array is gone).
+HOLDERS = {
+    "the list": lambda out: (out, lambda h: h[-1][0]),
+    "an array": lambda out: (out[-1], lambda h: h[0]),
+    "a view": lambda out: (out[-1][:], lambda h: h[0]),
+    "a memoryview": lambda out: (memoryview(out[-1]), lambda h: h[0]),
+    "an array over its buffer": lambda out: (np.frombuffer(out[-1]), lambda h: h[0]),
+    "a weak reference": lambda out: (weakref.ref(out[-1]), lambda h: None if h() is None else h()[0]),
+    "a copy of the list": lambda out: (list(out), lambda h: h[-1][0]),
+}
+
+
+@pytest.mark.parametrize("how", HOLDERS)
+@pytest.mark.parametrize("module, options, selection", [
+    ("sma", [5.0], None),
+    ("dema", [5.0], [True]),
+])
+def test_one_bar_results_the_caller_still_reaches_keep_their_values(how, module, options, selection):
+    # Lists of one-bar outputs the caller dropped are made again with new
+    # values; one whose arrays the caller can still reach never is.
+    mod = getattr(kelvox.indicators, module)
+    x = walk(300, 4)
+    expected = [a[-40:] for a in mod.indicator([x], options, selection)[0]]
+    _, state = mod.indicator([x[:260]], options, selection)
+    held, read = HOLDERS[how](state.batch_indicator([x[260:261]], selection))
+    first = expected[-1][0]
+    for i in range(261, 300):
+        if i % 3 == 0:
+            out = state.batch_indicator([x[i:i + 1]], selection)  # rebound, the one before dropped
+        else:
+            out = state.batch_indicator([x[i:i + 1]], selection)[:]
+        assert [a[0] for a in out] == [e[i - 260] for e in expected]
+        assert read(held) in (first, None if how == "a weak reference" else first)
+    del out
+    gc.collect()
+    assert read(held) in (first, None if how == "a weak reference" else first)
+
+
+def test_a_dropped_result_list_holding_other_objects_frees_them_outside_the_borrow():
+    # A result list the caller filled with objects of its own and dropped:
+    # those objects go when the list does, and their finalizers may use the
+    # state (no "Already borrowed" from a call still under way).
+    x = walk(100, 5)
+    _, state = sma.indicator([x[:50]], [5.0])
+    seen = []
+
+    class Finalized:
+        def __del__(self):
+            try:
+                seen.append(state.batch_indicator([x[:1]])[0][0])
+            except Exception as e:  # pragma: no cover - reported below
+                seen.append(e)
+
+    out = state.batch_indicator([x[50:51]])
+    out.append(Finalized())
+    del out
+    errors = []
+    hook, sys.unraisablehook = sys.unraisablehook, errors.append
+    try:
+        for i in range(51, 60):
+            state.batch_indicator([x[i:i + 1]])
+    finally:
+        sys.unraisablehook = hook
+    assert not errors
+    assert len(seen) == 1 and isinstance(seen[0], float)
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as f:
+        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/statm"), reason="needs the process's resident size")
+@pytest.mark.skipif(os.environ.get("KELVOX_SANITIZE", "").upper() in ("1", "ON", "TRUE"),
+                    reason="the sanitizers' shadow memory and quarantine count in the resident size")
+def test_outputs_of_large_lane_calls_are_given_back_once_dropped():
+    # 16 lanes of a million points give 128 MiB of outputs per output name;
+    # once they are dropped the process may keep at most 32 MiB of them
+    # (what the output cache holds for the next calls).
+    n = 1_000_000
+    series = [walk(n, 10 + k) for k in range(16)]
+    assets = [[s] for s in series]
+    periods = [[float(p)] for p in range(5, 21)]
+    gc.collect()
+    before = resident_bytes()
+    outs, _ = sma.simd_by_assets(assets, [14.0])
+    more, _ = ema.simd_by_options([series[0]], periods)
+    assert len(outs) == 16 and len(more) == 16 and len(outs[15][0]) > n - 20
+    del outs, more
+    outs, states = dema.simd_by_assets(assets, [14.0], [True])
+    assert len(outs[3]) == 2
+    del outs, states
+    gc.collect()
+    grown = resident_bytes() - before
+    assert grown <= 32 << 20, f"the process kept {grown / 2**20:.1f} MiB after its outputs were dropped"

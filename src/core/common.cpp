@@ -160,7 +160,10 @@ char* block_of(const void* data) {
 struct Block {
     char* base;
     std::size_t length;
+    std::size_t stamp;  // the count of large requests when it was kept
 };
+
+using Evicted = std::array<Block, cache_max_blocks>;
 
 // The cache, oldest first. Calls may come from any thread.
 struct Cache {
@@ -168,44 +171,63 @@ struct Cache {
     std::array<Block, cache_max_blocks> blocks;
     std::size_t count = 0;
     std::size_t bytes = 0;
+    std::size_t requests = 0;  // large requests so far
+
+    // Moves the first `drop` blocks, and after them those that
+    // cache_idle_requests requests left untaken, into `evicted`; returns how
+    // many. The blocks are in the order they were kept, so the idle ones lead.
+    std::size_t evict(std::size_t drop, Evicted& evicted) {
+        while (drop < count && requests - blocks[drop].stamp > cache_idle_requests) ++drop;
+        if (drop == 0) return 0;
+        for (std::size_t i = 0; i < drop; ++i) {
+            bytes -= blocks[i].length;
+            evicted[i] = blocks[i];
+        }
+        std::copy(blocks.begin() + static_cast<std::ptrdiff_t>(drop),
+                  blocks.begin() + static_cast<std::ptrdiff_t>(count), blocks.begin());
+        count -= drop;
+        return drop;
+    }
 
     // The smallest kept block of at least `length` bytes, if it is at most
     // twice that: a far larger block is left for a larger request. Of
     // blocks of one length the one kept last, whose lines are the likeliest
-    // still to be cached.
-    bool take(std::size_t length, Block& out) {
+    // still to be cached. Idle blocks go to `evicted` (their count in
+    // `n_evicted`).
+    bool take(std::size_t length, Block& out, Evicted& evicted, std::size_t& n_evicted) {
         std::lock_guard<std::mutex> g(lock);
+        ++requests;
         std::size_t best = count;
         for (std::size_t i = count; i-- > 0;)
             if (blocks[i].length >= length && blocks[i].length / 2 <= length &&
                 (best == count || blocks[i].length < blocks[best].length))
                 best = i;
-        if (best == count) return false;
-        out = blocks[best];
-        std::copy(blocks.begin() + static_cast<std::ptrdiff_t>(best) + 1,
-                  blocks.begin() + static_cast<std::ptrdiff_t>(count),
-                  blocks.begin() + static_cast<std::ptrdiff_t>(best));
-        --count;
-        bytes -= out.length;
-        return true;
+        const bool found = best != count;
+        if (found) {
+            out = blocks[best];
+            std::copy(blocks.begin() + static_cast<std::ptrdiff_t>(best) + 1,
+                      blocks.begin() + static_cast<std::ptrdiff_t>(count),
+                      blocks.begin() + static_cast<std::ptrdiff_t>(best));
+            --count;
+            bytes -= out.length;
+        }
+        n_evicted = evict(0, evicted);
+        return found;
     }
 
     // Keeps `b`, first moving out the oldest blocks that no longer fit into
-    // `evicted` (at most cache_max_blocks of them).
-    std::size_t keep(Block b, std::array<Block, cache_max_blocks>& evicted) {
+    // `evicted`.
+    std::size_t keep(Block b, Evicted& evicted) {
         std::lock_guard<std::mutex> g(lock);
         std::size_t drop = 0;
-        while (drop < count && (count - drop + 1 > cache_max_blocks || bytes + b.length > cache_max_bytes)) {
-            bytes -= blocks[drop].length;
-            evicted[drop] = blocks[drop];
-            ++drop;
-        }
-        std::copy(blocks.begin() + static_cast<std::ptrdiff_t>(drop),
-                  blocks.begin() + static_cast<std::ptrdiff_t>(count), blocks.begin());
-        count -= drop;
+        std::size_t freed = 0;
+        while (drop < count && (count - drop + 1 > cache_max_blocks || bytes - freed + b.length > cache_max_bytes))
+            freed += blocks[drop++].length;
+        const std::size_t n = evict(drop, evicted);
+        b.stamp = requests;
         blocks[count++] = b;
         bytes += b.length;
-        return drop;
+        return n;
     }
 };
 
@@ -233,8 +255,12 @@ void unmap(Block b) noexcept {
 void* take_large(std::size_t bytes) {
     const std::size_t length = mapped_length(bytes);
     Block b{};
-    if (!cache().take(length, b)) {
-        b = Block{map_block(length), length};
+    Evicted idle;
+    std::size_t n_idle = 0;
+    const bool cached = cache().take(length, b, idle, n_idle);
+    for (std::size_t i = 0; i < n_idle; ++i) unmap(idle[i]);
+    if (!cached) {
+        b = Block{map_block(length), length, 0};
         reinterpret_cast<Header*>(b.base)->length = length;
     }
     const std::size_t k = next_stagger.fetch_add(1, std::memory_order_relaxed) % staggers;
@@ -247,13 +273,13 @@ void* take_large(std::size_t bytes) {
 void give_large(void* p) noexcept {
     char* base = block_of(p);
     KELVOX_UNPOISON(base, header_bytes);
-    const Block b{base, reinterpret_cast<Header*>(base)->length};
+    const Block b{base, reinterpret_cast<Header*>(base)->length, 0};
     if (b.length > cache_max_bytes) {
         unmap(b);
         return;
     }
     KELVOX_POISON(base + header_bytes, b.length - header_bytes);
-    std::array<Block, cache_max_blocks> evicted;
+    Evicted evicted;
     const std::size_t n = cache().keep(b, evicted);
     for (std::size_t i = 0; i < n; ++i) unmap(evicted[i]);
 }
@@ -289,7 +315,7 @@ std::size_t large_block_size(const void* p) {
 
 void clear_cache() noexcept {
     Cache& c = cache();
-    std::array<Block, cache_max_blocks> all;
+    Evicted all;
     std::size_t n;
     {
         std::lock_guard<std::mutex> g(c.lock);

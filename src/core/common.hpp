@@ -44,11 +44,18 @@ inline constexpr std::size_t small_block_bytes = 128;
 inline constexpr std::size_t small_blocks_per_thread = 64;
 inline constexpr std::size_t large_block_bytes = std::size_t{8} << 10;
 // The cache keeps at most this many freed large blocks and bytes (a block
-// that alone is larger is never kept); the oldest go first. Enough for the
-// outputs of a 16-lane call with three outputs per lane and of the 16
-// single calls it replaces.
+// that alone is larger is never kept); the oldest go first. The bytes are
+// what a process may hold after its caller dropped every output: enough for
+// the outputs of a 16-lane call at 1e4 points and of the calls it replaces,
+// and for three outputs of a million points (TEMA's with both optional
+// outputs), not for 16 lanes of a million (128 MiB and more, which every
+// process that ran such a call would keep for good).
 inline constexpr std::size_t cache_max_blocks = 128;
-inline constexpr std::size_t cache_max_bytes = std::size_t{256} << 20;
+inline constexpr std::size_t cache_max_bytes = std::size_t{24} << 20;
+// A cached block that this many later large requests did not take is given
+// back to the system (checked on each large request and release, so memory
+// of sizes no longer asked for does not stay for the life of the process).
+inline constexpr std::size_t cache_idle_requests = 128;
 
 // At least `bytes` bytes, 64-byte aligned when large; throws std::bad_alloc.
 void* allocate(std::size_t bytes);

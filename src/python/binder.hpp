@@ -365,6 +365,7 @@ struct Module {
             PyObject* a[2];
             bind_args({"batch_indicator", names, 2, 1}, args, nargs, kwnames, a);
             Obj* o = Type::object(self);
+            Ref stale[2];  // dropped after the borrow ends
             Exclusive<S> b(o);
             ArrayList inputs = convert_arrays(a[0], "inputs");
             std::vector<char> sel_store;
@@ -373,7 +374,8 @@ struct Module {
             auto in = as_inputs<I>(inputs);
             auto r = o->state().batch_indicator(in, selection(sel_store));
             if (!r) raise_batch_error(r.error());
-            return vecs_to_pyarrays(std::move(r).value());
+            static KeptOutputs kept;
+            return bar_outputs_to_pyarrays(std::move(r).value(), kept, stale);
         });
     }
 

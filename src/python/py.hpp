@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -200,6 +201,18 @@ int init_output_arrays();
 // Hands each non-empty vector to a NumPy array without copying.
 PyObject* vecs_to_pyarrays(common::Outputs&& vectors);
 PyObject* simd_vecs_to_pyarrays(std::vector<common::Outputs>&& lanes);
+// The last two lists of one-bar outputs a function returned. A caller who
+// dropped one (the usual case: a value read from it, or the name rebound to
+// the next result) gets it back with new values instead of a new list and
+// new arrays, which cost more than the update itself.
+struct KeptOutputs {
+    static constexpr std::size_t max_values = 16;  // per output; longer outputs are never kept
+    PyObject* lists[2] = {nullptr, nullptr};
+};
+// vecs_to_pyarrays, reusing a list `kept` holds when that cannot be told
+// apart from a new one. Lists that `kept` lets go are moved into `stale`, for
+// the caller to drop once it holds no borrow: dropping one may run Python code.
+PyObject* bar_outputs_to_pyarrays(common::Outputs&& vectors, KeptOutputs& kept, std::span<Ref, 2> stale);
 PyObject* to_pyint(math::MinLen v);
 
 // ---------------------------------------------------------------- guard

@@ -1,5 +1,6 @@
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "python/py.hpp"
 
@@ -134,7 +135,9 @@ Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
     return seq;
 }
 
-PyArrayObject* as_float_array(PyObject* item, const char* argname) {
+// The conversion error of an item that is not a 1-D float64 array in native
+// byte order (kept out of line: the accepted case is all a call needs inline).
+[[noreturn, gnu::noinline, gnu::cold]] void reject_array(PyObject* item, const char* argname) {
     if (!PyArray_Check(item))
         cannot_convert(argname, item, "PyArray");
     auto* a = reinterpret_cast<PyArrayObject*>(item);
@@ -146,7 +149,15 @@ PyArrayObject* as_float_array(PyObject* item, const char* argname) {
         std::string name = from ? PyUnicode_AsUTF8(from.get()) : "?";
         conversion_error(argname, "type mismatch: expected float64, got " + name);
     }
-    return a;
+    throw std::logic_error("reject_array: the array is acceptable");
+}
+
+PyArrayObject* as_float_array(PyObject* item, const char* argname) {
+    if (PyArray_Check(item)) {
+        auto* a = reinterpret_cast<PyArrayObject*>(item);
+        if (PyArray_NDIM(a) == 1 && PyArray_DESCR(a)->type_num == NPY_DOUBLE && PyArray_ISNOTSWAPPED(a)) return a;
+    }
+    reject_array(item, argname);
 }
 
 }  // namespace
@@ -319,6 +330,8 @@ struct OutputOwner {
 
 PyTypeObject* output_owner_type = nullptr;
 PyArray_Descr* float64_descr = nullptr;
+// The flags of a freshly made output array.
+int fresh_output_flags = -1;
 
 // Freed owners kept for the next outputs, as CPython keeps its own small
 // objects; the GIL guards the list (without one, owners are always freed).
@@ -360,10 +373,10 @@ PyObject* output_array(common::Vec&& v) {
     PyObject* arr = PyArray_NewFromDescr(&PyArray_Type, float64_descr, 1, dims, nullptr, owner->vec.data(),
                                          NPY_ARRAY_CARRAY, nullptr);
     if (!arr) propagate();
-    if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(arr), base.release()) < 0) {
-        Py_DECREF(arr);
-        propagate();
-    }
+    // What PyArray_SetBaseObject does for a base that is not an array, on an
+    // array that has none yet, without its checks.
+    reinterpret_cast<PyArrayObject_fields*>(arr)->base = base.release();
+    fresh_output_flags = PyArray_FLAGS(reinterpret_cast<PyArrayObject*>(arr));
     return arr;
 }
 
@@ -420,6 +433,81 @@ PyObject* vecs_to_pyarrays(common::Outputs&& vectors) {
     for (auto& v : vectors)
         if (!v.empty()) PyList_SET_ITEM(list.get(), k++, output_array(std::move(v)));
     return list.release();
+}
+
+namespace {
+
+// Whether `list`, made by bar_outputs_to_pyarrays, is held by nothing but
+// the caller's `KeptOutputs` and holds, in order, one array per non-empty
+// vector of `vectors`, each of that vector's length, as it was made: a 1-D
+// float64 array nothing else refers to (no reference, view, buffer export
+// or weak reference), unchanged in shape, type and flags, viewing the whole
+// buffer of an owner that only it holds. Such a list is out of every
+// caller's reach; writing new values into its arrays is unobservable.
+bool reusable(PyObject* list, const common::Outputs& vectors, Py_ssize_t n) {
+    if (Py_REFCNT(list) != 1 || PyList_GET_SIZE(list) != n) return false;
+    Py_ssize_t k = 0;
+    for (const auto& v : vectors) {
+        if (v.empty()) continue;
+        PyObject* item = PyList_GET_ITEM(list, k++);
+        if (!PyArray_CheckExact(item) || Py_REFCNT(item) != 1) return false;
+        auto* a = reinterpret_cast<PyArrayObject*>(item);
+        if (reinterpret_cast<PyArrayObject_fields*>(a)->weakreflist != nullptr || PyArray_DESCR(a) != float64_descr ||
+            PyArray_FLAGS(a) != fresh_output_flags || PyArray_NDIM(a) != 1 ||
+            PyArray_DIM(a, 0) != static_cast<npy_intp>(v.size()) || PyArray_STRIDE(a, 0) != sizeof(double))
+            return false;
+        PyObject* base = PyArray_BASE(a);
+        if (!base || Py_TYPE(base) != output_owner_type || Py_REFCNT(base) != 1) return false;
+        const common::Vec& held = reinterpret_cast<OutputOwner*>(base)->vec;
+        if (held.data() != PyArray_DATA(a) || held.size() != v.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PyObject* bar_outputs_to_pyarrays(common::Outputs&& vectors, KeptOutputs& kept, std::span<Ref, 2> stale) {
+#ifdef Py_GIL_DISABLED
+    (void)kept;
+    (void)stale;
+    return vecs_to_pyarrays(std::move(vectors));
+#else
+    Py_ssize_t n = 0;
+    bool short_outputs = true;
+    for (const auto& v : vectors)
+        if (!v.empty()) {
+            ++n;
+            short_outputs = short_outputs && v.size() <= KeptOutputs::max_values;
+        }
+    if (n == 0 || !short_outputs) return vecs_to_pyarrays(std::move(vectors));
+    // A kept list the caller dropped is reused if it can be, else let go (it
+    // may hold whatever the caller put in it).
+    PyObject* reuse = nullptr;
+    for (std::size_t i = 0; i < 2; ++i) {
+        PyObject* list = kept.lists[i];
+        if (!list || Py_REFCNT(list) != 1) continue;
+        if (!reusable(list, vectors, n)) {
+            stale[i] = Ref(std::exchange(kept.lists[i], nullptr));
+        } else if (!reuse) {
+            reuse = list;
+        }
+    }
+    if (reuse) {
+        Py_ssize_t k = 0;
+        for (const auto& v : vectors)
+            if (!v.empty()) {
+                auto* a = reinterpret_cast<PyArrayObject*>(PyList_GET_ITEM(reuse, k++));
+                std::copy(v.begin(), v.end(), static_cast<double*>(PyArray_DATA(a)));
+            }
+        return Py_NewRef(reuse);
+    }
+    PyObject* list = vecs_to_pyarrays(std::move(vectors));
+    // None could be reused: this one is kept, with the newer of the others.
+    if (kept.lists[1]) stale[1] = Ref(kept.lists[1]);
+    kept.lists[1] = kept.lists[0];
+    kept.lists[0] = Py_NewRef(list);
+    return list;
+#endif
 }
 
 PyObject* simd_vecs_to_pyarrays(std::vector<common::Outputs>&& lanes) {

@@ -117,20 +117,45 @@ TEST(cached_blocks_serve_only_requests_they_fit) {
 TEST(cache_stays_within_its_bounds) {
     mem::clear_cache();
     std::vector<void*> ps;
-    for (std::size_t i = 0; i < mem::cache_max_blocks + 8; ++i) ps.push_back(mem::allocate(256 * KiB));
-    for (void* p : ps) mem::release(p, 256 * KiB);
+    for (std::size_t i = 0; i < mem::cache_max_blocks + 8; ++i) ps.push_back(mem::allocate(64 * KiB));
+    for (void* p : ps) mem::release(p, 64 * KiB);
     CHECK_EQ(mem::cache_stats().blocks, mem::cache_max_blocks);
     ps.clear();
-    const std::size_t eight_million = 8'000'000;  // a million points
-    for (int i = 0; i < 20; ++i) ps.push_back(mem::allocate(eight_million));
+    // The outputs of 16 lanes of a million points: the cache keeps what fits
+    // and gives the rest back.
+    const std::size_t eight_million = 8'000'000;
+    for (int i = 0; i < 16; ++i) ps.push_back(mem::allocate(eight_million));
     for (void* p : ps) mem::release(p, eight_million);
     const auto s = mem::cache_stats();
     CHECK(s.bytes <= mem::cache_max_bytes);
-    CHECK(s.blocks >= 16u);  // sixteen outputs of a million points fit
+    CHECK(s.blocks >= 3u);  // three outputs of a million points fit
     // A block larger than the whole cache is never kept (mapped, not touched).
     void* huge = mem::allocate(mem::cache_max_bytes + MiB);
     mem::release(huge, mem::cache_max_bytes + MiB);
     CHECK(mem::cache_stats().bytes <= mem::cache_max_bytes);
+    mem::clear_cache();
+}
+
+TEST(blocks_no_request_took_for_a_while_are_given_back) {
+    mem::clear_cache();
+    void* once = mem::allocate(MiB);
+    void* kept = mem::allocate(64 * KiB);
+    mem::release(once, MiB);
+    mem::release(kept, 64 * KiB);
+    REQUIRE(mem::cache_stats().blocks == 2u);
+    // Requests of another size, each taking the block the one before gave
+    // back: the block of 1 MiB stays until it has been idle for as many
+    // requests as allowed, then goes; the block in use stays.
+    for (std::size_t i = 0; i < mem::cache_idle_requests; ++i) {
+        void* p = mem::allocate(64 * KiB);
+        mem::release(p, 64 * KiB);
+    }
+    CHECK_EQ(mem::cache_stats().blocks, 2u);
+    void* p = mem::allocate(64 * KiB);
+    CHECK_EQ(mem::cache_stats().blocks, 0u);
+    mem::release(p, 64 * KiB);
+    CHECK_EQ(mem::cache_stats().blocks, 1u);
+    CHECK(mem::cache_stats().bytes < MiB);
     mem::clear_cache();
 }
 
