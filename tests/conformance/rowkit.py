@@ -31,9 +31,10 @@ Fields, with their defaults:
   usual periods at times; bars with open = high = low = close), ``"zero"``
   (zero runs), ``"ties"`` (values on a coarse grid, so extremes repeat),
   ``"negative"`` (a price walk mirrored below zero; signed series, bars and
-  volume have no such stretch) and ``"negative zero"`` (-0.0 mixed into some
-  zero runs).  Leave one out only where the module is not defined on it or
-  a property cannot hold on it, and say why in the row.
+  volume have no such stretch; signed series cross zero anyway, and their
+  ties may land on it) and ``"negative zero"`` (-0.0 in some zero runs and
+  ties).  Leave one out only where the module is not defined on it or a
+  property cannot hold on it, and say why in the row.
 - ``options``: a few valid option sets, each a tuple of floats (``((),)`` for
   indicators without options).  Mix short and long periods and fractional
   values that truncate.
@@ -244,16 +245,19 @@ def edge_stretches(n: int, rng: np.random.Generator, weights, edges) -> list:
     if n == 0 or rng.random() < PLAIN_SHARE:
         return [(0, n, PLAIN)]
     p = np.asarray([w if k == 0 or EDGES[k - 1] in edges else 0 for k, w in enumerate(weights)], dtype=float)
+    cdf = np.cumsum(p / p.sum())
+    cdf /= cdf[-1]
     out, pos = [], 0
     while pos < n:  # 64 stretches per draw keeps long series quick
-        kinds = rng.choice(len(p), 64, p=p / p.sum())
+        kinds = cdf.searchsorted(rng.random(64), side="right")  # rng.choice(5, 64, p=p), quicker
         short, mid, long_ = rng.integers(1, 8, 64), rng.integers(8, 64, 64), rng.integers(64, 400, 64)
         pick = rng.random(64)
         for k, s, m, l, u in zip(kinds, short, mid, long_, pick):
+            if pos >= n:
+                break
             length = int(s if u < 0.5 else m if u < 0.95 or k == PLAIN else l)
-            if pos < n:
-                out.append((pos, min(n, pos + length), int(k)))
-                pos += length
+            out.append((pos, min(n, pos + length), int(k)))
+            pos += length
     return out
 
 
@@ -273,7 +277,8 @@ def splice(x: np.ndarray, stretches, rng: np.random.Generator, tick, edges) -> n
             x[a:b] = zeros(b - a, rng, edges)
         elif kind == TIES:
             t = tick(a)
-            x[a:b] = np.round(x[a:b] / t) * t
+            y = np.round(x[a:b] / t) * t  # -0.0 where a negative value rounds to 0
+            x[a:b] = y if "negative zero" in edges else y + 0.0
         elif kind == NEGATIVE:
             x[a:b] = -x[a:b]
     return x
