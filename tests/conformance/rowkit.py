@@ -249,7 +249,7 @@ def edge_stretches(n: int, rng: np.random.Generator, weights, edges) -> list:
     cdf /= cdf[-1]
     out, pos = [], 0
     while pos < n:  # 64 stretches per draw keeps long series quick
-        kinds = cdf.searchsorted(rng.random(64), side="right")  # rng.choice(5, 64, p=p), quicker
+        kinds = cdf.searchsorted(rng.random(64), side="right")  # rng.choice(5, 64, p=p)'s draws, quicker
         short, mid, long_ = rng.integers(1, 8, 64), rng.integers(8, 64, 64), rng.integers(64, 400, 64)
         pick = rng.random(64)
         for k, s, m, l, u in zip(kinds, short, mid, long_, pick):
