@@ -21,10 +21,20 @@ Fields, with their defaults:
 - ``module``: submodule name under ``kelvox.indicators``.
 - ``inputs``: input names in call order (must equal ``info()["inputs"]``).
   Their names choose the generated data: open/high/low/close become
-  consistent bars (low <= open, close <= high), volume a positive series,
-  anything else a positive price-like random walk.  ``input_kind="signed"``
-  asks for a zero-centred series instead, and ``make_inputs(n, rng)`` may
-  replace the generator entirely (it returns one float64 array per input).
+  consistent bars (low <= open, close <= high), volume a non-negative series,
+  anything else a price-like random walk.  ``input_kind="signed"`` asks for a
+  zero-centred series instead, and ``make_inputs(n, rng)`` may replace the
+  generator entirely (it returns one float64 array per input).  A quarter of
+  the generated series are plain walks; the others splice in ``edges``
+  (see ``edge_stretches``).
+- ``edges``: the stretches spliced in: ``"flat"`` (a value held, past the
+  usual periods at times; bars with open = high = low = close), ``"zero"``
+  (zero runs), ``"ties"`` (values on a coarse grid, so extremes repeat),
+  ``"negative"`` (a price walk mirrored below zero; signed series, bars and
+  volume have no such stretch; signed series cross zero anyway, and their
+  ties may land on it) and ``"negative zero"`` (-0.0 in some zero runs and
+  ties).  Leave one out only where the module is not defined on it or a
+  property cannot hold on it, and say why in the row.
 - ``options``: a few valid option sets, each a tuple of floats (``((),)`` for
   indicators without options).  Mix short and long periods and fractional
   values that truncate.
@@ -51,6 +61,9 @@ Fields, with their defaults:
   "SIMD by ... calculation failed: InvalidOptions".
 - ``lanes``: ``"exact"`` when multi-lane results are bit-identical to the
   single-series path, else ``(rtol, atol)`` for ``np.testing.assert_allclose``.
+- ``long_lanes``: the tolerance of a row with a ``lanes`` tolerance on the
+  long series (tens of thousands of steps), where running sums added in two
+  orders drift further apart.
 - ``warmup(options)``: the shortest input the options accept; the default
   asks the module's ``min_data``.
 - ``series``: ``False`` for an indicator whose ``indicator`` and
@@ -99,6 +112,8 @@ class Row:
     lanes: object = "exact"
     input_kind: str = "auto"
     make_inputs: Optional[Callable] = field(default=None, compare=False)
+    edges: tuple = ("flat", "zero", "ties", "negative", "negative zero")
+    long_lanes: tuple = (1e-5, 1e-9)
     warmup: Optional[Callable] = field(default=None, compare=False)
     series: bool = True
     assets_outputs_required: bool = False
@@ -109,6 +124,7 @@ class Row:
         assert self.options, "give at least one valid option set"
         counts = {len(o) for o in self.options + self.invalid_options}
         assert len(counts) == 1, "option sets must have one size"
+        assert set(self.edges) <= set(EDGES), self.edges
 
     # ------------------------------------------------------------ the module
 
@@ -147,15 +163,15 @@ class Row:
             assert len(arrays) == self.n_inputs
             return arrays
         if self.input_kind == "signed":
-            return [np.cumsum(rng.normal(0.0, 1.0, n)) for _ in self.inputs]
+            return [edge_signed(n, rng, self.edges) for _ in self.inputs]
         assert self.input_kind == "auto", self.input_kind
-        bars = make_bars(n, rng)
+        bars = edge_bars(n, rng, self.edges)
         out = []
         for name in self.inputs:
             if name in bars:
                 out.append(bars[name].copy())
             else:
-                out.append(price_walk(n, rng))
+                out.append(edge_walk(n, rng, self.edges))
         return out
 
     # ------------------------------------------------------------ messages
@@ -211,6 +227,99 @@ def make_bars(n: int, rng: np.random.Generator) -> dict:
     low = bottom * (1.0 - rng.uniform(0.0, 0.01, n))
     volume = rng.uniform(1e3, 1e5, n).round()
     return {"open": open_, "high": high, "low": low, "close": close, "volume": volume}
+
+
+# Edge stretches: runs that reach the branches plain walks never do (zero
+# denominators, zero variance or range, ties for the extremum). The flat
+# ones last past the usual periods now and then, so whole windows see them.
+PLAIN, FLAT, ZERO, TIES, NEGATIVE = range(5)
+EDGES = ("flat", "zero", "ties", "negative", "negative zero")
+PLAIN_SHARE = 0.25  # of the series, left a plain walk from end to end
+
+
+def edge_stretches(n: int, rng: np.random.Generator, weights, edges) -> list:
+    """(start, stop, kind) cutting 0 .. n; `weights` of PLAIN .. NEGATIVE,
+    the kinds that `edges` leaves out weighing nothing. Half the stretches
+    are 1 to 7 values long, most others 8 to 63; one edge stretch in twenty
+    runs 64 to 399 values, past the longest periods the rows use."""
+    if n == 0 or rng.random() < PLAIN_SHARE:
+        return [(0, n, PLAIN)]
+    p = np.asarray([w if k == 0 or EDGES[k - 1] in edges else 0 for k, w in enumerate(weights)], dtype=float)
+    cdf = np.cumsum(p / p.sum())
+    cdf /= cdf[-1]
+    out, pos = [], 0
+    while pos < n:  # 64 stretches per draw keeps long series quick
+        kinds = cdf.searchsorted(rng.random(64), side="right")  # rng.choice(5, 64, p=p)'s draws, quicker
+        short, mid, long_ = rng.integers(1, 8, 64), rng.integers(8, 64, 64), rng.integers(64, 400, 64)
+        pick = rng.random(64)
+        for k, s, m, l, u in zip(kinds, short, mid, long_, pick):
+            if pos >= n:
+                break
+            length = int(s if u < 0.5 else m if u < 0.95 or k == PLAIN else l)
+            out.append((pos, min(n, pos + length), int(k)))
+            pos += length
+    return out
+
+
+def zeros(m: int, rng: np.random.Generator, edges) -> np.ndarray:
+    """A zero run; one in three mixes in -0.0 (equal, yet other bits)."""
+    if rng.random() < 1 / 3 and "negative zero" in edges:
+        return np.where(rng.random(m) < 0.5, -0.0, 0.0)
+    return np.zeros(m)
+
+
+def splice(x: np.ndarray, stretches, rng: np.random.Generator, tick, edges) -> np.ndarray:
+    """Overwrites the stretches of `x` by kind; `tick(a)` is the grid of a TIES stretch from a."""
+    for a, b, kind in stretches:
+        if kind == FLAT:
+            x[a:b] = x[a - 1] if a else x[a]
+        elif kind == ZERO:
+            x[a:b] = zeros(b - a, rng, edges)
+        elif kind == TIES:
+            t = tick(a)
+            y = np.round(x[a:b] / t) * t  # -0.0 where a negative value rounds to 0
+            x[a:b] = y if "negative zero" in edges else y + 0.0
+        elif kind == NEGATIVE:
+            x[a:b] = -x[a:b]
+    return x
+
+
+def edge_walk(n: int, rng: np.random.Generator, edges=EDGES) -> np.ndarray:
+    """A price-like walk with flat, zero, tied and (seldom) negative stretches."""
+    x = price_walk(n, rng)
+    return splice(x, edge_stretches(n, rng, (9, 3, 3, 3, 2), edges), rng, lambda a: abs(x[a]) / 100, edges)
+
+
+def edge_signed(n: int, rng: np.random.Generator, edges=EDGES) -> np.ndarray:
+    """A zero-centred walk (negative runs of its own) with flat, zero and tied stretches."""
+    x = np.cumsum(rng.normal(0.0, 1.0, n))
+    return splice(x, edge_stretches(n, rng, (10, 4, 3, 3, 0), edges), rng, lambda a: 2.0, edges)
+
+
+def edge_bars(n: int, rng: np.random.Generator, edges=EDGES) -> dict:
+    """make_bars with stretches of flat bars (open = high = low = close), all
+    zero bars, and bars on a coarse grid (ties); volume, never negative, with
+    flat, zero and tied stretches of its own."""
+    bars = make_bars(n, rng)
+    o, h, l, c = (bars[k] for k in ("open", "high", "low", "close"))
+    for a, b, kind in edge_stretches(n, rng, (10, 4, 3, 3, 0), edges):
+        if kind == FLAT or kind == ZERO:
+            level = 0.0 if kind == ZERO else c[a - 1] if a else c[a]
+            for y in (o, h, l, c):
+                y[a:b] = level
+        elif kind == TIES:
+            t = c[a] / 100  # floor and ceiling keep low <= open, close <= high
+            l[a:b], h[a:b] = np.floor(l[a:b] / t) * t, np.ceil(h[a:b] / t) * t
+            o[a:b], c[a:b] = np.round(o[a:b] / t) * t, np.round(c[a:b] / t) * t
+    v = bars["volume"]
+    for a, b, kind in edge_stretches(n, rng, (10, 4, 3, 3, 0), edges):
+        if kind == FLAT:
+            v[a:b] = v[a - 1] if a else v[a]
+        elif kind == ZERO:
+            v[a:b] = 0.0
+        elif kind == TIES:
+            v[a:b] = rng.integers(1, 4, b - a) * 1000.0
+    return bars
 
 
 # ---------------------------------------------------------------- comparison

@@ -274,8 +274,8 @@ def test_lanes_match_single_runs_on_long_series(row):
     # Lanes that add in another order than the single path carry running sums
     # over tens of thousands of steps here, and the generated walk falls to a
     # thousandth of its start: the two orders drift further apart than over
-    # the short series the row's tolerance is set for.
-    tol = row.lanes if row.lanes == "exact" else (1e-5, 1e-9)
+    # the short series the row's tolerance is set for (its long_lanes).
+    tol = row.lanes if row.lanes == "exact" else row.long_lanes
     more = row.data(7, rng)
 
     def against_single_runs(outs, states, units):

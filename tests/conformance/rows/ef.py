@@ -18,4 +18,11 @@ ROW = Row(
     # it on price-like data, and a value divides by S once; 1e-9 leaves room
     # for windows whose changes nearly cancel.
     lanes=(1e-9, 1e-12),
+    # No flat stretches: S also carries the rounding of the largest changes
+    # it has seen (jumps into and out of zero and negative runs, levels a
+    # thousand times apart on the long series), and a window flat but for one
+    # small step divides the two orders' drifts by that step, so lanes and
+    # single runs may differ by any amount there (1.5e-2 seen). Zero runs
+    # still bring windows whose changes sum to 0.
+    edges=("zero", "ties", "negative", "negative zero"),
 )
