@@ -9,7 +9,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/sma/sma.hpp"
-#include "kernels/lane_chains.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::sma {

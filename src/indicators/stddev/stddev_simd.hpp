@@ -10,7 +10,7 @@
 #include "core/common.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::stddev_simd {
@@ -27,8 +27,8 @@ template <std::size_t V, bool WithSma>
 [[gnu::noinline]] void block_step(const double* const* enter, const double* const* leave, double* const* dev,
                                   double* const* sma, double* sum, double* sum_sq, const double* m,
                                   std::size_t steps) {
-    namespace kb = kernels::blocks;
-    using T = kb::V_t<V>;
+    namespace lp = kernels::lane_packs;
+    using T = lp::Pack<V>;
     // Local copies: stores through the outputs cannot change them.
     const double* e[V];
     const double* l[V];
@@ -40,25 +40,25 @@ template <std::size_t V, bool WithSma>
         d[k] = dev[k];
         a[k] = sma[k];
     }
-    T s = kb::load<V>(sum), q = kb::load<V>(sum_sq);
-    const T mv = kb::load<V>(m), floor_v = kb::splat<V>(stddev::deviation_floor);
+    T s = lp::load<V>(sum), q = lp::load<V>(sum_sq);
+    const T mv = lp::load<V>(m), floor_v = lp::broadcast<V>(stddev::deviation_floor);
     std::size_t i = 0;
     for (; i + V <= steps; i += V) {
-        std::array<T, V> xe, xl, out_dev, out_sma;
-        kb::load_block(e, i, xe);
-        kb::load_block(l, i, xl);
+        T xe[V], xl[V], out_dev[V], out_sma[V];
+        lp::load_block(e, i, xe);
+        lp::load_block(l, i, xl);
         for (std::size_t j = 0; j < V; ++j) {
-            s = kb::add_first(s, xe[j] - xl[j]);
-            q = q + kb::fma(xe[j], xe[j], -(xl[j] * xl[j]));
+            s = lp::add_first(s, xe[j] - xl[j]);
+            q = q + lp::fma(xe[j], xe[j], -(xl[j] * xl[j]));
             const T mean = mv * s;
             out_sma[j] = mean;
-            out_dev[j] = kb::max_or_second(kb::sqrt(kb::fma(q, mv, -(mean * mean))), floor_v);
+            out_dev[j] = lp::max_or_second(lp::sqrt(lp::fma(q, mv, -(mean * mean))), floor_v);
         }
-        kb::store_block(d, i, out_dev);
-        if constexpr (WithSma) kb::store_block(a, i, out_sma);
+        lp::store_block(d, i, out_dev);
+        if constexpr (WithSma) lp::store_block(a, i, out_sma);
     }
-    kb::store<V>(sum, s);
-    kb::store<V>(sum_sq, q);
+    lp::store<V>(sum, s);
+    lp::store<V>(sum_sq, q);
     if (i == steps) return;
     for (std::size_t k = 0; k < V; ++k) {
         std::array<double, 1> s1{sum[k]}, q1{sum_sq[k]}, m1{m[k]};
@@ -75,7 +75,7 @@ inline void run_blocks(bool with_sma, const std::array<const double*, W>& enter,
                        const std::array<const double*, W>& leave, const std::array<double*, W>& dev,
                        const std::array<double*, W>& sma, std::array<double, W>& sum, std::array<double, W>& sum_sq,
                        const std::array<double, W>& m, std::size_t steps) {
-    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
     static_assert(W % V == 0);
     for (std::size_t g = 0; g < W; g += V) {
         if (with_sma)

@@ -12,10 +12,12 @@
 #include "core/internal_error.hpp"
 #include "indicators/trima/trima.hpp"
 #include "indicators/trima/trima_simd.hpp"
-#include "kernels/lane_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::trima {
+
+namespace lp = kernels::lane_packs;
 
 // G windows (G / 2 pairs) of periods of 3 and more, each with its three
 // sums. Lane k's window v[k] holds p - 1 history values then the new ones;
@@ -50,23 +52,24 @@ template <std::size_t G>
     for (; i + 2 <= steps; i += 2) {
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < P; ++j) {
-            const std::size_t p = 2 * j, q = 2 * j + 1;
-            const auto [x0, x1] = lane_blocks::load_2x2(xs[p] + i, xs[q] + i);
-            const auto [y0, y1] = lane_blocks::load_2x2(v[p] + i, v[q] + i);
-            const auto [a0, a1] = lane_blocks::load_2x2(as[p] + i, as[q] + i);
-            const auto [b0, b1] = lane_blocks::load_2x2(bs[p] + i, bs[q] + i);
-            const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], x0, y0, a0, b0);
-            const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], x1, y1, a1, b1);
-            lane_blocks::store_2x2(out[p] + i, out[q] + i, o0, o1);
+            const std::size_t p = 2 * j;
+            lp::Pack<2> x[2], y[2], a[2], b[2];
+            lp::load_block<2>(xs.data() + p, i, x);
+            lp::load_block<2>(v.data() + p, i, y);
+            lp::load_block<2>(as.data() + p, i, a);
+            lp::load_block<2>(bs.data() + p, i, b);
+            const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], V2(x[0]), V2(y[0]), V2(a[0]), V2(b[0]));
+            const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], V2(x[1]), V2(y[1]), V2(a[1]), V2(b[1]));
+            lp::store_block<2>(out.data() + p, i, {o0.v, o1.v});
         }
     }
     if (i < steps)
         for (std::size_t j = 0; j < P; ++j) {
             const std::size_t p = 2 * j, q = 2 * j + 1;
-            const V2 o = step(ws[j], ls[j], ts[j], mm[j], lane_blocks::load_lanes(xs[p] + i, xs[q] + i),
-                              lane_blocks::load_lanes(v[p] + i, v[q] + i), lane_blocks::load_lanes(as[p] + i, as[q] + i),
-                              lane_blocks::load_lanes(bs[p] + i, bs[q] + i));
-            lane_blocks::store_lanes(out[p] + i, out[q] + i, o);
+            const V2 o = step(ws[j], ls[j], ts[j], mm[j], V2(xs[p][i], xs[q][i]), V2(v[p][i], v[q][i]),
+                              V2(as[p][i], as[q][i]), V2(bs[p][i], bs[q][i]));
+            out[p][i] = o[0];
+            out[q][i] = o[1];
         }
     for (std::size_t j = 0; j < P; ++j)
         for (std::size_t l = 0; l < 2; ++l) st[2 * j + l] = State{ws[j][l], ls[j][l], ts[j][l]};

@@ -20,7 +20,8 @@
 #include "indicators/volatility/volatility.hpp"
 #include "indicators/volatility/volatility_simd.hpp"
 #include "ring_buffer/single_buffer/simd_buffer.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/packs.hpp"
+#include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
@@ -41,7 +42,7 @@ struct LaneParams {
 template <std::size_t W>
 void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool shared) {
     constexpr std::size_t chunk = 512;
-    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
     const std::size_t steps = b.steps;
     std::array<const double*, W> x;
     std::array<double*, W> out;
@@ -59,7 +60,7 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
     }
     // Rows: the returns (one row when shared), then the leaving returns.
     const std::size_t r_rows = shared ? 1 : W;
-    kernels::blocks::Rows rows(r_rows + W, chunk);
+    kernels::lane_packs::Rows rows(r_rows + W, chunk);
     std::array<const double*, W> r, old;
     std::array<double*, W> gone;
     for (std::size_t k = 0; k < W; ++k) {
@@ -75,7 +76,7 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
                                      rows[k], n);
         for (std::size_t k = 0; k < W; ++k) {
             Buffer<double>& ring = b.lanes[k]->buffer;
-            kernels::blocks::ring_exchange(ring.vals.data(), ring.capacity, ring.index, r[k], gone[k], n);
+            kernels::lane_packs::ring_exchange(ring.vals.data(), ring.capacity, ring.index, r[k], gone[k], n);
         }
         std::array<double*, W> o;
         for (std::size_t k = 0; k < W; ++k) o[k] = out[k] + c;

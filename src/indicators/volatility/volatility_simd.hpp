@@ -11,7 +11,7 @@
 
 #include "indicators/volatility/volatility.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/simd_buffer.hpp"
 #include "ring_buffer/unsync_multi_buffer/multi_buffer.hpp"
@@ -38,8 +38,8 @@ using volatility::State;
 template <std::size_t V>
 [[gnu::noinline]] void window_blocks(const double* const* r_rows, const double* const* old_rows, double* const* out_rows,
                                      double* sum, double* sum_sq, const double* m, std::size_t n) {
-    namespace kb = kernels::blocks;
-    using T = kb::V_t<V>;
+    namespace lp = kernels::lane_packs;
+    using T = lp::Pack<V>;
     const double* r[V];
     const double* old[V];
     double* out[V];
@@ -48,24 +48,24 @@ template <std::size_t V>
         old[k] = old_rows[k];
         out[k] = out_rows[k];
     }
-    T s = kb::load<V>(sum), q = kb::load<V>(sum_sq);
-    const T mv = kb::load<V>(m), floor_v = kb::splat<V>(stddev::deviation_floor),
-            scale = kb::splat<V>(volatility::annualise);
+    T s = lp::load<V>(sum), q = lp::load<V>(sum_sq);
+    const T mv = lp::load<V>(m), floor_v = lp::broadcast<V>(stddev::deviation_floor),
+            scale = lp::broadcast<V>(volatility::annualise);
     std::size_t t = 0;
     for (; t + V <= n; t += V) {
-        std::array<T, V> xr, xo, o;
-        kb::load_block(r, t, xr);
-        kb::load_block(old, t, xo);
+        T xr[V], xo[V], o[V];
+        lp::load_block(r, t, xr);
+        lp::load_block(old, t, xo);
         for (std::size_t j = 0; j < V; ++j) {
-            s = kb::add_first(s, xr[j] - xo[j]);
-            q = kb::add_first(q, kb::fma(xr[j], xr[j], -(xo[j] * xo[j])));
+            s = lp::add_first(s, xr[j] - xo[j]);
+            q = lp::add_first(q, lp::fma(xr[j], xr[j], -(xo[j] * xo[j])));
             const T mean = mv * s;
-            o[j] = kb::max_or_second(kb::sqrt(kb::fma(q, mv, -(mean * mean))), floor_v) * scale;
+            o[j] = lp::max_or_second(lp::sqrt(lp::fma(q, mv, -(mean * mean))), floor_v) * scale;
         }
-        kb::store_block(out, t, o);
+        lp::store_block(out, t, o);
     }
-    kb::store<V>(sum, s);
-    kb::store<V>(sum_sq, q);
+    lp::store<V>(sum, s);
+    lp::store<V>(sum_sq, q);
     for (std::size_t k = 0; k < V; ++k) {
         double sk = sum[k], qk = sum_sq[k];
         for (std::size_t i = t; i < n; ++i) {

@@ -81,7 +81,7 @@ private:
             k.enter[j] = k.leave[j] + p;
             k.wma_out[j] = b.outputs[j][0].data();
             k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
-            k.sums[j] = b.lanes[j];
+            k.bind(j, b.lanes[j]);
             k.mult[j] = b.params[j]->multipliers;
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);

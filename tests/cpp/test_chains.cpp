@@ -27,15 +27,15 @@
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
 #include "indicators/wma/wma_simd.hpp"
-#include "kernels/lane_packs.hpp"
-#include "kernels/lane_chains.hpp"
-#include "kernels/smoothing_lanes.hpp"
+#include "kernels/packs.hpp"
+#include "kernels/chains.hpp"
+#include "kernels/smoothings.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
 namespace lp = kelvox::kernels::lane_packs;
 
-namespace lane_chains_test {
+namespace chains_test {
 
 using namespace lane_cases;
 
@@ -119,7 +119,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
         start[j] = value[j] = 30.0 + double(j);
         k.in[j] = x[j].data();
         k.out[j] = out[j].data();
-        k.value[j] = &value[j];
+        k.value[0][j] = &value[j];
     }
     k.m = m;
     lp::run_chains<W, V>(k, steps);
@@ -189,7 +189,7 @@ void weighted_lanes(std::size_t steps) {
         k.enter[j] = x[j].data() + p;
         k.wma_out[j] = wout[j].data();
         k.sma_out[j] = Sma ? sout[j].data() : nullptr;
-        k.sums[j] = &sums[j];
+        k.bind(j, &sums[j]);
         k.mult[j] = wma::multipliers_for(p);
     }
     lp::run_chains<W, V>(k, steps);
@@ -326,9 +326,9 @@ void every_lane_count(std::size_t steps) {
     }
 }
 
-}  // namespace lane_chains_test
+}  // namespace chains_test
 
-using namespace lane_chains_test;
+using namespace chains_test;
 
 TEST(lane_packs_move_values_and_round_per_lane) {
     packs<1>();
