@@ -32,7 +32,8 @@
 // (one running value per lane and one per-lane factor, e.g. SMA's sum and
 // 1 / period) or `RunningValues<W, N>` (N running values per lane, e.g.
 // WMA's sum and weighted sum), point its `value` pointers at the lanes'
-// records and take its carry in `step`.
+// records and take its carry in `step`. A running sum over a window reads
+// its entering and leaving values through `SlidingWindows<W>`.
 //
 // `run_chains<W>(k, steps)` advances lanes [0, W) by `steps`: V lanes per
 // pack, a few packs interleaved so that their chains hide each other's
@@ -124,6 +125,32 @@ struct RunningValues {
         for (std::size_t k = 0; k < V; ++k)
 #pragma GCC unroll 4
             for (std::size_t n = 0; n < N; ++n) *value[n][lane + k] = lane_packs::lane<V>(c.value[n], k);
+    }
+};
+
+// The inputs of a running sum over a window (SMA, WMA): W windows sliding
+// by one value per step. Lane k's window holds `period` values of history,
+// then the step's new values, so step i adds window[period + i] and drops
+// window[i]. Derive the kernel from it beside its carry; `read` takes
+// `entering<V>` and `leaving<V>`, whose difference (and any product by a
+// per-lane constant) it forms along time before the transpose. Two streams
+// per lane besides the outputs.
+template <std::size_t W>
+struct SlidingWindows {
+    const double* enter[W];
+    const double* leave[W];
+
+    void slide_over(std::size_t k, const double* window, std::size_t period) {
+        leave[k] = window;
+        enter[k] = window + period;
+    }
+    template <std::size_t V>
+    Pack<V> entering(std::size_t lane, std::size_t i) const {
+        return load<V>(enter[lane] + i);
+    }
+    template <std::size_t V>
+    Pack<V> leaving(std::size_t lane, std::size_t i) const {
+        return load<V>(leave[lane] + i);
     }
 };
 

@@ -159,8 +159,7 @@ void sum_lanes(std::size_t steps) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p, steps);
         start[j] = sum[j] = 100.0 * double(j) + 0.3;
-        k.leave[j] = x[j].data();
-        k.enter[j] = x[j].data() + p;
+        k.slide_over(j, x[j].data(), p);
         k.out[j] = out[j].data();
         k.value[j] = &sum[j];
         k.factor[j] = 1.0 / double(p);
@@ -185,8 +184,7 @@ void weighted_lanes(std::size_t steps) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p, steps);
         start[j] = sums[j] = wma::State::init_state(std::span<const double>(x[j].data(), p));
-        k.leave[j] = x[j].data();
-        k.enter[j] = x[j].data() + p;
+        k.slide_over(j, x[j].data(), p);
         k.wma_out[j] = wout[j].data();
         k.sma_out[j] = Sma ? sout[j].data() : nullptr;
         k.bind(j, &sums[j]);

@@ -77,8 +77,7 @@ private:
             ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
                    "wma: lanes of unequal step");
             ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "wma: sma window missing");
-            k.leave[j] = b.inputs[j][0].data();
-            k.enter[j] = k.leave[j] + p;
+            k.slide_over(j, b.inputs[j][0].data(), p);
             k.wma_out[j] = b.outputs[j][0].data();
             k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
             k.bind(j, b.lanes[j]);

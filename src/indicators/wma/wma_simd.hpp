@@ -75,10 +75,8 @@ namespace lp = kernels::lane_packs;
 // Lane k enters enter[k][i] and drops leave[k][i] at step i; with `Sma` it
 // writes the window mean too.
 template <std::size_t W, bool Sma>
-struct SumsKernel : lp::RunningValues<W, 2> {  // value[0][k], value[1][k]: lane k's sum and weighted sum
+struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // value[0][k], value[1][k]: lane k's sums
     static constexpr std::size_t ins = 2, outs = Sma ? 2 : 1;
-    const double* enter[W];
-    const double* leave[W];
     double* wma_out[W];
     double* sma_out[W];
     wma::Multipliers mult[W];
@@ -90,9 +88,9 @@ struct SumsKernel : lp::RunningValues<W, 2> {  // value[0][k], value[1][k]: lane
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
-        const lp::Pack<V> x_new = lp::load<V>(enter[lane] + i);
+        const lp::Pack<V> x_new = this->template entering<V>(lane, i);
         x[0] = lp::broadcast<V>(mult[lane].top_weight) * x_new;
-        x[1] = x_new - lp::load<V>(leave[lane] + i);
+        x[1] = x_new - this->template leaving<V>(lane, i);
     }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
