@@ -32,7 +32,8 @@
 // (one running value per lane and one per-lane factor, e.g. SMA's sum and
 // 1 / period) or `RunningValues<W, N>` (N running values per lane, e.g.
 // WMA's sum and weighted sum), point its `value` pointers at the lanes'
-// records and take its carry in `step`. A running sum over a window reads
+// records and take its carry in `step`. RunningValues<W, N, F> also carries
+// F per-lane constants for the step. A running sum over a window reads
 // its entering and leaving values through `SlidingWindows<W>`.
 //
 // `run_chains<W>(k, steps)` advances lanes [0, W) by `steps`: V lanes per
@@ -96,28 +97,33 @@ struct RunningValue {
 };
 
 // The carry of a chain kernel whose lanes each run N values, each read from
-// and written back to its own place (a field of the lane's record): derive
-// the kernel from it, point value[n][k] at value n of lane k, and take a
-// RunningCarries<V, N> in `step`. Per-lane constants that only `read` or
-// `write` use stay in the kernel; those the step needs go in a carry of the
-// kernel's own.
-template <std::size_t V, std::size_t N>
+// and written back to its own place (a field of the lane's record), and F
+// per-lane constants the step needs: derive the kernel from it, point
+// value[n][k] at value n of lane k, fill factor[f][k], and take a
+// RunningCarries<V, N, F> in `step`. Per-lane constants that only `read`
+// or `write` use stay in the kernel.
+template <std::size_t V, std::size_t N, std::size_t F = 0>
 struct RunningCarries {
     Pack<V> value[N];
+    Pack<V> factor[F > 0 ? F : 1];  // unused without factors
 };
 
-template <std::size_t W, std::size_t N>
+template <std::size_t W, std::size_t N, std::size_t F = 0>
 struct RunningValues {
     double* value[N][W];
+    double factor[F > 0 ? F : 1][W];
 
     template <std::size_t V>
-    using Carry = RunningCarries<V, N>;
+    using Carry = RunningCarries<V, N, F>;
     template <std::size_t V>
     Carry<V> gather(std::size_t lane) const {
-        Carry<V> c;
+        Carry<V> c{};
 #pragma GCC unroll 4
         for (std::size_t n = 0; n < N; ++n)
             c.value[n] = make_pack<V>([&](std::size_t k) { return *value[n][lane + k]; });
+#pragma GCC unroll 4
+        for (std::size_t f = 0; f < F; ++f)
+            c.factor[f] = make_pack<V>([&](std::size_t k) { return factor[f][lane + k]; });
         return c;
     }
     template <std::size_t V>

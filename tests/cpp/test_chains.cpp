@@ -23,6 +23,8 @@
 #include "indicators/natr/natr.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
+#include "indicators/stddev/stddev.hpp"
+#include "indicators/stddev/stddev_simd.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
@@ -202,6 +204,36 @@ void weighted_lanes(std::size_t steps) {
     }
 }
 
+// Window deviations, with and without the window mean, against the
+// single-series slide and deviation.
+template <std::size_t W, std::size_t V, bool Sma>
+void deviation_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), dout(W, std::vector<double>(steps)), sout(W, std::vector<double>(steps));
+    std::vector<std::vector<double>> dwant(W, std::vector<double>(steps)), swant(W, std::vector<double>(steps));
+    stddev::State sums[W], start[W];
+    stddev_simd::DeviationKernel<W, Sma> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p, steps);
+        start[j] = sums[j] = stddev::warm_up(x[j].data(), p);
+        k.slide_over(j, x[j].data(), p);
+        k.dev_out[j] = dout[j].data();
+        k.sma_out[j] = Sma ? sout[j].data() : nullptr;
+        k.bind(j, &sums[j], 1.0 / double(p));
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        std::array<double, 1> sum{start[j].sum}, sum_sq{start[j].sum_sq};
+        stddev::run_lanes<1>(Sma, {x[j].data() + p}, {x[j].data()}, {dwant[j].data()}, {swant[j].data()}, sum, sum_sq,
+                             {1.0 / double(p)}, steps);
+        CHECK(same(dout[j], dwant[j]));
+        if (Sma) CHECK(same(sout[j], swant[j]));
+        CHECK(alike(sums[j].sum, sum[0]));
+        CHECK(alike(sums[j].sum_sq, sum_sq[0]));
+    }
+}
+
 // Bars of lane k with the awkward cases of the lane true range in some
 // lanes: a NaN high or low, high below low, signed zeros tied with the
 // previous close, infinities.
@@ -310,6 +342,8 @@ void every_kernel(std::size_t steps) {
     sum_lanes<W, V>(steps);
     weighted_lanes<W, V, false>(steps);
     weighted_lanes<W, V, true>(steps);
+    deviation_lanes<W, V, false>(steps);
+    deviation_lanes<W, V, true>(steps);
     atr_kernels<W, V>(steps);
 }
 
