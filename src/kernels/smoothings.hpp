@@ -83,36 +83,20 @@ struct SeriesKernel : lp::RunningValues<W, 1> {  // value[0][k]: lane k's runnin
 // W values over one shared window, each with its own multiplier pair (a
 // multi-option run): every lane reads the same values.
 template <class T, std::size_t W>
-struct SharedKernel {
+struct SharedKernel : lp::RunningValues<W, 1, 2> {  // value[0][k]: lane k's value; factor[0], [1]: its pair
     static constexpr std::size_t ins = 1, outs = 1;
     static constexpr std::size_t streams = 1;  // the output: the window is one stream for all lanes
     const double* in;
     double* out[W];
-    double* value[W];
-    double m0[W], m1[W];
 
-    template <std::size_t V>
-    struct Carry {
-        lp::Pack<V> v, m0, m1;
-    };
-    template <std::size_t V>
-    Carry<V> gather(std::size_t lane) const {
-        return {lp::make_pack<V>([&](std::size_t k) { return *value[lane + k]; }),
-                lp::make_pack<V>([&](std::size_t k) { return m0[lane + k]; }),
-                lp::make_pack<V>([&](std::size_t k) { return m1[lane + k]; })};
-    }
-    template <std::size_t V>
-    void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lp::lane<V>(c.v, k);
-    }
     template <std::size_t V>
     void read(std::size_t, std::size_t i, lp::Pack<V> (&x)[1]) const {
         x[0] = lp::load<V>(in + i);
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.v = T::step(c.v, c.m0, c.m1, x[0]);
-        y[0] = c.v;
+    void step(lp::RunningCarries<V, 1, 2>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value[0] = T::step(c.value[0], c.factor[0], c.factor[1], x[0]);
+        y[0] = c.value[0];
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
@@ -146,9 +130,9 @@ void run_shared(const lanes::Batch<W, double, Params>& b) {
     for (std::size_t j = 0; j < W; ++j) {
         ensure(b.outputs[j][0].size() == b.steps, "smoothing: lanes of unequal step");
         k.out[j] = b.outputs[j][0].data();
-        k.value[j] = b.lanes[j];
-        k.m0[j] = b.params[j]->multipliers[0];
-        k.m1[j] = b.params[j]->multipliers[1];
+        k.value[0][j] = b.lanes[j];
+        k.factor[0][j] = b.params[j]->multipliers[0];
+        k.factor[1][j] = b.params[j]->multipliers[1];
     }
     lp::run_chains<W>(k, b.steps);
 }

@@ -137,15 +137,15 @@ void smoothing_lanes(std::size_t steps, Single single) {
     s.in = shared.data();
     for (std::size_t j = 0; j < W; ++j) {
         const auto mj = Driver::parse(std::vector<double>{double(lane_period(j))}).value().multipliers;
-        s.m0[j] = mj[0];
-        s.m1[j] = mj[1];
+        s.factor[0][j] = mj[0];
+        s.factor[1][j] = mj[1];
         start[j] = value[j] = 20.0 - double(j);
         s.out[j] = out[j].data();
-        s.value[j] = &value[j];
+        s.value[0][j] = &value[j];
     }
     lp::run_chains<W, V>(s, steps);
     for (std::size_t j = 0; j < W; ++j) {
-        const double end = single(shared.data(), want[j].data(), steps, s.m0[j], s.m1[j], start[j]);
+        const double end = single(shared.data(), want[j].data(), steps, s.factor[0][j], s.factor[1][j], start[j]);
         CHECK(same(out[j], want[j]));
         CHECK(alike(value[j], end));
     }
