@@ -25,6 +25,8 @@
 #include "indicators/sma/sma_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
+#include "indicators/volatility/volatility.hpp"
+#include "indicators/volatility/volatility_simd.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
@@ -234,6 +236,43 @@ void deviation_lanes(std::size_t steps) {
     }
 }
 
+// Windows of returns (VOLATILITY's chunks): any entering and leaving rows,
+// against the single-series slide and output lane by lane.
+template <std::size_t W, std::size_t V>
+void return_window_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> r(W), old(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    double sum[W], sum_sq[W];
+    volatility_simd::WindowKernel<W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        r[j] = lane_series(j, 0, steps);
+        old[j] = lane_series(j + 3, 0, steps);
+        for (std::size_t t = 0; t < steps; ++t) {
+            r[j][t] = r[j][t] * 1e-3;
+            old[j][t] = old[j][t] * 1e-3;
+        }
+        sum[j] = 0.01 * double(j);
+        sum_sq[j] = 0.02 + 0.001 * double(j);
+        k.enter[j] = r[j].data();
+        k.leave[j] = old[j].data();
+        k.out[j] = out[j].data();
+        k.value[0][j] = &sum[j];
+        k.value[1][j] = &sum_sq[j];
+        k.factor[0][j] = 1.0 / double(lane_period(j));
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        double s = 0.01 * double(j), q = 0.02 + 0.001 * double(j);
+        const double m = 1.0 / double(lane_period(j));
+        for (std::size_t t = 0; t < steps; ++t) {
+            volatility::slide(s, q, r[j][t], old[j][t]);
+            want[j][t] = volatility::output_of(s, q, m);
+        }
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(sum[j], s));
+        CHECK(alike(sum_sq[j], q));
+    }
+}
+
 // Bars of lane k with the awkward cases of the lane true range in some
 // lanes: a NaN high or low, high below low, signed zeros tied with the
 // previous close, infinities.
@@ -344,6 +383,7 @@ void every_kernel(std::size_t steps) {
     weighted_lanes<W, V, true>(steps);
     deviation_lanes<W, V, false>(steps);
     deviation_lanes<W, V, true>(steps);
+    return_window_lanes<W, V>(steps);
     atr_kernels<W, V>(steps);
 }
 
