@@ -105,13 +105,27 @@ struct RunningValue {
 template <std::size_t V, std::size_t N, std::size_t F = 0>
 struct RunningCarries {
     Pack<V> value[N];
-    Pack<V> factor[F > 0 ? F : 1];  // unused without factors
+    Pack<V> factor[F];
+};
+template <std::size_t V, std::size_t N>
+struct RunningCarries<V, N, 0> {
+    Pack<V> value[N];
 };
 
+namespace detail {
+// The per-lane constants of RunningValues: none takes no room in the kernel,
+// which the driver copies into every pass.
+template <std::size_t W, std::size_t F>
+struct LaneFactors {
+    double factor[F][W];
+};
+template <std::size_t W>
+struct LaneFactors<W, 0> {};
+}  // namespace detail
+
 template <std::size_t W, std::size_t N, std::size_t F = 0>
-struct RunningValues {
+struct RunningValues : detail::LaneFactors<W, F> {
     double* value[N][W];
-    double factor[F > 0 ? F : 1][W];
 
     template <std::size_t V>
     using Carry = RunningCarries<V, N, F>;
@@ -121,9 +135,11 @@ struct RunningValues {
 #pragma GCC unroll 4
         for (std::size_t n = 0; n < N; ++n)
             c.value[n] = make_pack<V>([&](std::size_t k) { return *value[n][lane + k]; });
+        if constexpr (F > 0) {
 #pragma GCC unroll 4
-        for (std::size_t f = 0; f < F; ++f)
-            c.factor[f] = make_pack<V>([&](std::size_t k) { return factor[f][lane + k]; });
+            for (std::size_t f = 0; f < F; ++f)
+                c.factor[f] = make_pack<V>([&](std::size_t k) { return this->factor[f][lane + k]; });
+        }
         return c;
     }
     template <std::size_t V>

@@ -52,15 +52,25 @@ template <std::size_t G>
     for (; i + 2 <= steps; i += 2) {
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < P; ++j) {
-            const std::size_t p = 2 * j;
-            lp::Pack<2> x[2], y[2], a[2], b[2];
-            lp::load_block<2>(xs.data() + p, i, x);
-            lp::load_block<2>(v.data() + p, i, y);
-            lp::load_block<2>(as.data() + p, i, a);
-            lp::load_block<2>(bs.data() + p, i, b);
+            const std::size_t p = 2 * j, q = 2 * j + 1;
+            lp::Pack<2> x[2] = {lp::load<2>(xs[p] + i), lp::load<2>(xs[q] + i)};
+            lp::Pack<2> y[2] = {lp::load<2>(v[p] + i), lp::load<2>(v[q] + i)};
+            lp::Pack<2> a[2] = {lp::load<2>(as[p] + i), lp::load<2>(as[q] + i)};
+            lp::Pack<2> b[2] = {lp::load<2>(bs[p] + i), lp::load<2>(bs[q] + i)};
+            lp::transpose<2>(x);
+            lp::transpose<2>(y);
+            lp::transpose<2>(a);
+            lp::transpose<2>(b);
             const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], V2(x[0]), V2(y[0]), V2(a[0]), V2(b[0]));
             const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], V2(x[1]), V2(y[1]), V2(a[1]), V2(b[1]));
-            lp::store_block<2>(out.data() + p, i, {o0.v, o1.v});
+            // Stored as lane vectors (byte copies): with stores of packs
+            // the compiler kept more of the lanes' pointers live across them
+            // and the loop spilled (16 series at 1e6 points: 0.8 of the
+            // single calls against 0.7).
+            lp::Pack<2> o[2] = {o0.v, o1.v};
+            lp::transpose<2>(o);
+            V2(o[0]).store(out[p] + i);
+            V2(o[1]).store(out[q] + i);
         }
     }
     if (i < steps)
