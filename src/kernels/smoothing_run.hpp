@@ -1,6 +1,6 @@
 // The single-series run of the exponential smoothings (EMA, Wilder's): one
 // running value advanced by a step with a multiplier pair. Their lane kernels
-// (smoothing_lanes.hpp) do the same step over several series at once.
+// (smoothings.hpp) do the same step over several series at once.
 #pragma once
 #include <cstddef>
 

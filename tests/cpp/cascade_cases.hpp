@@ -12,8 +12,8 @@
 #include "indicators/dema/dema_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/tema/tema_lanes.hpp"
-#include "kernels/cascade_lanes.hpp"
-#include "kernels/lane_packs.hpp"
+#include "kernels/smoothings.hpp"
+#include "kernels/packs.hpp"
 #include "lane_cases.hpp"
 #include "lanes/road_train.hpp"
 

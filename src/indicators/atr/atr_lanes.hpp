@@ -5,7 +5,7 @@
 // lane true range is the single-series one, so every unit gets the bits of a
 // single-series call there.
 //
-// The steady state runs on the chain driver (kernels/lane_chains.hpp): the
+// The steady state runs on the chain driver (kernels/chains.hpp): the
 // chain is one fused multiply-add per step; the true range and its product
 // by 1 - m are work along time before it, the NATR scale and the stores
 // after it. Over separate series each lane reads its own bars a cache line
@@ -23,7 +23,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_simd.hpp"
-#include "kernels/lane_chains.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::atr_lanes {
@@ -106,7 +106,7 @@ inline P plain_true_range(P high, P low, P pc) {
 // are they taken again in the general form.
 [[gnu::noinline]] inline void true_ranges(const double* high, const double* low, const double* close, double pc0,
                                           std::size_t len, double* out) {
-    constexpr std::size_t V = lp::chain_width;
+    constexpr std::size_t V = lp::block_width;
     using P = lp::Pack<V>;
     if (len == 0) return;
     out[0] = true_range(high[0], low[0], pc0);
@@ -195,7 +195,7 @@ struct RowKernel : Chain<W> {
 // Advances W option sets of lane 0's series (whose records hold one
 // previous close) by `steps` bars, V lanes per pack, in chunks: each chunk's
 // true ranges are taken once into a row, then the chains run over it.
-template <bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
+template <bool Natr, bool Atr, bool Tr, std::size_t V = lp::block_width, std::size_t W>
 void run_rows(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
     // The row in the first-level cache; long enough for the hardware
     // prefetchers to follow the bars.
@@ -286,7 +286,7 @@ inline constexpr std::size_t units_from_without_tr = std::size_t{1} << 18;
 // Otherwise each series' first bar alone (its previous close is the
 // record's), then the rest as one BarKernel, or lane by lane (units_from,
 // units_from_without_tr).
-template <bool Shared, bool Natr, bool Atr, bool Tr, std::size_t V = lp::chain_width, std::size_t W>
+template <bool Shared, bool Natr, bool Atr, bool Tr, std::size_t V = lp::block_width, std::size_t W>
 void run_lanes(const Chain<W>& chain, const Bars<W>& bars, std::size_t steps) {
     if constexpr (Shared) {
         run_rows<Natr, Atr, Tr, V>(chain, bars, steps);

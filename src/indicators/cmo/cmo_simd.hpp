@@ -10,7 +10,7 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 #include "indicators/cmo/cmo.hpp"
-#include "kernels/lane_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::cmo_simd {
@@ -50,7 +50,8 @@ struct SimdState {
     }
 };
 
-using Pair = lane_blocks::Pair;
+using Pair = math::LaneVector<2>;
+namespace lp = kernels::lane_packs;
 
 // The exact parts of two changes side by side: maxNum(d, 0) per lane.
 inline Pair positive(const Pair& d) {
@@ -68,30 +69,33 @@ inline Pair positive(const Pair& d) {
                                        double* q0, double* q1, std::size_t n, Pair& up_sum, Pair& down_sum) {
     Pair up = up_sum, down = down_sum;
     const Pair hundred(100.0);
+    double* const q[2] = {q0, q1};
     std::size_t j = 0;
     for (; j + 2 <= n; j += 2) {
         const Pair in0 = Pair::load(e0 + j + 1) - Pair::load(e0 + j);
         const Pair out0 = Pair::load(o0 + j + 1) - Pair::load(o0 + j);
         const Pair in1 = Pair::load(e1 + j + 1) - Pair::load(e1 + j);
         const Pair out1 = Pair::load(o1 + j + 1) - Pair::load(o1 + j);
-        const auto [du_a, du_b] = lane_blocks::transpose_2x2(positive(in0) - positive(out0),
-                                                             positive(in1) - positive(out1));
-        const auto [dd_a, dd_b] = lane_blocks::transpose_2x2(positive(-in0) - positive(-out0),
-                                                             positive(-in1) - positive(-out1));
-        up = up + du_a;
-        down = down + dd_a;
+        lp::Pack<2> du[2] = {(positive(in0) - positive(out0)).v, (positive(in1) - positive(out1)).v};
+        lp::Pack<2> dd[2] = {(positive(-in0) - positive(-out0)).v, (positive(-in1) - positive(-out1)).v};
+        lp::transpose<2>(du);
+        lp::transpose<2>(dd);
+        up = up + Pair(du[0]);
+        down = down + Pair(dd[0]);
         const Pair r0 = ((up - down) * hundred) / (up + down);
-        up = up + du_b;
-        down = down + dd_b;
+        up = up + Pair(du[1]);
+        down = down + Pair(dd[1]);
         const Pair r1 = ((up - down) * hundred) / (up + down);
-        lane_blocks::store_2x2(q0 + j, q1 + j, r0, r1);
+        lp::store_block<2>(q, j, {r0.v, r1.v});
     }
     if (j < n) {
         const Pair in(e0[j + 1] - e0[j], e1[j + 1] - e1[j]);
         const Pair out(o0[j + 1] - o0[j], o1[j + 1] - o1[j]);
         up = up + (positive(in) - positive(out));
         down = down + (positive(-in) - positive(-out));
-        lane_blocks::store_lanes(q0 + j, q1 + j, ((up - down) * hundred) / (up + down));
+        const Pair r = ((up - down) * hundred) / (up + down);
+        q0[j] = r[0];
+        q1[j] = r[1];
     }
     up_sum = up;
     down_sum = down;

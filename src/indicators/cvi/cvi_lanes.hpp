@@ -18,7 +18,8 @@
 #include "core/internal_error.hpp"
 #include "indicators/cvi/cvi.hpp"
 #include "indicators/cvi/cvi_simd.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/packs.hpp"
+#include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
 #include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 
@@ -42,7 +43,7 @@ struct LaneParams {
 // same position.
 template <std::size_t W>
 void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
-    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
     constexpr std::size_t P = W < 2 * V ? W : 2 * V;  // lanes per pass
     static_assert(W % P == 0 && P % V == 0);
     const std::size_t steps = b.steps;
@@ -91,7 +92,7 @@ void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
 template <std::size_t W>
 void run_shared(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
     constexpr std::size_t chunk = 512;
-    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+    constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
     const std::size_t steps = b.steps;
     const double* high = b.inputs[0][0].data();
     const double* low = b.inputs[0][1].data();
@@ -110,7 +111,7 @@ void run_shared(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
         beta[k] = b.params[k]->multiplier[1];
     }
     // Rows: the ranges, then each lane's smoothed values.
-    kernels::blocks::Rows rows(1 + W, chunk);
+    kernels::lane_packs::Rows rows(1 + W, chunk);
     std::array<double*, W> now;
     for (std::size_t k = 0; k < W; ++k) now[k] = rows[1 + k];
     for (std::size_t c = 0; c < steps; c += chunk) {

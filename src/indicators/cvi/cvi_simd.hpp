@@ -10,7 +10,8 @@
 
 #include "indicators/cvi/cvi.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/packs.hpp"
+#include "kernels/step_rows.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 
@@ -19,12 +20,12 @@ namespace kelvox::indicators::cvi_simd {
 // r[t] = range_of(high[t], low[t]), packed along the series.
 [[gnu::noinline]] inline void ranges(const double* __restrict high, const double* __restrict low,
                                      double* __restrict r, std::size_t n) {
-    namespace kb = kernels::blocks;
-    constexpr std::size_t V = kb::native_width;
-    const kb::V_t<V> floor_v = kb::splat<V>(cvi::range_floor);
+    namespace lp = kernels::lane_packs;
+    constexpr std::size_t V = lp::block_width;
+    const lp::Pack<V> floor_v = lp::broadcast<V>(cvi::range_floor);
     std::size_t t = 0;
     // The maximum gives the floor for a NaN difference, as range_of does.
-    for (; t + V <= n; t += V) kb::store<V>(r + t, kb::max_or_second(kb::load<V>(high + t) - kb::load<V>(low + t), floor_v));
+    for (; t + V <= n; t += V) lp::store<V>(r + t, lp::max_or_second(lp::load<V>(high + t) - lp::load<V>(low + t), floor_v));
     for (; t < n; ++t) r[t] = cvi::range_of(high[t], low[t]);
 }
 
@@ -39,13 +40,13 @@ namespace kelvox::indicators::cvi_simd {
 // ring ends as n single steps leave it.
 inline void changes_through_ring(double* ring, std::uint64_t cap, std::uint64_t& index, const double* now,
                                  double* out, std::size_t n) {
-    const kernels::blocks::Leaving lv = kernels::blocks::leaving(ring, cap, index, now, n);
+    const kernels::lane_packs::Leaving lv = kernels::lane_packs::leaving(ring, cap, index, now, n);
     std::size_t at = 0;
     for (std::size_t r = 0; r < 3; ++r) {
         changes(now + at, lv.run[r], out + at, lv.len[r]);
         at += lv.len[r];
     }
-    kernels::blocks::push_all(ring, cap, index, now, n);
+    kernels::lane_packs::push_all(ring, cap, index, now, n);
 }
 
 // G groups of V lanes smoothing one series of ranges, each lane with its own
@@ -55,29 +56,29 @@ inline void changes_through_ring(double* ring, std::uint64_t cap, std::uint64_t&
 template <std::size_t V, std::size_t G>
 [[gnu::noinline]] void smooth_shared(const double* range, const double* alpha, const double* beta, double* prev,
                                      double* const* now_rows, std::size_t n) {
-    namespace kb = kernels::blocks;
-    using T = kb::V_t<V>;
+    namespace lp = kernels::lane_packs;
+    using T = lp::Pack<V>;
     constexpr std::size_t W = V * G;
     double* now[W];
     for (std::size_t k = 0; k < W; ++k) now[k] = now_rows[k];
     std::array<T, G> p, av, bv;
     for (std::size_t g = 0; g < G; ++g) {
-        p[g] = kb::load<V>(prev + g * V);
-        av[g] = kb::load<V>(alpha + g * V);
-        bv[g] = kb::load<V>(beta + g * V);
+        p[g] = lp::load<V>(prev + g * V);
+        av[g] = lp::load<V>(alpha + g * V);
+        bv[g] = lp::load<V>(beta + g * V);
     }
     std::size_t t = 0;
     for (; t + V <= n; t += V) {
         for (std::size_t g = 0; g < G; ++g) {
-            std::array<T, V> xn;
+            T xn[V];
             for (std::size_t j = 0; j < V; ++j) {
-                p[g] = kb::fma(p[g], bv[g], av[g] * kb::splat<V>(range[t + j]));
+                p[g] = lp::fma(p[g], bv[g], av[g] * lp::broadcast<V>(range[t + j]));
                 xn[j] = p[g];
             }
-            kb::store_block(now + g * V, t, xn);
+            lp::store_block(now + g * V, t, xn);
         }
     }
-    for (std::size_t g = 0; g < G; ++g) kb::store<V>(prev + g * V, p[g]);
+    for (std::size_t g = 0; g < G; ++g) lp::store<V>(prev + g * V, p[g]);
     for (std::size_t k = 0; k < W; ++k) {
         double pk = prev[k];
         for (std::size_t i = t; i < n; ++i) {
@@ -102,8 +103,8 @@ template <std::size_t V, std::size_t G>
                                       double* const* out_rows, double* ring, std::uint64_t cap,
                                       std::uint64_t& index_io, double* prev, const double* alpha, const double* beta,
                                       std::size_t n) {
-    namespace kb = kernels::blocks;
-    using T = kb::V_t<V>;
+    namespace lp = kernels::lane_packs;
+    using T = lp::Pack<V>;
     constexpr std::size_t W = V * G;
     constexpr std::size_t B = 8;
     constexpr std::size_t ahead = 8 * B;  // prefetch distance in steps
@@ -118,24 +119,24 @@ template <std::size_t V, std::size_t G>
     }
     std::array<T, G> p, av, bv;
     for (std::size_t g = 0; g < G; ++g) {
-        p[g] = kb::load<V>(prev + g * V);
-        av[g] = kb::load<V>(alpha + g * V);
-        bv[g] = kb::load<V>(beta + g * V);
+        p[g] = lp::load<V>(prev + g * V);
+        av[g] = lp::load<V>(alpha + g * V);
+        bv[g] = lp::load<V>(beta + g * V);
     }
-    const T hundred = kb::splat<V>(100.0), floor_v = kb::splat<V>(cvi::range_floor);
+    const T hundred = lp::broadcast<V>(100.0), floor_v = lp::broadcast<V>(cvi::range_floor);
     std::uint64_t index = index_io;
     // One step of group g: the single-series step of each of its lanes.
     auto step = [&](std::size_t g, const T& range, double* slot) {
         double* cell = slot + g * V;
-        const T old = kb::load<V>(cell);
-        p[g] = kb::fma(p[g], bv[g], av[g] * range);
-        kb::store<V>(cell, p[g]);
+        const T old = lp::load<V>(cell);
+        p[g] = lp::fma(p[g], bv[g], av[g] * range);
+        lp::store<V>(cell, p[g]);
         return ((p[g] - old) / old) * hundred;
     };
     // The range of a bar is per lane: taken along the rows, before the
     // transpose, it needs one transpose instead of one per input.
     auto range = [&](const auto& h, const auto& l) {
-        return kb::max_or_second(h - l, kb::splat<sizeof(h) / sizeof(double)>(cvi::range_floor));
+        return lp::max_or_second(h - l, lp::broadcast<sizeof(h) / sizeof(double)>(cvi::range_floor));
     };
     std::size_t t = 0;
     for (; t + B <= n; t += B) {
@@ -151,10 +152,10 @@ template <std::size_t V, std::size_t G>
                 index = index + 1 == cap ? 0 : index + 1;
             }
             for (std::size_t g = 0; g < G; ++g) {
-                std::array<T, V> xr, o;
-                kb::load_block_with(high + g * V, low + g * V, t + u, xr, range);
+                T xr[V], o[V];
+                lp::load_block_with(high + g * V, low + g * V, t + u, xr, range);
                 for (std::size_t j = 0; j < V; ++j) o[j] = step(g, xr[j], slot[j]);
-                kb::store_block(out + g * V, t + u, o);
+                lp::store_block(out + g * V, t + u, o);
             }
         }
     }
@@ -166,12 +167,12 @@ template <std::size_t V, std::size_t G>
                 h[j] = high[g * V + j][t];
                 l[j] = low[g * V + j][t];
             }
-            const T o = step(g, kb::max_or_second(h - l, floor_v), slot);
+            const T o = step(g, lp::max_or_second(h - l, floor_v), slot);
             for (std::size_t j = 0; j < V; ++j) out[g * V + j][t] = o[j];
         }
         index = index + 1 == cap ? 0 : index + 1;
     }
-    for (std::size_t g = 0; g < G; ++g) kb::store<V>(prev + g * V, p[g]);
+    for (std::size_t g = 0; g < G; ++g) lp::store<V>(prev + g * V, p[g]);
     index_io = index;
 }
 

@@ -16,7 +16,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "kernels/lane_packs.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::dema {

@@ -1,5 +1,5 @@
 // DEMA over N series or N periods at once on the lane runners (the cascade
-// lanes of kernels/cascade_lanes.hpp with two stages). Each unit is warmed
+// lanes of kernels/smoothings.hpp with two stages). Each unit is warmed
 // up by the single-series warm-up; the steady phase runs in lanes, every
 // lane doing exactly the single-series step, so each unit gets the bits a
 // single-series call gives.
@@ -10,7 +10,7 @@
 #include "indicators/dema/dema.hpp"
 #include "indicators/dema/dema_simd.hpp"
 #include "indicators/ema/ema.hpp"
-#include "kernels/cascade_lanes.hpp"
+#include "kernels/smoothings.hpp"
 
 namespace kelvox::indicators::dema {
 

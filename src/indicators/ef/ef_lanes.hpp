@@ -18,7 +18,7 @@
 #include <span>
 
 #include "indicators/ef/ef.hpp"
-#include "kernels/lane_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
@@ -26,7 +26,8 @@ namespace kelvox::indicators::ef {
 
 namespace lane {
 
-using Pair = lane_blocks::Pair;
+using Pair = math::LaneVector<2>;
+namespace lp = kernels::lane_packs;
 
 // |net| / S per lane, or +0.0 where S is exactly zero.
 inline Pair ratio(const Pair& net, const Pair& sum) {
@@ -50,25 +51,29 @@ inline Pair ratio(const Pair& net, const Pair& sum) {
 [[gnu::noinline]] inline void pair_run(const double* e0, const double* o0, const double* e1, const double* o1,
                                        double* q0, double* q1, std::size_t n, Pair& sums) {
     Pair s = sums;
+    double* const q[2] = {q0, q1};
     std::size_t j = 0;
     for (; j + 2 <= n; j += 2) {
         const Pair in0 = Pair::load(e0 + j + 1), in1 = Pair::load(e1 + j + 1);
         const Pair out0 = Pair::load(o0 + j + 1), out1 = Pair::load(o1 + j + 1);
         const Pair d0 = math::abs(in0 - Pair::load(e0 + j)) - math::abs(out0 - Pair::load(o0 + j));
         const Pair d1 = math::abs(in1 - Pair::load(e1 + j)) - math::abs(out1 - Pair::load(o1 + j));
-        const auto [d_a, d_b] = lane_blocks::transpose_2x2(d0, d1);
-        const auto [net_a, net_b] = lane_blocks::transpose_2x2(in0 - out0, in1 - out1);
-        s = s + d_a;
-        const Pair r0 = ratio(net_a, s);
-        s = s + d_b;
-        const Pair r1 = ratio(net_b, s);
-        lane_blocks::store_2x2(q0 + j, q1 + j, r0, r1);
+        lp::Pack<2> d[2] = {d0.v, d1.v}, net[2] = {(in0 - out0).v, (in1 - out1).v};
+        lp::transpose<2>(d);
+        lp::transpose<2>(net);
+        s = s + Pair(d[0]);
+        const Pair r0 = ratio(Pair(net[0]), s);
+        s = s + Pair(d[1]);
+        const Pair r1 = ratio(Pair(net[1]), s);
+        lp::store_block<2>(q, j, {r0.v, r1.v});
     }
     if (j < n) {
         const Pair d(std::fabs(e0[j + 1] - e0[j]) - std::fabs(o0[j + 1] - o0[j]),
                      std::fabs(e1[j + 1] - e1[j]) - std::fabs(o1[j + 1] - o1[j]));
         s = s + d;
-        lane_blocks::store_lanes(q0 + j, q1 + j, ratio(Pair(e0[j + 1] - o0[j + 1], e1[j + 1] - o1[j + 1]), s));
+        const Pair r = ratio(Pair(e0[j + 1] - o0[j + 1], e1[j + 1] - o1[j + 1]), s);
+        q0[j] = r[0];
+        q1[j] = r[1];
     }
     sums = s;
 }

@@ -1,7 +1,7 @@
 #include "indicators/md/md.hpp"
 
 #include "core/internal_error.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::md {
 
@@ -71,7 +71,7 @@ template <std::size_t N, bool WithSma>
         double mean[G], dev[G];
         // The running sum is the add's first operand (its NaN wins a tie).
         for (std::size_t g = 0; g < G; ++g) {
-            sum = kernels::blocks::add_first(sum, x[t + g] - x[t + g - p]);
+            sum = kernels::lane_packs::add_first(sum, x[t + g] - x[t + g - p]);
             mean[g] = m * sum;
         }
         deviation_sums<N, G>(x + (t - p + 1), p, mean, dev);
@@ -81,7 +81,7 @@ template <std::size_t N, bool WithSma>
         }
     }
     for (; t < n; ++t) {
-        sum = kernels::blocks::add_first(sum, x[t] - x[t - p]);
+        sum = kernels::lane_packs::add_first(sum, x[t] - x[t - p]);
         const double mean = m * sum;
         const double dev = deviation_sum<N>(x + (t - p + 1), p, mean);
         md[t - p] = m * dev;

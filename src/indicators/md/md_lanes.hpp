@@ -17,7 +17,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/md/md.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
@@ -27,17 +27,17 @@ inline constexpr double lane_floor = 2.220446049250313e-16;
 
 namespace lanes_detail {
 
-namespace kb = kernels::blocks;
+namespace lp = kernels::lane_packs;
 
 // Lane values of V series for V >= 2 (a vector) or one (a double).
 template <std::size_t V>
 struct Lanes {
-    using T = kb::V_t<V>;
-    static T load(const double* p) { return kb::load<V>(p); }
-    static void store(double* p, const T& v) { kb::store<V>(p, v); }
-    static T splat(double x) { return kb::splat<V>(x); }
-    static T abs(const T& a) { return kb::abs(a); }
-    static T max_or_second(const T& a, const T& b) { return kb::max_or_second(a, b); }
+    using T = lp::Pack<V>;
+    static T load(const double* p) { return lp::load<V>(p); }
+    static void store(double* p, const T& v) { lp::store<V>(p, v); }
+    static T splat(double x) { return lp::broadcast<V>(x); }
+    static T abs(const T& a) { return lp::abs(a); }
+    static T max_or_second(const T& a, const T& b) { return lp::max_or_second(a, b); }
 };
 template <>
 struct Lanes<1> {
@@ -55,11 +55,11 @@ inline void interleave(const double* const* rows, std::size_t from, std::size_t 
     std::size_t t = 0;
     if constexpr (V > 1) {
         for (; t + V <= count; t += V) {
-            std::array<kb::V_t<V>, V> block;
+            lp::Pack<V> block[V];
             const double* at[V];
             for (std::size_t k = 0; k < V; ++k) at[k] = rows[k] + from;
-            kb::load_block(at, t, block);
-            for (std::size_t j = 0; j < V; ++j) kb::store<V>(out + (t + j) * V, block[j]);
+            lp::load_block(at, t, block);
+            for (std::size_t j = 0; j < V; ++j) lp::store<V>(out + (t + j) * V, block[j]);
         }
     }
     for (; t < count; ++t)
@@ -91,7 +91,7 @@ template <std::size_t V, bool WithSma>
     const T mv = L::splat(m), floor_v = L::splat(lane_floor);
     T s = L::load(sum);
     for (std::size_t t = 0; t < n; ++t) {
-        s = kb::add_first(s, L::load(win + (p + t) * V) - L::load(win + t * V));
+        s = lp::add_first(s, L::load(win + (p + t) * V) - L::load(win + t * V));
         L::store(mean + t * V, s * mv);
     }
     L::store(sum, s);
@@ -112,13 +112,13 @@ template <std::size_t V, bool WithSma>
         sums.template operator()<B>(i, acc, mu);
         if constexpr (V > 1) {
             for (std::size_t u = 0; u < B; u += V) {
-                std::array<T, V> o, e;
+                T o[V], e[V];
                 for (std::size_t j = 0; j < V; ++j) {
                     o[j] = acc[u + j];
                     e[j] = mu[u + j];
                 }
-                kb::store_block(md, i + u, o);
-                if constexpr (WithSma) kb::store_block(sma, i + u, e);
+                lp::store_block(md, i + u, o);
+                if constexpr (WithSma) lp::store_block(sma, i + u, e);
             }
         } else {
             for (std::size_t j = 0; j < B; ++j) {
@@ -182,7 +182,7 @@ struct MdDriver {
     // sums in lane vectors.
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
+        constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
         constexpr std::size_t chunk = 256;
         ensure(b.outputs[0].size() > 1, "md: sma window missing");
         const bool with_sma = !b.outputs[0][1].empty();

@@ -10,7 +10,7 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 #include "indicators/rsi/rsi.hpp"
-#include "kernels/lane_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::rsi_simd {
@@ -74,7 +74,8 @@ struct SimdState {
 };
 
 // Two lanes as one pair of running values.
-using Pair = lane_blocks::Pair;
+using Pair = math::LaneVector<2>;
+namespace lp = kernels::lane_packs;
 struct PairState {
     Pair up, down, prev;
 };
@@ -85,14 +86,21 @@ struct PairState {
 [[gnu::noinline]] inline void series_pair(const double* x0, const double* x1, double* o0, double* o1, std::size_t n,
                                           PairState& s, Pair h, Pair l) {
     Pair up = s.up, down = s.down, prev = s.prev;
+    const double* const x[2] = {x0, x1};
+    double* const o[2] = {o0, o1};
     std::size_t i = 0;
     for (; i + 2 <= n; i += 2) {
-        const auto [a, b] = lane_blocks::load_2x2(x0 + i, x1 + i);
-        const Pair r0 = rsi::step(up, down, prev, a, h, l);
-        const Pair r1 = rsi::step(up, down, prev, b, h, l);
-        lane_blocks::store_2x2(o0 + i, o1 + i, r0, r1);
+        lp::Pack<2> xt[2];
+        lp::load_block<2>(x, i, xt);
+        const Pair r0 = rsi::step(up, down, prev, Pair(xt[0]), h, l);
+        const Pair r1 = rsi::step(up, down, prev, Pair(xt[1]), h, l);
+        lp::store_block<2>(o, i, {r0.v, r1.v});
     }
-    if (i < n) lane_blocks::store_lanes(o0 + i, o1 + i, rsi::step(up, down, prev, lane_blocks::load_lanes(x0 + i, x1 + i), h, l));
+    if (i < n) {
+        const Pair r = rsi::step(up, down, prev, Pair(x0[i], x1[i]), h, l);
+        o0[i] = r[0];
+        o1[i] = r[1];
+    }
     s = PairState{up, down, prev};
 }
 
@@ -101,13 +109,18 @@ struct PairState {
 [[gnu::noinline]] inline void shared_pair(const double* x, double* o0, double* o1, std::size_t n, PairState& s,
                                           Pair h, Pair l) {
     Pair up = s.up, down = s.down, prev = s.prev;
+    double* const o[2] = {o0, o1};
     std::size_t i = 0;
     for (; i + 2 <= n; i += 2) {
         const Pair r0 = rsi::step(up, down, prev, Pair(x[i]), h, l);
         const Pair r1 = rsi::step(up, down, prev, Pair(x[i + 1]), h, l);
-        lane_blocks::store_2x2(o0 + i, o1 + i, r0, r1);
+        lp::store_block<2>(o, i, {r0.v, r1.v});
     }
-    if (i < n) lane_blocks::store_lanes(o0 + i, o1 + i, rsi::step(up, down, prev, Pair(x[i]), h, l));
+    if (i < n) {
+        const Pair r = rsi::step(up, down, prev, Pair(x[i]), h, l);
+        o0[i] = r[0];
+        o1[i] = r[1];
+    }
     s = PairState{up, down, prev};
 }
 

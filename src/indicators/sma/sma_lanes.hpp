@@ -9,7 +9,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/sma/sma.hpp"
-#include "kernels/lane_chains.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::sma {
@@ -21,15 +21,13 @@ namespace lp = kernels::lane_packs;
 // the transpose), then the add, then the scale. Lane k enters enter[k][i] and
 // drops leave[k][i] at step i.
 template <std::size_t W>
-struct SumKernel : lp::RunningValue<W> {  // value: the running sum; factor: 1 / period
+struct SumKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: the running sum; factor: 1 / period
     static constexpr std::size_t ins = 1, outs = 1;
     static constexpr std::size_t streams = 3;  // enter, leave, out
-    const double* enter[W];
-    const double* leave[W];
     double* out[W];
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
-        x[0] = lp::load<V>(enter[lane] + i) - lp::load<V>(leave[lane] + i);
+        x[0] = this->template entering<V>(lane, i) - this->template leaving<V>(lane, i);
     }
     template <std::size_t V>
     void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
@@ -83,8 +81,7 @@ struct SmaDriver {
             const std::uint64_t p = b.params[j]->period;
             ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
                    "sma: lanes of unequal step");
-            k.leave[j] = b.inputs[j][0].data();
-            k.enter[j] = k.leave[j] + p;
+            k.slide_over(j, b.inputs[j][0].data(), p);
             k.out[j] = b.outputs[j][0].data();
             k.value[j] = b.lanes[j];
             k.factor[j] = b.params[j]->multiplier;

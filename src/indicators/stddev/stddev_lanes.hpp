@@ -62,27 +62,10 @@ struct StddevDriver {
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         ensure(b.outputs[0].size() > 1, "stddev: sma window missing");
-        const bool with_sma = !b.outputs[0][1].empty();
-        std::array<const double*, W> enter, leave;
-        std::array<double*, W> dev, mean;
-        std::array<double, W> sum, sum_sq, m;
-        for (std::size_t k = 0; k < W; ++k) {
-            const std::uint64_t p = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p + b.steps && b.outputs[k][0].size() == b.steps,
-                   "stddev: lane windows disagree");
-            m[k] = b.params[k]->multiplier;
-            leave[k] = b.inputs[k][0].data();
-            enter[k] = leave[k] + p;
-            dev[k] = b.outputs[k][0].data();
-            mean[k] = b.outputs[k][1].data();
-            sum[k] = b.lanes[k]->sum;
-            sum_sq[k] = b.lanes[k]->sum_sq;
-        }
-        if constexpr (W == 1)
-            run_lanes<1>(with_sma, enter, leave, dev, mean, sum, sum_sq, m, b.steps);
+        if (b.outputs[0][1].empty())
+            run_kernel<W, false>(b);
         else
-            stddev_simd::run_blocks<W>(with_sma, enter, leave, dev, mean, sum, sum_sq, m, b.steps);
-        for (std::size_t k = 0; k < W; ++k) *b.lanes[k] = Lane{sum[k], sum_sq[k]};
+            run_kernel<W, true>(b);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
@@ -90,6 +73,22 @@ struct StddevDriver {
     }
 
 private:
+    template <std::size_t W, bool Sma>
+    static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
+        stddev_simd::DeviationKernel<W, Sma> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            const std::uint64_t p = b.params[j]->period;
+            ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
+                   "stddev: lane windows disagree");
+            ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "stddev: sma window missing");
+            k.slide_over(j, b.inputs[j][0].data(), p);
+            k.dev_out[j] = b.outputs[j][0].data();
+            k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
+            k.bind(j, b.lanes[j], b.params[j]->multiplier);
+        }
+        kernels::lane_packs::run_chains<W>(k, b.steps);
+    }
+
     // A unit that joins after `period` values, keeping them as history.
     static lanes::Seed<Lane> unit(common::Slice x, const Params& p, const Lane& sums, common::OptionalOutputs sel) {
         const std::size_t count = x.size() - p.period;

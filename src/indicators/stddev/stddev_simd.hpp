@@ -10,82 +10,58 @@
 #include "core/common.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/chains.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::stddev_simd {
 
-// V windows advanced `steps` times, each lane exactly the single-series slide
-// and deviation. Blocks of V steps of the V series are transposed into lane
-// vectors, so the running sums of all V lanes move in one vector add per step
-// and the square roots are packed (they bound the single-series loop); the
-// results are transposed back. Steps past the last whole block run the
-// single-series kernel per lane. Lane k: enter[k] and leave[k] the values entering and leaving,
-// dev[k] and (when WithSma) sma[k] the outputs, sum/sum_sq/m its sums and
-// multiplier (updated in place).
-template <std::size_t V, bool WithSma>
-[[gnu::noinline]] void block_step(const double* const* enter, const double* const* leave, double* const* dev,
-                                  double* const* sma, double* sum, double* sum_sq, const double* m,
-                                  std::size_t steps) {
-    namespace kb = kernels::blocks;
-    using T = kb::V_t<V>;
-    // Local copies: stores through the outputs cannot change them.
-    const double* e[V];
-    const double* l[V];
-    double* d[V];
-    double* a[V];
-    for (std::size_t k = 0; k < V; ++k) {
-        e[k] = enter[k];
-        l[k] = leave[k];
-        d[k] = dev[k];
-        a[k] = sma[k];
-    }
-    T s = kb::load<V>(sum), q = kb::load<V>(sum_sq);
-    const T mv = kb::load<V>(m), floor_v = kb::splat<V>(stddev::deviation_floor);
-    std::size_t i = 0;
-    for (; i + V <= steps; i += V) {
-        std::array<T, V> xe, xl, out_dev, out_sma;
-        kb::load_block(e, i, xe);
-        kb::load_block(l, i, xl);
-        for (std::size_t j = 0; j < V; ++j) {
-            s = kb::add_first(s, xe[j] - xl[j]);
-            q = q + kb::fma(xe[j], xe[j], -(xl[j] * xl[j]));
-            const T mean = mv * s;
-            out_sma[j] = mean;
-            out_dev[j] = kb::max_or_second(kb::sqrt(kb::fma(q, mv, -(mean * mean))), floor_v);
-        }
-        kb::store_block(d, i, out_dev);
-        if constexpr (WithSma) kb::store_block(a, i, out_sma);
-    }
-    kb::store<V>(sum, s);
-    kb::store<V>(sum_sq, q);
-    if (i == steps) return;
-    for (std::size_t k = 0; k < V; ++k) {
-        std::array<double, 1> s1{sum[k]}, q1{sum_sq[k]}, m1{m[k]};
-        stddev::lanes_step<1, WithSma>({e[k] + i}, {l[k] + i}, {d[k] + i}, {WithSma ? a[k] + i : nullptr}, s1, q1, m1,
-                                       steps - i);
-        sum[k] = s1[0];
-        sum_sq[k] = q1[0];
-    }
-}
+namespace lp = kernels::lane_packs;
 
-// W windows (W >= 2) in groups of the block width.
-template <std::size_t W>
-inline void run_blocks(bool with_sma, const std::array<const double*, W>& enter,
-                       const std::array<const double*, W>& leave, const std::array<double*, W>& dev,
-                       const std::array<double*, W>& sma, std::array<double, W>& sum, std::array<double, W>& sum_sq,
-                       const std::array<double, W>& m, std::size_t steps) {
-    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
-    static_assert(W % V == 0);
-    for (std::size_t g = 0; g < W; g += V) {
-        if (with_sma)
-            block_step<V, true>(enter.data() + g, leave.data() + g, dev.data() + g, sma.data() + g, sum.data() + g,
-                                sum_sq.data() + g, m.data() + g, steps);
-        else
-            block_step<V, false>(enter.data() + g, leave.data() + g, dev.data() + g, sma.data() + g, sum.data() + g,
-                                 sum_sq.data() + g, m.data() + g, steps);
+// W windows as a chain kernel, each lane exactly the single-series slide and
+// deviation: the difference of the entering and the leaving value and the
+// fused difference of their squares are formed along time before the
+// transpose; the chain adds them to the running sums, and the packed mean,
+// square root and floor follow on the transposed steps (they bound the
+// single-series loop). Lane k carries the sums of its record and 1 / period;
+// with `Sma` it writes the window mean too.
+template <std::size_t W, bool Sma>
+struct DeviationKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {
+    static constexpr std::size_t ins = 2, outs = Sma ? 2 : 1;
+    static constexpr std::size_t streams = 2 + outs;  // enter, leave, outputs
+    double* dev_out[W];
+    double* sma_out[W];
+
+    // Lane k carries the sums of *s and the multiplier m.
+    void bind(std::size_t k, stddev::State* s, double m) {
+        this->value[0][k] = &s->sum;
+        this->value[1][k] = &s->sum_sq;
+        this->factor[0][k] = m;
     }
-}
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const lp::Pack<V> x_new = this->template entering<V>(lane, i), x_old = this->template leaving<V>(lane, i);
+        x[0] = x_new - x_old;
+        x[1] = lp::fma(x_new, x_new, -(x_old * x_old));
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
+        lp::Pack<V>& sum = c.value[0];
+        lp::Pack<V>& sum_sq = c.value[1];
+        const lp::Pack<V> m = c.factor[0];
+        sum = lp::add_first(sum, x[0]);
+        sum_sq = sum_sq + x[1];
+        const lp::Pack<V> mean = m * sum;
+        y[0] = lp::max_or_second(lp::sqrt(lp::fma(sum_sq, m, -(mean * mean))),
+                                 lp::broadcast<V>(stddev::deviation_floor));
+        if constexpr (Sma) y[1] = mean;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
+        lp::store<V>(dev_out[lane] + i, y[0]);
+        if constexpr (Sma) lp::store<V>(sma_out[lane] + i, y[1]);
+    }
+};
 
 // Unfused warm-up of L series side by side: each square is rounded before it
 // is added, so sum_sq can differ from the single-series (fused) warm-up in

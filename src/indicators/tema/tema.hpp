@@ -17,7 +17,7 @@
 #include "indicators/dema/dema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "kernels/lane_packs.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::tema {

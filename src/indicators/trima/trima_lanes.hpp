@@ -12,10 +12,12 @@
 #include "core/internal_error.hpp"
 #include "indicators/trima/trima.hpp"
 #include "indicators/trima/trima_simd.hpp"
-#include "kernels/lane_blocks.hpp"
+#include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::trima {
+
+namespace lp = kernels::lane_packs;
 
 // G windows (G / 2 pairs) of periods of 3 and more, each with its three
 // sums. Lane k's window v[k] holds p - 1 history values then the new ones;
@@ -51,22 +53,33 @@ template <std::size_t G>
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < P; ++j) {
             const std::size_t p = 2 * j, q = 2 * j + 1;
-            const auto [x0, x1] = lane_blocks::load_2x2(xs[p] + i, xs[q] + i);
-            const auto [y0, y1] = lane_blocks::load_2x2(v[p] + i, v[q] + i);
-            const auto [a0, a1] = lane_blocks::load_2x2(as[p] + i, as[q] + i);
-            const auto [b0, b1] = lane_blocks::load_2x2(bs[p] + i, bs[q] + i);
-            const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], x0, y0, a0, b0);
-            const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], x1, y1, a1, b1);
-            lane_blocks::store_2x2(out[p] + i, out[q] + i, o0, o1);
+            lp::Pack<2> x[2] = {lp::load<2>(xs[p] + i), lp::load<2>(xs[q] + i)};
+            lp::Pack<2> y[2] = {lp::load<2>(v[p] + i), lp::load<2>(v[q] + i)};
+            lp::Pack<2> a[2] = {lp::load<2>(as[p] + i), lp::load<2>(as[q] + i)};
+            lp::Pack<2> b[2] = {lp::load<2>(bs[p] + i), lp::load<2>(bs[q] + i)};
+            lp::transpose<2>(x);
+            lp::transpose<2>(y);
+            lp::transpose<2>(a);
+            lp::transpose<2>(b);
+            const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], V2(x[0]), V2(y[0]), V2(a[0]), V2(b[0]));
+            const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], V2(x[1]), V2(y[1]), V2(a[1]), V2(b[1]));
+            // Stored as lane vectors (byte copies): with stores of packs
+            // the compiler kept more of the lanes' pointers live across them
+            // and the loop spilled (16 series at 1e6 points: 0.8 of the
+            // single calls against 0.7).
+            lp::Pack<2> o[2] = {o0.v, o1.v};
+            lp::transpose<2>(o);
+            V2(o[0]).store(out[p] + i);
+            V2(o[1]).store(out[q] + i);
         }
     }
     if (i < steps)
         for (std::size_t j = 0; j < P; ++j) {
             const std::size_t p = 2 * j, q = 2 * j + 1;
-            const V2 o = step(ws[j], ls[j], ts[j], mm[j], lane_blocks::load_lanes(xs[p] + i, xs[q] + i),
-                              lane_blocks::load_lanes(v[p] + i, v[q] + i), lane_blocks::load_lanes(as[p] + i, as[q] + i),
-                              lane_blocks::load_lanes(bs[p] + i, bs[q] + i));
-            lane_blocks::store_lanes(out[p] + i, out[q] + i, o);
+            const V2 o = step(ws[j], ls[j], ts[j], mm[j], V2(xs[p][i], xs[q][i]), V2(v[p][i], v[q][i]),
+                              V2(as[p][i], as[q][i]), V2(bs[p][i], bs[q][i]));
+            out[p][i] = o[0];
+            out[q][i] = o[1];
         }
     for (std::size_t j = 0; j < P; ++j)
         for (std::size_t l = 0; l < 2; ++l) st[2 * j + l] = State{ws[j][l], ls[j][l], ts[j][l]};

@@ -20,7 +20,8 @@
 #include "indicators/volatility/volatility.hpp"
 #include "indicators/volatility/volatility_simd.hpp"
 #include "ring_buffer/single_buffer/single_simd_buffer.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/chains.hpp"
+#include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
@@ -36,12 +37,11 @@ struct LaneParams {
 // multi-option run stand at the same position), so the returns are computed
 // once. The steps go in chunks: per lane the returns and, from its ring, the
 // returns leaving the window (the ring then holds what single steps leave in
-// it); then the sums and outputs of the lanes in transposed blocks. Every
+// it); then the sums and outputs of the lanes on the chain driver. Every
 // value is the single-series step's.
 template <std::size_t W>
 void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool shared) {
     constexpr std::size_t chunk = 512;
-    constexpr std::size_t V = W < kernels::blocks::native_width ? W : kernels::blocks::native_width;
     const std::size_t steps = b.steps;
     std::array<const double*, W> x;
     std::array<double*, W> out;
@@ -59,13 +59,21 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
     }
     // Rows: the returns (one row when shared), then the leaving returns.
     const std::size_t r_rows = shared ? 1 : W;
-    kernels::blocks::Rows rows(r_rows + W, chunk);
+    kernels::lane_packs::Rows rows(r_rows + W, chunk);
     std::array<const double*, W> r, old;
     std::array<double*, W> gone;
     for (std::size_t k = 0; k < W; ++k) {
         r[k] = rows[shared ? 0 : k];
         gone[k] = rows[r_rows + k];
         old[k] = gone[k];
+    }
+    volatility_simd::WindowKernel<W> kernel;
+    for (std::size_t k = 0; k < W; ++k) {
+        kernel.enter[k] = r[k];
+        kernel.leave[k] = old[k];
+        kernel.value[0][k] = &sum[k];
+        kernel.value[1][k] = &sum_sq[k];
+        kernel.factor[0][k] = m[k];
     }
     const double prev0 = b.lanes[0]->prev_real;
     for (std::size_t c = 0; c < steps; c += chunk) {
@@ -75,13 +83,10 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
                                      rows[k], n);
         for (std::size_t k = 0; k < W; ++k) {
             Buffer<double>& ring = b.lanes[k]->buffer;
-            kernels::blocks::ring_exchange(ring.vals.data(), ring.capacity, ring.index, r[k], gone[k], n);
+            kernels::lane_packs::ring_exchange(ring.vals.data(), ring.capacity, ring.index, r[k], gone[k], n);
         }
-        std::array<double*, W> o;
-        for (std::size_t k = 0; k < W; ++k) o[k] = out[k] + c;
-        for (std::size_t g = 0; g < W; g += V)
-            volatility_simd::window_blocks<V>(r.data() + g, old.data() + g, o.data() + g, sum.data() + g,
-                                              sum_sq.data() + g, m.data() + g, n);
+        for (std::size_t k = 0; k < W; ++k) kernel.out[k] = out[k] + c;
+        kernels::lane_packs::run_chains<W>(kernel, n);
     }
     for (std::size_t k = 0; k < W; ++k) {
         volatility::State& st = *b.lanes[k];

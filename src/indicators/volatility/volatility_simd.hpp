@@ -11,7 +11,8 @@
 
 #include "indicators/volatility/volatility.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/step_blocks.hpp"
+#include "kernels/chains.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 #include "ring_buffer/unsync_multi_buffer/unsync_buffer.hpp"
@@ -30,52 +31,42 @@ using volatility::State;
     for (std::size_t t = 1; t < n; ++t) r[t] = (x[t] - x[t - 1]) / x[t - 1];
 }
 
-// V lanes through n steps: lane k's return entering at step t is r[k][t],
-// the one leaving old[k][t]; out[k][t] receives the output. The sums slide
-// and the outputs follow in lane vectors over transposed blocks of V steps
-// (the single-series step lane by lane, in its order); the steps after the
-// last whole block run per lane on doubles.
-template <std::size_t V>
-[[gnu::noinline]] void window_blocks(const double* const* r_rows, const double* const* old_rows, double* const* out_rows,
-                                     double* sum, double* sum_sq, const double* m, std::size_t n) {
-    namespace kb = kernels::blocks;
-    using T = kb::V_t<V>;
-    const double* r[V];
-    const double* old[V];
-    double* out[V];
-    for (std::size_t k = 0; k < V; ++k) {
-        r[k] = r_rows[k];
-        old[k] = old_rows[k];
-        out[k] = out_rows[k];
+namespace lp = kernels::lane_packs;
+
+// W windows of returns as a chain kernel, each lane exactly the
+// single-series slide and output: lane k's return entering at step t is
+// enter[k][t] and the one leaving leave[k][t]. Their difference and the
+// fused difference of their squares are formed along time before the
+// transpose; the chain adds them to the running sums, the packed mean,
+// square root and floor follow on the transposed steps, and the scale to a
+// year along time after the transpose back.
+template <std::size_t W>
+struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // sum, sum of squares; 1 / period
+    static constexpr std::size_t ins = 2, outs = 1;
+    double* out[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const lp::Pack<V> r = this->template entering<V>(lane, i), old = this->template leaving<V>(lane, i);
+        x[0] = r - old;
+        x[1] = lp::fma(r, r, -(old * old));
     }
-    T s = kb::load<V>(sum), q = kb::load<V>(sum_sq);
-    const T mv = kb::load<V>(m), floor_v = kb::splat<V>(stddev::deviation_floor),
-            scale = kb::splat<V>(volatility::annualise);
-    std::size_t t = 0;
-    for (; t + V <= n; t += V) {
-        std::array<T, V> xr, xo, o;
-        kb::load_block(r, t, xr);
-        kb::load_block(old, t, xo);
-        for (std::size_t j = 0; j < V; ++j) {
-            s = kb::add_first(s, xr[j] - xo[j]);
-            q = kb::add_first(q, kb::fma(xr[j], xr[j], -(xo[j] * xo[j])));
-            const T mean = mv * s;
-            o[j] = kb::max_or_second(kb::sqrt(kb::fma(q, mv, -(mean * mean))), floor_v) * scale;
-        }
-        kb::store_block(out, t, o);
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
+        lp::Pack<V>& sum = c.value[0];
+        lp::Pack<V>& sum_sq = c.value[1];
+        const lp::Pack<V> m = c.factor[0];
+        sum = lp::add_first(sum, x[0]);
+        sum_sq = lp::add_first(sum_sq, x[1]);
+        const lp::Pack<V> mean = m * sum;
+        y[0] = lp::max_or_second(lp::sqrt(lp::fma(sum_sq, m, -(mean * mean))),
+                                 lp::broadcast<V>(stddev::deviation_floor));
     }
-    kb::store<V>(sum, s);
-    kb::store<V>(sum_sq, q);
-    for (std::size_t k = 0; k < V; ++k) {
-        double sk = sum[k], qk = sum_sq[k];
-        for (std::size_t i = t; i < n; ++i) {
-            volatility::slide(sk, qk, r[k][i], old[k][i]);
-            out[k][i] = volatility::output_of(sk, qk, m[k]);
-        }
-        sum[k] = sk;
-        sum_sq[k] = qk;
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0] * lp::broadcast<V>(volatility::annualise));
     }
-}
+};
 
 // Every lane has its own series and all share one period: the rings sit side
 // by side in one ring of lane vectors with one set of positions.

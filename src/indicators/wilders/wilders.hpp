@@ -15,7 +15,7 @@
 #include "json/json.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
-#include "kernels/lane_packs.hpp"
+#include "kernels/packs.hpp"
 #include "kernels/smoothing_run.hpp"
 
 namespace kelvox::indicators::wilders {

@@ -11,7 +11,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/wilders/wilders.hpp"
-#include "kernels/smoothing_lanes.hpp"
+#include "kernels/smoothings.hpp"
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 

@@ -77,11 +77,10 @@ private:
             ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
                    "wma: lanes of unequal step");
             ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "wma: sma window missing");
-            k.leave[j] = b.inputs[j][0].data();
-            k.enter[j] = k.leave[j] + p;
+            k.slide_over(j, b.inputs[j][0].data(), p);
             k.wma_out[j] = b.outputs[j][0].data();
             k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
-            k.sums[j] = b.lanes[j];
+            k.bind(j, b.lanes[j]);
             k.mult[j] = b.params[j]->multipliers;
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);

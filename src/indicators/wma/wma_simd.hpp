@@ -9,7 +9,7 @@
 #include "core/common.hpp"
 #include "indicators/wma/wma.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/lane_chains.hpp"
+#include "kernels/chains.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::wma_simd {
@@ -75,41 +75,31 @@ namespace lp = kernels::lane_packs;
 // Lane k enters enter[k][i] and drops leave[k][i] at step i; with `Sma` it
 // writes the window mean too.
 template <std::size_t W, bool Sma>
-struct SumsKernel {
+struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // value[0][k], value[1][k]: lane k's sums
     static constexpr std::size_t ins = 2, outs = Sma ? 2 : 1;
-    const double* enter[W];
-    const double* leave[W];
     double* wma_out[W];
     double* sma_out[W];
-    wma::State* sums[W];
     wma::Multipliers mult[W];
 
-    template <std::size_t V>
-    struct Carry {
-        lp::Pack<V> sum, weighted_sum;
-    };
-    template <std::size_t V>
-    Carry<V> gather(std::size_t lane) const {
-        return {lp::make_pack<V>([&](std::size_t k) { return sums[lane + k]->sum; }),
-                lp::make_pack<V>([&](std::size_t k) { return sums[lane + k]->weighted_sum; })};
-    }
-    template <std::size_t V>
-    void scatter(std::size_t lane, const Carry<V>& c) const {
-        for (std::size_t k = 0; k < V; ++k)
-            *sums[lane + k] = wma::State{lp::lane<V>(c.sum, k), lp::lane<V>(c.weighted_sum, k)};
+    // Lane k carries the sums of *s.
+    void bind(std::size_t k, wma::State* s) {
+        this->value[0][k] = &s->sum;
+        this->value[1][k] = &s->weighted_sum;
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
-        const lp::Pack<V> x_new = lp::load<V>(enter[lane] + i);
+        const lp::Pack<V> x_new = this->template entering<V>(lane, i);
         x[0] = lp::broadcast<V>(mult[lane].top_weight) * x_new;
-        x[1] = x_new - lp::load<V>(leave[lane] + i);
+        x[1] = x_new - this->template leaving<V>(lane, i);
     }
     template <std::size_t V>
-    void step(Carry<V>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
-        c.weighted_sum = (c.weighted_sum - c.sum) + x[0];
-        y[0] = c.weighted_sum;
-        c.sum = c.sum + x[1];
-        if constexpr (Sma) y[1] = c.sum;
+    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
+        lp::Pack<V>& sum = c.value[0];
+        lp::Pack<V>& weighted_sum = c.value[1];
+        weighted_sum = (weighted_sum - sum) + x[0];
+        y[0] = weighted_sum;
+        sum = sum + x[1];
+        if constexpr (Sma) y[1] = sum;
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {

@@ -10,7 +10,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/zlema/zlema.hpp"
-#include "kernels/lane_chains.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::zlema {

@@ -23,19 +23,23 @@
 #include "indicators/natr/natr.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
+#include "indicators/stddev/stddev.hpp"
+#include "indicators/stddev/stddev_simd.hpp"
+#include "indicators/volatility/volatility.hpp"
+#include "indicators/volatility/volatility_simd.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
 #include "indicators/wma/wma_simd.hpp"
-#include "kernels/lane_packs.hpp"
-#include "kernels/lane_chains.hpp"
-#include "kernels/smoothing_lanes.hpp"
+#include "kernels/packs.hpp"
+#include "kernels/chains.hpp"
+#include "kernels/smoothings.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
 namespace lp = kelvox::kernels::lane_packs;
 
-namespace lane_chains_test {
+namespace chains_test {
 
 using namespace lane_cases;
 
@@ -119,7 +123,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
         start[j] = value[j] = 30.0 + double(j);
         k.in[j] = x[j].data();
         k.out[j] = out[j].data();
-        k.value[j] = &value[j];
+        k.value[0][j] = &value[j];
     }
     k.m = m;
     lp::run_chains<W, V>(k, steps);
@@ -135,15 +139,15 @@ void smoothing_lanes(std::size_t steps, Single single) {
     s.in = shared.data();
     for (std::size_t j = 0; j < W; ++j) {
         const auto mj = Driver::parse(std::vector<double>{double(lane_period(j))}).value().multipliers;
-        s.m0[j] = mj[0];
-        s.m1[j] = mj[1];
+        s.factor[0][j] = mj[0];
+        s.factor[1][j] = mj[1];
         start[j] = value[j] = 20.0 - double(j);
         s.out[j] = out[j].data();
-        s.value[j] = &value[j];
+        s.value[0][j] = &value[j];
     }
     lp::run_chains<W, V>(s, steps);
     for (std::size_t j = 0; j < W; ++j) {
-        const double end = single(shared.data(), want[j].data(), steps, s.m0[j], s.m1[j], start[j]);
+        const double end = single(shared.data(), want[j].data(), steps, s.factor[0][j], s.factor[1][j], start[j]);
         CHECK(same(out[j], want[j]));
         CHECK(alike(value[j], end));
     }
@@ -159,8 +163,7 @@ void sum_lanes(std::size_t steps) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p, steps);
         start[j] = sum[j] = 100.0 * double(j) + 0.3;
-        k.leave[j] = x[j].data();
-        k.enter[j] = x[j].data() + p;
+        k.slide_over(j, x[j].data(), p);
         k.out[j] = out[j].data();
         k.value[j] = &sum[j];
         k.factor[j] = 1.0 / double(p);
@@ -185,11 +188,10 @@ void weighted_lanes(std::size_t steps) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p, steps);
         start[j] = sums[j] = wma::State::init_state(std::span<const double>(x[j].data(), p));
-        k.leave[j] = x[j].data();
-        k.enter[j] = x[j].data() + p;
+        k.slide_over(j, x[j].data(), p);
         k.wma_out[j] = wout[j].data();
         k.sma_out[j] = Sma ? sout[j].data() : nullptr;
-        k.sums[j] = &sums[j];
+        k.bind(j, &sums[j]);
         k.mult[j] = wma::multipliers_for(p);
     }
     lp::run_chains<W, V>(k, steps);
@@ -201,6 +203,73 @@ void weighted_lanes(std::size_t steps) {
         if (Sma) CHECK(same(sout[j], swant[j]));
         CHECK(alike(sums[j].sum, end.sum));
         CHECK(alike(sums[j].weighted_sum, end.weighted_sum));
+    }
+}
+
+// Window deviations, with and without the window mean, against the
+// single-series slide and deviation.
+template <std::size_t W, std::size_t V, bool Sma>
+void deviation_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), dout(W, std::vector<double>(steps)), sout(W, std::vector<double>(steps));
+    std::vector<std::vector<double>> dwant(W, std::vector<double>(steps)), swant(W, std::vector<double>(steps));
+    stddev::State sums[W], start[W];
+    stddev_simd::DeviationKernel<W, Sma> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p, steps);
+        start[j] = sums[j] = stddev::warm_up(x[j].data(), p);
+        k.slide_over(j, x[j].data(), p);
+        k.dev_out[j] = dout[j].data();
+        k.sma_out[j] = Sma ? sout[j].data() : nullptr;
+        k.bind(j, &sums[j], 1.0 / double(p));
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        std::array<double, 1> sum{start[j].sum}, sum_sq{start[j].sum_sq};
+        stddev::run_lanes<1>(Sma, {x[j].data() + p}, {x[j].data()}, {dwant[j].data()}, {swant[j].data()}, sum, sum_sq,
+                             {1.0 / double(p)}, steps);
+        CHECK(same(dout[j], dwant[j]));
+        if (Sma) CHECK(same(sout[j], swant[j]));
+        CHECK(alike(sums[j].sum, sum[0]));
+        CHECK(alike(sums[j].sum_sq, sum_sq[0]));
+    }
+}
+
+// Windows of returns (VOLATILITY's chunks): any entering and leaving rows,
+// against the single-series slide and output lane by lane.
+template <std::size_t W, std::size_t V>
+void return_window_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> r(W), old(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    double sum[W], sum_sq[W];
+    volatility_simd::WindowKernel<W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        r[j] = lane_series(j, 0, steps);
+        old[j] = lane_series(j + 3, 0, steps);
+        for (std::size_t t = 0; t < steps; ++t) {
+            r[j][t] = r[j][t] * 1e-3;
+            old[j][t] = old[j][t] * 1e-3;
+        }
+        sum[j] = 0.01 * double(j);
+        sum_sq[j] = 0.02 + 0.001 * double(j);
+        k.enter[j] = r[j].data();
+        k.leave[j] = old[j].data();
+        k.out[j] = out[j].data();
+        k.value[0][j] = &sum[j];
+        k.value[1][j] = &sum_sq[j];
+        k.factor[0][j] = 1.0 / double(lane_period(j));
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        double s = 0.01 * double(j), q = 0.02 + 0.001 * double(j);
+        const double m = 1.0 / double(lane_period(j));
+        for (std::size_t t = 0; t < steps; ++t) {
+            volatility::slide(s, q, r[j][t], old[j][t]);
+            want[j][t] = volatility::output_of(s, q, m);
+        }
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(sum[j], s));
+        CHECK(alike(sum_sq[j], q));
     }
 }
 
@@ -312,6 +381,9 @@ void every_kernel(std::size_t steps) {
     sum_lanes<W, V>(steps);
     weighted_lanes<W, V, false>(steps);
     weighted_lanes<W, V, true>(steps);
+    deviation_lanes<W, V, false>(steps);
+    deviation_lanes<W, V, true>(steps);
+    return_window_lanes<W, V>(steps);
     atr_kernels<W, V>(steps);
 }
 
@@ -326,9 +398,9 @@ void every_lane_count(std::size_t steps) {
     }
 }
 
-}  // namespace lane_chains_test
+}  // namespace chains_test
 
-using namespace lane_chains_test;
+using namespace chains_test;
 
 TEST(lane_packs_move_values_and_round_per_lane) {
     packs<1>();

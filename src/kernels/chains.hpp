@@ -1,5 +1,6 @@
-// Chain kernels over lanes: the generic driver of the recursive lane kernels
-// (smoothings, running sums, running weighted sums).
+// Chain kernels over lanes: the one driver of the recursive lane kernels
+// (smoothings, running sums, running weighted sums), and the carries most
+// kernels share.
 //
 // A chain kernel says what one lane does, written once for packs of any
 // width V (V = 1 is one lane on its own):
@@ -27,6 +28,14 @@
 //       static constexpr std::size_t block_steps = 8, lane_skew = 24;
 //   };
 //
+// Most kernels need no carry of their own: derive from `RunningValue<W>`
+// (one running value per lane and one per-lane factor, e.g. SMA's sum and
+// 1 / period) or `RunningValues<W, N>` (N running values per lane, e.g.
+// WMA's sum and weighted sum), point its `value` pointers at the lanes'
+// records and take its carry in `step`. RunningValues<W, N, F> also carries
+// F per-lane constants for the step. A running sum over a window reads
+// its entering and leaving values through `SlidingWindows<W>`.
+//
 // `run_chains<W>(k, steps)` advances lanes [0, W) by `steps`: V lanes per
 // pack, a few packs interleaved so that their chains hide each other's
 // latency, blocks of V steps transposed in registers between `read`/`write`
@@ -47,17 +56,9 @@
 #pragma once
 #include <cstddef>
 
-#include "kernels/lane_packs.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::kernels::lane_packs {
-
-// Lanes per pack of the chain driver: 128-bit packs where the target has no
-// AVX or splits 256-bit operations in two (the first Zen generation).
-#if defined(__AVX__) && !defined(__znver1__)
-inline constexpr std::size_t chain_width = native_width;
-#else
-inline constexpr std::size_t chain_width = 2;
-#endif
 
 // Most lanes interleaved in one pass: enough independent chains to cover an
 // fma latency, few enough that the carries and a block stay in registers.
@@ -92,6 +93,86 @@ struct RunningValue {
     template <std::size_t V>
     void scatter(std::size_t lane, const Carry<V>& c) const {
         for (std::size_t k = 0; k < V; ++k) *value[lane + k] = lane_packs::lane<V>(c.value, k);
+    }
+};
+
+// The carry of a chain kernel whose lanes each run N values, each read from
+// and written back to its own place (a field of the lane's record), and F
+// per-lane constants the step needs: derive the kernel from it, point
+// value[n][k] at value n of lane k, fill factor[f][k], and take a
+// RunningCarries<V, N, F> in `step`. Per-lane constants that only `read`
+// or `write` use stay in the kernel.
+template <std::size_t V, std::size_t N, std::size_t F = 0>
+struct RunningCarries {
+    Pack<V> value[N];
+    Pack<V> factor[F];
+};
+template <std::size_t V, std::size_t N>
+struct RunningCarries<V, N, 0> {
+    Pack<V> value[N];
+};
+
+namespace detail {
+// The per-lane constants of RunningValues: none takes no room in the kernel,
+// which the driver copies into every pass.
+template <std::size_t W, std::size_t F>
+struct LaneFactors {
+    double factor[F][W];
+};
+template <std::size_t W>
+struct LaneFactors<W, 0> {};
+}  // namespace detail
+
+template <std::size_t W, std::size_t N, std::size_t F = 0>
+struct RunningValues : detail::LaneFactors<W, F> {
+    double* value[N][W];
+
+    template <std::size_t V>
+    using Carry = RunningCarries<V, N, F>;
+    template <std::size_t V>
+    Carry<V> gather(std::size_t lane) const {
+        Carry<V> c{};
+#pragma GCC unroll 4
+        for (std::size_t n = 0; n < N; ++n)
+            c.value[n] = make_pack<V>([&](std::size_t k) { return *value[n][lane + k]; });
+        if constexpr (F > 0) {
+#pragma GCC unroll 4
+            for (std::size_t f = 0; f < F; ++f)
+                c.factor[f] = make_pack<V>([&](std::size_t k) { return this->factor[f][lane + k]; });
+        }
+        return c;
+    }
+    template <std::size_t V>
+    void scatter(std::size_t lane, const Carry<V>& c) const {
+        for (std::size_t k = 0; k < V; ++k)
+#pragma GCC unroll 4
+            for (std::size_t n = 0; n < N; ++n) *value[n][lane + k] = lane_packs::lane<V>(c.value[n], k);
+    }
+};
+
+// The inputs of a running sum over a window (SMA, WMA): W windows sliding
+// by one value per step. Lane k's window holds `period` values of history,
+// then the step's new values, so step i adds window[period + i] and drops
+// window[i]. Derive the kernel from it beside its carry; `read` takes
+// `entering<V>` and `leaving<V>`, whose difference (and any product by a
+// per-lane constant) it forms along time before the transpose. Two streams
+// per lane besides the outputs.
+template <std::size_t W>
+struct SlidingWindows {
+    const double* enter[W];
+    const double* leave[W];
+
+    void slide_over(std::size_t k, const double* window, std::size_t period) {
+        leave[k] = window;
+        enter[k] = window + period;
+    }
+    template <std::size_t V>
+    Pack<V> entering(std::size_t lane, std::size_t i) const {
+        return load<V>(enter[lane] + i);
+    }
+    template <std::size_t V>
+    Pack<V> leaving(std::size_t lane, std::size_t i) const {
+        return load<V>(leave[lane] + i);
     }
 };
 
@@ -294,7 +375,7 @@ template <std::size_t V, std::size_t G, std::size_t B, std::size_t Z, class K>
 // Advances lanes [0, W) of kernel k by `steps` steps, V lanes per pack (W
 // and V powers of two; V = 1 runs every lane on its own). Every V gives the
 // same bits.
-template <std::size_t W, std::size_t V0 = chain_width, class K>
+template <std::size_t W, std::size_t V0 = block_width, class K>
     requires(W >= 1 && (W & (W - 1)) == 0 && PackWidth<V0>)
 void run_chains(const K& k, std::size_t steps) {
     constexpr std::size_t V = W < V0 ? W : V0;

@@ -1,17 +1,25 @@
-// The lane paths of the chained exponential smoothings (DEMA: two stages,
-// TEMA: three): every stage smooths the one before it with the same per-unit
-// (alpha, 1 - alpha), each step exactly the single-series step. Outputs per
-// unit, in the order of its output windows:
+// The lane paths of the exponential smoothings, as chain kernels
+// (chains.hpp). Every lane does exactly the single-series step, so each
+// series or option set gets the bits a single-series call gives.
+//
+// One stage (EMA, Wilder's; namespace `smoothing`): one value per unit,
+// advanced by `Step::step(prev, m0, m1, x)` with a multiplier pair (a
+// template over double and packs; the single-series run is
+// smoothing_run.hpp). The indicators' lane specs (ema_lanes.hpp,
+// wilders_lanes.hpp) run `run_series`/`run_shared` on the lane runners.
+//
+// Chained stages (namespace `cascade`; DEMA: two stages, TEMA: three): every
+// stage smooths the one before it with the same per-unit (alpha, 1 - alpha).
+// Outputs per unit, in the order of its output windows:
 //   two stages:   [2 ema1 - ema2, ema1]
 //   three stages: [3 ema1 - 3 ema2 + ema3, 2 ema1 - ema2, ema1]
 // the last one or two optional.
 //
 // An indicator describes its cascade with a few members (see `Driver`); the
 // option parse, the warm-up's shape, the output windows and the lane kernel
-// are the same for every depth and live here. The kernel is a chain kernel
-// (lane_chains.hpp); the lane spec runs it with its stages skewed by one step
-// each or staggered by blocks of steps (`run_staggered`), and the steps that
-// fill no block lane by lane.
+// are the same for every depth and live here. The lane spec runs the kernel
+// with its stages skewed by one step each or staggered by blocks of steps
+// (`run_staggered`), and the steps that fill no block lane by lane.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -22,10 +30,114 @@
 
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/lane_chains.hpp"
-#include "kernels/smoothing_lanes.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 #include "math/period.hpp"
+
+namespace kelvox::indicators::simd_indicators::smoothing {
+
+using Multipliers = std::array<double, 2>;
+
+// One option set of a smoothing in working form.
+struct Params {
+    std::uint64_t period = 0;
+    Multipliers multipliers{0.0, 0.0};
+};
+
+// A unit of a smoothing with its warmed-up value: it joins after `period`
+// values, with no history, and has one output per value after that.
+inline lanes::Seed<double> seed(common::Slice x, const Params& p, double value) {
+    lanes::Seed<double> s;
+    s.lane = value;
+    s.in_pos = p.period;
+    s.outputs.emplace_back(x.size() - p.period);
+    return s;
+}
+
+namespace lp = kernels::lane_packs;
+
+// W values over their own windows with one multiplier pair (a multi-series
+// run), as a chain kernel: lane k reads in[k] and writes out[k].
+template <class T, std::size_t W>
+struct SeriesKernel : lp::RunningValues<W, 1> {  // value[0][k]: lane k's running value
+    static constexpr std::size_t ins = 1, outs = 1;
+    const double* in[W];
+    double* out[W];
+    Multipliers m;
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in[lane] + i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 1>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value[0] = T::step(c.value[0], lp::broadcast<V>(m[0]), lp::broadcast<V>(m[1]), x[0]);
+        y[0] = c.value[0];
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
+};
+
+// W values over one shared window, each with its own multiplier pair (a
+// multi-option run): every lane reads the same values.
+template <class T, std::size_t W>
+struct SharedKernel : lp::RunningValues<W, 1, 2> {  // value[0][k]: lane k's value; factor[0], [1]: its pair
+    static constexpr std::size_t ins = 1, outs = 1;
+    static constexpr std::size_t streams = 1;  // the output: the window is one stream for all lanes
+    const double* in;
+    double* out[W];
+
+    template <std::size_t V>
+    void read(std::size_t, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in + i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 1, 2>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value[0] = T::step(c.value[0], c.factor[0], c.factor[1], x[0]);
+        y[0] = c.value[0];
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
+};
+
+// The lanes of a multi-series run: one option set for all, no history (every
+// window holds exactly the step's new values).
+template <class T, std::size_t W>
+void run_series(const lanes::Batch<W, double, Params>& b) {
+    SeriesKernel<T, W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        ensure(b.inputs[j][0].size() == b.steps && b.outputs[j][0].size() == b.steps,
+               "smoothing: lanes of unequal step");
+        k.in[j] = b.inputs[j][0].data();
+        k.out[j] = b.outputs[j][0].data();
+        k.value[0][j] = b.lanes[j];
+    }
+    k.m = b.params[0]->multipliers;
+    lp::run_chains<W>(k, b.steps);
+}
+
+// The lanes of a multi-option run: every lane smooths the same series and the
+// scheduler keeps the running lanes aligned, so lane 0's window serves all.
+template <class T, std::size_t W>
+void run_shared(const lanes::Batch<W, double, Params>& b) {
+    ensure(b.inputs[0][0].size() == b.steps, "smoothing: window and outputs of unequal length");
+    SharedKernel<T, W> k;
+    k.in = b.inputs[0][0].data();
+    for (std::size_t j = 0; j < W; ++j) {
+        ensure(b.outputs[j][0].size() == b.steps, "smoothing: lanes of unequal step");
+        k.out[j] = b.outputs[j][0].data();
+        k.value[0][j] = b.lanes[j];
+        k.factor[0][j] = b.params[j]->multipliers[0];
+        k.factor[1][j] = b.params[j]->multipliers[1];
+    }
+    lp::run_chains<W>(k, b.steps);
+}
+
+}  // namespace kelvox::indicators::simd_indicators::smoothing
 
 namespace kelvox::indicators::simd_indicators::cascade {
 
@@ -383,7 +495,7 @@ template <class C, std::size_t W>
                                      const std::array<double*, W>& mid,
                                      const std::array<double*, C::stages>& stage) {
     constexpr std::size_t D = C::stages;
-    constexpr std::size_t V = W < lp::chain_width ? W : lp::chain_width;
+    constexpr std::size_t V = W < lp::block_width ? W : lp::block_width;
     // Packs per group of lanes, their running values kept in registers.
     constexpr std::size_t G = W / V < 4 ? W / V : 4;
     using P = lp::Pack<V>;
@@ -587,7 +699,7 @@ struct Driver {
     template <std::size_t W, bool Shared, bool Mid, bool Ema>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b, const std::array<double*, D>& stages) {
         auto k = kernel_for<W, Shared, Mid, Ema>(b, stages);
-        constexpr std::size_t V = W < lp::chain_width ? W : lp::chain_width;
+        constexpr std::size_t V = W < lp::block_width ? W : lp::block_width;
         if constexpr (V == 1) {
             lp::run_chains<W>(k, b.steps);
         } else {
