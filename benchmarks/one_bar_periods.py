@@ -23,39 +23,21 @@ than on independent values, so those searches grow with the period there;
 window's own cost alone in the figure.
 """
 import argparse
-import importlib.util
 import os
 import sys
 import time
-from pathlib import Path
 
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import numpy as np  # noqa: E402
 
 import kelvox as ke  # noqa: E402
+from bench_data import load_cases, random_walk  # noqa: E402
 
 
 def first_cases():
-    cases = {}
-    for path in sorted((Path(__file__).parent / "cases").glob("*.py")):
-        spec = importlib.util.spec_from_file_location(f"one_bar_case_{path.stem}", path)
-        mod = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(mod)
-        kinds, options = mod.CASES[0][:2]
-        cases[path.stem] = (kinds, list(options))
-    return cases
-
-
-def random_walk(n, seed):
-    rng = np.random.default_rng(seed)
-    close = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, n)))
-    open_ = np.concatenate([[close[0]], close[:-1]])
-    spread = np.abs(rng.normal(0.0, 0.004, n))
-    high = np.maximum(open_, close) * (1 + spread)
-    low = np.minimum(open_, close) * (1 - spread)
-    volume = 1e5 * (1 + np.abs(rng.normal(0.0, 0.5, n)))
-    return {"o": open_, "h": high, "l": low, "c": close, "v": volume}
+    """Each module's first benchmark case: its input kinds and options."""
+    return {name: (cases[0][0], list(cases[0][1])) for name, cases in load_cases().items()}
 
 
 def independent(n, seed):
