@@ -4,8 +4,9 @@
 // broadcasts; the transposes, in registers and between rows in memory and
 // packs of one step (`transpose`, `load_block`, `store_block`,
 // `load_block_with`); and the packed maths that plain operators do not give
-// (`fma`, `add_first`, `abs`, `sqrt`, `max_or_second`), each also for a
-// plain double so that a step is written once for both paths.
+// (`fma`, `add_first`, `abs`, `sqrt`, `max_or_second`, `min_or_second`),
+// each also for a plain double so that a step is written once for both
+// paths.
 //
 // A recursive kernel (a smoothing, a running sum) is a chain of dependent
 // steps per lane. Run one lane at a time it waits on the latency of every
@@ -402,6 +403,26 @@ inline Pack<4> max_or_second(Pack<4> a, Pack<4> b) {
 #else
     const Pack<2> lo = max_or_second(Pack<2>{a[0], a[1]}, Pack<2>{b[0], b[1]});
     const Pack<2> hi = max_or_second(Pack<2>{a[2], a[3]}, Pack<2>{b[2], b[3]});
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+#endif
+}
+
+// a < b ? a : b: a NaN in a gives b, and so does a tie (+0 against -0
+// included), as the x86 min instruction with b second.
+inline double min_or_second(double a, double b) { return a < b ? a : b; }
+inline Pack<2> min_or_second(Pack<2> a, Pack<2> b) {
+#if defined(__SSE2__)
+    return (Pack<2>)_mm_min_pd((__m128d)a, (__m128d)b);
+#else
+    return Pack<2>{a[0] < b[0] ? a[0] : b[0], a[1] < b[1] ? a[1] : b[1]};
+#endif
+}
+inline Pack<4> min_or_second(Pack<4> a, Pack<4> b) {
+#if defined(__AVX__)
+    return (Pack<4>)_mm256_min_pd((__m256d)a, (__m256d)b);
+#else
+    const Pack<2> lo = min_or_second(Pack<2>{a[0], a[1]}, Pack<2>{b[0], b[1]});
+    const Pack<2> hi = min_or_second(Pack<2>{a[2], a[3]}, Pack<2>{b[2], b[3]});
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
 #endif
 }

@@ -21,6 +21,8 @@
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/natr/natr.hpp"
+#include "indicators/rsi/rsi.hpp"
+#include "indicators/rsi/rsi_simd.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
@@ -374,6 +376,34 @@ void atr_kernels(std::size_t steps) {
     }
 }
 
+// RSI: each lane over its own series with the weights of its own period,
+// then every lane over one shared series.
+template <std::size_t W, std::size_t V>
+void rsi_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    rsi::State st[W], start[W];
+    rsi_simd::RsiKernel<W> k;
+    const std::vector<double> shared = lane_series(3, 0, steps);
+    for (bool one_series : {false, true}) {
+        for (std::size_t j = 0; j < W; ++j) {
+            x[j] = lane_series(j, 0, steps);
+            const double* in = one_series ? shared.data() : x[j].data();
+            start[j] = st[j] = rsi::State{0.5 + double(j), 2.0 * double(j), one_series ? 1.0 : double(j) - 3.0};
+            const auto [h, l] = rsi::multipliers_for(lane_period(j));
+            k.set_lane(j, st[j], in, out[j].data(), h, l);
+        }
+        lp::run_chains<W, V>(k, steps);
+        for (std::size_t j = 0; j < W; ++j) {
+            const auto [h, l] = rsi::multipliers_for(lane_period(j));
+            rsi::advance(one_series ? shared.data() : x[j].data(), want[j].data(), steps, h, l, start[j]);
+            CHECK(same(out[j], want[j]));
+            CHECK(alike(st[j].up_sum, start[j].up_sum));
+            CHECK(alike(st[j].down_sum, start[j].down_sum));
+            CHECK(alike(st[j].prev_real, start[j].prev_real));
+        }
+    }
+}
+
 template <std::size_t W, std::size_t V>
 void every_kernel(std::size_t steps) {
     smoothing_lanes<ema::EmaDriver, W, V>(steps, ema::run);
@@ -385,6 +415,7 @@ void every_kernel(std::size_t steps) {
     deviation_lanes<W, V, true>(steps);
     return_window_lanes<W, V>(steps);
     atr_kernels<W, V>(steps);
+    rsi_lanes<W, V>(steps);
 }
 
 template <std::size_t V>

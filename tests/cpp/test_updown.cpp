@@ -144,31 +144,36 @@ TEST(rsi_sixteen_lane_state_matches_the_scalar_state) {
     CHECK_THROWS_AS(rsi::State::init_state(short_x, 2), InternalError);
 }
 
-TEST(rsi_pair_kernels_match_the_scalar_run_at_every_length) {
+TEST(rsi_chain_kernel_matches_the_scalar_run_at_every_length) {
     for (std::size_t n = 0; n < 9; ++n) {
         const Series a = hostile(n, 7), b = hostile(n, 8);
         const rsi::State sa{0.5, 0.25, 1.0}, sb{0.0, 0.0, -0.0};
         const double h = 0.75, l = 0.25;
         // Two series.
         Series oa(n), ob(n), wa(n), wb(n);
-        rsi_simd::PairState ps{{sa.up_sum, sb.up_sum}, {sa.down_sum, sb.down_sum}, {sa.prev_real, sb.prev_real}};
-        rsi_simd::series_pair(a.data(), b.data(), oa.data(), ob.data(), n, ps, rsi_simd::Pair(h), rsi_simd::Pair(l));
+        rsi::State pa = sa, pb = sb;
+        rsi_simd::RsiKernel<2> k;
+        k.set_lane(0, pa, a.data(), oa.data(), h, l);
+        k.set_lane(1, pb, b.data(), ob.data(), h, l);
+        kernels::lane_packs::run_chains<2, 2>(k, n);
         rsi::State ra = sa, rb = sb;
         rsi::advance(a.data(), wa.data(), n, h, l, ra);
         rsi::advance(b.data(), wb.data(), n, h, l, rb);
         CHECK(check::same_bits_all(oa, wa) && check::same_bits_all(ob, wb));
-        CHECK_BITS(ps.up[0], ra.up_sum);
-        CHECK_BITS(ps.down[1], rb.down_sum);
-        CHECK_BITS(ps.prev[1], rb.prev_real);
+        CHECK_BITS(pa.up_sum, ra.up_sum);
+        CHECK_BITS(pb.down_sum, rb.down_sum);
+        CHECK_BITS(pb.prev_real, rb.prev_real);
         // One series, two weight pairs.
         const double h2 = 0.0, l2 = 1.0;
-        rsi_simd::PairState qs{{sa.up_sum, sb.up_sum}, {sa.down_sum, sb.down_sum}, {sa.prev_real, sa.prev_real}};
-        rsi_simd::shared_pair(a.data(), oa.data(), ob.data(), n, qs, rsi_simd::Pair(h, h2), rsi_simd::Pair(l, l2));
         rsi::State qa = sa, qb{sb.up_sum, sb.down_sum, sa.prev_real};
-        rsi::advance(a.data(), wa.data(), n, h, l, qa);
-        rsi::advance(a.data(), wb.data(), n, h2, l2, qb);
+        rsi::State ua = qa, ub = qb;
+        k.set_lane(0, qa, a.data(), oa.data(), h, l);
+        k.set_lane(1, qb, a.data(), ob.data(), h2, l2);
+        kernels::lane_packs::run_chains<2, 2>(k, n);
+        rsi::advance(a.data(), wa.data(), n, h, l, ua);
+        rsi::advance(a.data(), wb.data(), n, h2, l2, ub);
         CHECK(check::same_bits_all(oa, wa) && check::same_bits_all(ob, wb));
-        CHECK_BITS(qs.up[1], qb.up_sum);
+        CHECK_BITS(qb.up_sum, ub.up_sum);
     }
 }
 
