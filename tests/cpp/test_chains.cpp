@@ -18,6 +18,9 @@
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/atr/atr_simd.hpp"
+#include "indicators/cmo/cmo.hpp"
+#include "indicators/cmo/cmo_simd.hpp"
+#include "indicators/ef/ef_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/natr/natr.hpp"
@@ -404,6 +407,49 @@ void rsi_lanes(std::size_t steps) {
     }
 }
 
+// CMO: each lane over its own window of its own period.
+template <std::size_t W, std::size_t V>
+void cmo_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    cmo::State st[W], start[W];
+    cmo_simd::CmoKernel<W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p + 1, steps);
+        start[j] = st[j] = cmo::State::init_state(x[j], p);
+        k.set_lane(j, st[j], x[j].data(), p, out[j].data());
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        cmo::advance(x[j].data(), want[j].data(), steps, lane_period(j), start[j]);
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(st[j].up_sum, start[j].up_sum));
+        CHECK(alike(st[j].down_sum, start[j].down_sum));
+    }
+}
+
+// The efficiency ratio's running sums, against the one-lane run in the lane
+// order: each lane over its own window of its own period.
+template <std::size_t W, std::size_t V>
+void ef_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    double sum[W], start[W];
+    ef::lane::SumKernel<W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p + 1, steps);
+        start[j] = sum[j] = j % 4 == 1 ? 0.0 : 3.0 * double(j) + 0.5;
+        k.set_lane(j, sum[j], x[j].data(), p, out[j].data());
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        const double end = ef::lane::run_one(x[j].data() + p, x[j].data(), want[j].data(), steps, start[j]);
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(sum[j], end));
+    }
+}
+
 template <std::size_t W, std::size_t V>
 void every_kernel(std::size_t steps) {
     smoothing_lanes<ema::EmaDriver, W, V>(steps, ema::run);
@@ -416,6 +462,8 @@ void every_kernel(std::size_t steps) {
     return_window_lanes<W, V>(steps);
     atr_kernels<W, V>(steps);
     rsi_lanes<W, V>(steps);
+    cmo_lanes<W, V>(steps);
+    ef_lanes<W, V>(steps);
 }
 
 template <std::size_t V>
