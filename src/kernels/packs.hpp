@@ -4,8 +4,9 @@
 // broadcasts; the transposes, in registers and between rows in memory and
 // packs of one step (`transpose`, `load_block`, `store_block`,
 // `load_block_with`); and the packed maths that plain operators do not give
-// (`fma`, `add_first`, `abs`, `sqrt`, `max_or_second`), each also for a
-// plain double so that a step is written once for both paths.
+// (`fma`, `add_first`, `abs`, `sqrt`, `max_or_second`, `min_or_second`,
+// `max_num_zero`), each also for a plain double so that a step is written
+// once for both paths.
 //
 // A recursive kernel (a smoothing, a running sum) is a chain of dependent
 // steps per lane. Run one lane at a time it waits on the latency of every
@@ -405,6 +406,32 @@ inline Pack<4> max_or_second(Pack<4> a, Pack<4> b) {
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
 #endif
 }
+
+// a < b ? a : b: a NaN in a gives b, and so does a tie (+0 against -0
+// included), as the x86 min instruction with b second.
+inline double min_or_second(double a, double b) { return a < b ? a : b; }
+inline Pack<2> min_or_second(Pack<2> a, Pack<2> b) {
+#if defined(__SSE2__)
+    return (Pack<2>)_mm_min_pd((__m128d)a, (__m128d)b);
+#else
+    return Pack<2>{a[0] < b[0] ? a[0] : b[0], a[1] < b[1] ? a[1] : b[1]};
+#endif
+}
+inline Pack<4> min_or_second(Pack<4> a, Pack<4> b) {
+#if defined(__AVX__)
+    return (Pack<4>)_mm256_min_pd((__m256d)a, (__m256d)b);
+#else
+    const Pack<2> lo = min_or_second(Pack<2>{a[0], a[1]}, Pack<2>{b[0], b[1]});
+    const Pack<2> hi = min_or_second(Pack<2>{a[2], a[3]}, Pack<2>{b[2], b[3]});
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+#endif
+}
+
+// math::max_num(a, +0) lane by lane, in one compare and a select: a where
+// a >= 0 (so -0 stays -0), else +0 (a NaN included).
+inline Pack<2> max_num_zero(Pack<2> a) { return a >= Pack<2>{} ? a : Pack<2>{}; }
+inline Pack<4> max_num_zero(Pack<4> a) { return a >= Pack<4>{} ? a : Pack<4>{}; }
+inline double max_num_zero(double a) { return max_num_zero(Pack<2>{a, a})[0]; }
 
 }  // namespace kelvox::kernels::lane_packs
 

@@ -18,9 +18,14 @@
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/atr/atr_simd.hpp"
+#include "indicators/cmo/cmo.hpp"
+#include "indicators/cmo/cmo_simd.hpp"
+#include "indicators/ef/ef_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/natr/natr.hpp"
+#include "indicators/rsi/rsi.hpp"
+#include "indicators/rsi/rsi_simd.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
@@ -374,6 +379,77 @@ void atr_kernels(std::size_t steps) {
     }
 }
 
+// RSI: each lane over its own series with the weights of its own period,
+// then every lane over one shared series.
+template <std::size_t W, std::size_t V>
+void rsi_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    rsi::State st[W], start[W];
+    rsi_simd::RsiKernel<W> k;
+    const std::vector<double> shared = lane_series(3, 0, steps);
+    for (bool one_series : {false, true}) {
+        for (std::size_t j = 0; j < W; ++j) {
+            x[j] = lane_series(j, 0, steps);
+            const double* in = one_series ? shared.data() : x[j].data();
+            start[j] = st[j] = rsi::State{0.5 + double(j), 2.0 * double(j), one_series ? 1.0 : double(j) - 3.0};
+            const auto [h, l] = rsi::multipliers_for(lane_period(j));
+            k.set_lane(j, st[j], in, out[j].data(), h, l);
+        }
+        lp::run_chains<W, V>(k, steps);
+        for (std::size_t j = 0; j < W; ++j) {
+            const auto [h, l] = rsi::multipliers_for(lane_period(j));
+            rsi::advance(one_series ? shared.data() : x[j].data(), want[j].data(), steps, h, l, start[j]);
+            CHECK(same(out[j], want[j]));
+            CHECK(alike(st[j].up_sum, start[j].up_sum));
+            CHECK(alike(st[j].down_sum, start[j].down_sum));
+            CHECK(alike(st[j].prev_real, start[j].prev_real));
+        }
+    }
+}
+
+// CMO: each lane over its own window of its own period.
+template <std::size_t W, std::size_t V>
+void cmo_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    cmo::State st[W], start[W];
+    cmo_simd::CmoKernel<W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p + 1, steps);
+        start[j] = st[j] = cmo::State::init_state(x[j], p);
+        k.set_lane(j, st[j], x[j].data(), p, out[j].data());
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        cmo::advance(x[j].data(), want[j].data(), steps, lane_period(j), start[j]);
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(st[j].up_sum, start[j].up_sum));
+        CHECK(alike(st[j].down_sum, start[j].down_sum));
+    }
+}
+
+// The efficiency ratio's running sums, against the one-lane run in the lane
+// order: each lane over its own window of its own period.
+template <std::size_t W, std::size_t V>
+void ef_lanes(std::size_t steps) {
+    std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
+    double sum[W], start[W];
+    ef::lane::SumKernel<W> k;
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        x[j] = lane_series(j, p + 1, steps);
+        start[j] = sum[j] = j % 4 == 1 ? 0.0 : 3.0 * double(j) + 0.5;
+        k.set_lane(j, sum[j], x[j].data(), p, out[j].data());
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        const std::uint64_t p = lane_period(j);
+        const double end = ef::lane::run_one(x[j].data() + p, x[j].data(), want[j].data(), steps, start[j]);
+        CHECK(same(out[j], want[j]));
+        CHECK(alike(sum[j], end));
+    }
+}
+
 template <std::size_t W, std::size_t V>
 void every_kernel(std::size_t steps) {
     smoothing_lanes<ema::EmaDriver, W, V>(steps, ema::run);
@@ -385,6 +461,9 @@ void every_kernel(std::size_t steps) {
     deviation_lanes<W, V, true>(steps);
     return_window_lanes<W, V>(steps);
     atr_kernels<W, V>(steps);
+    rsi_lanes<W, V>(steps);
+    cmo_lanes<W, V>(steps);
+    ef_lanes<W, V>(steps);
 }
 
 template <std::size_t V>

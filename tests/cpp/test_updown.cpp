@@ -144,31 +144,36 @@ TEST(rsi_sixteen_lane_state_matches_the_scalar_state) {
     CHECK_THROWS_AS(rsi::State::init_state(short_x, 2), InternalError);
 }
 
-TEST(rsi_pair_kernels_match_the_scalar_run_at_every_length) {
+TEST(rsi_chain_kernel_matches_the_scalar_run_at_every_length) {
     for (std::size_t n = 0; n < 9; ++n) {
         const Series a = hostile(n, 7), b = hostile(n, 8);
         const rsi::State sa{0.5, 0.25, 1.0}, sb{0.0, 0.0, -0.0};
         const double h = 0.75, l = 0.25;
         // Two series.
         Series oa(n), ob(n), wa(n), wb(n);
-        rsi_simd::PairState ps{{sa.up_sum, sb.up_sum}, {sa.down_sum, sb.down_sum}, {sa.prev_real, sb.prev_real}};
-        rsi_simd::series_pair(a.data(), b.data(), oa.data(), ob.data(), n, ps, rsi_simd::Pair(h), rsi_simd::Pair(l));
+        rsi::State pa = sa, pb = sb;
+        rsi_simd::RsiKernel<2> k;
+        k.set_lane(0, pa, a.data(), oa.data(), h, l);
+        k.set_lane(1, pb, b.data(), ob.data(), h, l);
+        kernels::lane_packs::run_chains<2, 2>(k, n);
         rsi::State ra = sa, rb = sb;
         rsi::advance(a.data(), wa.data(), n, h, l, ra);
         rsi::advance(b.data(), wb.data(), n, h, l, rb);
         CHECK(check::same_bits_all(oa, wa) && check::same_bits_all(ob, wb));
-        CHECK_BITS(ps.up[0], ra.up_sum);
-        CHECK_BITS(ps.down[1], rb.down_sum);
-        CHECK_BITS(ps.prev[1], rb.prev_real);
+        CHECK_BITS(pa.up_sum, ra.up_sum);
+        CHECK_BITS(pb.down_sum, rb.down_sum);
+        CHECK_BITS(pb.prev_real, rb.prev_real);
         // One series, two weight pairs.
         const double h2 = 0.0, l2 = 1.0;
-        rsi_simd::PairState qs{{sa.up_sum, sb.up_sum}, {sa.down_sum, sb.down_sum}, {sa.prev_real, sa.prev_real}};
-        rsi_simd::shared_pair(a.data(), oa.data(), ob.data(), n, qs, rsi_simd::Pair(h, h2), rsi_simd::Pair(l, l2));
         rsi::State qa = sa, qb{sb.up_sum, sb.down_sum, sa.prev_real};
-        rsi::advance(a.data(), wa.data(), n, h, l, qa);
-        rsi::advance(a.data(), wb.data(), n, h2, l2, qb);
+        rsi::State ua = qa, ub = qb;
+        k.set_lane(0, qa, a.data(), oa.data(), h, l);
+        k.set_lane(1, qb, a.data(), ob.data(), h2, l2);
+        kernels::lane_packs::run_chains<2, 2>(k, n);
+        rsi::advance(a.data(), wa.data(), n, h, l, ua);
+        rsi::advance(a.data(), wb.data(), n, h2, l2, ub);
         CHECK(check::same_bits_all(oa, wa) && check::same_bits_all(ob, wb));
-        CHECK_BITS(qs.up[1], qb.up_sum);
+        CHECK_BITS(qb.up_sum, ub.up_sum);
     }
 }
 
@@ -206,13 +211,16 @@ TEST(rsi_restored_states_are_checked) {
 
 TEST(cmo_parts_are_max_num_of_each_sign) {
     for (const double d : {1.5, -2.0, 0.0, -0.0, qnan, inf, -inf, 5e-324}) {
-        const auto p = cmo::parts(d);
-        CHECK_BITS(p[0], math::max_num(d, 0.0));
-        CHECK_BITS(p[1], math::max_num(-d, 0.0));
+        CHECK_BITS(cmo::part(d), math::max_num(d, 0.0));
+        CHECK_BITS(cmo::part(-d), math::max_num(-d, 0.0));
+        // The same lane by lane on packs, with the other lane a NaN.
+        const kernels::lane_packs::Pack<2> q = cmo::part(kernels::lane_packs::Pack<2>{qnan, d});
+        CHECK_BITS(q[0], 0.0);
+        CHECK_BITS(q[1], math::max_num(d, 0.0));
     }
 }
 
-TEST(cmo_sixteen_lane_seed_and_pair_kernel_match_the_scalar_step) {
+TEST(cmo_sixteen_lane_seed_and_chain_kernel_match_the_scalar_step) {
     std::array<Series, 16> xs;
     std::array<common::Slice, 16> sl;
     for (std::size_t k = 0; k < 16; ++k) {
@@ -235,14 +243,16 @@ TEST(cmo_sixteen_lane_seed_and_pair_kernel_match_the_scalar_step) {
             const std::uint64_t p1 = p + 2;
             cmo::State a = cmo::State::init_state(xs[0], p), b = cmo::State::init_state(xs[1], p1);
             Series qa(n), qb(n), wa(n), wb(n);
-            cmo_simd::Pair up(a.up_sum, b.up_sum), down(a.down_sum, b.down_sum);
-            cmo_simd::pair_run(xs[0].data() + p, xs[0].data(), xs[1].data() + p1, xs[1].data(), qa.data(), qb.data(),
-                               n, up, down);
+            cmo::State la = a, lb = b;
+            cmo_simd::CmoKernel<2> k;
+            k.set_lane(0, la, xs[0].data(), p, qa.data());
+            k.set_lane(1, lb, xs[1].data(), p1, qb.data());
+            kernels::lane_packs::run_chains<2, 2>(k, n);
             cmo::advance(xs[0].data(), wa.data(), n, p, a);
             cmo::advance(xs[1].data(), wb.data(), n, p1, b);
             CHECK(check::same_bits_all(qa, wa) && check::same_bits_all(qb, wb));
-            CHECK_BITS(up[0], a.up_sum);
-            CHECK_BITS(down[1], b.down_sum);
+            CHECK_BITS(la.up_sum, a.up_sum);
+            CHECK_BITS(lb.down_sum, b.down_sum);
         }
     }
     std::array<cmo::State*, 3> few{};
@@ -283,14 +293,17 @@ TEST(ef_seed_and_steps) {
     CHECK(std::isnan(ef::ratio(1.0, qnan)));
 }
 
-TEST(ef_pair_kernel_is_the_one_lane_order_in_every_lane) {
+TEST(ef_chain_kernel_is_the_one_lane_order_in_every_lane) {
     for (std::uint64_t seed = 0; seed < 8; ++seed) {
         const Series a = hostile(80, 900 + seed), b = hostile(80, 950 + seed);
         for (std::size_t n = 0; n < 12; ++n) {
             const std::size_t pa = 3, pb = 7;
             Series qa(n), qb(n), wa(n), wb(n);
-            ef::lane::Pair s(0.25, 8.0);
-            ef::lane::pair_run(a.data() + pa, a.data(), b.data() + pb, b.data(), qa.data(), qb.data(), n, s);
+            double s[2] = {0.25, 8.0};
+            ef::lane::SumKernel<2> k;
+            k.set_lane(0, s[0], a.data(), pa, qa.data());
+            k.set_lane(1, s[1], b.data(), pb, qb.data());
+            kernels::lane_packs::run_chains<2, 2>(k, n);
             const double sa = ef::lane::run_one(a.data() + pa, a.data(), wa.data(), n, 0.25);
             const double sb = ef::lane::run_one(b.data() + pb, b.data(), wb.data(), n, 8.0);
             CHECK(check::same_bits_all(qa, wa) && check::same_bits_all(qb, wb));

@@ -7,14 +7,14 @@ namespace kelvox::indicators::cmo {
 
 State State::init_state(common::Slice series, std::uint64_t period) {
     ensure(period < series.size(), "cmo: seed needs period + 1 values");
-    Parts sums(0.0);
+    Parts sums{0.0, 0.0};
     for (std::size_t i = 1; i <= period; ++i) sums = sums + parts(series[i] - series[i - 1]);
     return State{sums[0], sums[1]};
 }
 
 // A leaf function: the sums stay in one register across the loop.
 [[gnu::noinline]] void advance(const double* w, double* out, std::size_t n, std::size_t period, State& s) {
-    Parts sums(s.up_sum, s.down_sum);
+    Parts sums{s.up_sum, s.down_sum};
     const double* in = w + period;  // in[j + 1] - in[j] enters at step j
     for (std::size_t j = 0; j < n; ++j) out[j] = step(sums, in[j + 1] - in[j], w[j + 1] - w[j]);
     s = State{sums[0], sums[1]};

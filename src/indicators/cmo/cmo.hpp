@@ -15,7 +15,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
@@ -42,24 +42,47 @@ struct State {
     state_check::Verdict validate() const { return std::nullopt; }
 };
 
-// The parts of a change d, both exact: up(d) = maxNum(d, 0) and
-// down(d) = maxNum(-d, 0), so a NaN change counts 0 in both and a -0.0 stays
-// -0.0. Kept side by side in one two-lane vector {up, down}: a compare and a
-// mask, never a branch on the sign of the change.
-using Parts = math::LaneVector<2>;
-inline Parts parts(double d) {
-    const Parts v(d, -d);
-    const Parts z(0.0);
-    return Parts(v.v >= z.v ? v.v : z.v);
+// The upward part of a change d, exact: maxNum(d, 0), so a NaN change
+// counts 0 and a -0.0 stays -0.0; the downward part is part(-d). On a double
+// or lane by lane on a lane pack: a compare and a select, never a branch on
+// the sign of the change.
+template <class P>
+inline P part(P d) {
+    return kernels::lane_packs::max_num_zero(d);
 }
 
-// One step: the sums {up, down} take the entering change c_in and drop the
-// leaving change c_out; returns the oscillator, unguarded (NaN when both sums
-// are 0) and unclamped.
+// What the entering change c_in and the leaving change c_out move the sums
+// by: up by part(c_in) - part(c_out), down by part(-c_in) - part(-c_out).
+// Needs no running value, so the lanes form it along time.
+template <class P>
+inline void moves(P c_in, P c_out, P& up_move, P& down_move) {
+    up_move = part(c_in) - part(c_out);
+    down_move = part(-c_in) - part(-c_out);
+}
+
+// The oscillator of the sums, unguarded (NaN when both sums are 0) and
+// unclamped.
+template <class P>
+inline P oscillator(P up, P down) {
+    return ((up - down) * 100.0) / (up + down);
+}
+
+// One step of the lanes: the sums take their moves.
+template <class P>
+inline P step(P& up, P& down, P up_move, P down_move) {
+    up = up + up_move;
+    down = down + down_move;
+    return oscillator(up, down);
+}
+
+// The single series keeps {up, down} side by side in one pack and takes the
+// parts of {d, -d} at once: per sum the same operations as `moves` and
+// `step`, half the instructions.
+using Parts = kernels::lane_packs::Pack<2>;
+inline Parts parts(double d) { return part(Parts{d, -d}); }
 inline double step(Parts& sums, double c_in, double c_out) {
     sums = sums + (parts(c_in) - parts(c_out));
-    const double u = sums[0], d = sums[1];
-    return ((u - d) * 100.0) / (u + d);
+    return oscillator(sums[0], sums[1]);
 }
 
 // The steady-state run: `w` holds period + 1 history values followed by n new

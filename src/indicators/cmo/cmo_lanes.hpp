@@ -59,15 +59,10 @@ struct CmoDriver {
         if constexpr (W == 1) {
             advance(w[0], b.outputs[0][0].data(), b.steps, b.params[0]->period, *b.lanes[0]);
         } else {
-            for (std::size_t k = 0; k < W; k += 2) {
-                Lane& s0 = *b.lanes[k];
-                Lane& s1 = *b.lanes[k + 1];
-                cmo_simd::Pair up(s0.up_sum, s1.up_sum), down(s0.down_sum, s1.down_sum);
-                cmo_simd::pair_run(w[k] + b.params[k]->period, w[k], w[k + 1] + b.params[k + 1]->period, w[k + 1],
-                                   b.outputs[k][0].data(), b.outputs[k + 1][0].data(), b.steps, up, down);
-                s0 = Lane{up[0], down[0]};
-                s1 = Lane{up[1], down[1]};
-            }
+            cmo_simd::CmoKernel<W> k;
+            for (std::size_t j = 0; j < W; ++j)
+                k.set_lane(j, *b.lanes[j], w[j], b.params[j]->period, b.outputs[j][0].data());
+            kernels::lane_packs::run_chains<W>(k, b.steps);
         }
     }
 

@@ -1,4 +1,4 @@
-// CMO in lanes: the lane form of cmo::State and the pair kernel of the
+// CMO in lanes: the lane form of cmo::State and the chain kernel of the
 // multi-series paths. Every lane performs exactly cmo::step's operations, so
 // every lane gives the single-series bits.
 #pragma once
@@ -10,7 +10,7 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 #include "indicators/cmo/cmo.hpp"
-#include "kernels/packs.hpp"
+#include "kernels/chains.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::cmo_simd {
@@ -50,55 +50,44 @@ struct SimdState {
     }
 };
 
-using Pair = math::LaneVector<2>;
 namespace lp = kernels::lane_packs;
 
-// The exact parts of two changes side by side: maxNum(d, 0) per lane.
-inline Pair positive(const Pair& d) {
-    const Pair z(0.0);
-    return Pair(d.v >= z.v ? d.v : z.v);
-}
+// W CMO lanes as a chain kernel. Lane k's entering change at step j is
+// enter[k][j + 1] - enter[k][j] and its leaving change
+// leave[k][j + 1] - leave[k][j]; the changes and the sums' moves are formed
+// along time, V steps per instruction, and only the sums and the quotient
+// run across the lanes.
+template <std::size_t W>
+struct CmoKernel : lp::RunningValues<W, 2> {  // values: up_sum, down_sum
+    static constexpr std::size_t ins = 2, outs = 1;
+    static constexpr std::size_t streams = 3;  // enter, leave, out
+    const double* enter[W];
+    const double* leave[W];
+    double* out[W];
 
-// Two lanes, n steps. Lane k's entering change at step j is
-// e_k[j + 1] - e_k[j] and its leaving change o_k[j + 1] - o_k[j]. The
-// changes and the differences of their parts are formed lane by lane, two
-// steps per register straight from each lane's window; one transpose per
-// block then lines up the two lanes for the running sums and the quotient.
-// A leaf function: the sums stay in registers.
-[[gnu::noinline]] inline void pair_run(const double* e0, const double* o0, const double* e1, const double* o1,
-                                       double* q0, double* q1, std::size_t n, Pair& up_sum, Pair& down_sum) {
-    Pair up = up_sum, down = down_sum;
-    const Pair hundred(100.0);
-    double* const q[2] = {q0, q1};
-    std::size_t j = 0;
-    for (; j + 2 <= n; j += 2) {
-        const Pair in0 = Pair::load(e0 + j + 1) - Pair::load(e0 + j);
-        const Pair out0 = Pair::load(o0 + j + 1) - Pair::load(o0 + j);
-        const Pair in1 = Pair::load(e1 + j + 1) - Pair::load(e1 + j);
-        const Pair out1 = Pair::load(o1 + j + 1) - Pair::load(o1 + j);
-        lp::Pack<2> du[2] = {(positive(in0) - positive(out0)).v, (positive(in1) - positive(out1)).v};
-        lp::Pack<2> dd[2] = {(positive(-in0) - positive(-out0)).v, (positive(-in1) - positive(-out1)).v};
-        lp::transpose<2>(du);
-        lp::transpose<2>(dd);
-        up = up + Pair(du[0]);
-        down = down + Pair(dd[0]);
-        const Pair r0 = ((up - down) * hundred) / (up + down);
-        up = up + Pair(du[1]);
-        down = down + Pair(dd[1]);
-        const Pair r1 = ((up - down) * hundred) / (up + down);
-        lp::store_block<2>(q, j, {r0.v, r1.v});
+    // Points lane k at its sums, its window w (period + 1 history values,
+    // then the new ones) and its outputs.
+    void set_lane(std::size_t k, cmo::State& s, const double* w, std::size_t period, double* o) {
+        this->value[0][k] = &s.up_sum;
+        this->value[1][k] = &s.down_sum;
+        enter[k] = w + period;
+        leave[k] = w;
+        out[k] = o;
     }
-    if (j < n) {
-        const Pair in(e0[j + 1] - e0[j], e1[j + 1] - e1[j]);
-        const Pair out(o0[j + 1] - o0[j], o1[j + 1] - o1[j]);
-        up = up + (positive(in) - positive(out));
-        down = down + (positive(-in) - positive(-out));
-        const Pair r = ((up - down) * hundred) / (up + down);
-        q0[j] = r[0];
-        q1[j] = r[1];
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const double* e = enter[lane] + i;
+        const double* o = leave[lane] + i;
+        cmo::moves(lp::load<V>(e + 1) - lp::load<V>(e), lp::load<V>(o + 1) - lp::load<V>(o), x[0], x[1]);
     }
-    up_sum = up;
-    down_sum = down;
-}
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
+        y[0] = cmo::step(c.value[0], c.value[1], x[0], x[1]);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
+};
 
 }  // namespace kelvox::indicators::cmo_simd

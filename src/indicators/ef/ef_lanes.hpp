@@ -18,65 +18,76 @@
 #include <span>
 
 #include "indicators/ef/ef.hpp"
-#include "kernels/packs.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::ef {
 
 namespace lane {
 
-using Pair = math::LaneVector<2>;
 namespace lp = kernels::lane_packs;
 
-// |net| / S per lane, or +0.0 where S is exactly zero.
-inline Pair ratio(const Pair& net, const Pair& sum) {
-    return math::select(sum == Pair(0.0), Pair(0.0), math::abs(net) / sum);
+// |net| / S, or +0.0 where S is exactly zero: ef::ratio on a double or lane
+// by lane on a lane pack, as a select (the quotient is formed either way).
+template <class P>
+inline P ratio(P net, P sum) {
+    const P q = lp::abs(net) / sum;
+    return sum == P{} ? P{} : q;
 }
 
-// One lane, n steps, the lane order of the update (see above).
+// The lane order of the update (see above): what step j moves S by, from
+// the entering values e_in = e[j + 1], e_out = e[j] and the leaving ones.
+template <class P>
+inline P move(P e_in, P e_out, P o_in, P o_out) {
+    return lp::abs(e_in - e_out) - lp::abs(o_in - o_out);
+}
+
+// One lane, n steps, in the lane order.
 [[gnu::noinline]] inline double run_one(const double* e, const double* o, double* q, std::size_t n, double sum) {
     for (std::size_t j = 0; j < n; ++j) {
-        sum = sum + (std::fabs(e[j + 1] - e[j]) - std::fabs(o[j + 1] - o[j]));
-        q[j] = ef::ratio(e[j + 1] - o[j + 1], sum);
+        sum = sum + move(e[j + 1], e[j], o[j + 1], o[j]);
+        q[j] = ratio(e[j + 1] - o[j + 1], sum);
     }
     return sum;
 }
 
-// Two lanes, n steps. Lane k's entering change at step j is
-// |e_k[j + 1] - e_k[j]|, its leaving change |o_k[j + 1] - o_k[j]| and its net
-// change e_k[j + 1] - o_k[j + 1]: all formed lane by lane, two steps per
-// register from the lane's own window; one transpose per block lines the two
-// lanes up for the running sums. A leaf function: the sums stay in registers.
-[[gnu::noinline]] inline void pair_run(const double* e0, const double* o0, const double* e1, const double* o1,
-                                       double* q0, double* q1, std::size_t n, Pair& sums) {
-    Pair s = sums;
-    double* const q[2] = {q0, q1};
-    std::size_t j = 0;
-    for (; j + 2 <= n; j += 2) {
-        const Pair in0 = Pair::load(e0 + j + 1), in1 = Pair::load(e1 + j + 1);
-        const Pair out0 = Pair::load(o0 + j + 1), out1 = Pair::load(o1 + j + 1);
-        const Pair d0 = math::abs(in0 - Pair::load(e0 + j)) - math::abs(out0 - Pair::load(o0 + j));
-        const Pair d1 = math::abs(in1 - Pair::load(e1 + j)) - math::abs(out1 - Pair::load(o1 + j));
-        lp::Pack<2> d[2] = {d0.v, d1.v}, net[2] = {(in0 - out0).v, (in1 - out1).v};
-        lp::transpose<2>(d);
-        lp::transpose<2>(net);
-        s = s + Pair(d[0]);
-        const Pair r0 = ratio(Pair(net[0]), s);
-        s = s + Pair(d[1]);
-        const Pair r1 = ratio(Pair(net[1]), s);
-        lp::store_block<2>(q, j, {r0.v, r1.v});
+// W lanes as a chain kernel. Lane k's entering change at step j is
+// |enter[k][j + 1] - enter[k][j]|, its leaving change
+// |leave[k][j + 1] - leave[k][j]| and its net change
+// enter[k][j + 1] - leave[k][j + 1]: all formed along time from the lane's
+// own window; only the running sum and the ratio run across the lanes.
+template <std::size_t W>
+struct SumKernel : lp::RunningValues<W, 1> {  // value: the running sum S
+    static constexpr std::size_t ins = 2, outs = 1;
+    static constexpr std::size_t streams = 3;  // enter, leave, out
+    const double* enter[W];
+    const double* leave[W];
+    double* out[W];
+
+    // Points lane k at its sum, its window w (period + 1 history values, then
+    // the new ones) and its outputs.
+    void set_lane(std::size_t k, double& sum, const double* w, std::size_t period, double* o) {
+        this->value[0][k] = &sum;
+        enter[k] = w + period;
+        leave[k] = w;
+        out[k] = o;
     }
-    if (j < n) {
-        const Pair d(std::fabs(e0[j + 1] - e0[j]) - std::fabs(o0[j + 1] - o0[j]),
-                     std::fabs(e1[j + 1] - e1[j]) - std::fabs(o1[j + 1] - o1[j]));
-        s = s + d;
-        const Pair r = ratio(Pair(e0[j + 1] - o0[j + 1], e1[j + 1] - o1[j + 1]), s);
-        q0[j] = r[0];
-        q1[j] = r[1];
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const lp::Pack<V> e_in = lp::load<V>(enter[lane] + i + 1), o_in = lp::load<V>(leave[lane] + i + 1);
+        x[0] = move(e_in, lp::load<V>(enter[lane] + i), o_in, lp::load<V>(leave[lane] + i));
+        x[1] = e_in - o_in;
     }
-    sums = s;
-}
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
+        c.value[0] = lp::add_first(x[0], c.value[0]);  // of two NaNs the move's, as the pair loop gave
+        y[0] = ratio(x[1], c.value[0]);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
+};
 
 }  // namespace lane
 
@@ -119,13 +130,10 @@ struct EfDriver {
         if constexpr (W == 1) {
             *b.lanes[0] = lane::run_one(w[0] + b.params[0]->period, w[0], b.outputs[0][0].data(), b.steps, *b.lanes[0]);
         } else {
-            for (std::size_t k = 0; k < W; k += 2) {
-                lane::Pair s(*b.lanes[k], *b.lanes[k + 1]);
-                lane::pair_run(w[k] + b.params[k]->period, w[k], w[k + 1] + b.params[k + 1]->period, w[k + 1],
-                               b.outputs[k][0].data(), b.outputs[k + 1][0].data(), b.steps, s);
-                *b.lanes[k] = s[0];
-                *b.lanes[k + 1] = s[1];
-            }
+            lane::SumKernel<W> k;
+            for (std::size_t j = 0; j < W; ++j)
+                k.set_lane(j, *b.lanes[j], w[j], b.params[j]->period, b.outputs[j][0].data());
+            kernels::lane_packs::run_chains<W>(k, b.steps);
         }
     }
 

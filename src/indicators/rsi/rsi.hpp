@@ -10,12 +10,14 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 
@@ -100,8 +102,29 @@ math::LaneVector<L> loss(const math::LaneVector<L>& q) {
     return math::LaneVector<L>(q.v < z.v ? q.v : z.v);
 }
 
+// The same on lane packs: the max and min instructions with +0 second.
+template <class P>
+    requires(!std::is_same_v<P, double> && std::is_same_v<P, kernels::lane_packs::Pack<kernels::lane_packs::lanes_of<P>>>)
+P gain(P q) {
+    return kernels::lane_packs::max_or_second(q, kernels::lane_packs::broadcast<kernels::lane_packs::lanes_of<P>>(0.0));
+}
+template <class P>
+    requires(!std::is_same_v<P, double> && std::is_same_v<P, kernels::lane_packs::Pack<kernels::lane_packs::lanes_of<P>>>)
+P loss(P q) {
+    return kernels::lane_packs::min_or_second(q, kernels::lane_packs::broadcast<kernels::lane_packs::lanes_of<P>>(0.0));
+}
+
+// c in every lane of a double, a lane vector or a lane pack.
+template <class V>
+V splat(double c) {
+    if constexpr (std::is_same_v<V, double> || std::is_class_v<V>)
+        return V(c);
+    else
+        return kernels::lane_packs::broadcast<kernels::lane_packs::lanes_of<V>>(c);
+}
+
 // One step of every RSI path (single series, continuation, each lane), for a
-// double or a lane vector: returns 100 * (up / (up + down)), unguarded (NaN
+// double, a lane vector or a lane pack: returns 100 * (up / (up + down)), unguarded (NaN
 // when both averages are 0).
 //
 // The averages advance as fma(up, h, max(d, 0) * l) and
@@ -116,11 +139,12 @@ math::LaneVector<L> loss(const math::LaneVector<L>& q) {
 // multiply and two compares per step.
 template <class V>
 inline V step(V& up, V& down, V& prev, const V& x, const V& h, const V& l) {
+    using kernels::lane_packs::fma;  // lane vectors find theirs by argument
     const V q = (x - prev) * l;
-    up = math::fma(up, h, gain(q));
-    down = math::fma(down, h, -loss(q));
+    up = fma(up, h, gain(q));
+    down = fma(down, h, -loss(q));
     prev = x;
-    return V(100.0) * (up / (up + down));
+    return splat<V>(100.0) * (up / (up + down));
 }
 
 // The steady-state run over n new values: writes n outputs and leaves `s`

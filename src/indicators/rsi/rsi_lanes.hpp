@@ -1,7 +1,7 @@
 // RSI over N series or N periods at once on the lane runners. Every unit is
 // seeded with the single-series seed (the series of a multi-asset run all at
-// once, in lanes), then the steady state runs in lanes, two lanes per
-// register, each lane doing exactly rsi::step; so each unit gets the bits and
+// once, in lanes), then the steady state runs in lanes on the chain
+// driver, each lane doing exactly rsi::step; so each unit gets the bits and
 // the final state of a single-series call.
 #pragma once
 #include <array>
@@ -61,12 +61,10 @@ struct RsiDriver {
         if constexpr (W == 1) {
             advance(b.inputs[0][0].data(), b.outputs[0][0].data(), b.steps, h, l, *b.lanes[0]);
         } else {
-            for (std::size_t k = 0; k < W; k += 2) {
-                rsi_simd::PairState s = gather(b, k);
-                rsi_simd::series_pair(b.inputs[k][0].data(), b.inputs[k + 1][0].data(), b.outputs[k][0].data(),
-                                      b.outputs[k + 1][0].data(), b.steps, s, rsi_simd::Pair(h), rsi_simd::Pair(l));
-                scatter(b, k, s);
-            }
+            rsi_simd::RsiKernel<W> k;
+            for (std::size_t j = 0; j < W; ++j)
+                k.set_lane(j, *b.lanes[j], b.inputs[j][0].data(), b.outputs[j][0].data(), h, l);
+            kernels::lane_packs::run_chains<W>(k, b.steps);
         }
     }
 
@@ -82,14 +80,12 @@ struct RsiDriver {
             const auto [h, l] = b.params[0]->multipliers;
             advance(x, b.outputs[0][0].data(), b.steps, h, l, *b.lanes[0]);
         } else {
-            for (std::size_t k = 0; k < W; k += 2) {
-                rsi_simd::PairState s = gather(b, k);
-                const auto& m0 = b.params[k]->multipliers;
-                const auto& m1 = b.params[k + 1]->multipliers;
-                rsi_simd::shared_pair(x, b.outputs[k][0].data(), b.outputs[k + 1][0].data(), b.steps, s,
-                                      rsi_simd::Pair(m0[0], m1[0]), rsi_simd::Pair(m0[1], m1[1]));
-                scatter(b, k, s);
+            rsi_simd::RsiKernel<W> k;
+            for (std::size_t j = 0; j < W; ++j) {
+                const auto [h, l] = b.params[j]->multipliers;
+                k.set_lane(j, *b.lanes[j], x, b.outputs[j][0].data(), h, l);
             }
+            kernels::lane_packs::run_chains<W>(k, b.steps);
         }
     }
 
@@ -105,19 +101,6 @@ private:
         s.in_pos = p.period + 1;
         s.outputs.emplace_back(x.size() - p.period - 1);
         return s;
-    }
-
-    template <std::size_t W>
-    static rsi_simd::PairState gather(const lanes::Batch<W, Lane, Params>& b, std::size_t k) {
-        const Lane& s0 = *b.lanes[k];
-        const Lane& s1 = *b.lanes[k + 1];
-        return {rsi_simd::Pair(s0.up_sum, s1.up_sum), rsi_simd::Pair(s0.down_sum, s1.down_sum),
-                rsi_simd::Pair(s0.prev_real, s1.prev_real)};
-    }
-    template <std::size_t W>
-    static void scatter(const lanes::Batch<W, Lane, Params>& b, std::size_t k, const rsi_simd::PairState& s) {
-        *b.lanes[k] = Lane{s.up[0], s.down[0], s.prev[0]};
-        *b.lanes[k + 1] = Lane{s.up[1], s.down[1], s.prev[1]};
     }
 };
 

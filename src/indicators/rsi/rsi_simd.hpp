@@ -10,7 +10,7 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 #include "indicators/rsi/rsi.hpp"
-#include "kernels/packs.hpp"
+#include "kernels/chains.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::rsi_simd {
@@ -73,55 +73,39 @@ struct SimdState {
     V step(const V& x, const V& h, const V& l) { return rsi::step(up_sum, down_sum, prev_real, x, h, l); }
 };
 
-// Two lanes as one pair of running values.
-using Pair = math::LaneVector<2>;
 namespace lp = kernels::lane_packs;
-struct PairState {
-    Pair up, down, prev;
+
+// W RSI lanes as a chain kernel: per lane rsi::step on its values in[k]
+// (lanes of option sets of one series all read the same values), with its
+// own weights (h, l).
+template <std::size_t W>
+struct RsiKernel : lp::RunningValues<W, 3, 2> {  // values: up, down, prev; factors: h, l
+    static constexpr std::size_t ins = 1, outs = 1;
+    const double* in[W];
+    double* out[W];
+
+    // Points lane k at its state, its values, its outputs and its weights.
+    void set_lane(std::size_t k, rsi::State& s, const double* x, double* o, double h, double l) {
+        this->value[0][k] = &s.up_sum;
+        this->value[1][k] = &s.down_sum;
+        this->value[2][k] = &s.prev_real;
+        this->factor[0][k] = h;
+        this->factor[1][k] = l;
+        in[k] = x;
+        out[k] = o;
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in[lane] + i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 3, 2>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        y[0] = rsi::step(c.value[0], c.value[1], c.value[2], x[0], c.factor[0], c.factor[1]);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
 };
-
-// Two lanes over their own windows of n new values, two steps per block:
-// the transposes put step t of both lanes in one register, so the whole step
-// runs packed. A leaf function: the running values stay in registers.
-[[gnu::noinline]] inline void series_pair(const double* x0, const double* x1, double* o0, double* o1, std::size_t n,
-                                          PairState& s, Pair h, Pair l) {
-    Pair up = s.up, down = s.down, prev = s.prev;
-    const double* const x[2] = {x0, x1};
-    double* const o[2] = {o0, o1};
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        lp::Pack<2> xt[2];
-        lp::load_block<2>(x, i, xt);
-        const Pair r0 = rsi::step(up, down, prev, Pair(xt[0]), h, l);
-        const Pair r1 = rsi::step(up, down, prev, Pair(xt[1]), h, l);
-        lp::store_block<2>(o, i, {r0.v, r1.v});
-    }
-    if (i < n) {
-        const Pair r = rsi::step(up, down, prev, Pair(x0[i], x1[i]), h, l);
-        o0[i] = r[0];
-        o1[i] = r[1];
-    }
-    s = PairState{up, down, prev};
-}
-
-// Two lanes over one shared window (option sets of one series): each new
-// value is read once for both lanes; each lane has its own weights.
-[[gnu::noinline]] inline void shared_pair(const double* x, double* o0, double* o1, std::size_t n, PairState& s,
-                                          Pair h, Pair l) {
-    Pair up = s.up, down = s.down, prev = s.prev;
-    double* const o[2] = {o0, o1};
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        const Pair r0 = rsi::step(up, down, prev, Pair(x[i]), h, l);
-        const Pair r1 = rsi::step(up, down, prev, Pair(x[i + 1]), h, l);
-        lp::store_block<2>(o, i, {r0.v, r1.v});
-    }
-    if (i < n) {
-        const Pair r = rsi::step(up, down, prev, Pair(x[i]), h, l);
-        o0[i] = r[0];
-        o1[i] = r[1];
-    }
-    s = PairState{up, down, prev};
-}
 
 }  // namespace kelvox::indicators::rsi_simd
