@@ -387,8 +387,10 @@ inline Pack<4> sqrt(Pack<4> a) {
 #endif
 }
 
-// a > b ? a : b: a NaN in a gives b. With b not NaN this is the scalar
-// math::max_num(a, b) (on a tie both hold the same bits).
+// a > b ? a : b: a NaN in a gives b, and so does a tie, -0 against +0
+// included (max_or_second(-0, +0) is +0). It agrees with math::max_num(a, b)
+// where b is not NaN and a tie of zeros cannot differ in sign (b a positive
+// floor, or +0 where either zero may come out).
 inline double max_or_second(double a, double b) { return a > b ? a : b; }
 inline Pack<2> max_or_second(Pack<2> a, Pack<2> b) {
 #if defined(__SSE2__)
