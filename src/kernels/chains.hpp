@@ -55,7 +55,9 @@
 // per step.
 #pragma once
 #include <cstddef>
+#include <span>
 
+#include "core/internal_error.hpp"
 #include "kernels/packs.hpp"
 
 namespace kelvox::kernels::lane_packs {
@@ -165,6 +167,13 @@ struct SlidingWindows {
     void slide_over(std::size_t k, const double* window, std::size_t period) {
         leave[k] = window;
         enter[k] = window + period;
+    }
+    // Lane k over a batch's input: `period` values of history, then exactly
+    // `steps` new ones; any other length is a broken batch (`what`).
+    void slide_over(std::size_t k, std::span<const double> series, std::size_t period, std::size_t steps,
+                    const char* what) {
+        ensure(series.size() == period + steps, what);
+        slide_over(k, series.data(), period);
     }
     template <std::size_t V>
     Pack<V> entering(std::size_t lane, std::size_t i) const {

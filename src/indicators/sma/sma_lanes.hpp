@@ -79,9 +79,8 @@ struct SmaDriver {
         SumKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
             const std::uint64_t p = b.params[j]->period;
-            ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
-                   "sma: lanes of unequal step");
-            k.slide_over(j, b.inputs[j][0].data(), p);
+            k.slide_over(j, b.inputs[j][0], p, b.steps, "sma: lanes of unequal step");
+            ensure(b.outputs[j][0].size() == b.steps, "sma: lanes of unequal step");
             k.out[j] = b.outputs[j][0].data();
             k.value[j] = b.lanes[j];
             k.factor[j] = b.params[j]->multiplier;

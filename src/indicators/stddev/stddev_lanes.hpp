@@ -78,10 +78,9 @@ private:
         stddev_simd::DeviationKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
             const std::uint64_t p = b.params[j]->period;
-            ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
-                   "stddev: lane windows disagree");
+            k.slide_over(j, b.inputs[j][0], p, b.steps, "stddev: lane windows disagree");
+            ensure(b.outputs[j][0].size() == b.steps, "stddev: lane windows disagree");
             ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "stddev: sma window missing");
-            k.slide_over(j, b.inputs[j][0].data(), p);
             k.dev_out[j] = b.outputs[j][0].data();
             k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
             k.bind(j, b.lanes[j], b.params[j]->multiplier);

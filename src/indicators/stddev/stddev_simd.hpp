@@ -18,6 +18,23 @@ namespace kelvox::indicators::stddev_simd {
 
 namespace lp = kernels::lane_packs;
 
+// A window's two moves as `in` enters and `out` leaves: the difference of the
+// values and the fused difference of their squares (along time, before the
+// transpose), as the single-series slide forms them.
+template <std::size_t V>
+inline void window_moves(lp::Pack<V> in, lp::Pack<V> out, lp::Pack<V> (&x)[2]) {
+    x[0] = in - out;
+    x[1] = lp::fma(in, in, -(out * out));
+}
+
+// The floored deviation of a window from its sums and 1 / period, and its
+// mean: the single-series `stddev::deviation` on packs.
+template <std::size_t V>
+inline lp::Pack<V> window_deviation(lp::Pack<V> sum, lp::Pack<V> sum_sq, lp::Pack<V> m, lp::Pack<V>& mean) {
+    mean = m * sum;
+    return lp::max_or_second(lp::sqrt(lp::fma(sum_sq, m, -(mean * mean))), lp::broadcast<V>(stddev::deviation_floor));
+}
+
 // W windows as a chain kernel, each lane exactly the single-series slide and
 // deviation: the difference of the entering and the leaving value and the
 // fused difference of their squares are formed along time before the
@@ -40,9 +57,7 @@ struct DeviationKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
-        const lp::Pack<V> x_new = this->template entering<V>(lane, i), x_old = this->template leaving<V>(lane, i);
-        x[0] = x_new - x_old;
-        x[1] = lp::fma(x_new, x_new, -(x_old * x_old));
+        window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
     }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
@@ -51,9 +66,8 @@ struct DeviationKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {
         const lp::Pack<V> m = c.factor[0];
         sum = lp::add_first(sum, x[0]);
         sum_sq = sum_sq + x[1];
-        const lp::Pack<V> mean = m * sum;
-        y[0] = lp::max_or_second(lp::sqrt(lp::fma(sum_sq, m, -(mean * mean))),
-                                 lp::broadcast<V>(stddev::deviation_floor));
+        lp::Pack<V> mean;
+        y[0] = window_deviation<V>(sum, sum_sq, m, mean);
         if constexpr (Sma) y[1] = mean;
     }
     template <std::size_t V>

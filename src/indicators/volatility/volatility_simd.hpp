@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "indicators/stddev/stddev_simd.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "core/internal_error.hpp"
 #include "kernels/chains.hpp"
@@ -47,9 +48,7 @@ struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // su
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
-        const lp::Pack<V> r = this->template entering<V>(lane, i), old = this->template leaving<V>(lane, i);
-        x[0] = r - old;
-        x[1] = lp::fma(r, r, -(old * old));
+        stddev_simd::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
     }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
@@ -58,9 +57,8 @@ struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // su
         const lp::Pack<V> m = c.factor[0];
         sum = lp::add_first(sum, x[0]);
         sum_sq = lp::add_first(sum_sq, x[1]);
-        const lp::Pack<V> mean = m * sum;
-        y[0] = lp::max_or_second(lp::sqrt(lp::fma(sum_sq, m, -(mean * mean))),
-                                 lp::broadcast<V>(stddev::deviation_floor));
+        lp::Pack<V> mean;
+        y[0] = stddev_simd::window_deviation<V>(sum, sum_sq, m, mean);
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {

@@ -74,10 +74,9 @@ private:
         wma_simd::SumsKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
             const std::uint64_t p = b.params[j]->period;
-            ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
-                   "wma: lanes of unequal step");
+            k.slide_over(j, b.inputs[j][0], p, b.steps, "wma: lanes of unequal step");
+            ensure(b.outputs[j][0].size() == b.steps, "wma: lanes of unequal step");
             ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "wma: sma window missing");
-            k.slide_over(j, b.inputs[j][0].data(), p);
             k.wma_out[j] = b.outputs[j][0].data();
             k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
             k.bind(j, b.lanes[j]);
