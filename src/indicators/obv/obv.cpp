@@ -1,22 +1,27 @@
 #include "indicators/obv/obv.hpp"
 
+#include "core/internal_error.hpp"
+#include "kernels/running_total.hpp"
+
 namespace kelvox::indicators::obv {
 
 namespace {
-// The bars [0, count) against the closes before them, from `st`. A select
-// per bar rather than a branch: rising and falling closes alternate at
-// random. An unchanged bar keeps the total as it is (a restored -0.0 stays).
+namespace lp = kernels::lane_packs;
+
+// The bars [0, count): bar 0 against `st.prev_close`, bar i > 0 against
+// close[i - 1]. The additions need no running value, so they are formed
+// four bars at a time (rising and falling closes alternate at random: no
+// branch on them) and the loop waits on one add per bar.
 [[gnu::noinline]] IndicatorState run(const double* close, const double* volume, std::size_t count, IndicatorState st,
                                      double* out) {
-    double total = st.obv, prev = st.prev_close;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double c = close[i], v = volume[i];
-        const double moved = c < prev ? total - v : total;
-        total = c > prev ? total + v : moved;
-        out[i] = total;
-        prev = c;
-    }
-    return IndicatorState{total, prev};
+    ensure(count >= 1, "obv: a run without bars");
+    double total = st.obv + addend(st.prev_close, close[0], volume[0]);
+    out[0] = total;
+    total = kernels::running_total::run(total, count - 1, out + 1, [&](auto w, std::size_t i) {
+        constexpr std::size_t V = decltype(w)::value;
+        return addend(lp::load<V>(close + i), lp::load<V>(close + i + 1), lp::load<V>(volume + i + 1));
+    });
+    return IndicatorState{total, close[count - 1]};
 }
 }  // namespace
 

@@ -19,12 +19,13 @@ namespace kelvox::indicators::obv {
 inline constexpr std::size_t input_count = 2;
 inline constexpr std::size_t option_count = 0;
 
-// What a bar adds: v on a rising close, -v on a falling one, else +0.0. A
-// total that starts at +0.0 never is -0.0, so adding it gives the
-// single-series rule's values (the lanes add it).
+// What a bar adds: v on a rising close, -v on a falling one, else -0.0, the
+// one number whose addition leaves every total as it is (-0.0 included).
+// Adding it is the rule itself: total + v, total - v or the total unchanged,
+// so every path adds it, the lanes too.
 template <class D>
 inline D addend(D prev_close, D close, D volume) {
-    const D down = prev_close > close ? -volume : D{};
+    const D down = prev_close > close ? -volume : -D{};
     return close > prev_close ? volume : down;
 }
 

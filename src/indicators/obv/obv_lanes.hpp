@@ -1,7 +1,7 @@
 // OBV over N series on the lane runner. Each series joins at bar 1 with a
 // total of +0.0; its windows repeat the bar before the new ones, so every
 // bar's addition (`obv::addend`) is formed along time from the close before
-// it and the chain is one add per bar. The total never is -0.0, so each
+// it and the chain is one add per bar, as in a single-series run: each
 // series gets the single-series values bit for bit. OBV has no multi-option
 // path.
 #pragma once
@@ -24,7 +24,6 @@ template <std::size_t W>
 struct ObvKernel : lp::RunningValue<W> {  // value[k]: lane k's total
     static constexpr std::size_t ins = 1, outs = 1;
     static constexpr std::size_t streams = 3;  // close (read twice, a bar apart), volume, the total
-    static constexpr std::size_t block_steps = 8, lane_skew = 24;
     const double* close[W];
     const double* volume[W];
     double* out[W];

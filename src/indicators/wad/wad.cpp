@@ -1,19 +1,27 @@
 #include "indicators/wad/wad.hpp"
 
+#include "core/internal_error.hpp"
+#include "kernels/running_total.hpp"
+
 namespace kelvox::indicators::wad {
 
 namespace {
-// The bars [0, count) from `st`: a plain add per bar on the chain, the
-// terms formed beside it.
+namespace lp = kernels::lane_packs;
+
+// The bars [0, count): bar 0 against `st.prev_close`, bar i > 0 against
+// close[i - 1]. The terms need no running value, so they are formed four
+// bars at a time and the loop waits on one add per bar.
 [[gnu::noinline]] IndicatorState run(const double* high, const double* low, const double* close, std::size_t count,
                                      IndicatorState st, double* out) {
-    double p = st.prev_close, w = st.wad;
-    for (std::size_t i = 0; i < count; ++i) {
-        w = w + term(p, high[i], low[i], close[i]);
-        out[i] = w;
-        p = close[i];
-    }
-    return IndicatorState{p, w};
+    ensure(count >= 1, "wad: a run without bars");
+    double w = st.wad + term(st.prev_close, high[0], low[0], close[0]);
+    out[0] = w;
+    w = kernels::running_total::run(w, count - 1, out + 1, [&](auto width, std::size_t i) {
+        constexpr std::size_t V = decltype(width)::value;
+        return term(lp::load<V>(close + i), lp::load<V>(high + i + 1), lp::load<V>(low + i + 1),
+                    lp::load<V>(close + i + 1));
+    });
+    return IndicatorState{close[count - 1], w};
 }
 }  // namespace
 
