@@ -8,7 +8,15 @@ namespace kelvox::indicators::ad {
 // multiply-add per bar, and the weights of later bars fill its gaps.
 [[gnu::noinline]] double run(const double* high, const double* low, const double* close, const double* volume,
                              std::size_t count, double ad, double* out) {
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        kernels::ad_line::fetch_ahead(high + i, low + i, close + i, volume + i);
+        for (std::size_t j = i; j < i + 8; ++j) {
+            ad = kernels::ad_line::step(ad, high[j], low[j], close[j], volume[j]);
+            out[j] = ad;
+        }
+    }
+    for (; i < count; ++i) {
         ad = kernels::ad_line::step(ad, high[i], low[i], close[i], volume[i]);
         out[i] = ad;
     }

@@ -68,6 +68,10 @@ struct AdDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
+        if (b.steps >= kernels::ad_line::units_from) {
+            for (std::size_t j = 0; j < W; ++j) run_alone(b.inputs[j], b.outputs[j][0], *b.lanes[j], b.steps);
+            return;
+        }
         AdKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
             for (std::size_t s = 0; s < 4; ++s) ensure(b.inputs[j][s].size() == b.steps, "ad: lanes of unequal step");
@@ -81,6 +85,16 @@ struct AdDriver {
             k.factor[j] = 0.0;
         }
         lp::run_chains<W>(k, b.steps);
+    }
+
+    // One long series alone, by the lanes' rule.
+    template <class In, class Out>
+    [[gnu::noinline]] static void run_alone(const In& in, const Out& out, double& total, std::size_t steps) {
+        for (std::size_t s = 0; s < 4; ++s) ensure(in[s].size() == steps, "ad: lanes of unequal step");
+        ensure(out.size() == steps, "ad: lanes of unequal step");
+        double* o = out.data();
+        total = kernels::ad_line::lane_bars(total, in[0].data(), in[1].data(), in[2].data(), in[3].data(), steps,
+                                            [o](std::size_t i, double v) { o[i] = v; });
     }
 
     static State finish(const common::Inputs<4>&, const Params&, Lane&& total) { return State{total}; }

@@ -31,7 +31,8 @@ State State::init_state(common::Slice high, common::Slice low, common::Slice clo
 namespace {
 // One loop per selection of optional outputs, so the plain one writes adosc
 // alone. The line waits on one fused multiply-add per bar and each average
-// on its own; the weights of later bars fill the gaps.
+// on its own; the weights of later bars fill the gaps. (Fetching the four
+// inputs ahead, as AD's loop does, measured slower here.)
 template <bool Short, bool Long, bool Ad>
 [[gnu::noinline]] State cycle(const double* high, const double* low, const double* close, const double* volume,
                               std::size_t m, double a_s, double b_s, double a_l, double b_l, State st, double* out,

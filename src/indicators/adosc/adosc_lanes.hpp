@@ -105,6 +105,11 @@ struct AdoscDriver {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
+        if (b.steps >= kernels::ad_line::units_from) {
+            for (std::size_t j = 0; j < W; ++j)
+                run_alone(b.inputs[j], b.outputs[j], *b.lanes[j], b.params[j]->multipliers, b.steps);
+            return;
+        }
         if (any_optional(b))
             run_kernel<W, false, true>(b);
         else
@@ -121,6 +126,30 @@ struct AdoscDriver {
     static State finish(const common::Inputs<4>&, const Params& p, Lane&& lane) { return State{p.multipliers, lane}; }
 
 private:
+    // One long series alone, by the lanes' rule.
+    template <class In, class Out>
+    [[gnu::noinline]] static void run_alone(const In& in, const Out& out, Lane& st, const Multipliers& m,
+                                            std::size_t steps) {
+        for (std::size_t s = 0; s < 4; ++s) ensure(in[s].size() == steps, "adosc: lanes of unequal step");
+        double* o[4];
+        for (std::size_t k = 0; k < 4; ++k) {
+            ensure(out[k].empty() ? k > 0 : out[k].size() == steps, "adosc: lanes of unequal step");
+            o[k] = out[k].empty() ? nullptr : out[k].data();
+        }
+        double s = st.short_ema, g = st.long_ema;
+        const double a_s = m[0][0], b_s = m[0][1], a_l = m[1][0], b_l = m[1][1];
+        st.ad = kernels::ad_line::lane_bars(st.ad, in[0].data(), in[1].data(), in[2].data(), in[3].data(), steps,
+                                            [&](std::size_t i, double ad) {
+                                                smooth(s, g, ad, a_s, b_s, a_l, b_l);
+                                                o[0][i] = s - g;
+                                                if (o[1]) o[1][i] = s;
+                                                if (o[2]) o[2][i] = g;
+                                                if (o[3]) o[3][i] = ad;
+                                            });
+        st.short_ema = s;
+        st.long_ema = g;
+    }
+
     // Every unit of a run asks for the same outputs.
     template <std::size_t W>
     static bool any_optional(const lanes::Batch<W, Lane, Params>& b) {
