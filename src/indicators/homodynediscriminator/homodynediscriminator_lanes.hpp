@@ -18,15 +18,6 @@ namespace kelvox::indicators::homodynediscriminator {
 // No options.
 struct NoOptions {};
 
-// Lanes per lane vector: four (one AVX register per value) ran fastest;
-// wider vectors spilled (16 series at 16 lanes: as slow as single calls).
-// Two groups interleaved per pass; four ran slower (16 series: 13.5 ns a
-// point against 8.3 for 8 series in two groups).
-template <std::size_t W>
-inline constexpr std::size_t group_lanes = W < 4 ? W : 4;
-template <std::size_t W>
-inline constexpr std::size_t pass_groups = W / group_lanes<W> < 2 ? W / group_lanes<W> : 2;
-
 // W series' steady steps in groups of V lanes, the groups' chains
 // interleaved step by step: lane k reads in[k][i] and writes out[k][i].
 template <std::size_t V, std::size_t G>
@@ -73,13 +64,13 @@ struct HomodyneDriver {
             out[k] = b.outputs[k][0].data();
             states[k] = b.lanes[k];
         }
-        constexpr std::size_t V = group_lanes<W>, G = W / V;
+        constexpr std::size_t V = homodynediscriminator_simd::group_lanes<W>, G = W / V;
         std::array<const Lane*, W> read{};
         for (std::size_t k = 0; k < W; ++k) read[k] = states[k];
         std::array<homodynediscriminator_simd::SimdState<V>, G> r;
         for (std::size_t g = 0; g < G; ++g)
             r[g] = homodynediscriminator_simd::gather<V>(std::span<const Lane* const>(read.data() + g * V, V));
-        constexpr std::size_t P = pass_groups<W>;
+        constexpr std::size_t P = homodynediscriminator_simd::pass_groups<W>;
         for (std::size_t g = 0; g < G; g += P) run_lanes<V, P>(r.data() + g, in.data() + g * V, out.data() + g * V, b.steps);
         for (std::size_t g = 0; g < G; ++g)
             homodynediscriminator_simd::write_states<V>(r[g], std::span<Lane* const>(states.data() + g * V, V));
