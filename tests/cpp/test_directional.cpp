@@ -1,5 +1,6 @@
-// DM, DI and DX: the move rules, the seeds, the records' JSON forms, and the
-// lane paths beside the single-series ones at every scheduler width.
+// DM, DI, DX, ADX and ADXR: the move rules, the seeds, the records' JSON
+// forms, and the lane paths beside the single-series ones at every scheduler
+// width.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include "check.hpp"
+#include "indicators/adx/adx.hpp"
+#include "indicators/adx/adx_lanes.hpp"
+#include "indicators/adxr/adxr.hpp"
+#include "indicators/adxr/adxr_lanes.hpp"
 #include "core/internal_error.hpp"
 #include "indicators/di/di.hpp"
 #include "indicators/di/di_lanes.hpp"
@@ -182,6 +187,11 @@ void assets_against_single(double period) {
                     by_asset::di::indicator_by_assets<N>(in3, opt, sel), N);
         check_units([&](std::size_t i) { return dx::indicator(in3[i], opt, sel); },
                     by_asset::dx::indicator_by_assets<N>(in3, opt, sel), N);
+        check_units([&](std::size_t i) { return adx::indicator(in3[i], opt, sel); },
+                    by_asset::adx::indicator_by_assets<N>(in3, opt, sel), N);
+        if (period >= 2.0)
+            check_units([&](std::size_t i) { return adxr::indicator(in3[i], opt, sel); },
+                        by_asset::adxr::indicator_by_assets<N>(in3, opt, sel), N);
     }
 }
 
@@ -204,6 +214,16 @@ void options_against_single() {
                 by_option::di::indicator_by_options<N>(in3, sets, sel), N);
     check_units([&](std::size_t i) { return dx::indicator(in3, sets[i], sel); },
                 by_option::dx::indicator_by_options<N>(in3, sets, sel), N);
+    check_units([&](std::size_t i) { return adx::indicator(in3, sets[i], sel); },
+                by_option::adx::indicator_by_options<N>(in3, sets, sel), N);
+    // ADXR needs periods of 2 and more.
+    std::array<double, N> twos{};
+    for (std::size_t i = 0; i < N; ++i) {
+        twos[i] = periods[i] + 1.0;
+        sets[i] = std::span<const double>(&twos[i], 1);
+    }
+    check_units([&](std::size_t i) { return adxr::indicator(in3, sets[i], sel); },
+                by_option::adxr::indicator_by_options<N>(in3, sets, sel), N);
 }
 
 }  // namespace directional_test
@@ -234,4 +254,20 @@ TEST(directional_lanes_check_order) {
     std::array<common::Inputs<3>, 2> assets{in, common::Inputs<3>{Slice(b.h), Slice(b.l), Slice(shorter)}};
     const double neg[] = {-1.0};
     CHECK(by_asset::dx::indicator_by_assets<2>(assets, neg).error() == IndicatorError::InvalidInputs);
+}
+
+TEST(adxr_ring_after_the_warm_up) {
+    // Period 3 over bars 0 .. 5: the ring holds the ADX warm-up mean (bar 4)
+    // and the ADX of bar 5, slots 0 and 1, the next write in slot 0.
+    const Bars b = bars(6, 0.4);
+    const adxr::State s = adxr::State::init_state(b.h, b.l, b.c, 3, adxr::Targets{}, 0);
+    const adx::State a4 = adx::State::init_state(b.h, b.l, b.c, 3, adx::Targets{}, 0);
+    double out = 0.0;
+    const adx::State a5 = adx::cycle_adx(b.h.data() + 5, b.l.data() + 5, b.c.data() + 5, 1, a4,
+                                         atr::multipliers_for(3), adx::Targets{&out});
+    CHECK_BITS(out, a5.adx);
+    CHECK_EQ(json::to_json(s.buffer), "{\"vals\":[" + json::to_json(a4.adx) + "," + json::to_json(a5.adx) +
+                                          "],\"index\":0,\"capacity\":2,\"count\":2,\"prev_idx\":1}");
+    CHECK_EQ(json::to_json(s.adx_state), json::to_json(a5));
+    CHECK_THROWS_AS(adxr::State::init_state(b.h, b.l, b.c, 1, adxr::Targets{}, 0), InternalError);
 }

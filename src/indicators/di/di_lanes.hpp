@@ -26,7 +26,8 @@ namespace lp = kernels::lane_packs;
 // DI's outputs: plus_di, minus_di, then atr and tr where selected.
 template <std::size_t W, bool Atr, bool Tr>
 struct PercentOut {
-    static constexpr std::size_t sums = 3, arrays = 4, streams = 2 + (Atr ? 1 : 0) + (Tr ? 1 : 0);
+    static constexpr std::size_t sums = 3, chains = 3, factors = 1, outs = 3, arrays = 4;
+    static constexpr std::size_t streams = 2 + (Atr ? 1 : 0) + (Tr ? 1 : 0);
     double* at[arrays][W];
     double h[W];  // 1 - m
 

@@ -39,18 +39,26 @@ struct Bars {
 };
 
 // The chain kernel of W lanes. `Out` says what runs and what is written:
-//   sums     2 (dmup, dmdown) or 3 (the true-range sum first, then those)
+//   sums     2 (dmup, dmdown) or 3 (the true-range sum first, then those):
+//            the Wilder sums the bar's values feed
+//   chains   running values: the sums, then any that `extend` advances
+//   factors  per-lane constants of the step (m first)
+//   outs     values per step handed to `write`: the chains, then any that
+//            `extend` adds
 //   arrays   output arrays per lane, `at[arrays][W]` (null: not written)
 //   streams  output arrays written per lane along time
-//   range<V>(lane, i, tr)   the bars' true ranges, as read (sums 3)
-//   write<V>(lane, i, y)    the outputs from the updated sums y
-// The carry is the records' sums and each lane's m; `Shared` lanes all read
-// one series (lane 0's), which the stream count then leaves out.
+//   range<V>(lane, i, tr)    the bars' true ranges, as read (sums 3)
+//   extend<V>(carry, y)      after the sums' updates (chains > sums or
+//                            outs > chains only)
+//   write<V>(lane, i, y)     the outputs
+// The carry is the records' running values and each lane's factors; `Shared`
+// lanes all read one series (lane 0's), which the stream count then leaves
+// out.
 template <std::size_t W, class Out, bool Shared>
-struct Kernel : lp::RunningValues<W, Out::sums, 1> {
-    static constexpr std::size_t sums = Out::sums;
-    static_assert(sums == 2 || sums == 3);
-    static constexpr std::size_t ins = sums, outs = sums;
+struct Kernel : lp::RunningValues<W, Out::chains, Out::factors> {
+    static constexpr std::size_t sums = Out::sums, chains = Out::chains, factors = Out::factors;
+    static_assert((sums == 2 || sums == 3) && chains >= sums && Out::outs >= chains && factors >= 1);
+    static constexpr std::size_t ins = sums, outs = Out::outs;
     static constexpr std::size_t streams = std::max<std::size_t>(1, (Shared ? 0 : sums) + Out::streams);
     Bars<W> bars;
     Out out;
@@ -67,14 +75,13 @@ struct Kernel : lp::RunningValues<W, Out::sums, 1> {
         dm::lane_moves(high, low, lp::load<V>(h - 1), lp::load<V>(l - 1), x[sums - 2], x[sums - 1]);
     }
     template <std::size_t V>
-    void step(lp::RunningCarries<V, sums, 1>& c, const lp::Pack<V> (&x)[sums], lp::Pack<V> (&y)[sums]) const {
-        for (std::size_t n = 0; n < sums; ++n) {
-            c.value[n] = lp::fma(c.value[n], c.factor[0], x[n]);
-            y[n] = c.value[n];
-        }
+    void step(lp::RunningCarries<V, chains, factors>& c, const lp::Pack<V> (&x)[sums], lp::Pack<V> (&y)[outs]) const {
+        for (std::size_t n = 0; n < sums; ++n) c.value[n] = lp::fma(c.value[n], c.factor[0], x[n]);
+        if constexpr (chains > sums || outs > chains) Out::template extend<V>(c, y);
+        for (std::size_t n = 0; n < chains; ++n) y[n] = c.value[n];
     }
     template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[sums]) const {
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
         out.template write<V>(lane, i, y);
     }
 };
@@ -146,7 +153,7 @@ inline Bars<W> bars_of(const lanes::Batch<W, Lane, Params>& b, std::size_t serie
 // DM's outputs: the two sums as they stand.
 template <std::size_t W>
 struct SumsOut {
-    static constexpr std::size_t sums = 2, arrays = 2, streams = 2;
+    static constexpr std::size_t sums = 2, chains = 2, factors = 1, outs = 2, arrays = 2, streams = 2;
     double* at[arrays][W];
 
     template <std::size_t V>

@@ -13,7 +13,8 @@ namespace lp = kernels::lane_packs;
 
 template <std::size_t W, bool Atr, bool Tr>
 struct IndexOut {
-    static constexpr std::size_t sums = 3, arrays = 3, streams = 1 + (Atr ? 1 : 0) + (Tr ? 1 : 0);
+    static constexpr std::size_t sums = 3, chains = 3, factors = 1, outs = 3, arrays = 3;
+    static constexpr std::size_t streams = 1 + (Atr ? 1 : 0) + (Tr ? 1 : 0);
     double* at[arrays][W];
     double h[W];  // 1 - m
 
