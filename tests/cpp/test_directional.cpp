@@ -271,3 +271,67 @@ TEST(adxr_ring_after_the_warm_up) {
     CHECK_EQ(json::to_json(s.adx_state), json::to_json(a5));
     CHECK_THROWS_AS(adxr::State::init_state(b.h, b.l, b.c, 1, adxr::Targets{}, 0), InternalError);
 }
+
+namespace directional_test {
+
+// W lanes of DI's kernel over their own bars, V lanes per pack, against the
+// single-series step of each lane (finite bars with low <= high: the same
+// bits).
+template <std::size_t W, std::size_t V>
+void di_kernel_case(std::size_t steps) {
+    constexpr std::size_t p = 3;
+    const atr::Multipliers m = atr::multipliers_for(p);
+    std::vector<Bars> b;
+    std::vector<di::State> st(W), want(W);
+    std::vector<std::array<Series, 4>> out(W), ref(W);
+    dm_lanes::Kernel<W, di_lanes::PercentOut<W, true, true>, false> k{};
+    dm_lanes::Prev prev[W];
+    for (std::size_t j = 0; j < W; ++j) {
+        b.push_back(bars(p + steps, 0.9 * double(j)));
+        st[j] = want[j] = di::State::init_state(b[j].h, b[j].l, b[j].c, p, {});
+        for (std::size_t o = 0; o < 4; ++o) {
+            out[j][o].assign(steps, -1.0);
+            ref[j][o].assign(steps, -2.0);
+        }
+        k.bars.high[j] = b[j].h.data() + p;
+        k.bars.low[j] = b[j].l.data() + p;
+        k.bars.close[j] = b[j].c.data() + p;
+        for (std::size_t o = 0; o < 4; ++o) k.out.at[o][j] = out[j][o].data();
+        k.out.h[j] = m[1];
+        k.value[0][j] = &st[j].atr_state.atr;
+        k.value[1][j] = &st[j].di_state.dmup;
+        k.value[2][j] = &st[j].di_state.dmdown;
+        k.factor[0][j] = m[0];
+        prev[j] = dm_lanes::Prev{st[j].di_state.prev_high, st[j].di_state.prev_low, st[j].atr_state.prev_close};
+        want[j] = di::cycle_calc(k.bars.high[j], k.bars.low[j], k.bars.close[j], steps, want[j], m,
+                                 di::Targets{ref[j][0].data(), ref[j][1].data(), ref[j][2].data(), ref[j][3].data()});
+    }
+    dm_lanes::run_lanes<V>(k, prev, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        for (std::size_t o = 0; o < 4; ++o) CHECK(same_bits_all(out[j][o], ref[j][o]));
+        CHECK_BITS(st[j].atr_state.atr, want[j].atr_state.atr);
+        CHECK_BITS(st[j].di_state.dmup, want[j].di_state.dmup);
+        CHECK_BITS(st[j].di_state.dmdown, want[j].di_state.dmdown);
+    }
+}
+
+template <std::size_t V>
+void di_kernel_widths(std::size_t steps) {
+    di_kernel_case<1, V>(steps);
+    di_kernel_case<2, V>(steps);
+    di_kernel_case<4, V>(steps);
+    di_kernel_case<8, V>(steps);
+    di_kernel_case<16, V>(steps);
+}
+
+}  // namespace directional_test
+
+TEST(directional_kernel_at_every_width_and_pack) {
+    // Around the block sizes: the first bar alone, part of a block, whole
+    // blocks, a tail.
+    for (std::size_t steps : {1, 2, 3, 5, 8, 9, 17, 33, 130}) {
+        di_kernel_widths<1>(steps);
+        di_kernel_widths<2>(steps);
+        di_kernel_widths<4>(steps);
+    }
+}

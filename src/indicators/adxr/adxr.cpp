@@ -1,5 +1,6 @@
 #include "indicators/adxr/adxr.hpp"
 
+#include <utility>
 #include <vector>
 
 #include "core/internal_error.hpp"
@@ -80,16 +81,18 @@ State State::init_state(common::Slice high, common::Slice low, common::Slice clo
 
 State cycle(const double* high, const double* low, const double* close, std::size_t count, State st,
             const atr::Multipliers& m, const Targets& out) {
-    ensure(!st.validate(), "adxr: stepping a ring it cannot use");
+    ensure(st.usable(), "adxr: stepping a ring it cannot use");
     if (count == 0) return st;
-    if (out.adx || out.dx || out.atr || out.tr) return adxr_bars<true>(high, low, close, count, st, m[0], m[1], out);
-    return adxr_bars<false>(high, low, close, count, st, m[0], m[1], out);
+    // The ring moves through; a copy would cost the whole ring per call.
+    if (out.adx || out.dx || out.atr || out.tr)
+        return adxr_bars<true>(high, low, close, count, std::move(st), m[0], m[1], out);
+    return adxr_bars<false>(high, low, close, count, std::move(st), m[0], m[1], out);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
     if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     // Restored states are checked on restore; this guards the ring all the same.
-    if (state.validate()) return IndicatorError::InvalidIndicatorState;
+    if (!state.usable()) return IndicatorError::InvalidIndicatorState;
     const std::size_t k = inputs[0].size();
     common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k, k, k});
     state = cycle(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, std::move(state), multipliers,

@@ -58,6 +58,11 @@ struct State {
 
     // A ring of at least one slot, full, with its positions inside it.
     state_check::Verdict validate() const;
+    // The same test without the message, for every step call.
+    bool usable() const {
+        return buffer.capacity >= 1 && buffer.vals.size() == buffer.capacity && buffer.index < buffer.capacity &&
+               buffer.prev_idx < buffer.capacity && buffer.count == buffer.capacity;
+    }
 };
 
 // The ADXR step over `count` bars from `st` (its ring as validate() wants

@@ -67,7 +67,7 @@ struct AdxrDriver {
         std::size_t chunk = chunk_steps;
         for (std::size_t j = 0; j < W; ++j) {
             ensure(b.lanes[j] != nullptr && b.outputs[j].size() >= 5, "adxr lanes: lane without its record or outputs");
-            ensure(!b.lanes[j]->validate(), "adxr lanes: a ring the step cannot use");
+            ensure(b.lanes[j]->usable(), "adxr lanes: a ring the step cannot use");
             for (std::size_t o = 0; o < 5; ++o) {
                 slot[o][j] = dm_lanes::slots(b, j, o);
                 ensure((slot[o][j] != nullptr) == (b.outputs[0][o].size() != 0),

@@ -96,7 +96,8 @@ struct Prev {
 // its own against `prev` (two-value copies of each series, so the kernel's
 // own read takes it), the rest against the bar before them in the window.
 // The caller then sets the records' previous bar to the last one.
-template <std::size_t W, class Out, bool Shared>
+// V: lanes per pack (any V gives the same bits).
+template <std::size_t V = lp::block_width, std::size_t W, class Out, bool Shared>
 void run_lanes(Kernel<W, Out, Shared> k, const Prev (&prev)[W], std::size_t steps) {
     if (steps == 0) return;
     double first[W][3][2];
@@ -112,7 +113,7 @@ void run_lanes(Kernel<W, Out, Shared> k, const Prev (&prev)[W], std::size_t step
         head.bars.low[j] = &first[j][1][1];
         head.bars.close[j] = &first[j][2][1];
     }
-    lp::run_chains<W>(head, 1);
+    lp::run_chains<W, V>(head, 1);
     if (steps == 1) return;
     for (std::size_t j = 0; j < W; ++j) {
         ++k.bars.high[j];
@@ -121,7 +122,7 @@ void run_lanes(Kernel<W, Out, Shared> k, const Prev (&prev)[W], std::size_t step
         for (std::size_t a = 0; a < Out::arrays; ++a)
             if (k.out.at[a][j]) ++k.out.at[a][j];
     }
-    lp::run_chains<W>(k, steps - 1);
+    lp::run_chains<W, V>(k, steps - 1);
 }
 
 // Lane k's window of output `o` for the step, or null when not requested.
