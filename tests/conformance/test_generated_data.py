@@ -44,7 +44,7 @@ def test_generated_series(row):
                                       ("negative", (x < 0).any()), ("flat", longest_nonzero_run(x) > 30),
                                       ("ties", name != "volume" and has_ties(x))) if hit}
         for name in ("open", "close"):
-            if name in named:
+            if name in named and "low" in named and "high" in named:
                 assert (named["low"] <= named[name]).all() and (named[name] <= named["high"]).all()
     # Bars and volume have neither negative values nor -0.0.
     possible = set(row.edges) - ({"negative", "negative zero"} if set(row.inputs) <= BARS else set())
