@@ -18,6 +18,12 @@
 //   template <class D> static void step(D (&v)[values], const D (&m)[2 * pairs],
 //                                       const D (&x)[ins], D (&top)[tops]);
 //                                         // one position; D is double or a lane pack
+// Optionally, where a required output is work the chain does not wait on
+// (PPO's division):
+//   static constexpr std::size_t carried;  // values `step` hands out instead of the tops
+//   template <class D> static void along(const D (&c)[carried], D (&top)[tops]);
+// The single-series run then takes `along` over blocks of steps, four at a
+// time, after the chain (the same operations on the same values).
 //   static std::optional<Params<pairs>> parse(std::span<const double> options);
 //   static bool valid(std::span<const double> options);   // the range test, NaN fails
 //   static std::uint64_t start(const Params&);             // first steady position
@@ -84,6 +90,28 @@ template <class S>
 using ParamsOf = Params<S::pairs>;
 
 template <class S>
+concept Along = requires { S::carried; };
+
+// Values `step` hands out per position.
+template <class S>
+constexpr std::size_t carried() {
+    if constexpr (Along<S>)
+        return S::carried;
+    else
+        return S::tops;
+}
+
+// The required outputs of one position from what `step` handed out.
+template <class S, class D>
+inline void tops_of(const D (&c)[carried<S>()], D (&t)[S::tops]) {
+    if constexpr (Along<S>) {
+        S::along(c, t);
+    } else {
+        for (std::size_t k = 0; k < S::tops; ++k) t[k] = c[k];
+    }
+}
+
+template <class S>
 inline constexpr std::size_t output_count = S::tops + 2;
 
 // The outputs over n positions: output k from position firsts[k] on; the
@@ -103,21 +131,53 @@ common::Outputs allocate(std::size_t n, const ParamsOf<S>& p, common::OptionalOu
 
 // The steady steps of x[0 .. n) from the running values in `st`: top output
 // k to top[k][i], the EMAs to sh[i] / lo[i] where wanted. A leaf, so the
-// running values stay in registers.
+// running values stay in registers. With `along`, blocks of steps hand their
+// values to a row first and `along` runs over the row four positions at a
+// time, off the chain.
 template <class S, bool Short, bool Long>
 [[gnu::noinline]] void steady_loop(const std::array<const double*, S::ins> x, std::size_t n, double* values,
                                    const double* mult, const std::array<double*, S::tops> top, double* sh,
                                    double* lo) {
+    constexpr std::size_t C = carried<S>();
     double v[S::values], m[2 * S::pairs];
     for (std::size_t k = 0; k < S::values; ++k) v[k] = values[k];
     for (std::size_t k = 0; k < 2 * S::pairs; ++k) m[k] = mult[k];
-    for (std::size_t i = 0; i < n; ++i) {
-        double xi[S::ins], t[S::tops];
-        for (std::size_t s = 0; s < S::ins; ++s) xi[s] = x[s][i];
-        S::step(v, m, xi, t);
-        for (std::size_t k = 0; k < S::tops; ++k) top[k][i] = t[k];
-        if constexpr (Short) sh[i] = v[0];
-        if constexpr (Long) lo[i] = v[1];
+    if constexpr (Along<S>) {
+        constexpr std::size_t B = 256;
+        alignas(64) double row[C][B];
+        for (std::size_t i0 = 0; i0 < n; i0 += B) {
+            const std::size_t b = n - i0 < B ? n - i0 : B;
+            for (std::size_t j = 0; j < b; ++j) {
+                double xi[S::ins], c[C];
+                for (std::size_t s = 0; s < S::ins; ++s) xi[s] = x[s][i0 + j];
+                S::step(v, m, xi, c);
+                for (std::size_t k = 0; k < C; ++k) row[k][j] = c[k];
+                if constexpr (Short) sh[i0 + j] = v[0];
+                if constexpr (Long) lo[i0 + j] = v[1];
+            }
+            std::size_t j = 0;
+            for (; j + 4 <= b; j += 4) {
+                lp::Pack<4> c[C], t[S::tops];
+                for (std::size_t k = 0; k < C; ++k) c[k] = lp::load<4>(row[k] + j);
+                S::along(c, t);
+                for (std::size_t k = 0; k < S::tops; ++k) lp::store<4>(top[k] + i0 + j, t[k]);
+            }
+            for (; j < b; ++j) {
+                double c[C], t[S::tops];
+                for (std::size_t k = 0; k < C; ++k) c[k] = row[k][j];
+                S::along(c, t);
+                for (std::size_t k = 0; k < S::tops; ++k) top[k][i0 + j] = t[k];
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            double xi[S::ins], t[S::tops];
+            for (std::size_t s = 0; s < S::ins; ++s) xi[s] = x[s][i];
+            S::step(v, m, xi, t);
+            for (std::size_t k = 0; k < S::tops; ++k) top[k][i] = t[k];
+            if constexpr (Short) sh[i] = v[0];
+            if constexpr (Long) lo[i] = v[1];
+        }
     }
     for (std::size_t k = 0; k < S::values; ++k) values[k] = v[k];
 }
@@ -250,8 +310,9 @@ struct Kernel : lp::RunningValues<W, S::values, Shared ? 2 * S::pairs : 0> {
             else
                 mm[f] = lp::broadcast<V>(m[f]);
         }
-        lp::Pack<V> t[S::tops];
-        S::step(c.value, mm, x, t);
+        lp::Pack<V> h[carried<S>()], t[S::tops];
+        S::step(c.value, mm, x, h);
+        tops_of<S>(h, t);
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < S::tops; ++k) y[k] = t[k];
         if constexpr (Short) y[S::tops] = c.value[0];

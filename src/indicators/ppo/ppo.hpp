@@ -67,11 +67,18 @@ struct Shape {
         v[0] = ed::smooth(v[0], m[0], m[1], x);
         v[1] = ed::smooth(v[1], m[2], m[3], x);
     }
-    // ((short - long) * 100) / maxNum(long, epsilon).
+    // The chain hands out (short - long) * 100 and the long EMA; the value
+    // is their quotient by maxNum(long, epsilon), taken off the chain.
+    static constexpr std::size_t carried = 2;
     template <class D>
-    static void step(D (&v)[values], const D (&m)[4], const D (&x)[1], D (&top)[1]) {
+    static void step(D (&v)[values], const D (&m)[4], const D (&x)[1], D (&c)[2]) {
         ema_step(v, m, x[0]);
-        top[0] = ((v[0] - v[1]) * ed::splat<D>(100.0)) / lp::max_or_second(v[1], ed::splat<D>(epsilon));
+        c[0] = (v[0] - v[1]) * ed::splat<D>(100.0);
+        c[1] = v[1];
+    }
+    template <class D>
+    static void along(const D (&c)[2], D (&top)[1]) {
+        top[0] = c[0] / lp::max_or_second(c[1], ed::splat<D>(epsilon));
     }
 
     static std::optional<Params> parse(std::span<const double> o);
