@@ -28,6 +28,7 @@
 
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/dema/dema_lanes.hpp"
+#include "indicators/macd/macd_lanes.hpp"
 #include "indicators/natr/natr_lanes.hpp"
 #include "indicators/tema/tema_lanes.hpp"
 
@@ -165,4 +166,8 @@ int main(int argc, char** argv) {
     run_case<3, 1>("natr[14]", hlc, natr, opt, none, rounds);
     run_case<3, 2>("natr[14] +atr", hlc, natr, opt, sel10, rounds);
     run_case<3, 3>("natr[14] +atr +tr", hlc, natr, opt, sel2, rounds);
+    const double macd_periods[] = {12.0, 26.0, 9.0};
+    const Entries macd{ind::macd::indicator, ind::by_asset::macd::indicator_by_assets<W>};
+    run_case<1, 3>("macd[12,26,9]", c, macd, macd_periods, none, rounds);
+    run_case<1, 5>("macd[12,26,9] +both", c, macd, macd_periods, sel2, rounds);
 }

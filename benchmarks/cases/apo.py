@@ -1,0 +1,5 @@
+# (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
+CASES = [
+    ("c", [12.0, 26.0], "APO", {"fastperiod": 12, "slowperiod": 26, "matype": 1}),
+    ("c", [12.0, 26.0], "APO", {"fastperiod": 12, "slowperiod": 26, "matype": 1}, [True, True]),
+]

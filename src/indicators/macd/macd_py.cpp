@@ -1,0 +1,34 @@
+#include "indicators/macd/macd.hpp"
+#include "indicators/macd/macd_doc.hpp"
+#include "indicators/macd/macd_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::macd {
+
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"short_period", "long_period", "signal_period"};
+    static constexpr std::string_view outs[] = {"macd_line", "signal_line", "histogram"};
+    static constexpr std::string_view opt_outs[] = {"short_ema", "long_ema"};
+    static constexpr types::DisplayGroup groups[] = {{"macd", "MACD", outs, "", types::DisplayType::Indicator},
+                                                     {"short_ema_long_ema", "EMAs", opt_outs, "",
+                                                      types::DisplayType::Overlay}};
+    static constexpr types::IndicatorInfo info{"macd", "Moving Average Convergence Divergence", ins, opts, outs,
+                                               opt_outs, groups, types::IndicatorType::Trend};
+
+    static constexpr const char* class_doc = "MACD State wrapper for Python";
+    static constexpr const char* get_info = "MACD State - internal state for Moving Average Convergence Divergence";
+    static constexpr bool repr = true;
+    static constexpr const char* indicator_doc = docs::indicator;
+    static constexpr const char* info_doc = "Get MACD info";
+    static constexpr const char* batch_doc = docs::batch_indicator;
+
+    static const char* range_check(std::span<const double> o) {
+        return Shape::valid(o) ? nullptr
+                               : "Invalid periods: short_period >= 1, long_period > short_period, signal_period >= 1";
+    }
+};
+
+}  // namespace kelvox::indicators::macd
+
+KELVOX_BIND_MODULE(macd, kelvox::indicators::macd::Binding)

@@ -1,0 +1,430 @@
+// Oscillators built on the difference of two exponential moving averages
+// (APO, PPO, MACD, KVO): one shape, written once here. Each keeps a short
+// and a long EMA (and MACD a signal EMA of their difference), seeded with
+// its first value, as multiplier pairs (a, 1 - a), a = 2 / (p + 1), stepped
+// with the product a x rounded first and one fused multiply-add. An
+// indicator describes itself with a few members (`Shape` below); the
+// single-series steady run, the continuation, the output sizes and the lane
+// paths (a chain kernel and the lane spec) are the same for all four.
+//
+// A description S:
+//   static constexpr std::size_t ins;     // input series (1; KVO 4)
+//   static constexpr std::size_t values;  // running values; [0] short EMA, [1] long EMA
+//   static constexpr std::size_t pairs;   // multiplier pairs (short, long[, signal])
+//   static constexpr std::size_t tops;    // required outputs, before short_ema and long_ema
+//   using State;                          // the running-value record
+//   using IndicatorState;                 // {multipliers, state} (any field order)
+//   static std::array<double*, values> fields(State&);
+//   template <class D> static void step(D (&v)[values], const D (&m)[2 * pairs],
+//                                       const D (&x)[ins], D (&top)[tops]);
+//                                         // one position; D is double or a lane pack
+// Optionally, where a required output is work the chain does not wait on
+// (PPO's division):
+//   static constexpr std::size_t carried;  // values `step` hands out instead of the tops
+//   template <class D> static void along(const D (&c)[carried], D (&top)[tops]);
+// The single-series run then takes `along` over blocks of steps, four at a
+// time, after the chain (the same operations on the same values).
+//   static std::optional<Params<pairs>> parse(std::span<const double> options);
+//   static bool valid(std::span<const double> options);   // the range test, NaN fails
+//   static std::uint64_t start(const Params&);             // first steady position
+//   static std::array<std::uint64_t, tops + 2> firsts(const Params&);
+//                                         // position of each output's first slot
+//   static State init_state(const common::Inputs<ins>&, const Params&, common::Outputs&);
+//                                         // warm-up: positions before start(), writing
+//                                         // the slots they own
+//   static IndicatorState finish(const Params&, const State&);
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/common.hpp"
+#include "core/internal_error.hpp"
+#include "core/types.hpp"
+#include "kernels/chains.hpp"
+#include "lanes/runner.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::kernels::ema_difference {
+
+namespace lp = lane_packs;
+
+using Pair = std::array<double, 2>;
+
+// (a, 1 - a), a = 2 / (p + 1), from a truncated period.
+inline Pair multipliers(std::uint64_t p) {
+    const double a = 2.0 / (static_cast<double>(p) + 1.0);
+    return {a, 1.0 - a};
+}
+
+// One EMA step: fma(prev, 1 - a, a x), the product rounded first.
+template <class D>
+inline D smooth(D prev, D alpha, D beta, D x) {
+    const D ax = alpha * x;
+    return lp::fma(prev, beta, ax);
+}
+
+// v in every lane of D (a double or a pack).
+template <class D>
+inline D splat(double v) {
+    if constexpr (std::is_same_v<D, double>)
+        return v;
+    else
+        return lp::broadcast<lp::lanes_of<D>>(v);
+}
+
+// One option set in working form.
+template <std::size_t P>
+struct Params {
+    std::array<std::uint64_t, 3> periods{};  // short, long, signal (MACD)
+    std::array<Pair, P> multipliers{};
+    std::uint64_t min_len = 0;  // shortest series, saturating
+};
+
+template <class S>
+using ParamsOf = Params<S::pairs>;
+
+template <class S>
+concept Along = requires { S::carried; };
+
+// Values `step` hands out per position.
+template <class S>
+constexpr std::size_t carried() {
+    if constexpr (Along<S>)
+        return S::carried;
+    else
+        return S::tops;
+}
+
+// The required outputs of one position from what `step` handed out.
+template <class S, class D>
+inline void tops_of(const D (&c)[carried<S>()], D (&t)[S::tops]) {
+    if constexpr (Along<S>) {
+        S::along(c, t);
+    } else {
+        for (std::size_t k = 0; k < S::tops; ++k) t[k] = c[k];
+    }
+}
+
+template <class S>
+inline constexpr std::size_t output_count = S::tops + 2;
+
+// The outputs over n positions: output k from position firsts[k] on; the
+// optional short_ema and long_ema only where selected.
+template <class S>
+common::Outputs allocate(std::size_t n, const ParamsOf<S>& p, common::OptionalOutputs sel) {
+    const auto f = S::firsts(p);
+    common::Outputs out;
+    out.reserve(output_count<S>);
+    for (std::size_t k = 0; k < output_count<S>; ++k) {
+        const bool wanted = k < S::tops || sel.get(k - S::tops);
+        ensure(f[k] <= n, "ema difference: output starts after the series");
+        out.emplace_back(wanted ? n - f[k] : 0);
+    }
+    return out;
+}
+
+// The steady steps of x[0 .. n) from the running values in `st`: top output
+// k to top[k][i], the EMAs to sh[i] / lo[i] where wanted. A leaf, so the
+// running values stay in registers. With `along`, blocks of steps hand their
+// values to a row first and `along` runs over the row four positions at a
+// time, off the chain.
+template <class S, bool Short, bool Long>
+[[gnu::noinline]] void steady_loop(const std::array<const double*, S::ins> x, std::size_t n, double* values,
+                                   const double* mult, const std::array<double*, S::tops> top, double* sh,
+                                   double* lo) {
+    constexpr std::size_t C = carried<S>();
+    double v[S::values], m[2 * S::pairs];
+    for (std::size_t k = 0; k < S::values; ++k) v[k] = values[k];
+    for (std::size_t k = 0; k < 2 * S::pairs; ++k) m[k] = mult[k];
+    if constexpr (Along<S>) {
+        constexpr std::size_t B = 256;
+        alignas(64) double row[C][B];
+        for (std::size_t i0 = 0; i0 < n; i0 += B) {
+            const std::size_t b = n - i0 < B ? n - i0 : B;
+            for (std::size_t j = 0; j < b; ++j) {
+                double xi[S::ins], c[C];
+                for (std::size_t s = 0; s < S::ins; ++s) xi[s] = x[s][i0 + j];
+                S::step(v, m, xi, c);
+                for (std::size_t k = 0; k < C; ++k) row[k][j] = c[k];
+                if constexpr (Short) sh[i0 + j] = v[0];
+                if constexpr (Long) lo[i0 + j] = v[1];
+            }
+            std::size_t j = 0;
+            for (; j + 4 <= b; j += 4) {
+                lp::Pack<4> c[C], t[S::tops];
+                for (std::size_t k = 0; k < C; ++k) c[k] = lp::load<4>(row[k] + j);
+                S::along(c, t);
+                for (std::size_t k = 0; k < S::tops; ++k) lp::store<4>(top[k] + i0 + j, t[k]);
+            }
+            for (; j < b; ++j) {
+                double c[C], t[S::tops];
+                for (std::size_t k = 0; k < C; ++k) c[k] = row[k][j];
+                S::along(c, t);
+                for (std::size_t k = 0; k < S::tops; ++k) top[k][i0 + j] = t[k];
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            double xi[S::ins], t[S::tops];
+            for (std::size_t s = 0; s < S::ins; ++s) xi[s] = x[s][i];
+            S::step(v, m, xi, t);
+            for (std::size_t k = 0; k < S::tops; ++k) top[k][i] = t[k];
+            if constexpr (Short) sh[i] = v[0];
+            if constexpr (Long) lo[i] = v[1];
+        }
+    }
+    for (std::size_t k = 0; k < S::values; ++k) values[k] = v[k];
+}
+
+// n steady steps of x from the state, writing out[k][0 .. n) where out[k]
+// is not null (the top outputs always).
+template <class S>
+void run(const std::array<const double*, S::ins>& x, std::size_t n, typename S::State& st,
+         const std::array<Pair, S::pairs>& mult, const std::array<double*, output_count<S>>& out) {
+    const auto f = S::fields(st);
+    double v[S::values], m[2 * S::pairs];
+    for (std::size_t k = 0; k < S::values; ++k) v[k] = *f[k];
+    for (std::size_t k = 0; k < S::pairs; ++k) {
+        m[2 * k] = mult[k][0];
+        m[2 * k + 1] = mult[k][1];
+    }
+    std::array<double*, S::tops> top;
+    for (std::size_t k = 0; k < S::tops; ++k) {
+        ensure(out[k] != nullptr || n == 0, "ema difference: a required output missing");
+        top[k] = out[k];
+    }
+    double* sh = out[S::tops];
+    double* lo = out[S::tops + 1];
+    if (sh && lo)
+        steady_loop<S, true, true>(x, n, v, m, top, sh, lo);
+    else if (sh)
+        steady_loop<S, true, false>(x, n, v, m, top, sh, lo);
+    else if (lo)
+        steady_loop<S, false, true>(x, n, v, m, top, sh, lo);
+    else
+        steady_loop<S, false, false>(x, n, v, m, top, sh, lo);
+    for (std::size_t k = 0; k < S::values; ++k) *f[k] = v[k];
+}
+
+// Positions [from, to) of a series whose output k holds position pos at slot
+// pos - firsts[k] (empty outputs not written). A position before some
+// written output's first slot (MACD's long EMA when its signal period is 1)
+// runs on its own, that output left out. With `lone_only` only those
+// positions run; returns the position after the last one run.
+template <class S>
+std::uint64_t steady(const common::Inputs<S::ins>& in, std::uint64_t from, std::uint64_t to, typename S::State& st,
+                     const ParamsOf<S>& p, common::Outputs& out, bool lone_only = false) {
+    const auto f = S::firsts(p);
+    ensure(out.size() == output_count<S>, "ema difference: outputs of another count");
+    for (const auto& s : in) ensure(s.size() >= to, "ema difference: series shorter than the run");
+    const auto at = [&](std::uint64_t pos) {
+        std::array<double*, output_count<S>> o{};
+        for (std::size_t k = 0; k < output_count<S>; ++k) {
+            if (out[k].empty() || pos < f[k]) continue;
+            ensure(out[k].size() >= (to - pos) + (pos - f[k]), "ema difference: output too short");
+            o[k] = out[k].data() + (pos - f[k]);
+        }
+        return o;
+    };
+    const auto lone = [&](std::uint64_t pos) {
+        for (std::size_t k = 0; k < output_count<S>; ++k)
+            if (!out[k].empty() && pos < f[k]) return true;
+        return false;
+    };
+    std::uint64_t pos = from;
+    for (; pos < to && lone(pos); ++pos) {
+        std::array<const double*, S::ins> x;
+        for (std::size_t s = 0; s < S::ins; ++s) x[s] = in[s].data() + pos;
+        run<S>(x, 1, st, p.multipliers, at(pos));
+    }
+    if (lone_only || pos >= to) return pos;
+    std::array<const double*, S::ins> x;
+    for (std::size_t s = 0; s < S::ins; ++s) x[s] = in[s].data() + pos;
+    run<S>(x, to - pos, st, p.multipliers, at(pos));
+    return to;
+}
+
+// The single-series computation once the options and lengths are checked.
+template <class S>
+std::pair<common::Outputs, typename S::IndicatorState> compute(const common::Inputs<S::ins>& in, const ParamsOf<S>& p,
+                                                                common::OptionalOutputs sel) {
+    const std::size_t n = in[0].size();
+    common::Outputs out = allocate<S>(n, p, sel);
+    typename S::State st = S::init_state(in, p, out);
+    steady<S>(in, S::start(p), n, st, p, out);
+    return {std::move(out), S::finish(p, st)};
+}
+
+// The continuation: one value per new position in every computed output;
+// no positions (or series of unequal length) leave the state untouched.
+template <class S>
+Result<common::Outputs> continue_run(typename S::IndicatorState& is, const common::Inputs<S::ins>& in,
+                                     common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(in, 1); !st) return st.error();
+    const std::size_t n = in[0].size();
+    common::Outputs out;
+    out.reserve(output_count<S>);
+    for (std::size_t k = 0; k < output_count<S>; ++k)
+        out.emplace_back(k < S::tops || sel.get(k - S::tops) ? n : 0);
+    std::array<const double*, S::ins> x;
+    for (std::size_t s = 0; s < S::ins; ++s) x[s] = in[s].data();
+    std::array<double*, output_count<S>> o{};
+    for (std::size_t k = 0; k < output_count<S>; ++k) o[k] = out[k].empty() ? nullptr : out[k].data();
+    run<S>(x, n, is.state, is.multipliers, o);
+    return out;
+}
+
+// W lanes of the steady step as a chain kernel: lane k reads its own series
+// (all lanes series 0's window when Shared: one series, several option
+// sets, each lane with its own multipliers) and writes the top outputs and
+// the EMAs where wanted.
+template <class S, std::size_t W, bool Shared, bool Short, bool Long>
+struct Kernel : lp::RunningValues<W, S::values, Shared ? 2 * S::pairs : 0> {
+    static constexpr std::size_t F = Shared ? 2 * S::pairs : 0;
+    static constexpr std::size_t ins = S::ins;
+    static constexpr std::size_t outs = S::tops + (Short ? 1 : 0) + (Long ? 1 : 0);
+    // One shared series is one stream for all lanes.
+    static constexpr std::size_t streams = (Shared ? 0 : S::ins) + outs;
+    const double* in[S::ins][Shared ? 1 : W];
+    double* out[outs][W];
+    double m[2 * S::pairs];  // the one option set of a multi-series run
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[ins]) const {
+#pragma GCC unroll 4
+        for (std::size_t s = 0; s < ins; ++s) x[s] = lp::load<V>(in[s][Shared ? 0 : lane] + i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, S::values, F>& c, const lp::Pack<V> (&x)[ins], lp::Pack<V> (&y)[outs]) const {
+        lp::Pack<V> mm[2 * S::pairs];
+#pragma GCC unroll 6
+        for (std::size_t f = 0; f < 2 * S::pairs; ++f) {
+            if constexpr (Shared)
+                mm[f] = c.factor[f];
+            else
+                mm[f] = lp::broadcast<V>(m[f]);
+        }
+        lp::Pack<V> h[carried<S>()], t[S::tops];
+        S::step(c.value, mm, x, h);
+        tops_of<S>(h, t);
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < S::tops; ++k) y[k] = t[k];
+        if constexpr (Short) y[S::tops] = c.value[0];
+        if constexpr (Long) y[outs - 1] = c.value[1];
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
+#pragma GCC unroll 5
+        for (std::size_t o = 0; o < outs; ++o) lp::store<V>(out[o][lane] + i, y[o]);
+    }
+};
+
+// The lane spec of an oscillator S (see runner.hpp): every unit warmed up by
+// the single-series warm-up, the steady steps in lanes, each lane doing the
+// single-series step, so every unit gets the single-series bits.
+template <class S>
+struct Driver {
+    static constexpr std::size_t inputs = S::ins;
+    using State = typename S::IndicatorState;
+    using Lane = typename S::State;
+    using Params = ParamsOf<S>;
+
+    static std::optional<Params> parse(std::span<const double> o) { return S::parse(o); }
+    static std::uint64_t min_len(const Params& p) { return p.min_len; }
+    static bool valid(std::span<const double> o) { return S::valid(o); }
+
+    static lanes::Seed<Lane> seed(const common::Inputs<S::ins>& in, const Params& p, common::OptionalOutputs sel) {
+        const std::size_t n = in[0].size();
+        lanes::Seed<Lane> s;
+        s.outputs = allocate<S>(n, p, sel);
+        s.lane = S::init_state(in, p, s.outputs);
+        const std::uint64_t pos = steady<S>(in, S::start(p), n, s.lane, p, s.outputs, true);
+        const auto f = S::firsts(p);
+        s.in_pos = pos;
+        s.out_pos = pos - f[0];
+        for (std::size_t k = 0; k < output_count<S>; ++k)
+            s.out_shift[k] = static_cast<std::int64_t>(f[0]) - static_cast<std::int64_t>(f[k]);
+        return s;
+    }
+
+    template <std::size_t W, bool Shared, bool Short, bool Long>
+    static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
+        Kernel<S, W, Shared, Short, Long> k;
+        // A selected output with no slots in some lane (a series too short
+        // for it) writes there into scratch.
+        std::vector<double> sink;
+        for (std::size_t j = 0; j < W; ++j) {
+            ensure(b.outputs[j].size() == output_count<S>, "ema difference: lane outputs of another count");
+            const std::size_t src = Shared ? 0 : j;
+            if (!Shared || j == 0)
+                for (std::size_t s = 0; s < S::ins; ++s) {
+                    ensure(b.inputs[src][s].size() == b.steps, "ema difference: lanes of unequal step");
+                    k.in[s][Shared ? 0 : j] = b.inputs[src][s].data();
+                }
+            std::size_t o = 0;
+            for (std::size_t t = 0; t < output_count<S>; ++t) {
+                const bool on = t < S::tops || (t == S::tops ? Short : Long);
+                if (!on) continue;
+                auto& w = b.outputs[j][t];
+                ensure(w.size() == b.steps || (t >= S::tops && w.empty()), "ema difference: lanes of unequal step");
+                if (w.size() == b.steps) {
+                    k.out[o++][j] = w.data();
+                } else {
+                    if (sink.empty()) sink.resize(b.steps);
+                    k.out[o++][j] = sink.data();
+                }
+            }
+            const auto f = S::fields(*b.lanes[j]);
+            for (std::size_t v = 0; v < S::values; ++v) k.value[v][j] = f[v];
+            if constexpr (Shared)
+                for (std::size_t q = 0; q < S::pairs; ++q) {
+                    k.factor[2 * q][j] = b.params[j]->multipliers[q][0];
+                    k.factor[2 * q + 1][j] = b.params[j]->multipliers[q][1];
+                }
+            else
+                ensure(b.params[j] == b.params[0], "ema difference: lanes of another option set");
+        }
+        for (std::size_t q = 0; q < S::pairs; ++q) {
+            k.m[2 * q] = b.params[0]->multipliers[q][0];
+            k.m[2 * q + 1] = b.params[0]->multipliers[q][1];
+        }
+        lp::run_chains<W>(k, b.steps);
+    }
+
+    // The optional outputs a batch writes: those some lane has slots for.
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        bool sh = false, lo = false;
+        for (std::size_t j = 0; j < W; ++j) {
+            ensure(b.outputs[j].size() == output_count<S>, "ema difference: lane outputs of another count");
+            sh = sh || !b.outputs[j][S::tops].empty();
+            lo = lo || !b.outputs[j][S::tops + 1].empty();
+        }
+        if (sh && lo)
+            run_kernel<W, Shared, true, true>(b);
+        else if (sh)
+            run_kernel<W, Shared, true, false>(b);
+        else if (lo)
+            run_kernel<W, Shared, false, true>(b);
+        else
+            run_kernel<W, Shared, false, false>(b);
+    }
+    template <std::size_t W>
+    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
+        run<W, false>(b);
+    }
+    template <std::size_t W>
+    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
+        run<W, true>(b);
+    }
+
+    static State finish(const common::Inputs<S::ins>&, const Params& p, Lane&& lane) { return S::finish(p, lane); }
+};
+
+}  // namespace kelvox::kernels::ema_difference

@@ -1,0 +1,13 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+# Periods that truncate to one whole number ([3, 3.5], [1, 1.5]) are refused:
+# apo would begin one position before the short EMA's first slot.
+ROW = Row(
+    module="apo",
+    inputs=("close",),
+    options=((3.0, 5.0), (1.0, 2.0), (2.9, 5.9), (12.0, 26.0)),
+    selections=(None, (True,), (False, True), (True, True)),
+    invalid_options=((0.5, 4.0), (5.0, 5.0), (26.0, 12.0), (3.0, 3.5), (1.0, 1.5), (NAN, 5.0), (3.0, NAN)),
+)

@@ -1,0 +1,11 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+ROW = Row(
+    module="kvo",
+    inputs=("high", "low", "close", "volume"),
+    options=((2.0, 5.0), (1.0, 2.0), (2.9, 5.9), (34.0, 55.0)),
+    selections=(None, (True,), (False, True), (True, True)),
+    invalid_options=((0.5, 4.0), (5.0, 5.0), (26.0, 12.0), (NAN, 5.0), (3.0, NAN)),
+)
