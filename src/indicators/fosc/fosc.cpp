@@ -1,5 +1,6 @@
 #include "indicators/fosc/fosc.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -24,32 +25,48 @@ State State::init_state(std::span<const double> series, std::uint64_t period, st
 
 namespace {
 
+namespace lp = kernels::lane_packs;
+
+// fosc of steps [j, j + V): the new values against the forecasts made one
+// step earlier (forecast[j] for step j).
+template <std::size_t V>
+[[gnu::always_inline]] inline void oscillate(const double* y, const double* forecast, double* fosc, std::size_t j) {
+    const lp::Pack<V> x = lp::load<V>(y + j);
+    lp::store<V>(fosc + j, ((x - lp::load<V>(forecast + j)) * lp::broadcast<V>(100.0)) / x);
+}
+
+// LINREG's chunked single-series loop (linreg::chunked) with the forecast
+// kept for each step: its fits write the forecasts one slot on in a scratch
+// row whose slot 0 holds the forecast the chunk starts from, and fosc then
+// compares each new value with its slot. Same operations on the same values
+// as one loop of whole steps.
 template <bool Tsf, bool Line, bool Slope, bool Intercept>
 [[gnu::noinline]] State run(const double* values, std::size_t steps, std::uint64_t period, State st, double* fosc,
                             linreg::Sinks out) {
+    using namespace linreg::chunked;
+    constexpr std::size_t V = lp::native_width;
     const double n = static_cast<double>(period);
     const double n1 = static_cast<double>(period + 1);
     const double sum_x = st.linreg_state.sum_x, per = st.linreg_state.per;
-    double sum_y = st.linreg_state.sum_y, sum_xy = st.linreg_state.sum_xy, forecast = st.tsf;
+    double sum_y = st.linreg_state.sum_y, sum_xy = st.linreg_state.sum_xy;  // locals: see linreg's loop
+    alignas(64) double sy[chunk], sxy[chunk], forecast[chunk + 1];
+    forecast[0] = st.tsf;
     const double* enter = values + (period - 1);
-    for (std::size_t j = 0; j < steps; ++j) {
-        const double y = enter[j];
-        fosc[j] = ((y - forecast) * 100.0) / y;
-        const double s_y = sum_y + y;
-        const double s_xy = sum_xy + y * n;
-        const double b = per * ((s_xy * n) - (sum_x * s_y));
-        const double a = (s_y - sum_x * b) / n;
-        forecast = std::fma(b, n1, a);
-        if constexpr (Tsf) out.tsf[j] = forecast;
-        if constexpr (Line) out.linreg[j] = b * n + a;
-        if constexpr (Slope) out.slope[j] = b;
-        if constexpr (Intercept) out.intercept[j] = a;
-        sum_xy = s_xy - s_y;
-        sum_y = s_y - values[j];
+    for (std::size_t j0 = 0; j0 < steps; j0 += chunk) {
+        const std::size_t m = std::min(chunk, steps - j0);
+        enter_chunk(enter + j0, values + j0, m, n, sum_y, sum_xy, sy, sxy);
+        const linreg::Sinks at{forecast + 1, Line ? out.linreg + j0 : nullptr, Slope ? out.slope + j0 : nullptr,
+                               Intercept ? out.intercept + j0 : nullptr};
+        fit_chunk<true, Line, Slope, Intercept>(sy, sxy, m, n, n1, sum_x, per, at);
+        std::size_t j = 0;
+        for (; j + V <= m; j += V) oscillate<V>(enter + j0, forecast, fosc + j0, j);
+        for (; j < m; ++j) oscillate<1>(enter + j0, forecast, fosc + j0, j);
+        if constexpr (Tsf) std::copy(forecast + 1, forecast + 1 + m, out.tsf + j0);
+        forecast[0] = forecast[m];
     }
     st.linreg_state.sum_y = sum_y;
     st.linreg_state.sum_xy = sum_xy;
-    st.tsf = forecast;
+    st.tsf = forecast[0];
     return st;
 }
 

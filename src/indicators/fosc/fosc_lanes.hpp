@@ -146,7 +146,9 @@ private:
             k.intercept[j] = out(4);
             k.bind(j, b.lanes[j], p);
         }
-        lp::run_chains<W>(k, b.steps);
+        // With optional outputs each lane writes up to five arrays: two lanes
+        // per pack keep a pass's streams fewer (measured faster at 1e6 steps).
+        lp::run_chains<W, Optional ? 2 : lp::block_width>(k, b.steps);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "indicators/linreg/linreg.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -26,27 +27,24 @@ State State::seed(const double* values, std::uint64_t period) {
 
 namespace {
 
-// One instantiation per choice of outputs, so the loop carries no test per
+// One instantiation per choice of outputs, so the loops carry no test per
 // step; a leaf, so that the sums stay in registers.
 template <bool Tsf, bool Line, bool Slope, bool Intercept>
 [[gnu::noinline]] State run(const double* values, std::size_t steps, std::uint64_t period, State st, Sinks out) {
+    using namespace chunked;
     const double n = static_cast<double>(period);
     const double n1 = static_cast<double>(period + 1);
     const double sum_x = st.sum_x, per = st.per;
+    // The sums as locals: taken from the record, side by side, the compiler
+    // packed the two chains into one vector and they waited on its shuffles.
     double sum_y = st.sum_y, sum_xy = st.sum_xy;
-    const double* enter = values + (period - 1);
-    for (std::size_t j = 0; j < steps; ++j) {
-        const double y = enter[j];
-        const double s_y = sum_y + y;
-        const double s_xy = sum_xy + y * n;
-        const double b = per * ((s_xy * n) - (sum_x * s_y));
-        const double a = (s_y - sum_x * b) / n;
-        if constexpr (Tsf) out.tsf[j] = std::fma(b, n1, a);
-        if constexpr (Line) out.linreg[j] = b * n + a;
-        if constexpr (Slope) out.slope[j] = b;
-        if constexpr (Intercept) out.intercept[j] = a;
-        sum_xy = s_xy - s_y;
-        sum_y = s_y - values[j];
+    alignas(64) double sy[chunk], sxy[chunk];
+    for (std::size_t j0 = 0; j0 < steps; j0 += chunk) {
+        const std::size_t m = std::min(chunk, steps - j0);
+        enter_chunk(values + (period - 1) + j0, values + j0, m, n, sum_y, sum_xy, sy, sxy);
+        const Sinks at{Tsf ? out.tsf + j0 : nullptr, Line ? out.linreg + j0 : nullptr,
+                       Slope ? out.slope + j0 : nullptr, Intercept ? out.intercept + j0 : nullptr};
+        fit_chunk<Tsf, Line, Slope, Intercept>(sy, sxy, m, n, n1, sum_x, per, at);
     }
     st.sum_y = sum_y;
     st.sum_xy = sum_xy;

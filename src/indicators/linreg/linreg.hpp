@@ -6,6 +6,7 @@
 // The first value of a series is never read: the first window is inputs 1
 // to p, so n inputs give n - p values, the first belonging to input p.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -60,14 +61,21 @@ struct Sinks {
 // own except the forecast tsf = fma(b, p + 1, a). Returns the slid sums.
 State cycle(const double* values, std::size_t steps, std::uint64_t period, State st, const Sinks& out);
 
-// The lane step's fit from the sums with the new value in (s_y, s_xy): the
-// slope's numerator and the intercept's fused, as the lane paths specify
-// (they therefore differ from the single-series fit in the last bits). D is
-// double or a lane pack.
+// The fit of one window from the sums with the new value in (s_y, s_xy). D
+// is double or a lane pack. The lane step fuses the slope's numerator and
+// the intercept's (as the lane paths specify), so lanes differ from the
+// single-series fit in the last bits.
 template <class D>
 struct Fit {
     D slope, intercept;
 };
+// The single-series fit: every product and difference rounded on its own,
+// the intercept a true division.
+template <class D>
+inline Fit<D> single_fit(D s_y, D s_xy, D n, D sum_x, D per) {
+    const D b = per * ((s_xy * n) - (sum_x * s_y));
+    return {b, (s_y - sum_x * b) / n};
+}
 template <class D>
 inline Fit<D> lane_fit(D s_y, D s_xy, D n, D sum_x, D per) {
     namespace lp = kernels::lane_packs;
@@ -82,6 +90,69 @@ inline void lane_enter(D sum_y, D sum_xy, D x, D n, D& s_y, D& s_xy) {
     s_y = sum_y + x;
     s_xy = kernels::lane_packs::fma(x, n, sum_xy);
 }
+
+namespace chunked {
+
+namespace lp = kernels::lane_packs;
+
+// The single-series loops (LINREG's, TSF's and FOSC's) run in two passes
+// over chunks of steps: the chain of the two sums alone (the new value in:
+// s_y, s_xy; then the slide), its values kept in scratch rows, then the fits
+// of the whole chunk in packs of consecutive steps. Same operations on the same values as one loop of
+// whole steps, so the same bits; the chain no longer waits behind the fit's
+// division and products, and the fit runs several steps per instruction.
+inline constexpr std::size_t chunk = 128;
+
+// The chain over `m` steps from leave[0] (leaving) and enter[0] (new).
+[[gnu::always_inline]] inline void enter_chunk(const double* enter, const double* leave, std::size_t m, double n,
+                                               double& sum_y, double& sum_xy, double* sy, double* sxy) {
+    double y_sum = sum_y, xy_sum = sum_xy;
+    for (std::size_t j = 0; j < m; ++j) {
+        const double y = enter[j];
+        const double s_y = y_sum + y;
+        const double s_xy = xy_sum + y * n;
+        sy[j] = s_y;
+        sxy[j] = s_xy;
+        xy_sum = s_xy - s_y;
+        y_sum = s_y - leave[j];
+    }
+    sum_y = y_sum;
+    sum_xy = xy_sum;
+}
+
+// The constants of a period's fit, as packs of V.
+template <std::size_t V>
+struct FitConstants {
+    lp::Pack<V> n, n1, sum_x, per;
+    FitConstants(double n_, double n1_, double sum_x_, double per_)
+        : n(lp::broadcast<V>(n_)), n1(lp::broadcast<V>(n1_)), sum_x(lp::broadcast<V>(sum_x_)),
+          per(lp::broadcast<V>(per_)) {}
+};
+
+// The fits of steps [j, j + V) of a chunk, written at out + j.
+template <std::size_t V, bool Tsf, bool Line, bool Slope, bool Intercept>
+[[gnu::always_inline]] inline void fit_steps(const double* sy, const double* sxy, std::size_t j,
+                                             const FitConstants<V>& c, const Sinks& out) {
+    const Fit<lp::Pack<V>> f = single_fit(lp::load<V>(sy + j), lp::load<V>(sxy + j), c.n, c.sum_x, c.per);
+    if constexpr (Tsf) lp::store<V>(out.tsf + j, lp::fma(f.slope, c.n1, f.intercept));
+    if constexpr (Line) lp::store<V>(out.linreg + j, f.slope * c.n + f.intercept);
+    if constexpr (Slope) lp::store<V>(out.slope + j, f.slope);
+    if constexpr (Intercept) lp::store<V>(out.intercept + j, f.intercept);
+}
+
+// The fits of a chunk's `m` steps, in packs and then one by one.
+template <bool Tsf, bool Line, bool Slope, bool Intercept>
+[[gnu::always_inline]] inline void fit_chunk(const double* sy, const double* sxy, std::size_t m, double n, double n1,
+                                             double sum_x, double per, const Sinks& at) {
+    constexpr std::size_t V = lp::native_width;
+    const FitConstants<V> packed(n, n1, sum_x, per);
+    const FitConstants<1> single(n, n1, sum_x, per);
+    std::size_t j = 0;
+    for (; j + V <= m; j += V) fit_steps<V, Tsf, Line, Slope, Intercept>(sy, sxy, j, packed, at);
+    for (; j < m; ++j) fit_steps<1, Tsf, Line, Slope, Intercept>(sy, sxy, j, single, at);
+}
+
+}  // namespace chunked
 
 // Which value a module reports first: LINREG's line at the newest point or
 // TSF's forecast. Both keep the same state.

@@ -82,7 +82,10 @@ private:
             k.intercept[j] = out(first_optional + 1);
             k.bind(j, b.lanes[j], p);
         }
-        kernels::lane_packs::run_chains<W>(k, b.steps);
+        // With optional outputs each lane writes up to four arrays: two lanes
+        // per pack keep a pass's streams fewer (measured faster at 1e6 steps).
+        namespace lp = kernels::lane_packs;
+        lp::run_chains<W, Optional ? 2 : lp::block_width>(k, b.steps);
     }
 };
 
