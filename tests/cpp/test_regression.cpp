@@ -172,8 +172,9 @@ TEST(regression_single_series_worked_examples) {
     // Period 1: per = +inf and every fit NaN; finite sums stay 0.
     const linreg::State one = linreg::State::seed(x + 1, 1);
     CHECK(one.sum_x == 1.0 && std::isinf(one.per));
-    const linreg::State after = linreg::cycle(x + 1, 4, 1, one, linreg::Sinks{tsf, nullptr, nullptr, nullptr});
-    CHECK(std::isnan(tsf[0]) && after.sum_y == 0.0 && after.sum_xy == 0.0);
+    double nan_tsf[4];
+    const linreg::State after = linreg::cycle(x + 1, 4, 1, one, linreg::Sinks{nan_tsf, nullptr, nullptr, nullptr});
+    CHECK(std::isnan(nan_tsf[0]) && std::isnan(nan_tsf[3]) && after.sum_y == 0.0 && after.sum_xy == 0.0);
 
     // FOSC's warm-up writes the optional outputs' first slot only where the
     // slice reaches back to input p.
