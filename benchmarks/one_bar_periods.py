@@ -14,7 +14,8 @@ least twice the longest period by default, so that whatever a state does
 once per window's worth of bars is in the figure), the rounds alternate
 between the periods, and each period's best round counts.
 The first option is the period; a module's other options come from its first
-benchmark case.
+benchmark case (or, where the period would put them out of order, all of them
+are scaled with it).
 
 A rolling extremum searches its whole window again when its extreme leaves
 it. On a random walk the extreme sits near the window's ends far more often
@@ -96,8 +97,13 @@ def main():
         runs = []
         for p in periods:
             opts = [float(p)] + options[1:]
-            warm = 4 * p + 64  # enough for every module's warm-up (TEMA: 3p)
-            runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
+            try:
+                runs.append(prepared(mod, kinds, opts, 4 * p + 64, calls, args.iid))
+            except (RuntimeError, ValueError):
+                # Options that must keep their order (ADOSC's short below its
+                # long period): all of them scaled by p / the first.
+                opts = [o * p / options[0] for o in options]
+                runs.append(prepared(mod, kinds, opts, int(4 * max(opts)) + 64, calls, args.iid))
         # Rounds alternate between the periods, so that a drift of the
         # machine's speed reaches them alike; the same bars are fed again in
         # every round, continuing each state.
