@@ -26,23 +26,29 @@
 #include <span>
 #include <vector>
 
+#include "indicators/ad/ad_lanes.hpp"
+#include "indicators/adosc/adosc_lanes.hpp"
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/dema/dema_lanes.hpp"
 #include "indicators/macd/macd_lanes.hpp"
 #include "indicators/natr/natr_lanes.hpp"
+#include "indicators/nvi/nvi_lanes.hpp"
+#include "indicators/obv/obv_lanes.hpp"
 #include "indicators/tema/tema_lanes.hpp"
+#include "indicators/vwap/vwap_lanes.hpp"
+#include "indicators/wad/wad_lanes.hpp"
 
 namespace {
 
 using namespace kelvox;
 constexpr std::size_t W = 16;
 
-// A random walk of n closes with highs and lows around them, each array
+// A random walk of n closes with highs and lows around them and volumes, each array
 // starting at its own offset within a cache line and a page (as separately
 // allocated NumPy arrays do).
 struct Series {
-    std::vector<double> block[3];
-    common::Slice high, low, close;
+    std::vector<double> block[4];
+    common::Slice high, low, close, volume;
 };
 
 std::vector<Series> make_series(std::size_t n) {
@@ -55,16 +61,19 @@ std::vector<Series> make_series(std::size_t n) {
         double* h = s.block[0].data() + 17 * k;
         double* l = s.block[1].data() + 17 * k;
         double* c = s.block[2].data() + 17 * k;
+        double* v = s.block[3].data() + 17 * k;
         double x = 100.0;
         for (std::size_t i = 0; i < n; ++i) {
             x *= std::exp(step(rng));
             c[i] = x;
             h[i] = x * (1.0 + std::abs(step(rng)));
             l[i] = x * (1.0 - std::abs(step(rng)));
+            v[i] = 1e5 * (1.0 + std::abs(step(rng)) * 50.0);
         }
         s.high = {h, n};
         s.low = {l, n};
         s.close = {c, n};
+        s.volume = {v, n};
     }
     return all;
 }
@@ -141,10 +150,15 @@ int main(int argc, char** argv) {
     const std::vector<Series> series = make_series(n);
     std::array<common::Inputs<3>, W> hlc;
     std::array<common::Inputs<1>, W> c;
+    std::array<common::Inputs<4>, W> hlcv;
+    std::array<common::Inputs<2>, W> cv;
     for (std::size_t k = 0; k < W; ++k) {
         hlc[k] = {series[k].high, series[k].low, series[k].close};
         c[k] = {series[k].close};
+        hlcv[k] = {series[k].high, series[k].low, series[k].close, series[k].volume};
+        cv[k] = {series[k].close, series[k].volume};
     }
+    static const double adosc_periods[] = {3.0, 10.0};
     const double period = 14.0;
     const std::span<const double> opt{&period, 1};
     static const bool one[] = {true}, two[] = {true, true}, first[] = {true, false};
@@ -170,4 +184,18 @@ int main(int argc, char** argv) {
     const Entries macd{ind::macd::indicator, ind::by_asset::macd::indicator_by_assets<W>};
     run_case<1, 3>("macd[12,26,9]", c, macd, macd_periods, none, rounds);
     run_case<1, 5>("macd[12,26,9] +both", c, macd, macd_periods, sel2, rounds);
+    // The volume lines: no options (ADOSC: 3, 10).
+    const std::span<const double> no_opt{};
+    const Entries ad{ind::ad::indicator, ind::by_asset::ad::indicator_by_assets<W>};
+    const Entries adosc{ind::adosc::indicator, ind::by_asset::adosc::indicator_by_assets<W>};
+    const Entries obv{ind::obv::indicator, ind::by_asset::obv::indicator_by_assets<W>};
+    const Entries wad{ind::wad::indicator, ind::by_asset::wad::indicator_by_assets<W>};
+    const Entries nvi{ind::nvi::indicator, ind::by_asset::nvi::indicator_by_assets<W>};
+    const Entries vwap{ind::vwap::indicator, ind::by_asset::vwap::indicator_by_assets<W>};
+    run_case<4, 1>("ad", hlcv, ad, no_opt, none, rounds);
+    run_case<4, 1>("adosc[3,10]", hlcv, adosc, std::span<const double>(adosc_periods), none, rounds);
+    run_case<2, 1>("obv", cv, obv, no_opt, none, rounds);
+    run_case<3, 1>("wad", hlc, wad, no_opt, none, rounds);
+    run_case<2, 1>("nvi", cv, nvi, no_opt, none, rounds);
+    run_case<4, 1>("vwap", hlcv, vwap, no_opt, none, rounds);
 }

@@ -100,7 +100,7 @@ def main():
             warm = 4 * p + 64  # enough for every module's warm-up (TEMA: 3p)
             try:
                 runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
-            except RuntimeError:
+            except (RuntimeError, ValueError):
                 # Periods tied to each other (a long one above a short one):
                 # every whole-valued option scaled with the first.
                 scale = p / options[0]

@@ -10,7 +10,7 @@ namespace lp = kernels::lane_packs;
 
 // The bars [0, count): bar 0 against `st.prev_close`, bar i > 0 against
 // close[i - 1]. The additions need no running value, so they are formed
-// four bars at a time (rising and falling closes alternate at random: no
+// several bars at a time (rising and falling closes alternate at random: no
 // branch on them) and the loop waits on one add per bar.
 [[gnu::noinline]] IndicatorState run(const double* close, const double* volume, std::size_t count, IndicatorState st,
                                      double* out) {

@@ -9,7 +9,7 @@ namespace {
 namespace lp = kernels::lane_packs;
 
 // The bars [0, count): bar 0 against `st.prev_close`, bar i > 0 against
-// close[i - 1]. The terms need no running value, so they are formed four
+// close[i - 1]. The terms need no running value, so they are formed several
 // bars at a time and the loop waits on one add per bar.
 [[gnu::noinline]] IndicatorState run(const double* high, const double* low, const double* close, std::size_t count,
                                      IndicatorState st, double* out) {
