@@ -1,6 +1,9 @@
 #include "indicators/donchianchannel/donchianchannel.hpp"
 
+#include <vector>
+
 #include "core/internal_error.hpp"
+#include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
 #include "ring_buffer/extremum.hpp"
 
@@ -39,6 +42,31 @@ template <int K>
     st.min_state.trail = tmn;
     st.max_state.max = mx;
     st.max_state.trail = tmx;
+}
+
+// A whole run of plain series (no NaN, no zero: see plain_extremum) by the
+// rolling-extremum kernels straight into the lower and upper lines, then the
+// midpoints: the same values and final state as the bar loop (whose ties go
+// to the newest value, which for plain values is the extreme's newest
+// occurrence). False, with outputs partly written, where a series is not
+// plain.
+bool plain_run(common::Slice high, common::Slice low, std::uint64_t p, common::Outputs& out, State& st) {
+    const std::size_t n = high.size() - p + 1;
+    std::vector<double> scratch(we::plain::scratch_size(p));
+    if (!we::plain::sliding<we::Side::Min>(low.data(), n, p, out[0].data(), scratch)) return false;
+    if (!we::plain::sliding<we::Side::Max>(high.data(), n, p, out[2].data(), scratch)) return false;
+    const double* lo = out[0].data();
+    const double* up = out[2].data();
+    double* mid = out[1].data();
+    for (std::size_t j = 0; j < n; ++j) mid[j] = (lo[j] + up[j]) * 0.5;
+    const auto last = [&](common::Slice x) { return x.last(static_cast<std::size_t>(p)); };
+    const we::Found l = we::first_window<we::Side::Min>(last(low), p, p - 1, {});
+    const we::Found h = we::first_window<we::Side::Max>(last(high), p, p - 1, {});
+    st.min_state.min = l.value;
+    st.min_state.trail = l.age;
+    st.max_state.max = h.value;
+    st.max_state.trail = h.age;
+    return true;
 }
 
 }  // namespace
@@ -94,7 +122,8 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
     const std::size_t n = high.size() - p + 1;
     common::Outputs out = common::allocate_outputs({n, n, n});
     State st = State::seed(high[0], low[0], p);
-    cycle(high.data(), low.data(), n, p, st, out[0].data(), out[1].data(), out[2].data());
+    if (!plain_run(high, low, p, out, st))
+        cycle(high.data(), low.data(), n, p, st, out[0].data(), out[1].data(), out[2].data());
     return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
 }
 
