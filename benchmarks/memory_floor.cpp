@@ -31,12 +31,14 @@
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/dema/dema_lanes.hpp"
 #include "indicators/macd/macd_lanes.hpp"
+#include "indicators/kama/kama_lanes.hpp"
 #include "indicators/natr/natr_lanes.hpp"
 #include "indicators/nvi/nvi_lanes.hpp"
 #include "indicators/obv/obv_lanes.hpp"
 #include "indicators/tema/tema_lanes.hpp"
 #include "indicators/vwap/vwap_lanes.hpp"
 #include "indicators/wad/wad_lanes.hpp"
+#include "indicators/vidya/vidya_lanes.hpp"
 
 namespace {
 
@@ -161,8 +163,12 @@ int main(int argc, char** argv) {
     static const double adosc_periods[] = {3.0, 10.0};
     const double period = 14.0;
     const std::span<const double> opt{&period, 1};
-    static const bool one[] = {true}, two[] = {true, true}, first[] = {true, false};
-    const common::OptionalOutputs none{}, sel1{one}, sel2{two}, sel10{first};
+    static const bool one[] = {true}, two[] = {true, true}, first[] = {true, false}, four[] = {true, true, true, true};
+    const common::OptionalOutputs none{}, sel1{one}, sel2{two}, sel10{first}, sel4{four};
+    const double kama_period = 10.0;
+    const std::span<const double> kama_opt{&kama_period, 1};
+    static const double vidya_options[] = {5.0, 20.0, 0.2};
+    const std::span<const double> vidya_opt{vidya_options};
 
     std::printf("16 series of %zu points, %d rounds; medians of per-round ratios to the 16 single calls\n", n, rounds);
     std::printf("%-18s %6s %12s %8s %8s\n", "case", "arrays", "single ns", "lanes", "floor");
@@ -171,6 +177,8 @@ int main(int argc, char** argv) {
     const Entries tema{ind::tema::indicator, ind::by_asset::tema::indicator_by_assets<W>};
     const Entries atr{ind::atr::indicator, ind::by_asset::atr::indicator_by_assets<W>};
     const Entries natr{ind::natr::indicator, ind::by_asset::natr::indicator_by_assets<W>};
+    const Entries kama{ind::kama::indicator, ind::by_asset::kama::indicator_by_assets<W>};
+    const Entries vidya{ind::vidya::indicator, ind::by_asset::vidya::indicator_by_assets<W>};
     run_case<1, 1>("dema[14]", c, dema, opt, none, rounds);
     run_case<1, 2>("dema[14] +ema", c, dema, opt, sel1, rounds);
     run_case<1, 1>("tema[14]", c, tema, opt, none, rounds);
@@ -198,4 +206,8 @@ int main(int argc, char** argv) {
     run_case<3, 1>("wad", hlc, wad, no_opt, none, rounds);
     run_case<2, 1>("nvi", cv, nvi, no_opt, none, rounds);
     run_case<4, 1>("vwap", hlcv, vwap, no_opt, none, rounds);
+    run_case<1, 1>("kama[10]", c, kama, kama_opt, none, rounds);
+    run_case<1, 2>("kama[10] +ef", c, kama, kama_opt, sel1, rounds);
+    run_case<1, 1>("vidya[5,20,.2]", c, vidya, vidya_opt, none, rounds);
+    run_case<1, 5>("vidya[5,20,.2] +all", c, vidya, vidya_opt, sel4, rounds);
 }

@@ -1,0 +1,82 @@
+#include "indicators/bbands/bbands.hpp"
+
+#include "core/internal_error.hpp"
+#include "math/lane_vector.hpp"
+
+namespace kelvox::indicators::bbands {
+
+stddev::State seed(const double* x, std::size_t count) {
+    double sum = 0.0, sum_sq = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + x[i];
+        sum_sq = sum_sq + x[i] * x[i];
+    }
+    return stddev::State{sum, sum_sq};
+}
+
+// A leaf: the two sums stay in registers.
+[[gnu::noinline]] void advance(const double* x, std::size_t period, std::size_t steps, double multiplier,
+                               double std_dev, stddev::State& st, double* lower, double* middle, double* upper) {
+    double sum = st.sum, sum_sq = st.sum_sq;
+    const double* in = x + period;
+    for (std::size_t i = 0; i < steps; ++i) {
+        stddev::slide(sum, sum_sq, in[i], x[i]);
+        double mean;
+        const double dev = stddev::deviation(sum, sum_sq, multiplier, mean);
+        middle[i] = mean;
+        upper[i] = math::fma(std_dev, dev, mean);
+        lower[i] = math::fma(-std_dev, dev, mean);
+    }
+    st = stddev::State{sum, sum_sq};
+}
+
+IndicatorState IndicatorState::create(common::Slice real, std::uint64_t period, stddev::State st, double multiplier,
+                                      double std_dev) {
+    ensure(period <= real.size(), "bbands: series shorter than the period");
+    IndicatorState s;
+    s.real.assign(real.end() - static_cast<std::ptrdiff_t>(period), real.end());
+    s.state = st;
+    s.period = period;
+    s.multiplier = multiplier;
+    s.std_dev = std_dev;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", period);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    const std::size_t k = x.size();
+    common::Outputs out = common::allocate_outputs({k, k, k});
+    real.slide(x, [&](const double* c) {
+        advance(c, period, k, multiplier, std_dev, state, out[0].data(), out[1].data(), out[2].data());
+    });
+    return out;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options, common::OptionalOutputs) {
+    // A NaN period or width is a caller's mistake, refused like one out of range.
+    if (options.size() < option_count || !options_valid(options)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const common::Slice x = inputs[0];
+    const std::size_t steps = x.size() - p;
+    const double m = 1.0 / static_cast<double>(p);
+    stddev::State st = seed(x.data(), p);
+    common::Outputs out = common::allocate_outputs({steps, steps, steps});
+    advance(x.data(), p, steps, m, options[1], st, out[0].data(), out[1].data(), out[2].data());
+    return std::pair{std::move(out), IndicatorState::create(x, p, st, m, options[1])};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "bbands: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::bbands

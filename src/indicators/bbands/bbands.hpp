@@ -1,0 +1,77 @@
+// Bollinger bands of one series: the mean of the last `period` values (the
+// middle band) and the bands `std_dev` population deviations above and below
+// it, fma(+-std_dev, deviation, mean). The window's sum and sum of squares
+// run as STDDEV's do (its record, slide and floored deviation); the seed
+// window produces no output, so n inputs give n - period values per band.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "indicators/stddev/stddev.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
+
+namespace kelvox::indicators::bbands {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 2;
+
+// A period of at least 1 and a positive width; NaN fails both.
+inline bool options_valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > 0.0; }
+
+// The seed of the single series and of the series of a multi-asset run: the
+// window's values and their plain (rounded) squares added in index order.
+stddev::State seed(const double* x, std::size_t count);
+
+// The steady state: x holds `period` values of history, then `steps` new
+// ones; writes the three bands of each step and advances `st`.
+void advance(const double* x, std::size_t period, std::size_t steps, double multiplier, double std_dev,
+             stddev::State& st, double* lower, double* middle, double* upper);
+
+struct IndicatorState {
+    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
+    stddev::State state;
+    std::uint64_t period = 0;
+    double multiplier = 0.0;  // 1 / period
+    double std_dev = 0.0;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("real", &IndicatorState::real), json::field("state", &IndicatorState::state),
+                               json::field("period", &IndicatorState::period),
+                               json::field("multiplier", &IndicatorState::multiplier),
+                               json::field("std_dev", &IndicatorState::std_dev));
+    }
+
+    // The state after a run over `real`: a copy of its last `period` values
+    // (internal error when the series is shorter).
+    static IndicatorState create(common::Slice real, std::uint64_t period, stddev::State st, double multiplier,
+                                 double std_dev);
+
+    // [lower, middle, upper], one value each per new input, with the stored
+    // multiplier and width. No new values is NotEnoughData, a window that
+    // does not match the period InvalidIndicatorState; both leave the state
+    // unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+
+    // Period at least 1 and a window of exactly `period` values.
+    state_check::Verdict validate() const;
+};
+
+// InvalidOptions for a period below 1 or a width not above 0 (NaN included),
+// tested first; NotEnoughData unless the series holds more than p values.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// Truncated period plus one, exact. Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::bbands

@@ -1,0 +1,127 @@
+// Bollinger bands over N series or N option pairs on the lane runners. Each
+// unit is seeded with its window's sums; the lanes run STDDEV's window moves
+// and floored deviation, each lane exactly the single-series step, and form
+// the bands from it. The multi-asset seed is the single series' (plain
+// squares), so those lanes equal single runs bit for bit; the multi-option
+// seed fuses each square into its sum, so those lanes can differ from single
+// runs in the last bits of the sum of squares.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/internal_error.hpp"
+#include "indicators/bbands/bbands.hpp"
+#include "indicators/stddev/stddev_simd.hpp"
+#include "kernels/chains.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::bbands {
+
+namespace lp = kernels::lane_packs;
+
+// W windows as a chain kernel: STDDEV's moves along time, its sums and
+// floored deviation on the transposed steps, then the bands. Lane k carries
+// its record's sums, 1 / period and its width.
+template <std::size_t W>
+struct BandsKernel : lp::RunningValues<W, 2, 2>, lp::SlidingWindows<W> {
+    static constexpr std::size_t ins = 2, outs = 3;
+    static constexpr std::size_t streams = 5;  // enter, leave, three bands
+    double* band[3][W];
+
+    void bind(std::size_t k, stddev::State* s, double m, double width) {
+        this->value[0][k] = &s->sum;
+        this->value[1][k] = &s->sum_sq;
+        this->factor[0][k] = m;
+        this->factor[1][k] = width;
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        stddev_simd::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[3]) const {
+        c.value[0] = lp::add_first(c.value[0], x[0]);
+        c.value[1] = c.value[1] + x[1];
+        lp::Pack<V> mean;
+        const lp::Pack<V> dev = stddev_simd::window_deviation<V>(c.value[0], c.value[1], c.factor[0], mean);
+        y[0] = lp::fma(-c.factor[1], dev, mean);
+        y[1] = mean;
+        y[2] = lp::fma(c.factor[1], dev, mean);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[3]) const {
+#pragma GCC unroll 3
+        for (std::size_t o = 0; o < 3; ++o) lp::store<V>(band[o][lane] + i, y[o]);
+    }
+};
+
+struct LaneParams {
+    std::uint64_t period = 0;
+    double multiplier = 0.0;  // 1 / period
+    double std_dev = 0.0;
+};
+
+struct BbandsDriver {
+    static constexpr std::size_t inputs = 1;
+    using State = IndicatorState;
+    using Lane = stddev::State;
+    using Params = LaneParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.size() < option_count) return std::nullopt;
+        const std::uint64_t p = math::to_period(o[0]);
+        return Params{p, p ? 1.0 / static_cast<double>(p) : 0.0, o[1]};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
+    // NaN fails, on every path.
+    static bool valid(std::span<const double> o) { return options_valid(o); }
+
+    // Option pairs over one series: squares fused into the seed's sum.
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
+        return unit(in[0], p, stddev::warm_up(in[0].data(), p.period));
+    }
+    // Series of one option pair: the single series' seed.
+    template <std::size_t N>
+    static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets,
+                                                       const Params& p, common::OptionalOutputs) {
+        std::array<lanes::Seed<Lane>, N> seeds;
+        for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(assets[i][0], p, bbands::seed(assets[i][0].data(), p.period));
+        return seeds;
+    }
+
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        BandsKernel<W> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            k.slide_over(j, b.inputs[j][0], b.params[j]->period, b.steps, "bbands: lane windows disagree");
+            ensure(b.outputs[j].size() == 3, "bbands: three bands per lane");
+            for (std::size_t o = 0; o < 3; ++o) {
+                ensure(b.outputs[j][o].size() == b.steps, "bbands: lane windows disagree");
+                k.band[o][j] = b.outputs[j][o].data();
+            }
+            k.bind(j, b.lanes[j], b.params[j]->multiplier, b.params[j]->std_dev);
+        }
+        kernels::lane_packs::run_chains<W>(k, b.steps);
+    }
+
+    static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
+        return IndicatorState::create(in[0], p.period, sums, p.multiplier, p.std_dev);
+    }
+
+private:
+    static lanes::Seed<Lane> unit(common::Slice x, const Params& p, const Lane& sums) {
+        const std::size_t count = x.size() - p.period;
+        lanes::Seed<Lane> s;
+        s.lane = sums;
+        s.lookback = p.period;
+        s.in_pos = p.period;
+        s.outputs = common::allocate_outputs({count, count, count});
+        return s;
+    }
+};
+
+}  // namespace kelvox::indicators::bbands
+
+KELVOX_LANE_ENTRY_POINTS(bbands, ::kelvox::indicators::bbands::BbandsDriver)

@@ -1,0 +1,35 @@
+#include "indicators/bbands/bbands.hpp"
+#include "indicators/bbands/bbands_doc.hpp"
+#include "indicators/bbands/bbands_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::bbands {
+
+// The range test of `indicator`, in this module's words; NaN fails it.
+inline const char* options_in_range(std::span<const double> o) {
+    return options_valid(o) ? nullptr : "Invalid options: period >= 1, std_dev > 0";
+}
+
+// First wording with the label "BBANDS"; the wrapper tests the options' range.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"period", "std_dev"};
+    static constexpr std::string_view outs[] = {"bbands_lower", "bbands_middle", "bbands_upper"};
+    static constexpr types::DisplayGroup groups[] = {{"bbands", "BBANDS", outs, "", types::DisplayType::Overlay}};
+    static constexpr types::IndicatorInfo info{"bbands", "Bollinger Bands", ins,    opts,
+                                               outs,     {},                groups, types::IndicatorType::Volatility};
+
+    static constexpr const char* class_doc = "Bollinger Bands State wrapper for Python";
+    static constexpr const char* get_info = "Bollinger Bands State - internal state for Bollinger Bands";
+    static constexpr bool repr = true;
+    static constexpr const char* indicator_doc = docs::indicator;
+    static constexpr const char* info_doc = "Get BBANDS info";
+    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* batch_doc = docs::batch_indicator;
+
+    static constexpr auto range_check = options_in_range;
+};
+
+}  // namespace kelvox::indicators::bbands
+
+KELVOX_BIND_MODULE(bbands, kelvox::indicators::bbands::Binding)

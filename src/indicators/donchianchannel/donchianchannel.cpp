@@ -1,0 +1,144 @@
+#include "indicators/donchianchannel/donchianchannel.hpp"
+
+#include <vector>
+
+#include "core/internal_error.hpp"
+#include "kernels/plain_extremum.hpp"
+#include "kernels/window_extremum.hpp"
+#include "ring_buffer/extremum.hpp"
+
+namespace kelvox::indicators::donchianchannel {
+
+namespace we = window_extremum;
+
+State State::seed(double first_high, double first_low, std::uint64_t period) {
+    State st;
+    st.min_state.min = first_low;
+    st.min_state.trail = period - 1;
+    st.max_state.max = first_high;
+    st.max_state.trail = period - 1;
+    return st;
+}
+
+namespace {
+
+// The search width by period: one value at a time up to 14, blocks of 4 up
+// to 50, blocks of 8 beyond.
+constexpr int width(std::uint64_t p) { return p <= 14 ? 1 : (p <= 50 ? 4 : 8); }
+
+template <int K>
+[[gnu::noinline]] void run(const double* high, const double* low, std::size_t steps, std::uint64_t p, State& st,
+                           double* lower, double* middle, double* upper) {
+    double mn = st.min_state.min, mx = st.max_state.max;
+    std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
+    for (std::size_t j = 0; j < steps; ++j) {
+        we::step<we::Side::Min, K>(low + j, p, mn, tmn);
+        we::step<we::Side::Max, K>(high + j, p, mx, tmx);
+        lower[j] = mn;
+        middle[j] = (mn + mx) * 0.5;
+        upper[j] = mx;
+    }
+    st.min_state.min = mn;
+    st.min_state.trail = tmn;
+    st.max_state.max = mx;
+    st.max_state.trail = tmx;
+}
+
+// A whole run of plain series (no NaN, no zero: see plain_extremum) by the
+// rolling-extremum kernels straight into the lower and upper lines, then the
+// midpoints: the same values and final state as the bar loop (whose ties go
+// to the newest value, which for plain values is the extreme's newest
+// occurrence). False, with outputs partly written, where a series is not
+// plain.
+bool plain_run(common::Slice high, common::Slice low, std::uint64_t p, common::Outputs& out, State& st) {
+    const std::size_t n = high.size() - p + 1;
+    std::vector<double> scratch(we::plain::scratch_size(p));
+    if (!we::plain::sliding<we::Side::Min>(low.data(), n, p, out[0].data(), scratch)) return false;
+    if (!we::plain::sliding<we::Side::Max>(high.data(), n, p, out[2].data(), scratch)) return false;
+    const double* lo = out[0].data();
+    const double* up = out[2].data();
+    double* mid = out[1].data();
+    for (std::size_t j = 0; j < n; ++j) mid[j] = (lo[j] + up[j]) * 0.5;
+    const auto last = [&](common::Slice x) { return x.last(static_cast<std::size_t>(p)); };
+    const we::Found l = we::first_window<we::Side::Min>(last(low), p, p - 1, {});
+    const we::Found h = we::first_window<we::Side::Max>(last(high), p, p - 1, {});
+    st.min_state.min = l.value;
+    st.min_state.trail = l.age;
+    st.max_state.max = h.value;
+    st.max_state.trail = h.age;
+    return true;
+}
+
+}  // namespace
+
+void cycle(const double* high, const double* low, std::size_t steps, std::uint64_t period, State& st, double* lower,
+           double* middle, double* upper) {
+    ensure(period >= 1, "donchianchannel: period below 1");
+    switch (width(period)) {
+        case 1: run<1>(high, low, steps, period, st, lower, middle, upper); break;
+        case 4: run<4>(high, low, steps, period, st, lower, middle, upper); break;
+        default: run<8>(high, low, steps, period, st, lower, middle, upper); break;
+    }
+}
+
+IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low, std::uint64_t period) {
+    const std::uint64_t q = period - 1;
+    ensure(period >= 1 && q <= high.size() && q <= low.size(), "donchianchannel: series shorter than the window");
+    IndicatorState s;
+    s.high.assign(high.end() - static_cast<std::ptrdiff_t>(q), high.end());
+    s.low.assign(low.end() - static_cast<std::ptrdiff_t>(q), low.end());
+    s.state = st;
+    s.periods = {period, q};
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    const std::uint64_t p = periods.first;
+    if (p == 0) return state_check::period_below_one(p);
+    if (auto v = state_check::check_equal(periods.second, "periods[1]", p - 1)) return v;
+    if (auto v = state_check::check_length(high.size(), "high", p - 1)) return v;
+    if (auto v = state_check::check_length(low.size(), "low", p - 1)) return v;
+    if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, p)) return v;
+    return ring_buffer::extremum::validate_age(state.max_state.trail, p);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
+    const std::size_t m = inputs[0].size();
+    if (m == 0) return IndicatorError::NotEnoughData;
+    if (inputs[1].size() != m) return IndicatorError::InvalidInputs;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    common::Outputs out = common::allocate_outputs({m, m, m});
+    high.slide(inputs[0], [&](const double* h) {
+        low.slide(inputs[1], [&](const double* l) {
+            cycle(h, l, m, periods.first, state, out[0].data(), out[1].data(), out[2].data());
+        });
+    });
+    return out;
+}
+
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t p) {
+    const common::Slice high = inputs[0], low = inputs[1];
+    ensure(p >= 1 && p <= high.size() && low.size() == high.size(), "donchianchannel: series shorter than the period");
+    const std::size_t n = high.size() - p + 1;
+    common::Outputs out = common::allocate_outputs({n, n, n});
+    State st = State::seed(high[0], low[0], p);
+    if (!plain_run(high, low, p, out, st))
+        cycle(high.data(), low.data(), n, p, st, out[0].data(), out[1].data(), out[2].data());
+    return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options, common::OptionalOutputs) {
+    // A NaN period is a caller's mistake, refused like one below 1.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
+    return compute(inputs, p);
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "donchianchannel: min_data needs the period");
+    return math::widen(math::to_period(options[0]));
+}
+
+}  // namespace kelvox::indicators::donchianchannel

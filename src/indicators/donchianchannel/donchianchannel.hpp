@@ -1,0 +1,89 @@
+// The Donchian channel of one series of bars: the lowest low and the highest
+// high of the last `period` bars (rolling window extrema, MIN's and MAX's
+// states) and their midpoint, (min + max) * 0.5. n bars give n - period + 1
+// values per line; the first belongs to bar period - 1.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "indicators/max/max.hpp"
+#include "indicators/min/min.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
+
+namespace kelvox::indicators::donchianchannel {
+
+inline constexpr std::size_t input_count = 2;
+inline constexpr std::size_t option_count = 1;
+
+// The two rolling extremes (the two-tracker form of Williams %R's record,
+// which its lane state gathers).
+struct State {
+    min::State min_state;
+    max::State max_state;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("min_state", &State::min_state),
+                               json::field("max_state", &State::max_state));
+    }
+
+    // The seed: the first low and high with both trails at p - 1, so that
+    // the first bar searches its whole window.
+    static State seed(double first_high, double first_low, std::uint64_t period);
+};
+
+// The bar loop: high and low hold period - 1 bars of history, then `steps`
+// new bars (bar j's window is high[j .. j + period - 1]); writes the three
+// lines of each new bar and advances `st`.
+void cycle(const double* high, const double* low, std::size_t steps, std::uint64_t period, State& st, double* lower,
+           double* middle, double* upper);
+
+struct IndicatorState {
+    ring_buffer::SlidingWindow high;  // the last period - 1 highs, oldest first
+    ring_buffer::SlidingWindow low;   // the last period - 1 lows, oldest first
+    State state;
+    std::pair<std::uint64_t, std::uint64_t> periods;  // (p, p - 1)
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("high", &IndicatorState::high), json::field("low", &IndicatorState::low),
+                               json::field("state", &IndicatorState::state),
+                               json::field("periods", &IndicatorState::periods));
+    }
+
+    // The state after a run: copies of the last p - 1 highs and lows
+    // (internal error when the series are shorter).
+    static IndicatorState create(const State& st, common::Slice high, common::Slice low, std::uint64_t period);
+
+    // [lower, middle, upper], one value each per new bar. No new bars is
+    // NotEnoughData, a low series of another length InvalidInputs, a state
+    // that does not hold together InvalidIndicatorState; each leaves the
+    // state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
+
+    // p at least 1, periods (p, p - 1), windows of p - 1 values, trails below p.
+    state_check::Verdict validate() const;
+};
+
+// The computation for a checked period over series of at least p bars of
+// equal length.
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t period);
+
+// A period below 1 or NaN is InvalidOptions (tested first); a high series
+// shorter than p NotEnoughData; a low series of another length InvalidInputs.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// The truncated period, exact. Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::donchianchannel

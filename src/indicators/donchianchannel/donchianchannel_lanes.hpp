@@ -1,0 +1,37 @@
+// The Donchian channel over N series or N periods. No lanes: each unit runs
+// the single-series computation (its rolling extrema are searched again now
+// and then, which lanes would turn into frequent vector-wide searches), so
+// each unit gets exactly what `indicator` gives. The runner checks the
+// lengths first and the periods after, as the multi-series paths specify.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "indicators/donchianchannel/donchianchannel.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::donchianchannel {
+
+struct DonchianChannelDriver {
+    static constexpr std::size_t inputs = 2;
+    using State = IndicatorState;
+    using Lane = donchianchannel::State;
+    using Params = lanes::PeriodParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return Params{math::to_period(o[0])};
+    }
+    static std::uint64_t min_len(const Params& p) { return p.period; }
+    // NaN fails, on every path.
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+
+    static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
+                                                   common::OptionalOutputs) {
+        return compute(in, p.period);
+    }
+};
+
+}  // namespace kelvox::indicators::donchianchannel
+
+KELVOX_LANE_ENTRY_POINTS(donchianchannel, ::kelvox::indicators::donchianchannel::DonchianChannelDriver)

@@ -1,0 +1,38 @@
+#include "indicators/donchianchannel/donchianchannel.hpp"
+#include "indicators/donchianchannel/donchianchannel_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::donchianchannel {
+
+// The range test of `indicator`, in this module's words; NaN fails it.
+inline const char* period_in_range(std::span<const double> o) {
+    return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
+}
+
+// First wording with the mixed-case label "DonchianChannel"; every callable
+// carries its text signature alone.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"high", "low"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"lower", "middle", "upper"};
+    static constexpr types::DisplayGroup groups[] = {
+        {"donchianchannel", "Donchian Channel", outs, "", types::DisplayType::Overlay}};
+    static constexpr types::IndicatorInfo info{"donchianchannel", "Donchian Channel", ins,    opts,
+                                               outs,              {},                 groups, types::IndicatorType::Trend};
+
+    static constexpr std::string_view label = "DonchianChannel";
+    static constexpr std::string_view state_class = "DonchianChannelState";
+    static constexpr const char* class_doc = "Donchian Channel State wrapper for Python";
+    static constexpr const char* get_info = "Donchian Channel State - internal state for Donchian Channel";
+    static constexpr bool repr = true;
+    static constexpr const char* min_data_doc = "";
+    static constexpr const char* getstate_doc = "";
+    static constexpr const char* setstate_doc = "";
+    static constexpr const char* get_info_doc = "";
+
+    static constexpr auto range_check = period_in_range;
+};
+
+}  // namespace kelvox::indicators::donchianchannel
+
+KELVOX_BIND_MODULE(donchianchannel, kelvox::indicators::donchianchannel::Binding)

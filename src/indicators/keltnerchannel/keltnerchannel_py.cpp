@@ -1,0 +1,48 @@
+#include "indicators/keltnerchannel/keltnerchannel.hpp"
+#include "indicators/keltnerchannel/keltnerchannel_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::keltnerchannel {
+
+// The range test of `indicator`, in this module's words; NaN fails it.
+inline const char* options_in_range(std::span<const double> o) {
+    return options_valid(o) ? nullptr : "Invalid options: period >= 1, step > 0";
+}
+
+// First wording with the mixed-case label "KeltnerChannel". Registered, but
+// not named by list_indicators. Every callable carries its text signature
+// alone.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"high", "low", "close"};
+    static constexpr std::string_view opts[] = {"period", "step"};
+    static constexpr std::string_view outs[] = {"lower", "middle", "upper"};
+    static constexpr std::string_view opt_outs[] = {"atr", "tr"};
+    static constexpr types::DisplayGroup groups[] = {
+        {"keltnerchannel", "Keltner Channel", outs, "", types::DisplayType::Overlay},
+        {"atr_tr", "True Range", opt_outs, "", types::DisplayType::Indicator}};
+    static constexpr types::IndicatorInfo info{"keltnerchannel", "Keltner Channel", ins,    opts,
+                                               outs,             opt_outs,          groups, types::IndicatorType::Volatility};
+
+    static constexpr std::string_view label = "KeltnerChannel";
+    static constexpr std::string_view state_class = "KeltnerChannelState";
+    static constexpr const char* class_doc = "Keltner Channel State wrapper for Python";
+    static constexpr const char* get_info = "Keltner Channel State - internal state for Keltner Channel";
+    static constexpr bool repr = true;
+    static constexpr const char* min_data_doc = "";
+    static constexpr const char* getstate_doc = "";
+    static constexpr const char* setstate_doc = "";
+    static constexpr const char* get_info_doc = "";
+
+    static constexpr auto range_check = options_in_range;
+
+    // Over several series: the single-series computation per series.
+    template <std::size_t N>
+    static auto by_assets(const std::array<common::Inputs<3>, N>& in, std::span<const double> opts,
+                          common::OptionalOutputs sel) {
+        return over_series<N>(in, opts, sel);
+    }
+};
+
+}  // namespace kelvox::indicators::keltnerchannel
+
+KELVOX_BIND_MODULE(keltnerchannel, kelvox::indicators::keltnerchannel::Binding)
