@@ -146,6 +146,27 @@ std::pair<std::size_t, double> find(std::span<const double> window) {
     return {window.size() - 1 - static_cast<std::size_t>(f.age), f.value};
 }
 
+// One step of an extremum tracked beside a mirrored ring of `period`
+// values (the stochastic RSI's and the Fisher transform's range): x has just
+// been pushed and `window` is the ring's window, oldest first, x last. The
+// extreme ages by one; one that would reach `period` has left the window,
+// which is searched again at width K; otherwise x at or beyond the extreme
+// takes over with age 0.
+template <class Kind, int K, class St>
+inline void track(St& st, std::span<const double> window, double x, std::uint64_t period) {
+    const std::uint64_t age = st.trail + 1;
+    if (age >= period) {
+        const Found f = rescan<Kind::side, K>(window);
+        st.value() = f.value;
+        st.trail = f.age;
+    } else if (ring_buffer::extremum::at_or_beyond<Kind::side>(x, st.value())) {
+        st.value() = x;
+        st.trail = 0;
+    } else {
+        st.trail = age;
+    }
+}
+
 // Rolling extremum of a window of p values: the extreme (the member Kind
 // names) and the number of values that came after its newest occurrence (0
 // when the newest value holds it; at most p - 1 between steps).
