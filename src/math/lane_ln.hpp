@@ -4,8 +4,8 @@
 // odd series in s up to s^15 (Horner, fused), and k ln 2 added in two parts.
 // For positive normal arguments it agrees with the C library's log to within
 // 2e-14 over [0.001 / 1.999, 1.999 / 0.001] (the arguments the Fisher
-// transforms give it). Every lane computes exactly what the scalar form
-// computes for its value, at every width.
+// transforms give it); a NaN argument gives NaN. Every lane computes
+// exactly what the scalar form computes for its value, at every width.
 #pragma once
 #include <bit>
 #include <cmath>
@@ -57,7 +57,8 @@ inline double lane_ln(double r) {
     } else {
         k = static_cast<double>(e - 1023);
     }
-    return ln_folded(m, k);
+    const double y = ln_folded(m, k);
+    return r != r ? r : y;
 }
 
 template <std::size_t L>
@@ -71,7 +72,8 @@ LaneVector<L> lane_ln(const LaneVector<L>& r) {
     const I fold = m0 >= F{} + c::sqrt2;
     const F m = fold ? m0 * 0.5 : m0;
     const I k = fold ? e - 1022 : e - 1023;
-    return ln_folded(LaneVector<L>(m), LaneVector<L>(__builtin_convertvector(k, F)));
+    const LaneVector<L> y = ln_folded(LaneVector<L>(m), LaneVector<L>(__builtin_convertvector(k, F)));
+    return LaneVector<L>(r.v != r.v ? r.v : y.v);
 }
 
 }  // namespace kelvox::math

@@ -18,6 +18,7 @@ std::vector<double> arguments() {
     // Around the fold at sqrt(2) and at powers of two, and the ends.
     for (double x : {1.0, 2.0, 0.5, 4.0, 1.4142135623730951, 1.4142135623730949, 0.7071067811865476, lo, hi})
         for (double d : {-2e-16, 0.0, 2e-16}) r.push_back(x * (1.0 + d));
+    r.push_back(std::nan(""));
     return r;
 }
 
@@ -34,8 +35,10 @@ void lanes_equal_scalar(const std::vector<double>& r) {
 }  // namespace
 
 TEST(lane_ln_is_within_2e_14_of_log) {
-    for (double x : arguments()) CHECK(std::fabs(math::lane_ln(x) - std::log(x)) <= 2e-14);
+    for (double x : arguments())
+        if (!std::isnan(x)) CHECK(std::fabs(math::lane_ln(x) - std::log(x)) <= 2e-14);
     CHECK(math::lane_ln(1.0) == 0.0);
+    CHECK(std::isnan(math::lane_ln(std::nan(""))));
 }
 
 TEST(lane_ln_lanes_equal_the_scalar_form) {

@@ -4,6 +4,7 @@
 
 #include "core/internal_error.hpp"
 #include "kernels/window_extremum.hpp"
+#include "math/lane_ln.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::fisher {
@@ -45,12 +46,50 @@ template <int K>
     s.fish = f;
 }
 
+// The multi-lane paths' steps: the same, with the logarithm by the lane
+// logarithm, four values per instruction over blocks of steps (the only
+// difference from `cycle`: a few last bits of each logarithm).
+template <int K>
+[[gnu::noinline]] void cycle_lane_ln(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
+                                     double* out, double* signal) {
+    constexpr std::size_t B = 256;
+    alignas(64) double row[B];
+    double v = s.val1, f = s.fish;
+    for (std::size_t i0 = 0; i0 < n; i0 += B) {
+        const std::size_t b = n - i0 < B ? n - i0 : B;
+        for (std::size_t j = 0; j < b; ++j) {
+            const double m = (high[i0 + j] + low[i0 + j]) * 0.5;
+            s.buffer.push_mirrored(m);
+            const std::span<const double> w = s.buffer.mirrored_window();
+            we::track<min::Kind, K>(s.min_state, w, m, p);
+            we::track<max::Kind, K>(s.max_state, w, m, p);
+            v = position(m, s.min_state.min, s.max_state.max, v);
+            row[j] = (v + 1.0) / (1.0 - v);
+        }
+        std::size_t j = 0;
+        for (; j + 4 <= b; j += 4) {
+            math::LaneVector<4> r;
+            for (std::size_t k = 0; k < 4; ++k) r[k] = row[j + k];
+            const math::LaneVector<4> y = math::lane_ln(r);
+            for (std::size_t k = 0; k < 4; ++k) row[j + k] = y[k];
+        }
+        for (; j < b; ++j) row[j] = math::lane_ln(row[j]);
+        for (std::size_t t = 0; t < b; ++t) {
+            signal[i0 + t] = f;
+            f = (f + row[t]) * 0.5;
+            out[i0 + t] = f;
+        }
+    }
+    s.val1 = v;
+    s.fish = f;
+}
+
 void cycle_width(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
-                 double* signal) {
+                 double* signal, bool lane_log = false) {
     switch (we::width_for(p)) {
-        case 1: cycle<1>(high, low, n, p, s, out, signal); break;
-        case 4: cycle<4>(high, low, n, p, s, out, signal); break;
-        default: cycle<8>(high, low, n, p, s, out, signal); break;
+        case 1: (lane_log ? cycle_lane_ln<1> : cycle<1>)(high, low, n, p, s, out, signal); break;
+        case 4: (lane_log ? cycle_lane_ln<4> : cycle<4>)(high, low, n, p, s, out, signal); break;
+        default: (lane_log ? cycle_lane_ln<8> : cycle<8>)(high, low, n, p, s, out, signal); break;
     }
 }
 
@@ -110,14 +149,15 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     return out;
 }
 
-std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& in, std::uint64_t p) {
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& in, std::uint64_t p, bool lane_log) {
     const std::size_t n = in[0].size();
     ensure(p >= 1 && n >= p && in[1].size() == n, "fisher: series too short for the period");
     common::Outputs out = common::allocate_outputs({n - p + 1, n - p + 1});
     IndicatorState st;
     st.period = p;
     st.state = State::init_state(in[0], in[1], p, out[0], out[1]);
-    cycle_width(in[0].data() + p, in[1].data() + p, n - p, p, st.state, out[0].data() + 1, out[1].data() + 1);
+    cycle_width(in[0].data() + p, in[1].data() + p, n - p, p, st.state, out[0].data() + 1, out[1].data() + 1,
+                lane_log);
     return {std::move(out), std::move(st)};
 }
 

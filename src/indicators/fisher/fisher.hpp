@@ -66,8 +66,12 @@ struct IndicatorState {
     state_check::Verdict validate() const;
 };
 
-// The outputs and state over a series of at least p bars, p >= 1.
-std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t period);
+// The outputs and state over a series of at least p bars, p >= 1. With
+// `lane_log` (the multi-lane paths) the steps after the first take their
+// logarithm from math::lane_ln, four at a time: within 2e-14 of log, so the
+// values may differ from `indicator`'s in the last digits.
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t period,
+                                                   bool lane_log = false);
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,

@@ -1,7 +1,8 @@
 // The Fisher transform over N series or N periods: each unit runs the
-// single-series computation. A step rescans its window now and then; in
-// lanes every rescan of one unit would hold up all of them, so the units run
-// one at a time, with the bits of `indicator`.
+// single-series steps, its logarithms by the lane logarithm four at a time.
+// A step rescans its window now and then; in lanes every rescan of one unit
+// would hold up all of them, so the window runs unit by unit and only the
+// logarithm, most of a step's cost, runs packed.
 #pragma once
 #include <optional>
 #include <span>
@@ -27,7 +28,7 @@ struct FisherDriver {
     // The runner has tested the lengths and the period first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {
-        return compute(in, p.period);
+        return compute(in, p.period, true);
     }
 };
 
