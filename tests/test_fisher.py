@@ -88,6 +88,8 @@ def test_texts_and_check_order():
     with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: InvalidInputs$"):
         fisher.indicator([x, x[:9]], [3.0])
     assert fisher.min_data([14.0]) == 14 and fisher.min_data([-2.0]) == 0
+    with pytest.raises(ValueError, match=r"^Expected 1 options, got 0$"):
+        fisher.min_data([])
     _, state = fisher.indicator([x, x], [3.0])
     with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: NotEnoughData$"):
         state.batch_indicator([x[:0], x[:0]])

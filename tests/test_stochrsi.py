@@ -46,6 +46,10 @@ def test_period_one_and_constant_series():
     assert bits(s) == bits([0.0, 0.0, float("nan"), 0.0])
     (s,), _ = stochrsi.indicator([np.full(20, 3.0)], [4.0])
     assert np.isnan(s).all()
+    # Period 1 warms up to a window of one value, both extremes at age 0.
+    _, state = stochrsi.indicator([arr(1, 2, 4)], [1.0])
+    doc = json.loads(state.__getstate__()["inner"])["state"]
+    assert doc["min_state"] == {"min": 100.0, "trail": 0} and doc["max_state"] == {"max": 100.0, "trail": 0}
 
 
 def test_saved_text_restores_and_refuses_broken_states():
