@@ -27,21 +27,24 @@ inline double position(double m, double mn, double mx, double prev) {
     return v;
 }
 
+using Range = we::RangeRun<min::Kind, max::Kind, Buffer>;
+
+// A leaf, so the window's positions and extremes and the two running values
+// stay in registers.
 template <int K>
 [[gnu::noinline]] void cycle(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
                              double* out, double* signal) {
     double v = s.val1, f = s.fish;
+    Range w(s.buffer, s.min_state, s.max_state, p);
     for (std::size_t i = 0; i < n; ++i) {
         const double m = (high[i] + low[i]) * 0.5;
-        s.buffer.push_mirrored(m);
-        const std::span<const double> w = s.buffer.mirrored_window();
-        we::track<min::Kind, K>(s.min_state, w, m, p);
-        we::track<max::Kind, K>(s.max_state, w, m, p);
-        v = position(m, s.min_state.min, s.max_state.max, v);
+        w.take<K>(m);
+        v = position(m, w.low.min, w.high.max, v);
         signal[i] = f;
         f = (f + std::log((1.0 + v) / (1.0 - v))) * 0.5;
         out[i] = f;
     }
+    w.close();
     s.val1 = v;
     s.fish = f;
 }
@@ -55,15 +58,13 @@ template <int K>
     constexpr std::size_t B = 256;
     alignas(64) double row[B];
     double v = s.val1, f = s.fish;
+    Range w(s.buffer, s.min_state, s.max_state, p);
     for (std::size_t i0 = 0; i0 < n; i0 += B) {
         const std::size_t b = n - i0 < B ? n - i0 : B;
         for (std::size_t j = 0; j < b; ++j) {
             const double m = (high[i0 + j] + low[i0 + j]) * 0.5;
-            s.buffer.push_mirrored(m);
-            const std::span<const double> w = s.buffer.mirrored_window();
-            we::track<min::Kind, K>(s.min_state, w, m, p);
-            we::track<max::Kind, K>(s.max_state, w, m, p);
-            v = position(m, s.min_state.min, s.max_state.max, v);
+            w.take<K>(m);
+            v = position(m, w.low.min, w.high.max, v);
             row[j] = (v + 1.0) / (1.0 - v);
         }
         std::size_t j = 0;
@@ -80,6 +81,7 @@ template <int K>
             out[i0 + t] = f;
         }
     }
+    w.close();
     s.val1 = v;
     s.fish = f;
 }

@@ -9,33 +9,31 @@ namespace we = window_extremum;
 
 namespace {
 
-// Pushes r and tracks the window's extremes (rescans at width K).
-template <int K>
-inline void take(State& s, double r, std::uint64_t p) {
-    s.buffer.push_mirrored(r);
-    const std::span<const double> w = s.buffer.mirrored_window();
-    we::track<min::Kind, K>(s.min_state, w, r, p);
-    we::track<max::Kind, K>(s.max_state, w, r, p);
-}
+using Range = we::RangeRun<min::Kind, max::Kind, Buffer>;
+
+inline Range range_of(State& s, std::uint64_t p) { return Range(s.buffer, s.min_state, s.max_state, p); }
 
 // The stochastic value of r within the tracked range.
-inline double place(const State& s, double r) {
-    const double range = s.max_state.max - s.min_state.min;
-    return range < epsilon ? 0.0 : ((r - s.min_state.min) * 100.0) / range;
+inline double place(const Range& w, double r) {
+    const double range = w.high.max - w.low.min;
+    return range < epsilon ? 0.0 : ((r - w.low.min) * 100.0) / range;
 }
 
 // The steady steps over x[0 .. n): out[i] and, unless null, rsi_out[i]. A
-// leaf, so the RSI averages stay in registers.
+// leaf, so the RSI averages and the window's positions and extremes stay in
+// registers.
 template <int K>
 [[gnu::noinline]] void cycle(const double* x, std::size_t n, std::uint64_t p, double h, double l, State& s,
                              double* out, double* rsi_out) {
     double up = s.rsi_state.up_sum, down = s.rsi_state.down_sum, prev = s.rsi_state.prev_real;
+    Range w = range_of(s, p);
     for (std::size_t i = 0; i < n; ++i) {
         const double r = rsi::step(up, down, prev, x[i], h, l);
-        take<K>(s, r, p);
-        out[i] = place(s, r);
+        w.take<K>(r);
+        out[i] = place(w, r);
         if (rsi_out != nullptr) rsi_out[i] = r;
     }
+    w.close();
     s.rsi_state = rsi::State{up, down, prev};
 }
 
@@ -53,11 +51,13 @@ void warm(common::Slice x, std::uint64_t p, State& s, std::span<double> rsi_out)
     const auto [h, l] = rsi::multipliers_for(p);
     double up = s.rsi_state.up_sum, down = s.rsi_state.down_sum, prev = s.rsi_state.prev_real;
     const std::size_t first = x.size() - rsi_out.size();  // input of rsi_out[0]
+    Range w = range_of(s, p);
     for (std::uint64_t i = p + 1; i < 2 * p; ++i) {
         const double r = rsi::step(up, down, prev, x[i], h, l);
-        take<K>(s, r, p);
+        w.take<K>(r);
         if (!rsi_out.empty() && i >= first) rsi_out[i - first] = r;
     }
+    w.close();
     s.rsi_state = rsi::State{up, down, prev};
 }
 
