@@ -22,8 +22,9 @@
 // (PPO's division):
 //   static constexpr std::size_t carried;  // values `step` hands out instead of the tops
 //   template <class D> static void along(const D (&c)[carried], D (&top)[tops]);
-// The single-series run then takes `along` over blocks of steps, four at a
-// time, after the chain (the same operations on the same values).
+// The single-series run then takes `along` over blocks of steps, a register
+// of positions at a time, after the chain (the same operations on the same
+// values).
 //   static std::optional<Params<pairs>> parse(std::span<const double> options);
 //   static bool valid(std::span<const double> options);   // the range test, NaN fails
 //   static std::uint64_t start(const Params&);             // first steady position
@@ -132,8 +133,8 @@ common::Outputs allocate(std::size_t n, const ParamsOf<S>& p, common::OptionalOu
 // The steady steps of x[0 .. n) from the running values in `st`: top output
 // k to top[k][i], the EMAs to sh[i] / lo[i] where wanted. A leaf, so the
 // running values stay in registers. With `along`, blocks of steps hand their
-// values to a row first and `along` runs over the row four positions at a
-// time, off the chain.
+// values to a row first and `along` runs over the row a register of
+// positions at a time, off the chain.
 template <class S, bool Short, bool Long>
 [[gnu::noinline]] void steady_loop(const std::array<const double*, S::ins> x, std::size_t n, double* values,
                                    const double* mult, const std::array<double*, S::tops> top, double* sh,
@@ -155,12 +156,14 @@ template <class S, bool Short, bool Long>
                 if constexpr (Short) sh[i0 + j] = v[0];
                 if constexpr (Long) lo[i0 + j] = v[1];
             }
+            // Packs of the target's register width.
+            constexpr std::size_t P = lp::native_width;
             std::size_t j = 0;
-            for (; j + 4 <= b; j += 4) {
-                lp::Pack<4> c[C], t[S::tops];
-                for (std::size_t k = 0; k < C; ++k) c[k] = lp::load<4>(row[k] + j);
+            for (; j + P <= b; j += P) {
+                lp::Pack<P> c[C], t[S::tops];
+                for (std::size_t k = 0; k < C; ++k) c[k] = lp::load<P>(row[k] + j);
                 S::along(c, t);
-                for (std::size_t k = 0; k < S::tops; ++k) lp::store<4>(top[k] + i0 + j, t[k]);
+                for (std::size_t k = 0; k < S::tops; ++k) lp::store<P>(top[k] + i0 + j, t[k]);
             }
             for (; j < b; ++j) {
                 double c[C], t[S::tops];

@@ -169,6 +169,27 @@ std::pair<std::size_t, double> find(std::span<const double> window) {
     return {window.size() - 1 - static_cast<std::size_t>(f.age), f.value};
 }
 
+// One step of an extremum tracked beside a mirrored ring of `period`
+// values (the stochastic RSI's and the Fisher transform's range): x has just
+// been pushed and `window` is the ring's window, oldest first, x last. The
+// extreme ages by one; one that would reach `period` has left the window,
+// which is searched again at width K; otherwise x at or beyond the extreme
+// takes over with age 0.
+template <class Kind, int K, class St>
+inline void track(St& st, std::span<const double> window, double x, std::uint64_t period) {
+    const std::uint64_t age = st.trail + 1;
+    if (age >= period) {
+        const Found f = rescan<Kind::side, K>(window);
+        st.value() = f.value;
+        st.trail = f.age;
+    } else if (ring_buffer::extremum::at_or_beyond<Kind::side>(x, st.value())) {
+        st.value() = x;
+        st.trail = 0;
+    } else {
+        st.trail = age;
+    }
+}
+
 // Rolling extremum of a window of p values: the extreme (the member Kind
 // names) and the number of values that came after its newest occurrence (0
 // when the newest value holds it; at most p - 1 between steps).
@@ -201,6 +222,53 @@ struct State : Kind::template Extreme<double> {
     }
 
     friend bool operator==(const State& a, const State& b) { return a.value() == b.value() && a.trail == b.trail; }
+};
+
+// A mirrored ring of the last `period` values with their lowest and highest
+// value tracked beside it (the stochastic RSI's and the Fisher transform's
+// window), held in locals for a run of steps: the compiler keeps the
+// positions and the two extremes in registers, where the owner's record
+// would be reloaded after every output store. `open` takes the ring and the
+// two states (checked once: a mirrored ring of `period` slots), `take` pushes
+// a value and tracks both sides at rescan width K, `close` writes everything
+// back.
+template <class LowKind, class HighKind, class Ring>
+struct RangeRun {
+    Ring& ring;
+    State<LowKind>& low_state;
+    State<HighKind>& high_state;
+    double* vals;
+    std::uint64_t index, capacity, count, prev_idx, period;
+    State<LowKind> low;
+    State<HighKind> high;
+
+    RangeRun(Ring& r, State<LowKind>& lo, State<HighKind>& hi, std::uint64_t p)
+        : ring(r), low_state(lo), high_state(hi), vals(r.vals.data()), index(r.index), capacity(r.capacity),
+          count(r.count), prev_idx(r.prev_idx), period(p), low(lo), high(hi) {
+        ensure(p >= 1 && capacity == p && r.vals.size() / 2 == capacity && r.vals.size() % 2 == 0 && index < capacity &&
+                   count <= capacity,
+               "window range: ring not of its period");
+    }
+
+    template <int K>
+    void take(double x) {
+        vals[index] = x;
+        vals[index + capacity] = x;
+        prev_idx = index;
+        index = index + 1 == capacity ? 0 : index + 1;
+        if (count < capacity) ++count;
+        const std::span<const double> w(vals + (count == capacity ? index : 0), count);
+        track<LowKind, K>(low, w, x, period);
+        track<HighKind, K>(high, w, x, period);
+    }
+
+    void close() {
+        ring.index = index;
+        ring.count = count;
+        ring.prev_idx = prev_idx;
+        low_state = low;
+        high_state = high;
+    }
 };
 
 // Resumable state of MAX and MIN: the last p - 1 inputs, the extremum state

@@ -1,0 +1,181 @@
+#include "indicators/fisher/fisher.hpp"
+
+#include <cmath>
+
+#include "core/internal_error.hpp"
+#include "kernels/window_extremum.hpp"
+#include "math/lane_ln.hpp"
+#include "math/lane_vector.hpp"
+
+namespace kelvox::indicators::fisher {
+
+namespace we = window_extremum;
+
+namespace {
+
+// The smoothed, clamped position of median m within [mn, mx], from the last
+// one: the range floored at 0.001 (a NaN range gives the floor), then
+// fma(r - 0.5, 0.66, prev * 0.67), a value beyond +-0.99 set to +-0.999.
+inline double position(double m, double mn, double mx, double prev) {
+    const double r = (m - mn) / math::max_num(mx - mn, 0.001);
+    const double pv = prev * 0.67;
+    double v = std::fma(r - 0.5, 0.66, pv);
+    if (v > 0.99)
+        v = 0.999;
+    else if (v < -0.99)
+        v = -0.999;
+    return v;
+}
+
+using Range = we::RangeRun<min::Kind, max::Kind, Buffer>;
+
+// A leaf, so the window's positions and extremes and the two running values
+// stay in registers.
+template <int K>
+[[gnu::noinline]] void cycle(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
+                             double* out, double* signal) {
+    double v = s.val1, f = s.fish;
+    Range w(s.buffer, s.min_state, s.max_state, p);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double m = (high[i] + low[i]) * 0.5;
+        w.take<K>(m);
+        v = position(m, w.low.min, w.high.max, v);
+        signal[i] = f;
+        f = (f + std::log((1.0 + v) / (1.0 - v))) * 0.5;
+        out[i] = f;
+    }
+    w.close();
+    s.val1 = v;
+    s.fish = f;
+}
+
+// The multi-lane paths' steps: the same, with the logarithm by the lane
+// logarithm, four values per instruction over blocks of steps (the only
+// difference from `cycle`: a few last bits of each logarithm).
+template <int K>
+[[gnu::noinline]] void cycle_lane_ln(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
+                                     double* out, double* signal) {
+    constexpr std::size_t B = 256;
+    alignas(64) double row[B];
+    double v = s.val1, f = s.fish;
+    Range w(s.buffer, s.min_state, s.max_state, p);
+    for (std::size_t i0 = 0; i0 < n; i0 += B) {
+        const std::size_t b = n - i0 < B ? n - i0 : B;
+        for (std::size_t j = 0; j < b; ++j) {
+            const double m = (high[i0 + j] + low[i0 + j]) * 0.5;
+            w.take<K>(m);
+            v = position(m, w.low.min, w.high.max, v);
+            row[j] = (v + 1.0) / (1.0 - v);
+        }
+        std::size_t j = 0;
+        for (; j + 4 <= b; j += 4) {
+            math::LaneVector<4> r;
+            for (std::size_t k = 0; k < 4; ++k) r[k] = row[j + k];
+            const math::LaneVector<4> y = math::lane_ln(r);
+            for (std::size_t k = 0; k < 4; ++k) row[j + k] = y[k];
+        }
+        for (; j < b; ++j) row[j] = math::lane_ln(row[j]);
+        for (std::size_t t = 0; t < b; ++t) {
+            signal[i0 + t] = f;
+            f = (f + row[t]) * 0.5;
+            out[i0 + t] = f;
+        }
+    }
+    w.close();
+    s.val1 = v;
+    s.fish = f;
+}
+
+void cycle_width(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
+                 double* signal, bool lane_log = false) {
+    switch (we::width_for(p)) {
+        case 1: (lane_log ? cycle_lane_ln<1> : cycle<1>)(high, low, n, p, s, out, signal); break;
+        case 4: (lane_log ? cycle_lane_ln<4> : cycle<4>)(high, low, n, p, s, out, signal); break;
+        default: (lane_log ? cycle_lane_ln<8> : cycle<8>)(high, low, n, p, s, out, signal); break;
+    }
+}
+
+template <int K>
+void first_window(State& s) {
+    const std::span<const double> w = s.buffer.mirrored_window();
+    const auto lo = we::rescan<min::Kind::side, K>(w);
+    const auto hi = we::rescan<max::Kind::side, K>(w);
+    s.min_state.min = lo.value;
+    s.min_state.trail = lo.age;
+    s.max_state.max = hi.value;
+    s.max_state.trail = hi.age;
+}
+
+}  // namespace
+
+State State::init_state(common::Slice high, common::Slice low, std::uint64_t period, std::span<double> fisher_out,
+                        std::span<double> signal_out) {
+    ensure(period >= 1 && high.size() >= period && low.size() >= period && !fisher_out.empty() &&
+               !signal_out.empty(),
+           "fisher: warm-up outside the series");
+    State s;
+    s.buffer = Buffer::mirrored(period);
+    for (std::uint64_t i = 0; i < period; ++i) s.buffer.push_mirrored((high[i] + low[i]) * 0.5);
+    switch (we::width_for(period)) {
+        case 1: first_window<1>(s); break;
+        case 4: first_window<4>(s); break;
+        default: first_window<8>(s); break;
+    }
+    const double m = (high[period - 1] + low[period - 1]) * 0.5;
+    const double r = (m - s.min_state.min) / math::max_num(s.max_state.max - s.min_state.min, 0.001);
+    double v = std::fma(r - 0.5, 0.66, 0.0);
+    if (v > 0.99)
+        v = 0.999;
+    else if (v < -0.99)
+        v = -0.999;
+    const double f = (std::log((1.0 + v) / (1.0 - v)) + 0.0) * 0.5;
+    s.val1 = v;
+    s.fish = f;
+    fisher_out[0] = f;
+    signal_out[0] = 0.0;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    if (auto v = state.buffer.validate(period, ring_buffer::buffer::Storage::Mirrored)) return v;
+    if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, period, "min_state.trail")) return v;
+    return ring_buffer::extremum::validate_age(state.max_state.trail, period, "max_state.trail");
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
+    const std::size_t n = inputs[0].size();
+    common::Outputs out = common::allocate_outputs({n, n});
+    cycle_width(inputs[0].data(), inputs[1].data(), n, period, state, out[0].data(), out[1].data());
+    return out;
+}
+
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& in, std::uint64_t p, bool lane_log) {
+    const std::size_t n = in[0].size();
+    ensure(p >= 1 && n >= p && in[1].size() == n, "fisher: series too short for the period");
+    common::Outputs out = common::allocate_outputs({n - p + 1, n - p + 1});
+    IndicatorState st;
+    st.period = p;
+    st.state = State::init_state(in[0], in[1], p, out[0], out[1]);
+    cycle_width(in[0].data() + p, in[1].data() + p, n - p, p, st.state, out[0].data() + 1, out[1].data() + 1,
+                lane_log);
+    return {std::move(out), std::move(st)};
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // A NaN period is refused like one below 1: it would leave a ring of no slots.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
+    return compute(inputs, p);
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "fisher: min_data needs the period");
+    return math::widen(math::to_period(options[0]));
+}
+
+}  // namespace kelvox::indicators::fisher

@@ -1,0 +1,37 @@
+// The Fisher transform over N series or N periods: each unit runs the
+// single-series steps, its logarithms by the lane logarithm four at a time.
+// A step rescans its window now and then; in lanes every rescan of one unit
+// would hold up all of them, so the window runs unit by unit and only the
+// logarithm, most of a step's cost, runs packed.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "indicators/fisher/fisher.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::fisher {
+
+struct FisherDriver {
+    static constexpr std::size_t inputs = 2;
+    using State = IndicatorState;
+    using Lane = bool;
+    using Params = lanes::PeriodParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return Params{math::to_period(o[0])};
+    }
+    static std::uint64_t min_len(const Params& p) { return p.period; }
+    // A NaN period fails like one below 1.
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    // The runner has tested the lengths and the period first.
+    static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
+                                                   common::OptionalOutputs) {
+        return compute(in, p.period, true);
+    }
+};
+
+}  // namespace kelvox::indicators::fisher
+
+KELVOX_LANE_ENTRY_POINTS(fisher, ::kelvox::indicators::fisher::FisherDriver)

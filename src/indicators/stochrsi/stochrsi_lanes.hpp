@@ -1,0 +1,37 @@
+// The stochastic RSI over N series or N periods: each unit runs the
+// single-series computation. A step rescans its windows now and then, and a
+// lane would turn every rescan of one unit into a pass over all of them;
+// one unit at a time keeps the rescans rare and the bits those of
+// `indicator`.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "indicators/stochrsi/stochrsi.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::stochrsi {
+
+struct StochrsiDriver {
+    static constexpr std::size_t inputs = 1;
+    using State = IndicatorState;
+    using Lane = bool;
+    using Params = lanes::PeriodParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return Params{math::to_period(o[0])};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(math::sat_mul(p.period, 2), 1); }
+    // A NaN period fails like one below 1.
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    // The runner has tested the length and the period first.
+    static std::pair<common::Outputs, State> whole(const common::Inputs<1>& in, const Params& p,
+                                                   common::OptionalOutputs sel) {
+        return compute(in[0], p.period, sel);
+    }
+};
+
+}  // namespace kelvox::indicators::stochrsi
+
+KELVOX_LANE_ENTRY_POINTS(stochrsi, ::kelvox::indicators::stochrsi::StochrsiDriver)

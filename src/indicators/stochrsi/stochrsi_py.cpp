@@ -1,0 +1,32 @@
+#include "indicators/stochrsi/stochrsi.hpp"
+#include "indicators/stochrsi/stochrsi_doc.hpp"
+#include "indicators/stochrsi/stochrsi_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::stochrsi {
+
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"stochrsi"};
+    static constexpr std::string_view opt_outs[] = {"rsi"};
+    static constexpr std::string_view group[] = {"stochrsi", "rsi"};
+    static constexpr types::DisplayGroup groups[] = {{"stochrsi", "STOCHRSI", group, "", types::DisplayType::Indicator}};
+    static constexpr types::IndicatorInfo info{"stochrsi", "Stochastic RSI", ins, opts, outs, opt_outs, groups,
+                                               types::IndicatorType::Momentum};
+
+    static constexpr python::binder::Order order = python::binder::Order::OptionsFirst;
+    static constexpr python::binder::IndicatorErrors indicator_errors =
+        python::binder::IndicatorErrors::CalcValueError;
+    static constexpr const char* class_doc = "STOCHRSI State wrapper for Python";
+    static constexpr const char* get_info = "STOCHRSI State - internal state for Stochastic RSI";
+    static constexpr const char* indicator_doc = docs::indicator;
+    static constexpr const char* info_doc = "Get STOCHRSI indicator information";
+    static constexpr const char* min_data_doc = "Get minimum data length required for STOCHRSI calculation";
+    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* batch_doc = docs::batch_indicator;
+};
+
+}  // namespace kelvox::indicators::stochrsi
+
+KELVOX_BIND_MODULE(stochrsi, kelvox::indicators::stochrsi::Binding)
