@@ -1,0 +1,209 @@
+#include "indicators/aroon/aroon.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::aroon {
+
+namespace {
+
+using window_extremum::Side;
+namespace ex = ring_buffer::extremum;
+
+// One side at one bar; `w` is the bar's window, p + 1 values, the bar last.
+template <Side S, int K>
+[[gnu::always_inline]] inline void side_step(const double* w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
+    const std::uint64_t age = trail + 1;
+    if (age < p) [[likely]] {
+        // Selects, not a branch: a new bar takes over too often, and too
+        // unpredictably, for a branch to pay.
+        const double x = w[p];
+        const bool takes = ex::at_or_beyond<S>(x, extreme);
+        extreme = takes ? x : extreme;
+        trail = takes ? 0 : age;
+    } else {
+        const ex::Found f = window_extremum::rescan<S, K>(std::span<const double>(w, p + 1));
+        extreme = f.value;
+        trail = f.age;
+    }
+}
+
+// A leaf per search width and choice of outputs, the extremes and ages in
+// registers.
+template <int K, bool Osc, bool Down, bool Up>
+[[gnu::noinline]] void steps_of(const double* high, const double* low, std::size_t steps, std::uint64_t p, double m,
+                                State& st, Sinks out) {
+    double lo = st.min_state.min, hi = st.max_state.max;
+    std::uint64_t lo_age = st.min_state.trail, hi_age = st.max_state.trail;
+    for (std::size_t j = 0; j < steps; ++j) {
+        side_step<Side::Min, K>(low + j, p, lo, lo_age);
+        side_step<Side::Max, K>(high + j, p, hi, hi_age);
+        // The whole-number differences, converted, times the multiplier.
+        const double down = m * static_cast<double>(p - lo_age);
+        const double up = m * static_cast<double>(p - hi_age);
+        if constexpr (Osc) out.osc[j] = up - down;
+        if constexpr (Down) out.down[j] = down;
+        if constexpr (Up) out.up[j] = up;
+    }
+    st.min_state.min = lo;
+    st.min_state.trail = lo_age;
+    st.max_state.max = hi;
+    st.max_state.trail = hi_age;
+}
+
+template <int K>
+void run_width(const double* high, const double* low, std::size_t steps, std::uint64_t p, double m, State& st,
+               const Sinks& out) {
+    if (!out.osc) {
+        ensure(out.down && out.up, "aroon: both lines are written");
+        steps_of<K, false, true, true>(high, low, steps, p, m, st, out);
+    } else if (out.down && out.up) {
+        steps_of<K, true, true, true>(high, low, steps, p, m, st, out);
+    } else if (out.down) {
+        steps_of<K, true, true, false>(high, low, steps, p, m, st, out);
+    } else if (out.up) {
+        steps_of<K, true, false, true>(high, low, steps, p, m, st, out);
+    } else {
+        steps_of<K, true, false, false>(high, low, steps, p, m, st, out);
+    }
+}
+
+double* data_or_null(common::Vec& v) { return v.empty() ? nullptr : v.data(); }
+
+// The outputs of `Osc`'s module, n values each (the unselected optional
+// ones empty), and where a run writes them.
+template <bool Osc>
+common::Outputs outputs_for(std::size_t n, common::OptionalOutputs sel, Sinks& s) {
+    if constexpr (Osc) {
+        common::Outputs o = common::allocate_outputs({n}, sel, {n, n});
+        s = Sinks{o[0].data(), data_or_null(o[1]), data_or_null(o[2])};
+        return o;
+    } else {
+        common::Outputs o = common::allocate_outputs({n, n});
+        s = Sinks{nullptr, o[0].data(), o[1].data()};
+        return o;
+    }
+}
+
+}  // namespace
+
+State State::init_state(std::span<const double> high, std::span<const double> low, std::uint64_t period) {
+    ensure(period >= 1 && high.size() >= period && low.size() >= period, "aroon: warm-up shorter than the period");
+    const ex::Found lo = window_extremum::first_window<Side::Min>(low, period, period - 1, {});
+    const ex::Found hi = window_extremum::first_window<Side::Max>(high, period, period - 1, {});
+    State s;
+    s.min_state.min = lo.value;
+    s.min_state.trail = lo.age;
+    s.max_state.max = hi.value;
+    s.max_state.trail = hi.age;
+    return s;
+}
+
+State State::seed(std::span<const double> high, std::span<const double> low, std::uint64_t period) {
+    ensure(!high.empty() && !low.empty(), "aroon: seed of an empty series");
+    State s;
+    s.min_state.min = low[0];
+    s.min_state.trail = period;
+    s.max_state.max = high[0];
+    s.max_state.trail = period;
+    return s;
+}
+
+void run(const double* high, const double* low, std::size_t steps, std::uint64_t period, double multiplier, State& st,
+         const Sinks& out) {
+    ensure(period >= 1 && st.min_state.trail <= period && st.max_state.trail <= period,
+           "aroon: ages beyond the window");
+    if (steps == 0) return;
+    switch (window_extremum::width_for(period)) {
+        case 1: run_width<1>(high, low, steps, period, multiplier, st, out); break;
+        case 4: run_width<4>(high, low, steps, period, multiplier, st, out); break;
+        default: run_width<8>(high, low, steps, period, multiplier, st, out); break;
+    }
+}
+
+template <bool Osc>
+TrackState<Osc> TrackState<Osc>::create(std::span<const double> high, std::span<const double> low, const State& st,
+                                        std::uint64_t period, double multiplier) {
+    ensure(period <= high.size() && period <= low.size(), "aroon: series shorter than the kept window");
+    TrackState s;
+    s.high.assign(high.end() - static_cast<std::ptrdiff_t>(period), high.end());
+    s.low.assign(low.end() - static_cast<std::ptrdiff_t>(period), low.end());
+    s.state = st;
+    s.period = period;
+    s.multiplier = multiplier;
+    return s;
+}
+
+template <bool Osc>
+state_check::Verdict TrackState<Osc>::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    if (auto v = state_check::check_length(high.size(), "high", period)) return v;
+    if (auto v = state_check::check_length(low.size(), "low", period)) return v;
+    // An age of `period` is the window's oldest bar (every bar of a rising
+    // series has its lowest low there): only older ones are refused.
+    if (auto v = state_check::check_at_most(state.min_state.trail, "trail", period)) return v;
+    return state_check::check_at_most(state.max_state.trail, "trail", period);
+}
+
+template <bool Osc>
+Result<common::Outputs> TrackState<Osc>::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel) {
+    const common::Slice h = inputs[0], l = inputs[1];
+    if (h.empty()) return IndicatorError::NotEnoughData;
+    if (l.size() != h.size()) return IndicatorError::InvalidInputs;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = h.size();
+    Sinks sinks;
+    common::Outputs outputs = outputs_for<Osc>(m, sel, sinks);
+    State st = state;
+    high.slide(h, [&](const double* hj) {
+        low.slide(l, [&](const double* lj) { run(hj, lj, m, period, multiplier, st, sinks); });
+    });
+    state = st;
+    return outputs;
+}
+
+template <bool Osc>
+std::pair<common::Outputs, TrackState<Osc>> compute(const common::Inputs<2>& inputs, std::uint64_t period,
+                                                    common::OptionalOutputs sel) {
+    const common::Slice h = inputs[0], l = inputs[1];
+    ensure(period >= 1 && h.size() > period && l.size() == h.size(), "aroon: series shorter than the period");
+    const std::size_t n = h.size() - period;
+    const double multiplier = 100.0 / static_cast<double>(period);
+    Sinks sinks;
+    common::Outputs outputs = outputs_for<Osc>(n, sel, sinks);
+    // AROON searches the first window whole at its first bar; the oscillator
+    // warms up over the bars before it. Both see the extremes of bars 0 to
+    // period at the first output.
+    State st = Osc ? State::init_state(h, l, period) : State::seed(h, l, period);
+    run(h.data(), l.data(), n, period, multiplier, st, sinks);
+    return {std::move(outputs), TrackState<Osc>::create(h, l, st, period, multiplier)};
+}
+
+template struct TrackState<false>;
+template struct TrackState<true>;
+template std::pair<common::Outputs, TrackState<false>> compute<false>(const common::Inputs<2>&, std::uint64_t,
+                                                                      common::OptionalOutputs);
+template std::pair<common::Outputs, TrackState<true>> compute<true>(const common::Inputs<2>&, std::uint64_t,
+                                                                    common::OptionalOutputs);
+
+Result<std::uint64_t> checked_period(const common::Inputs<2>& inputs, std::span<const double> options) {
+    // A NaN period is a caller's mistake, like one below 1.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    return p;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    const Result<std::uint64_t> p = checked_period(inputs, options);
+    if (!p) return p.error();
+    return compute<false>(inputs, p.value(), {});
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "aroon: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::aroon

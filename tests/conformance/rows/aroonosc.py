@@ -1,0 +1,9 @@
+from rowkit import Row
+
+ROW = Row(
+    module="aroonosc",
+    inputs=("high", "low"),
+    options=((14.0,), (1.0,), (2.9,), (4.0,), (5.0,), (29.0,), (30.0,), (50.0,)),
+    selections=(None, (True,), (False, True), (True, True)),
+    invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+)
