@@ -14,7 +14,7 @@ least twice the longest period by default, so that whatever a state does
 once per window's worth of bars is in the figure), the rounds alternate
 between the periods, and each period's best round counts.
 The first option is the period; a module's other options come from its first
-benchmark case.
+benchmark case, or, where the module refuses that set, are scaled with it.
 
 A rolling extremum searches its whole window again when its extreme leaves
 it. On a random walk the extreme sits near the window's ends far more often
@@ -97,7 +97,14 @@ def main():
         for p in periods:
             opts = [float(p)] + options[1:]
             warm = 4 * p + 64  # enough for every module's warm-up (TEMA: 3p)
-            runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
+            try:
+                runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
+            except (ValueError, RuntimeError):
+                # Periods that must stay in order (ULTOSC's short <= medium <=
+                # long): every option scaled with the first.
+                opts = [o * p / options[0] for o in options]
+                warm = max(warm, int(mod.min_data(opts)) + 64)
+                runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
         # Rounds alternate between the periods, so that a drift of the
         # machine's speed reaches them alike; the same bars are fed again in
         # every round, continuing each state.
