@@ -29,7 +29,41 @@ namespace {
     vol_io = vol_sum;
 }
 
+// The same ring loop over pairs taken before.
+[[gnu::noinline]] void slide_bars(double* slots, std::uint64_t cap, std::uint64_t& index_io, double& mf_io,
+                                  double& vol_io, const double* mfs, const double* vols, std::size_t n, double* out) {
+    std::uint64_t index = index_io;
+    double mf_sum = mf_io, vol_sum = vol_io;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double mf = mfs[i];
+        const double v = vols[i];
+        double* slot = slots + 2 * index;
+        mf_sum = mf_sum + (mf - slot[0]);
+        vol_sum = vol_sum + (v - slot[1]);
+        slot[0] = mf;
+        slot[1] = v;
+        index = index + 1 == cap ? 0 : index + 1;
+        out[i] = mf_sum / vol_sum;
+    }
+    index_io = index;
+    mf_io = mf_sum;
+    vol_io = vol_sum;
+}
+
 }  // namespace
+
+void slide(IndicatorState& s, const double* mf, const double* volume, std::size_t n, double* out) {
+    if (n == 0) return;
+    Ring& r = s.buffer;
+    ensure(r.capacity >= 1 && r.vals.size() == r.capacity && r.index < r.capacity,
+           "chaikinmf: ring unusable for the steady-state step");
+    std::uint64_t index = r.index;
+    double m = s.sums[0], vol = s.sums[1];
+    slide_bars(reinterpret_cast<double*>(r.vals.data()), r.capacity, index, m, vol, mf, volume, n, out);
+    s.sums = Pair(m, vol);
+    r.prev_idx = index == 0 ? r.capacity - 1 : index - 1;
+    r.index = index;
+}
 
 IndicatorState IndicatorState::init_state(const common::Inputs<4>& in, std::uint64_t period) {
     ensure(period >= 1 && in[0].size() >= period && in[1].size() >= period && in[2].size() >= period &&

@@ -63,6 +63,11 @@ struct IndicatorState {
 void advance(IndicatorState& s, const double* high, const double* low, const double* close, const double* volume,
              std::size_t n, double* out);
 
+// The full-window bars from precomputed money flow volumes and volumes (the
+// same sums, in the same order, as `advance`): the multi-period path takes
+// each bar's pair once for all its periods.
+void slide(IndicatorState& s, const double* mf, const double* volume, std::size_t n, double* out);
+
 // The computation after the checks: at least period + 1 bars of equal length, period >= 1.
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<4>& inputs, std::uint64_t period);
 

@@ -8,18 +8,6 @@ namespace kelvox::indicators::mfi {
 
 namespace {
 
-struct Flows {
-    double pos, neg;
-};
-
-// A bar's flows against the previous typical price; a tie or a NaN
-// difference files neither.
-inline Flows flows(double tp, double prev_tp, double volume) {
-    const double d = tp - prev_tp;
-    const double mf = volume * tp;
-    return {d > 0.0 ? mf : 0.0, d < 0.0 ? mf : 0.0};
-}
-
 template <bool WithTp>
 [[gnu::noinline]] void bars(double* posv, double* negv, std::uint64_t cap, std::uint64_t& index_io, double& tp_io,
                             double& pos_io, double& neg_io, const double* high, const double* low,
@@ -44,7 +32,38 @@ template <bool WithTp>
     neg_io = neg_sum;
 }
 
+[[gnu::noinline]] void slide_bars(double* posv, double* negv, std::uint64_t cap, std::uint64_t& index_io,
+                                  double& pos_io, double& neg_io, const double* pos, const double* neg, std::size_t n,
+                                  double* out) {
+    std::uint64_t index = index_io;
+    double pos_sum = pos_io, neg_sum = neg_io;
+    for (std::size_t i = 0; i < n; ++i) {
+        pos_sum = pos_sum + (pos[i] - posv[index]);
+        neg_sum = neg_sum + (neg[i] - negv[index]);
+        posv[index] = pos[i];
+        negv[index] = neg[i];
+        index = index + 1 == cap ? 0 : index + 1;
+        out[i] = index_of(pos_sum, neg_sum);
+    }
+    index_io = index;
+    pos_io = pos_sum;
+    neg_io = neg_sum;
+}
+
 }  // namespace
+
+void slide(IndicatorState& s, const double* pos, const double* neg, double last_tp, std::size_t n, double* out) {
+    if (n == 0) return;
+    Ring& r = s.buffer;
+    ensure(r.capacity >= 1 && r.vals[0].size() == r.capacity && r.vals[1].size() == r.capacity &&
+               r.index < r.capacity,
+           "mfi: ring unusable for the steady-state step");
+    std::uint64_t index = r.index;
+    slide_bars(r.vals[0].data(), r.vals[1].data(), r.capacity, index, s.pos_sum, s.neg_sum, pos, neg, n, out);
+    r.prev_idx = index == 0 ? r.capacity - 1 : index - 1;
+    r.index = index;
+    s.typprice = last_tp;
+}
 
 IndicatorState IndicatorState::init_state(const common::Inputs<4>& in, std::uint64_t period, std::span<double> tp) {
     ensure(period >= 1 && in[0].size() >= period && in[1].size() >= period && in[2].size() >= period &&

@@ -67,6 +67,22 @@ struct IndicatorState {
 void advance(IndicatorState& s, const double* high, const double* low, const double* close, const double* volume,
              std::size_t n, double* out, double* tp);
 
+// A bar's flows against the previous typical price; a tie or a NaN
+// difference files neither.
+struct Flows {
+    double pos, neg;
+};
+inline Flows flows(double tp, double prev_tp, double volume) {
+    const double d = tp - prev_tp;
+    const double mf = volume * tp;
+    return {d > 0.0 ? mf : 0.0, d < 0.0 ? mf : 0.0};
+}
+
+// The full-window bars from flows taken before (the same sums, in the same
+// order, as `advance`); `last_tp` becomes the state's typical price. The
+// multi-period path takes each bar's flows once for all its periods.
+void slide(IndicatorState& s, const double* pos, const double* neg, double last_tp, std::size_t n, double* out);
+
 // The computation after the checks: at least period + 1 bars of equal length, period >= 1.
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<4>& inputs, std::uint64_t period,
                                                    common::OptionalOutputs sel);
