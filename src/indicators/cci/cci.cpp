@@ -56,33 +56,89 @@ State State::init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<
 
 namespace {
 
+// One bar's value and its optional outputs.
+template <bool Floored>
+inline void finish_bar(std::size_t i, double t, double mean, double dev, double* out, const Optional& opt) {
+    double value;
+    if constexpr (Floored) {
+        dev = math::max_num(dev, md_floor);
+        value = (t - mean) / (dev * 0.015);
+    } else {
+        value = dev == 0.0 ? 0.0 : (t - mean) / (dev * 0.015);
+    }
+    out[i] = value;
+    if (i >= opt.skip) {
+        if (opt.sma) opt.sma[i - opt.skip] = mean;
+        if (opt.md) opt.md[i - opt.skip] = dev;
+    }
+    if (opt.tp) opt.tp[i] = t;
+}
+
+// Bars taken B at a time when the deviations are one running sum: the B
+// sums run side by side over the slots (each bar's sum a chain of its own, in
+// slot order, each slot's value as that bar sees it), so the chains hide
+// each other's latency instead of waiting one after the other. Needs B
+// distinct slots (cap >= B).
+constexpr std::size_t block_bars = 4;
+
+inline void block_of_bars(double* vals, std::uint64_t cap, std::uint64_t index, double& sum, const double* high,
+                          const double* low, const double* close, double m, double (&t)[block_bars],
+                          double (&mean)[block_bars], double (&acc)[block_bars]) {
+    constexpr std::size_t B = block_bars;
+    std::uint64_t slot[B];
+    for (std::size_t b = 0; b < B; ++b) {
+        slot[b] = index + b < cap ? index + b : index + b - cap;
+        t[b] = typical_price(high[b], low[b], close[b]);
+        sum = sum + (t[b] - vals[slot[b]]);
+        mean[b] = m * sum;
+        acc[b] = 0.0;
+    }
+    auto plain = [&](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t k = from; k < to; ++k)
+            for (std::size_t b = 0; b < B; ++b) acc[b] += std::fabs(vals[k] - mean[b]);
+    };
+    // Slot k written by the block's bar `pos`: bars from `pos` on see its new value.
+    auto written = [&](std::uint64_t k, std::size_t pos) {
+        for (std::size_t b = 0; b < B; ++b) acc[b] += std::fabs((b >= pos ? t[pos] : vals[k]) - mean[b]);
+    };
+    if (index + B <= cap) {
+        plain(0, index);
+        for (std::size_t pos = 0; pos < B; ++pos) written(index + pos, pos);
+        plain(index + B, cap);
+    } else {
+        const std::uint64_t wrapped = index + B - cap;  // written slots at the start
+        for (std::uint64_t k = 0; k < wrapped; ++k) written(k, static_cast<std::size_t>(cap - index + k));
+        plain(wrapped, index);
+        for (std::uint64_t k = index; k < cap; ++k) written(k, static_cast<std::size_t>(k - index));
+    }
+    for (std::size_t b = 0; b < B; ++b) vals[slot[b]] = t[b];
+}
+
 template <bool Floored, unsigned Sums>
 [[gnu::noinline]] void steps(double* vals, std::uint64_t cap, std::uint64_t& index_io, double& sum_io,
                              const double* high, const double* low, const double* close, std::size_t n, double* out,
                              const Optional& opt, double m) {
     std::uint64_t index = index_io;
     double sum = sum_io;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    if constexpr (Sums == 1) {
+        if (cap >= block_bars) {
+            for (; i + block_bars <= n; i += block_bars) {
+                double t[block_bars], mean[block_bars], acc[block_bars];
+                block_of_bars(vals, cap, index, sum, high + i, low + i, close + i, m, t, mean, acc);
+                index = index + block_bars < cap ? index + block_bars : index + block_bars - cap;
+                for (std::size_t b = 0; b < block_bars; ++b) finish_bar<Floored>(i + b, t[b], mean[b], m * acc[b], out, opt);
+            }
+        }
+    }
+    for (; i < n; ++i) {
         const double t = typical_price(high[i], low[i], close[i]);
         const double old = vals[index];
         vals[index] = t;
         sum = sum + (t - old);
         index = index + 1 == cap ? 0 : index + 1;
         const double mean = m * sum;
-        double dev = m * deviation_sum(vals, cap, mean, Sums);
-        double value;
-        if constexpr (Floored) {
-            dev = math::max_num(dev, md_floor);
-            value = (t - mean) / (dev * 0.015);
-        } else {
-            value = dev == 0.0 ? 0.0 : (t - mean) / (dev * 0.015);
-        }
-        out[i] = value;
-        if (i >= opt.skip) {
-            if (opt.sma) opt.sma[i - opt.skip] = mean;
-            if (opt.md) opt.md[i - opt.skip] = dev;
-        }
-        if (opt.tp) opt.tp[i] = t;
+        finish_bar<Floored>(i, t, mean, m * deviation_sum(vals, cap, mean, Sums), out, opt);
     }
     index_io = index;
     sum_io = sum;
