@@ -34,7 +34,7 @@ void store_sums(State& s, const Sums& u) {
 }
 
 // Every sum as sum + (new - leaving), the difference first.
-inline void slide(Sums& u, double b, double t, const double* bpv, const double* trv, std::uint64_t is,
+inline void slide_sums(Sums& u, double b, double t, const double* bpv, const double* trv, std::uint64_t is,
                   std::uint64_t im, std::uint64_t il) {
     const double ob_s = bpv[is], ob_m = bpv[im], ob_l = bpv[il];
     const double ot_s = trv[is], ot_m = trv[im], ot_l = trv[il];
@@ -62,7 +62,7 @@ template <bool WithTr, bool WithBp>
     for (std::size_t i = 0; i < n; ++i) {
         const Pressure p = pressure(high[i], low[i], close[i], pc);
         pc = close[i];
-        slide(u, p.bp, p.tr, bpv, trv, is, im, il);
+        slide_sums(u, p.bp, p.tr, bpv, trv, is, im, il);
         bpv[il] = p.bp;
         trv[il] = p.tr;
         il = next(il, cap);
@@ -77,16 +77,53 @@ template <bool WithTr, bool WithBp>
     pc_io = pc;
 }
 
+[[gnu::noinline]] void slide_bars(double* bpv, double* trv, std::uint64_t cap, std::uint64_t& index_io,
+                                  std::uint64_t sp, std::uint64_t mp, Sums& sums, const double* bp, const double* tr,
+                                  std::size_t n, double* out) {
+    std::uint64_t il = index_io;
+    std::uint64_t is = rb::slot_back(il, cap, sp), im = rb::slot_back(il, cap, mp);
+    Sums u = sums;
+    for (std::size_t i = 0; i < n; ++i) {
+        slide_sums(u, bp[i], tr[i], bpv, trv, is, im, il);
+        bpv[il] = bp[i];
+        trv[il] = tr[i];
+        il = next(il, cap);
+        is = next(is, cap);
+        im = next(im, cap);
+        out[i] = oscillator(u.bp_s, u.tr_s, u.bp_m, u.tr_m, u.bp_l, u.tr_l);
+    }
+    index_io = il;
+    sums = u;
+}
+
+void check_ring(const Ring& r, std::uint64_t short_period, std::uint64_t medium_period) {
+    ensure(r.capacity >= 1 && r.vals[0].size() == r.capacity && r.vals[1].size() == r.capacity &&
+               r.index < r.capacity && r.count == r.capacity && short_period >= 1 &&
+               short_period <= medium_period && medium_period <= r.capacity,
+           "ultosc: ring unusable for the steady-state step");
+}
+
 }  // namespace
+
+void slide(State& s, std::uint64_t short_period, std::uint64_t medium_period, const double* bp, const double* tr,
+           double last_close, std::size_t n, double* out) {
+    if (n == 0) return;
+    Ring& r = s.buffer;
+    check_ring(r, short_period, medium_period);
+    Sums u = sums_of(s);
+    std::uint64_t index = r.index;
+    slide_bars(r.vals[0].data(), r.vals[1].data(), r.capacity, index, short_period, medium_period, u, bp, tr, n, out);
+    r.prev_idx = index == 0 ? r.capacity - 1 : index - 1;
+    r.index = index;
+    store_sums(s, u);
+    s.prev_close = last_close;
+}
 
 void advance(State& s, std::uint64_t short_period, std::uint64_t medium_period, const double* high, const double* low,
              const double* close, std::size_t n, double* out, double* tr, double* bp) {
     if (n == 0) return;
     Ring& r = s.buffer;
-    ensure(r.capacity >= 1 && r.vals[0].size() == r.capacity && r.vals[1].size() == r.capacity &&
-               r.index < r.capacity && r.count == r.capacity && short_period >= 1 &&
-               short_period <= medium_period && medium_period <= r.capacity,
-           "ultosc: ring unusable for the steady-state step");
+    check_ring(r, short_period, medium_period);
     Sums u = sums_of(s);
     std::uint64_t index = r.index;
     auto run = [&](auto f) {
@@ -122,7 +159,7 @@ State State::init_state(const common::Inputs<3>& in, const Periods& p, std::span
         const Pressure q = pressure(in[0][k], in[1][k], in[2][k], s.prev_close);
         s.prev_close = in[2][k];
         // Slots not yet written still hold the zero fill.
-        slide(u, q.bp, q.tr, r.vals[0].data(), r.vals[1].data(), rb::slot_back(r.index, cap, p.short_period),
+        slide_sums(u, q.bp, q.tr, r.vals[0].data(), r.vals[1].data(), rb::slot_back(r.index, cap, p.short_period),
               rb::slot_back(r.index, cap, p.medium_period), r.index);
         r.push({q.bp, q.tr});
         if (!tr.empty()) tr[k - 1] = q.tr;

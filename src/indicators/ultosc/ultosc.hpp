@@ -146,6 +146,13 @@ struct IndicatorState {
 void advance(State& s, std::uint64_t short_period, std::uint64_t medium_period, const double* high, const double* low,
              const double* close, std::size_t n, double* out, double* tr, double* bp);
 
+// The steady-state bars from buying pressures and true ranges taken before
+// (the same sums, in the same order, as `advance`); `last_close` becomes the
+// state's previous close. The multi-option path takes each bar's pair once
+// for all its option sets.
+void slide(State& s, std::uint64_t short_period, std::uint64_t medium_period, const double* bp, const double* tr,
+           double last_close, std::size_t n, double* out);
+
 // The computation after the checks: at least long + 1 bars of equal length,
 // 1 <= short <= medium <= long.
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Periods& p,
