@@ -14,6 +14,13 @@
 
 namespace kelvox::indicators::price_transform {
 
+// A bar's typical price: the two additions in this order, then the product
+// with the double nearest one third (never a division by 3). TYPPRICE, MFI
+// and CCI take it alike.
+inline double typical_price(double high, double low, double close) {
+    return ((high + low) + close) * 0.3333333333333333;
+}
+
 // The input series of one call, by their first values.
 template <std::size_t N>
 using Prices = std::array<const double*, N>;

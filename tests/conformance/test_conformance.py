@@ -44,7 +44,7 @@ def pad_empty(outputs, like, to_come):
     if len(outputs) == len(like):
         return outputs
     given = iter(outputs)
-    return [np.empty(0) if len(w) == to_come else next(given) for w in like]
+    return [np.empty(0) if len(w) <= to_come else next(given) for w in like]
 
 
 def fresh_state(row, rng, opts=None, extra=20):

@@ -19,6 +19,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/true_range.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::atr {
@@ -32,14 +33,7 @@ inline constexpr std::size_t option_count = 1;
 // gives high - low, a NaN high or low gives NaN. (The lane paths use
 // max(high, pc) - min(low, pc) instead; the two agree on every bar with
 // low <= high and neither NaN.)
-inline double true_range(double high, double low, double pc) {
-    double r = high - low;
-    const double a = std::fabs(high - pc);
-    if (a > r) r = a;
-    const double b = std::fabs(low - pc);
-    if (b > r) r = b;
-    return r;
-}
+inline double true_range(double high, double low, double pc) { return true_range::by_distances(high, low, pc); }
 
 // Wilder's multiplier pair (m, 1 - m) with m = (p - 1) / p. The second is the
 // subtraction, not 1 / p: the two differ in the last bits for most periods.

@@ -6,7 +6,7 @@ namespace kelvox::indicators::typprice {
 struct Formula {
     // Bar i of high, low and close.
     static double value(const price_transform::Prices<3>& x, std::size_t i) {
-        return ((x[0][i] + x[1][i]) + x[2][i]) * 0.3333333333333333;
+        return price_transform::typical_price(x[0][i], x[1][i], x[2][i]);
     }
 };
 

@@ -1,0 +1,3 @@
+# (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection]);
+# TA-Lib has no TRVI: no reference.
+CASES = [("hlc", [14.0], "", {}), ("hlc", [14.0], "", {}, [True, True])]

@@ -1,0 +1,110 @@
+#include "indicators/mass/mass.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::mass {
+
+State State::init_state(const common::Inputs<2>& in, std::uint64_t period, std::span<double> out, double a,
+                        double b) {
+    ensure(period >= 1 && in[0].size() >= min_len(period) && in[1].size() >= min_len(period) && !out.empty(),
+           "mass: warm-up needs period + 16 bars and room for its value");
+    State s;
+    s.buffer = Ring(period);
+    s.ema = in[0][0] - in[1][0];
+    for (std::uint64_t i = 1;; ++i) {
+        const double r = in[0][i] - in[1][i];
+        s.ema = smooth(s.ema, r, a, b);
+        if (i == 8) s.ema_signal = s.ema;
+        if (i >= 8) s.ema_signal = smooth(s.ema_signal, s.ema, a, b);
+        if (i >= lead) {
+            const double q = ratio_of(s.ema, s.ema_signal);
+            s.buffer.push(q);
+            s.sum = s.sum + q;
+            if (s.buffer.count == s.buffer.capacity) {
+                out[0] = s.sum;
+                return s;
+            }
+        }
+    }
+}
+
+namespace {
+[[gnu::noinline]] void bars(double* vals, std::uint64_t cap, std::uint64_t& index_io, double& sum_io, double& ema_io,
+                            double& sig_io, const double* high, const double* low, std::size_t n, double* out,
+                            double a, double b) {
+    std::uint64_t index = index_io;
+    double sum = sum_io, ema = ema_io, sig = sig_io;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double r = math::max_num(high[i] - low[i], range_floor);
+        ema = smooth(ema, r, a, b);
+        sig = smooth(sig, ema, a, b);
+        const double q = ratio_of(ema, sig);
+        const double old = vals[index];
+        vals[index] = q;
+        index = index + 1 == cap ? 0 : index + 1;
+        sum = sum + (q - old);
+        out[i] = sum;
+    }
+    index_io = index;
+    sum_io = sum;
+    ema_io = ema;
+    sig_io = sig;
+}
+}  // namespace
+
+void advance(State& s, const double* high, const double* low, std::size_t n, double* out, double a, double b) {
+    if (n == 0) return;
+    Ring& r = s.buffer;
+    ensure(r.capacity >= 1 && r.vals.size() == r.capacity && r.index < r.capacity,
+           "mass: ring unusable for the steady-state step");
+    std::uint64_t index = r.index;
+    bars(r.vals.data(), r.capacity, index, s.sum, s.ema, s.ema_signal, high, low, n, out, a, b);
+    r.prev_idx = index == 0 ? r.capacity - 1 : index - 1;
+    r.index = index;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    const Ring& r = state.buffer;
+    if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
+    if (auto v = r.validate(r.capacity)) return v;
+    if (auto v = state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
+    return std::nullopt;
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
+    const std::size_t n = inputs[0].size();
+    if (n == 0) return IndicatorError::NotEnoughData;
+    if (inputs[1].size() != n) return IndicatorError::InvalidInputs;
+    common::Outputs out = common::allocate_outputs({n});
+    advance(state, inputs[0].data(), inputs[1].data(), n, out[0].data(), multipliers[0], multipliers[1]);
+    return out;
+}
+
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t p) {
+    const std::size_t n = inputs[0].size();
+    ensure(p >= 1 && n >= min_len(p), "mass: length check let a short series through");
+    common::Outputs out = common::allocate_outputs({n - p - 15});
+    IndicatorState st;
+    st.state = State::init_state(inputs, p, out[0], alpha, one_minus_alpha);
+    const std::size_t from = p + lead;
+    advance(st.state, inputs[0].data() + from, inputs[1].data() + from, n - from, out[0].data() + 1, alpha,
+            one_minus_alpha);
+    return {std::move(out), std::move(st)};
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // NaN fails the test, like a period below 1.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, min_len(p)); !st) return st.error();
+    return compute(inputs, p);
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "mass: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + lead;
+}
+
+}  // namespace kelvox::indicators::mass

@@ -1,0 +1,36 @@
+// The mass index over N series or N periods: each unit runs the
+// single-series computation, so every output and state is the single-series
+// one (over N periods each set keeps its own smoothings and ring, whichever
+// sets run beside it).
+#pragma once
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "indicators/mass/mass.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::mass {
+
+struct MassDriver {
+    static constexpr std::size_t inputs = 2;
+    using State = IndicatorState;
+    using Lane = bool;
+    using Params = lanes::PeriodParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        return Params{math::to_period(o[0])};
+    }
+    static std::uint64_t min_len(const Params& p) { return mass::min_len(p.period); }
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    // The runner has tested the lengths and then the period.
+    static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
+                                                   common::OptionalOutputs) {
+        return compute(in, p.period);
+    }
+};
+
+}  // namespace kelvox::indicators::mass
+
+KELVOX_LANE_ENTRY_POINTS(mass, ::kelvox::indicators::mass::MassDriver)
