@@ -3,7 +3,7 @@
 // multiplied there by the ratio of the close to the previous close (the
 // ratio first, then the product). The two modules are this one computation
 // with the volume comparison reversed and their own names; each declares a
-// tag and takes its record, computation and lane spec from here.
+// tag and takes its record, computation and lane driver from here.
 //
 // A bar's factor needs no running value: the ratio where the index moves,
 // else 1.0, whose product leaves every index as it is (NaN and -0.0
@@ -130,7 +130,7 @@ struct Kernel : lp::RunningValue<W> {  // value[k]: lane k's index
     }
 };
 
-// The lane spec of a volume index (multi-asset path only): each series joins
+// The lane driver of a volume index (multi-asset path only): each series joins
 // at bar 1 with the index at 1000.0.
 template <class Tag>
 struct Driver {
