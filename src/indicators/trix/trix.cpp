@@ -26,17 +26,18 @@ namespace {
 template <bool Tema, bool Dema, bool Ema>
 void run(const double* x, std::size_t count, tema::State& st, double* trix_out, double* tema_out, double* dema_out,
          double* ema_out, double a, double b) {
-    double e1 = st.dema_state.ema1, e2 = st.dema_state.ema2, e3 = st.ema3;
-    for (std::size_t i = 0; i < count; ++i) {
-        e1 = ema::step(e1, a, b, x[i]);
-        e2 = ema::step(e2, a, b, e1);
+    double e2 = st.dema_state.ema2, e3 = st.ema3;
+    // The later stages and the outputs run one position behind the first
+    // stage (ema::smooth_ahead): the same operations on the same values.
+    const double e1 = ema::smooth_ahead(x, count, st.dema_state.ema1, a, b, [&](std::size_t i, double v1) {
+        e2 = ema::step(e2, a, b, v1);
         const double next = ema::step(e3, a, b, e2);
         trix_out[i] = rate(next, e3);
-        if constexpr (Tema) tema_out[i] = tema::combine(e1, e2, next);
-        if constexpr (Dema) dema_out[i] = dema::combine(e1, e2);
-        if constexpr (Ema) ema_out[i] = e1;
+        if constexpr (Tema) tema_out[i] = tema::combine(v1, e2, next);
+        if constexpr (Dema) dema_out[i] = dema::combine(v1, e2);
+        if constexpr (Ema) ema_out[i] = v1;
         e3 = next;
-    }
+    });
     st.dema_state = {e1, e2};
     st.ema3 = e3;
 }
