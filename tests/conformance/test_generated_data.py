@@ -52,4 +52,7 @@ def test_generated_series(row):
     possible = set(row.edges) - ({"negative", "negative zero"} if set(row.inputs) <= BARS else set())
     if "zero" not in row.edges:
         possible.discard("negative zero")
+    # Ties are looked for outside volume only (plain volume may tie too).
+    if set(row.inputs) == {"volume"}:
+        possible.discard("ties")
     assert seen == possible, f"{row.module}: generated {sorted(seen)}, expected {sorted(possible)}"

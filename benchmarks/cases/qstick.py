@@ -1,0 +1,2 @@
+# (input kinds, options, TA-Lib function, TA-Lib keyword arguments); TA-Lib has no QSTICK.
+CASES = [("oc", [14.0], "", {}), ("oc", [200.0], "", {})]

@@ -1,0 +1,29 @@
+// Balance of power: (close - open) / (high - low) per bar, the range floored
+// at the double epsilon (a zero, negative or NaN range takes the epsilon).
+// No options, no warm-up, nothing carried between calls.
+#pragma once
+#include <limits>
+
+#include "kernels/price_transform.hpp"
+#include "math/lane_vector.hpp"
+
+namespace kelvox::indicators::bop {
+
+struct Formula {
+    // Bar i of open, high, low and close; a true division.
+    static double value(const price_transform::Prices<4>& x, std::size_t i) {
+        const double body = x[3][i] - x[0][i];
+        const double range = x[1][i] - x[2][i];
+        return body / math::max_num(range, std::numeric_limits<double>::epsilon());
+    }
+};
+
+using IndicatorState = price_transform::UnitState<4, Formula>;
+
+inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& in,
+                                                                    std::span<const double> = {},
+                                                                    common::OptionalOutputs = {}) {
+    return price_transform::indicator<IndicatorState>(in);
+}
+
+}  // namespace kelvox::indicators::bop

@@ -1,0 +1,89 @@
+#include "indicators/dpo/dpo.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::dpo {
+
+namespace {
+template <bool Sma>
+void run(const double* x, std::size_t count, std::size_t period, std::size_t dpo_period, double& sum,
+         double multiplier, double* dpo_out, double* sma_out) {
+    const double* shifted = x + (period - dpo_period);
+    double s = sum;
+    for (std::size_t i = 0; i < count; ++i) {
+        s = s + (x[period + i] - x[i]);
+        const double mean = multiplier * s;
+        dpo_out[i] = shifted[i] - mean;
+        if constexpr (Sma) sma_out[i] = mean;
+    }
+    sum = s;
+}
+}  // namespace
+
+// A leaf function: the running sum stays in a register through the loop.
+[[gnu::noinline]] double advance(const double* x, std::size_t count, std::size_t period, std::size_t dpo_period,
+                                 double sum, double multiplier, double* dpo_out, double* sma_out) {
+    if (sma_out)
+        run<true>(x, count, period, dpo_period, sum, multiplier, dpo_out, sma_out);
+    else
+        run<false>(x, count, period, dpo_period, sum, multiplier, dpo_out, nullptr);
+    return sum;
+}
+
+IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_t period, std::uint64_t dpo_period,
+                                      double sum, double multiplier) {
+    ensure(period <= data.size(), "dpo: series shorter than the period");
+    IndicatorState s;
+    s.real.assign(data.end() - static_cast<std::ptrdiff_t>(period), data.end());
+    s.multiplier = multiplier;
+    s.sum = sum;
+    s.dpo_period = dpo_period;
+    s.period = period;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    if (auto r = state_check::check_length(real.size(), "real", period)) return r;
+    return state_check::check_equal(dpo_period, "dpo_period", shift_for(period));
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+
+    const std::size_t k = x.size();
+    common::Outputs out = common::allocate_outputs({k}, sel, {k});
+    sum = real.slide(x, [&](const double* c) {
+        return advance(c, k, period, dpo_period, sum, multiplier, out[0].data(), out[1].empty() ? nullptr : out[1].data());
+    });
+    return out;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    // A NaN period is a caller's mistake, like one below 1: as period 0 it
+    // would place the first price term before the series.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+
+    const common::Slice x = inputs[0];
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p; ++i) sum += x[i];
+    const double multiplier = 1.0 / static_cast<double>(p);
+    const std::size_t count = x.size() - p;
+    common::Outputs out = common::allocate_outputs({count}, sel, {count});
+    sum = advance(x.data(), count, p, shift_for(p), sum, multiplier, out[0].data(),
+                  out[1].empty() ? nullptr : out[1].data());
+    return std::pair{std::move(out), IndicatorState::create(x, p, shift_for(p), sum, multiplier)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "dpo: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::dpo

@@ -1,0 +1,115 @@
+// DPO over N series or N periods at once on the lane runners. Each unit is
+// seeded with the single-series warm-up sum; the lanes run the
+// single-series step, so every unit gets the bits a single-series call gives.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "core/internal_error.hpp"
+#include "indicators/dpo/dpo.hpp"
+#include "kernels/chains.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::dpo {
+
+namespace lp = kernels::lane_packs;
+
+// W running sums; only the add is chained. The difference of the entering
+// and the leaving value is formed along time before the transpose, the mean
+// and the price term after it. With `Sma` the mean is written too.
+template <std::size_t W, bool Sma>
+struct DpoKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: the running sum; factor: 1 / period
+    static constexpr std::size_t ins = 1, outs = 1;
+    static constexpr std::size_t streams = Sma ? 5 : 4;  // enter, leave, shifted, dpo[, sma]
+    const double* shifted[W];
+    double* dpo_out[W];
+    double* sma_out[W];
+    double multiplier[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = this->template entering<V>(lane, i) - this->template leaving<V>(lane, i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value = c.value + x[0];
+        y[0] = c.value;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        const lp::Pack<V> mean = lp::broadcast<V>(multiplier[lane]) * y[0];
+        lp::store<V>(dpo_out[lane] + i, lp::load<V>(shifted[lane] + i) - mean);
+        if constexpr (Sma) lp::store<V>(sma_out[lane] + i, mean);
+    }
+};
+
+struct LaneParams {
+    std::uint64_t period = 0;
+    std::uint64_t dpo_period = 0;
+    double multiplier = 0.0;
+};
+
+struct DpoDriver {
+    static constexpr std::size_t inputs = 1;
+    using State = IndicatorState;
+    using Lane = double;
+    using Params = LaneParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.empty()) return std::nullopt;
+        const std::uint64_t p = math::to_period(o[0]);
+        return Params{p, shift_for(p), 1.0 / static_cast<double>(p)};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
+    // NaN fails, as in the single-series call.
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
+        const common::Slice x = in[0];
+        double sum = 0.0;
+        for (std::size_t j = 0; j < p.period; ++j) sum += x[j];
+        const std::size_t count = x.size() - p.period;
+        lanes::Seed<Lane> s;
+        s.lane = sum;
+        s.lookback = p.period;
+        s.in_pos = p.period;
+        s.outputs = common::allocate_outputs({count}, sel, {count});
+        return s;
+    }
+
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        ensure(b.outputs[0].size() > 1, "dpo: sma window missing");
+        if (b.outputs[0][1].empty())
+            run_sums<W, false>(b);
+        else
+            run_sums<W, true>(b);
+    }
+
+    static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {
+        return IndicatorState::create(in[0], p.period, p.dpo_period, sum, p.multiplier);
+    }
+
+private:
+    template <std::size_t W, bool Sma>
+    static void run_sums(const lanes::Batch<W, Lane, Params>& b) {
+        DpoKernel<W, Sma> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            const Params& p = *b.params[j];
+            k.slide_over(j, b.inputs[j][0], p.period, b.steps, "dpo: lanes of unequal step");
+            ensure(b.outputs[j][0].size() == b.steps, "dpo: lanes of unequal step");
+            ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "dpo: sma window missing");
+            k.shifted[j] = b.inputs[j][0].data() + (p.period - p.dpo_period);
+            k.dpo_out[j] = b.outputs[j][0].data();
+            k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
+            k.value[j] = b.lanes[j];
+            k.factor[j] = p.multiplier;
+            k.multiplier[j] = p.multiplier;
+        }
+        lp::run_chains<W>(k, b.steps);
+    }
+};
+
+}  // namespace kelvox::indicators::dpo
+
+KELVOX_LANE_ENTRY_POINTS(dpo, ::kelvox::indicators::dpo::DpoDriver)

@@ -1,0 +1,37 @@
+#include "indicators/elderray/elderray.hpp"
+#include "indicators/elderray/elderray_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::elderray {
+
+inline const char* period_message(std::span<const double> o) {
+    return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
+}
+
+// First wording; every function's docstring is its signature alone.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"high", "low", "close"};
+    static constexpr std::string_view opts[] = {"period"};
+    static constexpr std::string_view outs[] = {"bull", "bear"};
+    static constexpr std::string_view optional[] = {"ema"};
+    static constexpr types::DisplayGroup groups[] = {{"elderray", "Elder-ray", outs, "", types::DisplayType::Indicator},
+                                                     {"ema", "EMA", optional, "", types::DisplayType::Overlay}};
+    static constexpr types::IndicatorInfo info{"elderray", "Elder-ray", ins, opts, outs, optional, groups,
+                                               types::IndicatorType::Trend};
+
+    static constexpr std::string_view label = "ElderRay";
+    static constexpr std::string_view state_class = "ElderRayState";
+    static constexpr const char* class_doc = "Elder-ray State wrapper for Python";
+    static constexpr const char* get_info = "Elder-ray State - internal state for Elder-ray";
+    static constexpr const char* get_info_doc = "";
+    static constexpr const char* min_data_doc = "";
+    static constexpr const char* getstate_doc = "";
+    static constexpr const char* setstate_doc = "";
+    static constexpr bool repr = true;
+
+    static constexpr auto range_check = period_message;
+};
+
+}  // namespace kelvox::indicators::elderray
+
+KELVOX_BIND_MODULE(elderray, kelvox::indicators::elderray::Binding)

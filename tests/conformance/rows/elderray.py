@@ -1,0 +1,15 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+ROW = Row(
+    module="elderray",
+    inputs=("high", "low", "close"),
+    options=((13.0,), (1.0,), (2.9,), (3.0,), (30.0,)),
+    selections=(None, (True,), (False,)),
+    wording="first",
+    label="ElderRay",
+    min_data_counts=True,
+    invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
+    range_message="Invalid options: period >= 1",
+)
