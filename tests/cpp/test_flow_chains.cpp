@@ -1,7 +1,8 @@
-// The money-flow chain kernels of MFI and Chaikin money flow, which take the
-// values leaving a window again from that bar's prices: lane for lane the
-// single-series steps at every lane count (1 to 16), every pack width and
-// step counts around the block size, with non-finite values in some lanes.
+// The chain kernels of MFI, Chaikin money flow and the vortex indicator,
+// which take the values leaving a window again from that bar's prices: lane
+// for lane the single-series steps at every lane count (1 to 16), every pack
+// width and step counts around the block size, with non-finite values in
+// some lanes.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "indicators/chaikinmf/chaikinmf_lanes.hpp"
 #include "indicators/mfi/mfi.hpp"
 #include "indicators/mfi/mfi_lanes.hpp"
+#include "indicators/vortex/vortex.hpp"
+#include "indicators/vortex/vortex_lanes.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/packs.hpp"
 
@@ -101,12 +104,55 @@ void mfi_lanes(std::size_t steps, std::uint64_t p) {
     }
 }
 
+// The multi-asset rule: the extremes true range on the steady bars; the
+// kernel starts after the first p steady bars (its leaving bars are then
+// steady bars too).
+template <std::size_t W, std::size_t V, bool WithTr>
+void vortex_lanes(std::size_t steps, std::uint64_t p) {
+    std::vector<Bars> bars(W);
+    std::vector<std::vector<double>> up(W, std::vector<double>(steps)), down(W, std::vector<double>(steps));
+    std::vector<std::vector<double>> tr(W, std::vector<double>(steps));
+    std::vector<std::vector<double>> up_want(W, std::vector<double>(steps)), down_want(W, std::vector<double>(steps));
+    std::vector<std::vector<double>> tr_want(W, std::vector<double>(steps));
+    vortex::VortexAssets::Lane sums[W];
+    vortex::MovementKernel<W, WithTr> k;
+    k.period = p;
+    for (std::size_t j = 0; j < W; ++j) {
+        bars[j] = lane_bars(j, 2 * p + 1 + steps);
+        const Bars& b = bars[j];
+        const kelvox::common::Inputs<3> in{b.high, b.low, b.close};
+        vortex::IndicatorState st = vortex::IndicatorState::init_state(in, p, {});
+        std::vector<double> u(p), d(p);
+        vortex::advance(st, b.high.data() + p + 1, b.low.data() + p + 1, b.close.data() + p + 1, p, u.data(), d.data(),
+                        nullptr, vortex::Range::Extremes);
+        sums[j] = {{st.tr_sum, st.vm_sums[0], st.vm_sums[1]}};
+        const std::size_t from = 2 * p + 1;
+        vortex::advance(st, b.high.data() + from, b.low.data() + from, b.close.data() + from, steps, up_want[j].data(),
+                        down_want[j].data(), tr_want[j].data(), vortex::Range::Extremes);
+        k.high[j] = b.high.data() + p;
+        k.low[j] = b.low.data() + p;
+        k.close[j] = b.close.data() + p;
+        k.up[j] = up[j].data();
+        k.down[j] = down[j].data();
+        k.tr_out[j] = WithTr ? tr[j].data() : nullptr;
+        for (std::size_t v = 0; v < 3; ++v) k.value[v][j] = &sums[j].sums[v];
+    }
+    lp::run_chains<W, V>(k, steps);
+    for (std::size_t j = 0; j < W; ++j) {
+        CHECK(same(up[j], up_want[j]));
+        CHECK(same(down[j], down_want[j]));
+        if constexpr (WithTr) CHECK(same(tr[j], tr_want[j]));
+    }
+}
+
 template <std::size_t W, std::size_t V>
 void every_kernel(std::size_t steps) {
     for (std::uint64_t p : {1u, 3u, 14u}) {
         cmf_lanes<W, V>(steps, p);
         mfi_lanes<W, V, false>(steps, p);
         mfi_lanes<W, V, true>(steps, p);
+        vortex_lanes<W, V, false>(steps, p);
+        vortex_lanes<W, V, true>(steps, p);
     }
 }
 
@@ -125,7 +171,7 @@ void every_lane_count(std::size_t steps) {
 
 using namespace flow_chains_test;
 
-TEST(money_flow_chain_kernels_equal_single_series_at_every_width) {
+TEST(money_flow_and_vortex_chain_kernels_equal_single_series_at_every_width) {
     for (std::size_t steps : {0, 1, 3, 4, 5, 8, 9, 17, 130}) {
         every_lane_count<1>(steps);
         every_lane_count<2>(steps);
