@@ -13,6 +13,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
@@ -27,14 +28,20 @@ using Pair = math::LaneVector<2>;
 using Ring = ring_buffer::single_buffer::Buffer<Pair>;
 
 // A bar's money flow volume: ((c - l) - (h - c)) / max(h - l, floor) times
-// the volume; a NaN, zero or negative range divides by the floor.
-inline double flow_volume(double high, double low, double close, double volume) {
-    const double a = close - low;
-    const double b = high - close;
-    const double r = high - low;
-    const double n = a - b;
-    const double d = math::max_num(r, range_floor);
+// the volume; a NaN, zero or negative range divides by the floor. D is a
+// double or a lane pack (the packed maximum takes the floor on NaN and on a
+// tie, as the scalar one does with a positive floor).
+template <class D>
+inline D flow_volume(D high, D low, D close, D volume, D floor) {
+    const D a = close - low;
+    const D b = high - close;
+    const D r = high - low;
+    const D n = a - b;
+    const D d = kernels::lane_packs::max_or_second(r, floor);
     return volume * (n / d);
+}
+inline double flow_volume(double high, double low, double close, double volume) {
+    return flow_volume<double>(high, low, close, volume, range_floor);
 }
 
 struct IndicatorState {

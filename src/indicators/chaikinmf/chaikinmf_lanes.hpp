@@ -1,9 +1,15 @@
-// Chaikin money flow over N series or N periods, every output and state the
+// Chaikin money flow over N series or N periods, every output the
 // single-series one, and every path dividing by the unfloored volume sum.
-// N series: each runs the single-series computation. N periods: every lane
-// stands at the same bar, so each chunk of bars takes its money flow volumes
-// (a division each) once for all lanes, and each lane then slides its own
-// ring of its own period over them.
+// N series: a chain kernel. The value leaving a window is the money flow
+// volume of the bar `period` back, which the kernel takes again from that
+// bar's prices (the same operations give the same bits), so each lane's
+// window is its input history and no ring is carried through the steps; the
+// money flow volumes and the final division run along time, V steps per
+// instruction, and the two running sums of V lanes advance packed. The
+// returned ring is rebuilt from the last `period` bars, oldest first.
+// N periods: every lane stands at the same bar, so each chunk of bars takes
+// its money flow volumes (a division each) once for all lanes, and each lane
+// then slides its own ring of its own period over them.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -13,10 +19,52 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/chaikinmf/chaikinmf.hpp"
+#include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::chaikinmf {
+
+namespace lp = kernels::lane_packs;
+
+// W series of one period: lane k's windows hold `period` bars of history,
+// then the step's bars; step i enters bar period + i and drops bar i.
+template <std::size_t W>
+struct FlowKernel : lp::RunningValues<W, 2> {  // value: the money flow volume sum, the volume sum
+    static constexpr std::size_t ins = 2, outs = 2;
+    // Four inputs (the leaving bars trail the entering ones in the same
+    // arrays) and the output.
+    static constexpr std::size_t streams = 5;
+    const double* high[W];
+    const double* low[W];
+    const double* close[W];
+    const double* volume[W];
+    double* out[W];
+    std::size_t period = 0;
+
+    template <std::size_t V>
+    lp::Pack<V> flow(std::size_t lane, std::size_t j) const {
+        return flow_volume<lp::Pack<V>>(lp::load<V>(high[lane] + j), lp::load<V>(low[lane] + j),
+                                        lp::load<V>(close[lane] + j), lp::load<V>(volume[lane] + j),
+                                        lp::broadcast<V>(range_floor));
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        x[0] = flow<V>(lane, i + period) - flow<V>(lane, i);
+        x[1] = lp::load<V>(volume[lane] + i + period) - lp::load<V>(volume[lane] + i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
+        c.value[0] = c.value[0] + x[0];
+        c.value[1] = c.value[1] + x[1];
+        y[0] = c.value[0];
+        y[1] = c.value[1];
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[2]) const {
+        lp::store<V>(out[lane] + i, y[0] / y[1]);
+    }
+};
 
 struct ChaikinMfDriver {
     static constexpr std::size_t inputs = 4;
@@ -32,11 +80,53 @@ struct ChaikinMfDriver {
 };
 
 struct ChaikinMfAssets : ChaikinMfDriver {
-    using Lane = bool;
-    // The runner has tested the lengths and then the period.
-    static std::pair<common::Outputs, State> whole(const common::Inputs<4>& in, const Params& p,
-                                                   common::OptionalOutputs) {
-        return compute(in, p.period);
+    // The two running sums.
+    struct Lane {
+        double mf = 0.0;
+        double volume = 0.0;
+    };
+
+    // The warm-up sums bars 0 .. p - 1; the lanes keep them as history.
+    static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params& p, common::OptionalOutputs) {
+        lanes::Seed<Lane> s;
+        const IndicatorState st = IndicatorState::init_state(in, p.period);
+        s.lane = {st.sums[0], st.sums[1]};
+        s.lookback = p.period;
+        s.in_pos = p.period;
+        s.outputs = common::allocate_outputs({in[0].size() - p.period});
+        return s;
+    }
+
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        FlowKernel<W> k;
+        k.period = static_cast<std::size_t>(b.params[0]->period);
+        for (std::size_t j = 0; j < W; ++j) {
+            for (std::size_t s = 0; s < 4; ++s)
+                ensure(b.params[j]->period == k.period && b.inputs[j][s].size() == k.period + b.steps,
+                       "chaikinmf: lanes of unequal step");
+            ensure(b.outputs[j][0].size() == b.steps, "chaikinmf: lanes of unequal step");
+            k.high[j] = b.inputs[j][0].data();
+            k.low[j] = b.inputs[j][1].data();
+            k.close[j] = b.inputs[j][2].data();
+            k.volume[j] = b.inputs[j][3].data();
+            k.out[j] = b.outputs[j][0].data();
+            k.value[0][j] = &b.lanes[j]->mf;
+            k.value[1][j] = &b.lanes[j]->volume;
+        }
+        lp::run_chains<W>(k, b.steps);
+    }
+
+    // The ring of the last `period` bars, oldest first from slot 0.
+    static State finish(const common::Inputs<4>& in, const Params& p, Lane&& sums) {
+        const std::size_t n = in[0].size();
+        ensure(p.period >= 1 && n >= p.period, "chaikinmf: series shorter than its window");
+        State st;
+        st.buffer = Ring(p.period);
+        for (std::size_t j = n - p.period; j < n; ++j)
+            st.buffer.push(Pair(flow_volume(in[0][j], in[1][j], in[2][j], in[3][j]), in[3][j]));
+        st.sums = Pair(sums.mf, sums.volume);
+        return st;
     }
 };
 

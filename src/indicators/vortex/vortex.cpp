@@ -9,12 +9,6 @@ namespace kelvox::indicators::vortex {
 
 namespace {
 
-// VM+ and VM- as one two-lane absolute difference of (high, low) and (previous low, previous high).
-inline Pair movements(double high, double low, const Pair& prev_low_high) {
-    const Pair d = Pair(high, low) - prev_low_high;
-    return Pair(std::fabs(d[0]), std::fabs(d[1]));
-}
-
 template <Range R>
 inline double range_of(double high, double low, double pc) {
     if constexpr (R == Range::Extremes)

@@ -3,6 +3,7 @@
 // high|, each over the sum of the true ranges. The window keeps each bar's
 // true range and its (up, down) pair; the three sums run.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -66,6 +67,13 @@ struct IndicatorState {
 // The steady-state bars: vi_up and vi_down per bar, the true range into `tr` when not null.
 void advance(IndicatorState& s, const double* high, const double* low, const double* close, std::size_t n,
              double* up, double* down, double* tr, Range range = Range::Distances);
+
+// A bar's vortex movements (VM+, VM-): one two-lane absolute difference of
+// (high, low) and (previous low, previous high).
+inline Pair movements(double high, double low, const Pair& prev_low_high) {
+    const Pair d = Pair(high, low) - prev_low_high;
+    return Pair(std::fabs(d[0]), std::fabs(d[1]));
+}
 
 // The computation after the checks: period >= 1 and at least period + 1 bars of equal length.
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, std::uint64_t p,
