@@ -24,7 +24,7 @@ namespace regression_test {
 
 using namespace lane_cases;
 
-// The lane step on one lane, in plain doubles, as the lane paths specify it.
+// The lane step on one lane, in plain doubles, with the lane paths' fused operations.
 struct Reference {
     std::vector<double> tsf, line, slope, intercept, fosc;
     linreg::State st;

@@ -63,7 +63,7 @@ State cycle(const double* values, std::size_t steps, std::uint64_t period, State
 
 // The fit of one window from the sums with the new value in (s_y, s_xy). D
 // is double or a lane pack. The lane step fuses the slope's numerator and
-// the intercept's (as the lane paths specify), so lanes differ from the
+// the intercept's (the lane paths' own rounding), so lanes differ from the
 // single-series fit in the last bits.
 template <class D>
 struct Fit {

@@ -1,0 +1,243 @@
+#include "indicators/ichimoku/ichimoku.hpp"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "core/internal_error.hpp"
+#include "kernels/window_extremum.hpp"
+
+namespace kelvox::indicators::ichimoku {
+
+namespace {
+
+using window_extremum::Side;
+namespace ex = ring_buffer::extremum;
+
+// One tracker of a window of w values at the bar `x` points at (the w - 1
+// values before it are in the same array): its age grows by one; once that
+// reaches w the extreme has left the window, which is searched again (width
+// K); otherwise a value at or beyond the extreme takes over with age 0.
+template <Side S, int K>
+[[gnu::always_inline]] inline void track(const double* x, std::uint64_t w, double& extreme, std::uint64_t& trail) {
+    const std::uint64_t age = trail + 1;
+    if (age >= w) {
+        const ex::Found f = window_extremum::rescan<S, K>(std::span<const double>(x - (w - 1), w));
+        extreme = f.value;
+        trail = f.age;
+    } else if (ex::at_or_beyond<S>(*x, extreme)) {
+        extreme = *x;
+        trail = 0;
+    } else {
+        trail = age;
+    }
+}
+
+// The same at the width a window of w values calls for (the warm-up's rule).
+template <class T>
+void track_at_width(const double* x, std::uint64_t w, T& tracker) {
+    constexpr Side S = std::is_same_v<T, min::State> ? Side::Min : Side::Max;
+    switch (window_extremum::width_for(w)) {
+        case 1: track<S, 1>(x, w, tracker.value(), tracker.trail); break;
+        case 4: track<S, 4>(x, w, tracker.value(), tracker.trail); break;
+        default: track<S, 8>(x, w, tracker.value(), tracker.trail); break;
+    }
+}
+
+// The steady loop, the long window searched in blocks of KL, the medium one
+// in blocks of 4, the short one value by value; a leaf, the trackers in
+// registers.
+template <int KL>
+[[gnu::noinline]] void steady(const double* high, const double* low, std::size_t steps, std::uint64_t s,
+                              std::uint64_t l, State& st, double* conversion, double* base, double* span_a,
+                              double* span_b) {
+    const std::uint64_t l2 = 2 * l;
+    double lmin = st.long_min_state.min, lmax = st.long_max_state.max;
+    double mmin = st.medium_min_state.min, mmax = st.medium_max_state.max;
+    double smin = st.short_min_state.min, smax = st.short_max_state.max;
+    std::uint64_t lmin_t = st.long_min_state.trail, lmax_t = st.long_max_state.trail;
+    std::uint64_t mmin_t = st.medium_min_state.trail, mmax_t = st.medium_max_state.trail;
+    std::uint64_t smin_t = st.short_min_state.trail, smax_t = st.short_max_state.trail;
+    const double* h = high + (l2 - 1);
+    const double* lo = low + (l2 - 1);
+    for (std::size_t j = 0; j < steps; ++j) {
+        track<Side::Min, KL>(lo + j, l2, lmin, lmin_t);
+        track<Side::Max, KL>(h + j, l2, lmax, lmax_t);
+        track<Side::Min, 4>(lo + j, l, mmin, mmin_t);
+        track<Side::Max, 4>(h + j, l, mmax, mmax_t);
+        track<Side::Min, 1>(lo + j, s, smin, smin_t);
+        track<Side::Max, 1>(h + j, s, smax, smax_t);
+        const double c = (smin + smax) * 0.5;
+        const double b = (mmin + mmax) * 0.5;
+        conversion[j] = c;
+        base[j] = b;
+        span_a[j] = (b + c) * 0.5;
+        span_b[j] = (lmin + lmax) * 0.5;
+    }
+    st.long_min_state.min = lmin;
+    st.long_max_state.max = lmax;
+    st.medium_min_state.min = mmin;
+    st.medium_max_state.max = mmax;
+    st.short_min_state.min = smin;
+    st.short_max_state.max = smax;
+    st.long_min_state.trail = lmin_t;
+    st.long_max_state.trail = lmax_t;
+    st.medium_min_state.trail = mmin_t;
+    st.medium_max_state.trail = mmax_t;
+    st.short_min_state.trail = smin_t;
+    st.short_max_state.trail = smax_t;
+}
+
+}  // namespace
+
+Periods periods_for(std::uint64_t s, std::uint64_t l) { return {{{s, s - 1}, {l, l - 1}, {2 * l, 2 * l - 1}}}; }
+
+State State::init_state(std::span<const double> high, std::span<const double> low, const Periods& periods,
+                        std::span<double> conversion, std::span<double> base, std::span<double> leading_span_a) {
+    const std::uint64_t s = periods[0][0], l = periods[1][0], l2 = periods[2][0];
+    ensure(s >= 1 && s <= l && l2 == 2 * l && !high.empty() && !low.empty() && high.size() >= l2 - 1 &&
+               low.size() >= l2 - 1,
+           "ichimoku: warm-up shorter than its windows");
+    const std::size_t n = high.size();
+    // Slot of bar i in an output aligned to the end of high, if it has one.
+    auto slot = [&](std::span<double> out, std::size_t i) -> double* {
+        if (out.empty() || out.size() > n || i < n - out.size()) return nullptr;
+        return out.data() + (i - (n - out.size()));
+    };
+    State st;
+    st.short_min_state.min = low[0];
+    st.short_min_state.trail = s - 1;
+    st.short_max_state.max = high[0];
+    st.short_max_state.trail = s - 1;
+    st.medium_min_state.min = low[0];
+    st.medium_min_state.trail = l - 1;
+    st.medium_max_state.max = high[0];
+    st.medium_max_state.trail = l - 1;
+    for (std::uint64_t i = s - 1; i + 1 < l2; ++i) {
+        track_at_width(low.data() + i, s, st.short_min_state);
+        track_at_width(high.data() + i, s, st.short_max_state);
+        const double c = (st.short_min_state.min + st.short_max_state.max) * 0.5;
+        if (double* o = slot(conversion, i)) *o = c;
+        if (i + 1 >= l) {
+            track_at_width(low.data() + i, l, st.medium_min_state);
+            track_at_width(high.data() + i, l, st.medium_max_state);
+            const double b = (st.medium_min_state.min + st.medium_max_state.max) * 0.5;
+            if (double* o = slot(base, i)) *o = b;
+            if (double* o = slot(leading_span_a, i)) *o = (c + b) * 0.5;
+        }
+    }
+    st.long_min_state.min = low[0];
+    st.long_min_state.trail = l2 - 1;
+    st.long_max_state.max = high[0];
+    st.long_max_state.trail = l2 - 1;
+    return st;
+}
+
+void cycle(const double* high, const double* low, std::size_t steps, const Periods& periods, State& st,
+           double* conversion, double* base, double* span_a, double* span_b) {
+    const std::uint64_t s = periods[0][0], l = periods[1][0];
+    ensure(s >= 1 && s <= l && periods[2][0] == 2 * l, "ichimoku: inconsistent periods");
+    if (steps == 0) return;
+    if (2 * l - 1 >= 40)
+        steady<8>(high, low, steps, s, l, st, conversion, base, span_a, span_b);
+    else
+        steady<4>(high, low, steps, s, l, st, conversion, base, span_a, span_b);
+}
+
+IndicatorState IndicatorState::create(std::span<const double> high, std::span<const double> low,
+                                      const Periods& periods, const State& st) {
+    const std::uint64_t keep = periods[2][1];
+    ensure(keep <= high.size() && keep <= low.size(), "ichimoku: series shorter than the kept window");
+    IndicatorState s;
+    s.periods = periods;
+    s.high.assign(high.end() - static_cast<std::ptrdiff_t>(keep), high.end());
+    s.low.assign(low.end() - static_cast<std::ptrdiff_t>(keep), low.end());
+    s.state = st;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    const std::uint64_t s = periods[0][0], l = periods[1][0], l2 = periods[2][0];
+    if (s == 0) return state_check::period_below_one(s);
+    if (auto v = state_check::check_at_most(s, "periods[0][0]", l, "periods[1][0]")) return v;
+    if (auto v = state_check::check_equal(l2, "periods[2][0]", math::sat_mul(l, 2))) return v;
+    for (std::size_t k = 0; k < 3; ++k) {
+        static constexpr std::string_view names[] = {"periods[0][1]", "periods[1][1]", "periods[2][1]"};
+        if (auto v = state_check::check_equal(periods[k][1], names[k], periods[k][0] - 1)) return v;
+    }
+    if (auto v = state_check::check_length(high.size(), "high", l2 - 1)) return v;
+    if (auto v = state_check::check_length(low.size(), "low", l2 - 1)) return v;
+    const std::uint64_t trails[] = {state.short_min_state.trail,  state.short_max_state.trail,
+                                    state.medium_min_state.trail, state.medium_max_state.trail,
+                                    state.long_min_state.trail,   state.long_max_state.trail};
+    const std::uint64_t windows[] = {s, s, l, l, l2, l2};
+    for (std::size_t k = 0; k < 6; ++k)
+        if (auto v = state_check::check_below(trails[k], "trail", windows[k])) return v;
+    return std::nullopt;
+}
+
+namespace {
+
+// The four lines at their lengths, and the lagging span: a copy of close
+// when selected, else empty.
+common::Outputs outputs_for(std::size_t conversion, std::size_t base, std::size_t spans, common::Slice close,
+                            common::OptionalOutputs sel) {
+    common::Outputs o = common::allocate_outputs({conversion, base, spans, spans}, sel, {close.size()});
+    if (!o[4].empty()) std::copy(close.begin(), close.end(), o[4].begin());
+    return o;
+}
+
+}  // namespace
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = inputs[0].size();
+    common::Outputs outputs = outputs_for(m, m, m, inputs[2], sel);
+    State st = state;
+    high.slide(inputs[0], [&](const double* hj) {
+        low.slide(inputs[1], [&](const double* lj) {
+            cycle(hj, lj, m, periods, st, outputs[0].data(), outputs[1].data(), outputs[2].data(), outputs[3].data());
+        });
+    });
+    state = st;
+    return outputs;
+}
+
+Options options_of(std::span<const double> o) {
+    ensure(o.size() >= 2, "ichimoku: two options");
+    const std::uint64_t l = math::to_period(o[1]);
+    return {math::to_period(o[0]), l, math::sat_add(l, math::to_period(2.0 * o[1]))};
+}
+
+bool valid_options(std::span<const double> o) { return o.size() >= 2 && o[0] >= 1.0 && o[1] > o[0]; }
+
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Options& o,
+                                                   common::OptionalOutputs sel) {
+    const common::Slice h = inputs[0], lo = inputs[1];
+    const Periods p = periods_for(o.s, o.l);
+    const std::size_t n = h.size();
+    ensure(o.s >= 1 && o.s <= o.l && n >= o.min_len && n >= p[2][0] && lo.size() == n && inputs[2].size() == n,
+           "ichimoku: series shorter than the options need");
+    common::Outputs outputs = outputs_for(n - o.s + 1, n - o.l + 1, n - (p[2][0] - 1), inputs[2], sel);
+    State st = State::init_state(h, lo, p, outputs[0], outputs[1], outputs[2]);
+    cycle(h.data(), lo.data(), n - (p[2][0] - 1), p, st, outputs[0].data() + (p[2][0] - o.s),
+          outputs[1].data() + o.l, outputs[2].data(), outputs[3].data());
+    return {std::move(outputs), IndicatorState::create(h, lo, p, st)};
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    // A NaN option is a caller's mistake, like a period below 1.
+    if (!valid_options(options)) return IndicatorError::InvalidOptions;
+    const Options o = options_of(options);
+    if (auto st = common::validate_inputs(inputs, o.min_len); !st) return st.error();
+    return compute(inputs, o, sel);
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(options.size() >= 2, "ichimoku: min_data needs the long period");
+    return math::widen(math::to_period(options[1])) + math::widen(math::to_period(2.0 * options[1]));
+}
+
+}  // namespace kelvox::indicators::ichimoku
