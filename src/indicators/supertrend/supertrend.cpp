@@ -1,6 +1,7 @@
 #include "indicators/supertrend/supertrend.hpp"
 
 #include "core/internal_error.hpp"
+#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::supertrend {
@@ -29,24 +30,46 @@ inline void settle(State& s, double close, double upper, double lower) {
     }
 }
 
-// The bar loop, one copy with and one without the optional outputs.
+// The bar loop, one copy with and one without the optional outputs. The
+// rule's selects (the trend, the tightened bands, the line) run as compares
+// and blends on lane 0 of a pair: as branches they follow the prices and
+// mispredict often.
 template <bool Optional>
 [[gnu::noinline]] State bars(const double* high, const double* low, const double* close, std::size_t count, State st,
                              double step, double m, double h, Targets out) {
+    using P = kernels::lane_packs::Pack<2>;
+    using Mask = decltype(P{} > P{});
+    const auto pair = [](double x) { return P{x, x}; };
+    double a = st.atr_state.atr, pc = st.atr_state.prev_close;
+    P line = pair(st.prev_st), ub = pair(st.prev_ub), lb = pair(st.prev_lb);
+    Mask up = st.trend ? (P{} == P{}) : (P{} != P{});
     for (std::size_t i = 0; i < count; ++i) {
-        const double tr = atr::true_range(high[i], low[i], st.atr_state.prev_close);
-        st.atr_state.atr = atr::wilder_step(st.atr_state.atr, m, h, tr);
+        const double tr = atr::true_range(high[i], low[i], pc);
+        a = atr::wilder_step(a, m, h, tr);
         const double hl2 = (high[i] + low[i]) * 0.5;
-        const double band = step * st.atr_state.atr;
-        st.atr_state.prev_close = close[i];
-        settle(st, close[i], hl2 + band, hl2 - band);
-        out.line[i] = st.prev_st;
+        const double band = step * a;
+        pc = close[i];
+        const P c = pair(close[i]), upper = pair(hl2 + band), lower = pair(hl2 - band);
+        // Up above the line, down below it, else as before (NaN included).
+        up = (c > line) | (~(c < line) & up);
+        // maxNum(prev_lb, lower) and minNum(prev_ub, upper).
+        const P lb2 = ((lower > lb) | (lb != lb)) ? lower : lb;
+        const P ub2 = ((upper < ub) | (ub != ub)) ? upper : ub;
+        line = up ? lb2 : ub2;
+        lb = up ? lb2 : lower;
+        ub = up ? upper : ub2;
+        out.line[i] = line[0];
         if constexpr (Optional) {
-            if (out.atr) out.atr[i] = st.atr_state.atr;
+            if (out.atr) out.atr[i] = a;
             if (out.tr) out.tr[i] = tr;
             if (out.med) out.med[i] = hl2;
         }
     }
+    st.atr_state = atr::State{a, pc};
+    st.prev_st = line[0];
+    st.prev_ub = ub[0];
+    st.prev_lb = lb[0];
+    st.trend = up[0] != 0;
     return st;
 }
 
