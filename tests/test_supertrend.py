@@ -107,3 +107,20 @@ def test_texts_and_mends():
     text = s.__getstate__()["inner"]
     assert text.startswith('{"state":{"atr_state":{"atr":') and '"trend":true},"multipliers":[' in text
     assert text.endswith('0.33333333333333337],"step":3.0}')
+
+
+def test_lanes_take_their_own_true_range():
+    # A bar with its high below its low: the lanes take max(high, pc) -
+    # min(low, pc) after the seed, the single series the largest distance.
+    rng = np.random.default_rng(9)
+    c = 100 + np.cumsum(rng.normal(size=60))
+    h, lo = c + 1.0, c - 1.0
+    h2 = h.copy()
+    h2[30] = lo[30] - 4.0
+    (_, single_tr), _ = st.indicator([h2, lo, c], [5.0, 2.0], [False, True])
+    outs, _ = st.simd_by_assets([[h2, lo, c], [h, lo, c]], [5.0, 2.0], [False, True])
+    lane_tr = outs[0][1]
+    assert bits(lane_tr[:29]) == bits(single_tr[:29])
+    assert lane_tr[29] == max(h2[30], c[29]) - min(lo[30], c[29])
+    assert single_tr[29] == max(abs(h2[30] - c[29]), h2[30] - lo[30], abs(lo[30] - c[29]))
+    assert lane_tr[29] != single_tr[29]

@@ -34,7 +34,7 @@ inline void settle(State& s, double close, double upper, double lower) {
 // rule's selects (the trend, the tightened bands, the line) run as compares
 // and blends on lane 0 of a pair: as branches they follow the prices and
 // mispredict often.
-template <bool Optional>
+template <bool Optional, class Range>
 [[gnu::noinline]] State bars(const double* high, const double* low, const double* close, std::size_t count, State st,
                              double step, double m, double h, Targets out) {
     using P = kernels::lane_packs::Pack<2>;
@@ -44,7 +44,7 @@ template <bool Optional>
     P line = pair(st.prev_st), ub = pair(st.prev_ub), lb = pair(st.prev_lb);
     Mask up = st.trend ? (P{} == P{}) : (P{} != P{});
     for (std::size_t i = 0; i < count; ++i) {
-        const double tr = atr::true_range(high[i], low[i], pc);
+        const double tr = Range{}(high[i], low[i], pc);
         a = atr::wilder_step(a, m, h, tr);
         const double hl2 = (high[i] + low[i]) * 0.5;
         const double band = step * a;
@@ -96,27 +96,25 @@ State State::init_state(common::Slice high, common::Slice low, common::Slice clo
     return s;
 }
 
-State cycle_calc(const double* high, const double* low, const double* close, std::size_t count, State st,
+namespace {
+// The lanes' true range: max(high, pc) - min(low, pc), NaN-ignoring.
+struct LaneRange {
+    double operator()(double high, double low, double pc) const {
+        return math::max_num(high, pc) - math::min_num(low, pc);
+    }
+};
+
+template <class Range>
+State cycle_with(const double* high, const double* low, const double* close, std::size_t count, State st,
                  double step, const atr::Multipliers& m, const Targets& out) {
     if (count == 0) return st;
-    if (out.atr || out.tr || out.med) return bars<true>(high, low, close, count, st, step, m[0], m[1], out);
-    return bars<false>(high, low, close, count, st, step, m[0], m[1], out);
+    if (out.atr || out.tr || out.med) return bars<true, Range>(high, low, close, count, st, step, m[0], m[1], out);
+    return bars<false, Range>(high, low, close, count, st, step, m[0], m[1], out);
 }
 
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
-    const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
-    common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k, k});
-    state = cycle_calc(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, state, step, multipliers,
-                       Targets{outputs[0].data(), data_or_null(outputs[1]), data_or_null(outputs[2]),
-                               data_or_null(outputs[3])});
-    return outputs;
-}
-
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs sel) {
+template <class Range>
+Result<std::pair<common::Outputs, IndicatorState>> run(const common::Inputs<3>& inputs,
+                                                       std::span<const double> options, common::OptionalOutputs sel) {
     // NaN in either fails: a NaN step would make every band NaN.
     if (options.size() < 2 || !(options[0] >= 1.0) || !(options[1] > 0.0)) return IndicatorError::InvalidOptions;
     const std::uint64_t p = math::to_period(options[0]);
@@ -133,10 +131,40 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                 std::span<double>(med.data(), med.size()));
     s.multipliers = atr::multipliers_for(p);
     s.step = step;
-    s.state = cycle_calc(high.data() + p, low.data() + p, close.data() + p, n - p, s.state, step, s.multipliers,
-                         Targets{outputs[0].data(), data_or_null(outputs[1]), data_or_null(tr, p - 1),
-                                 data_or_null(med, p)});
+    s.state = cycle_with<Range>(high.data() + p, low.data() + p, close.data() + p, n - p, s.state, step,
+                                s.multipliers,
+                                Targets{outputs[0].data(), data_or_null(outputs[1]), data_or_null(tr, p - 1),
+                                        data_or_null(med, p)});
     return std::pair{std::move(outputs), std::move(s)};
+}
+}  // namespace
+
+State cycle_calc(const double* high, const double* low, const double* close, std::size_t count, State st,
+                 double step, const atr::Multipliers& m, const Targets& out) {
+    return cycle_with<atr::SingleRange>(high, low, close, count, st, step, m, out);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    const std::size_t k = inputs[0].size();
+    if (k == 0) return IndicatorError::NotEnoughData;
+    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
+    common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k, k});
+    state = cycle_calc(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, state, step, multipliers,
+                       Targets{outputs[0].data(), data_or_null(outputs[1]), data_or_null(outputs[2]),
+                               data_or_null(outputs[3])});
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    return run<atr::SingleRange>(inputs, options, sel);
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> lane_indicator(const common::Inputs<3>& inputs,
+                                                                  std::span<const double> options,
+                                                                  common::OptionalOutputs sel) {
+    return run<LaneRange>(inputs, options, sel);
 }
 
 math::MinLen min_data(std::span<const double> options) {
