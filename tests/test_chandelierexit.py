@@ -101,3 +101,20 @@ def test_restored_states_are_checked(change, message):
     saved["state"]["min_state"]["trail"] = 2
     with pytest.raises(RuntimeError, match=r"^Deserialization error: .*trail"):
         s.__setstate__({"inner": json.dumps(saved)})
+
+
+def test_lanes_take_their_own_true_range():
+    # A bar with its high below its low: the lanes take max(high, pc) -
+    # min(low, pc) after the seed, the single series the largest distance.
+    rng = np.random.default_rng(9)
+    c = 100 + np.cumsum(rng.normal(size=60))
+    h, lo = c + 1.0, c - 1.0
+    h2 = h.copy()
+    h2[30] = lo[30] - 4.0
+    (_, _, single_tr), _ = ce.indicator([h2, lo, c], [5.0, 2.0], [False, True])
+    outs, _ = ce.simd_by_options([h2, lo, c], [[5.0, 2.0], [6.0, 2.0]], [False, True])
+    lane_tr = outs[0][2]
+    assert bits(lane_tr[:29]) == bits(single_tr[:29])
+    assert lane_tr[29] == max(h2[30], c[29]) - min(lo[30], c[29])
+    assert single_tr[29] == max(abs(h2[30] - c[29]), h2[30] - lo[30], abs(lo[30] - c[29]))
+    assert lane_tr[29] != single_tr[29]

@@ -5,6 +5,7 @@
 
 #include "core/internal_error.hpp"
 #include "kernels/window_extremum.hpp"
+#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::chandelierexit {
 
@@ -26,7 +27,7 @@ struct Targets {
 // Bars j = first .. first + count - 1 of `high` and `low` (each window, bars
 // j - p + 1 .. j, inside them), closes close[0 ..]; bar first + i writes
 // index i. Window searches at width K once an extreme has left the window.
-template <int K>
+template <int K, class Range>
 [[gnu::noinline]] State cycle(const double* high, const double* low, const double* close, std::size_t first,
                               std::size_t count, std::uint64_t p, State st, double step, double m, double h,
                               Targets out) {
@@ -58,7 +59,7 @@ template <int K>
             mx = f.value;
             tmax = f.age;
         }
-        const double tr = atr::true_range(high[j], low[j], pc);
+        const double tr = Range{}(high[j], low[j], pc);
         a = atr::wilder_step(a, m, h, tr);
         pc = close[i];
         out.lng[i] = std::fma(-a, step, mx);
@@ -76,14 +77,22 @@ template <int K>
     return st;
 }
 
+// The lanes' true range: max(high, pc) - min(low, pc), NaN-ignoring.
+struct LaneRange {
+    double operator()(double high, double low, double pc) const {
+        return math::max_num(high, pc) - math::min_num(low, pc);
+    }
+};
+
+template <class Range = atr::SingleRange>
 State run(int width, const double* high, const double* low, const double* close, std::size_t first,
           std::size_t count, std::uint64_t p, const State& st, const Multipliers& mul, const Targets& out) {
     const double step = mul.first, m = mul.second[0], h = mul.second[1];
     if (count == 0) return st;
     switch (width) {
-        case 1: return cycle<1>(high, low, close, first, count, p, st, step, m, h, out);
-        case 4: return cycle<4>(high, low, close, first, count, p, st, step, m, h, out);
-        default: return cycle<8>(high, low, close, first, count, p, st, step, m, h, out);
+        case 1: return cycle<1, Range>(high, low, close, first, count, p, st, step, m, h, out);
+        case 4: return cycle<4, Range>(high, low, close, first, count, p, st, step, m, h, out);
+        default: return cycle<8, Range>(high, low, close, first, count, p, st, step, m, h, out);
     }
 }
 
@@ -132,9 +141,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     return outputs;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs sel) {
+namespace {
+template <class Range>
+Result<std::pair<common::Outputs, IndicatorState>> series(const common::Inputs<3>& inputs,
+                                                          std::span<const double> options, common::OptionalOutputs sel) {
     if (options.size() < 2 || !(options[0] >= 1.0 && options[1] > 0.0)) return IndicatorError::InvalidOptions;
     const std::uint64_t p = math::to_period(options[0]);
     const double step = options[1];
@@ -151,12 +161,26 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     s.multipliers = {step, atr::multipliers_for(p)};
     s.state = State::create(high, low, close, p, std::span<double>(tr.data(), tr.size()),
                             std::span<double>(mn.data(), mn.size()), std::span<double>(mx.data(), mx.size()));
-    s.state = run(series_width(p), high.data(), low.data(), close.data() + p, p, n - p, p, s.state, s.multipliers,
+    s.state = run<Range>(series_width(p), high.data(), low.data(), close.data() + p, p, n - p, p, s.state, s.multipliers,
                   Targets{outputs[0].data(), outputs[1].data(), data_or_null(atr_out), data_or_null(tr, p - 1),
                           data_or_null(mn, 1), data_or_null(mx, 1)});
     s.high = std::vector<double>(high.end() - p, high.end());
     s.low = std::vector<double>(low.end() - p, low.end());
     return std::pair{std::move(outputs), std::move(s)};
+}
+
+}  // namespace
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    return series<atr::SingleRange>(inputs, options, sel);
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> lane_indicator(const common::Inputs<3>& inputs,
+                                                                  std::span<const double> options,
+                                                                  common::OptionalOutputs sel) {
+    return series<LaneRange>(inputs, options, sel);
 }
 
 math::MinLen min_data(std::span<const double> options) {

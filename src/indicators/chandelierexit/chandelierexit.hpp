@@ -84,6 +84,13 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
+// The same with the multi-lane paths' true range after the seed:
+// max(high, pc) - min(low, pc), NaN-ignoring, which equals the single-series
+// rule on every bar with low <= high and no NaN.
+Result<std::pair<common::Outputs, IndicatorState>> lane_indicator(const common::Inputs<3>& inputs,
+                                                                  std::span<const double> options,
+                                                                  common::OptionalOutputs sel = {});
+
 // The truncated period plus one, exact. Reads options[0]; no range check.
 math::MinLen min_data(std::span<const double> options);
 

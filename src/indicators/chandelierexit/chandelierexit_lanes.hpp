@@ -1,7 +1,9 @@
-// The chandelier exit over N series or N option sets: one single-series
-// computation per unit, in the caller's order, after the runner's checks
-// (every series' length against the truncated period first, then the
-// options).
+// The chandelier exit over N series or N option sets: one series computation
+// per unit, in the caller's order, after the runner's checks (every series'
+// length against the truncated period first, then the options). After the
+// seed it takes the lanes' true range, max(high, pc) - min(low, pc) with a
+// NaN passed over, as the multi-lane paths specify; it equals the
+// single-series rule on every bar with low <= high and no NaN.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -33,7 +35,7 @@ struct ChandelierExitDriver {
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params& p,
                                                    common::OptionalOutputs sel) {
-        auto r = indicator(in, std::span<const double>(p.options), sel);
+        auto r = lane_indicator(in, std::span<const double>(p.options), sel);
         ensure(r.ok(), "chandelierexit: a checked unit failed");
         return std::move(r).value();
     }
