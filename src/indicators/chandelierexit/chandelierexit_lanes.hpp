@@ -2,7 +2,7 @@
 // per unit, in the caller's order, after the runner's checks (every series'
 // length against the truncated period first, then the options). After the
 // seed it takes the lanes' true range, max(high, pc) - min(low, pc) with a
-// NaN passed over, as the multi-lane paths specify; it equals the
+// NaN passed over, the rule of the multi-lane paths; it equals the
 // single-series rule on every bar with low <= high and no NaN.
 #pragma once
 #include <array>
