@@ -1,0 +1,41 @@
+#include "indicators/chandelierexit/chandelierexit.hpp"
+#include "indicators/chandelierexit/chandelierexit_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::chandelierexit {
+
+// First wording under the label "ChandelierExit"; `indicator` tests the option
+// ranges itself (a NaN passes there and is refused by the computation); the
+// functions and methods carry only their text signatures.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"high", "low", "close"};
+    static constexpr std::string_view opts[] = {"period", "step"};
+    static constexpr std::string_view outs[] = {"long", "short"};
+    static constexpr std::string_view opt_outs[] = {"atr", "tr", "min", "max"};
+    static constexpr std::string_view group1[] = {"atr", "tr"};
+    static constexpr std::string_view group2[] = {"min", "max"};
+    static constexpr types::DisplayGroup groups[] = {
+        {"long_short", "Exit Positions", outs, "", types::DisplayType::Overlay},
+        {"atr_tr", "True Range", group1, "", types::DisplayType::Indicator},
+        {"min_max", "Min & Max", group2, "", types::DisplayType::Overlay}};
+    static constexpr types::IndicatorInfo info{"chandelierexit", "Chandelier Exit", ins, opts, outs, opt_outs,
+                                               groups, types::IndicatorType::Trend};
+
+    static constexpr std::string_view label = "ChandelierExit";
+    static constexpr std::string_view state_class = "ChandelierExitState";
+    static constexpr const char* class_doc = "Chandelier Exit State wrapper for Python";
+    static constexpr const char* get_info = "Chandelier Exit State - internal state for Chandelier Exit";
+    static constexpr const char* get_info_doc = "";
+    static constexpr bool repr = true;
+    static constexpr const char* min_data_doc = "";
+    static constexpr const char* getstate_doc = "";
+    static constexpr const char* setstate_doc = "";
+
+    static const char* range_check(std::span<const double> o) {
+        return o[0] < 1.0 || o[1] <= 0.0 ? "Invalid options: period >= 1, multiplier > 0" : nullptr;
+    }
+};
+
+}  // namespace kelvox::indicators::chandelierexit
+
+KELVOX_BIND_MODULE(chandelierexit, kelvox::indicators::chandelierexit::Binding)
