@@ -13,7 +13,8 @@ that rolling extrema move as on real data). A round feeds `--calls` bars (at
 least twice the longest period by default, so that whatever a state does
 once per window's worth of bars is in the figure), the rounds alternate
 between the periods, and each period's best round counts.
-The first option is the period; a module's other options come from its first
+The first option is the period (periods tied to it scaled with it where the
+module refuses them unchanged); a module's other options come from its first
 benchmark case.
 
 A rolling extremum searches its whole window again when its extreme leaves
@@ -97,7 +98,15 @@ def main():
         for p in periods:
             opts = [float(p)] + options[1:]
             warm = 4 * p + 64  # enough for every module's warm-up (TEMA: 3p)
-            runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
+            try:
+                runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
+            except RuntimeError:
+                # Periods tied to each other (a long one above a short one):
+                # every whole-valued option scaled with the first.
+                scale = p / options[0]
+                opts = [v * scale if v >= 1 and v == int(v) else v for v in options]
+                warm = int(4 * max(opts)) + 64
+                runs.append(prepared(mod, kinds, opts, warm, calls, args.iid))
         # Rounds alternate between the periods, so that a drift of the
         # machine's speed reaches them alike; the same bars are fed again in
         # every round, continuing each state.

@@ -13,3 +13,9 @@ def bits(a):
     a = np.array(a, dtype=np.float64)
     a[np.isnan(a)] = float("nan")
     return a.tobytes()
+
+
+def fma(a, b, c):
+    """a * b + c rounded once, as a fused multiply-add (finite operands)."""
+    from fractions import Fraction
+    return float(Fraction(a) * Fraction(b) + Fraction(c))

@@ -177,6 +177,17 @@ inline double lane(const Pack<V>& p, std::size_t k) {
 template <class P>
 inline constexpr std::size_t lanes_of = sizeof(P) / sizeof(double);
 
+// x in every lane of P, a double or a pack: constants of a step written
+// once for both (the Hilbert FIR's taps).
+template <class P>
+    requires(std::is_same_v<P, double> || std::is_same_v<P, Pack<lanes_of<P>>>)
+inline P splat(double x) {
+    if constexpr (std::is_same_v<P, double>)
+        return x;
+    else
+        return broadcast<lanes_of<P>>(x);
+}
+
 // fma(a, b, c) on doubles or lane by lane on packs: one rounding per lane, as
 // std::fma. Kernels written once for double and for packs call it unqualified
 // or as lane_packs::fma. With FMA hardware a pack takes one instruction (the

@@ -74,6 +74,29 @@ inline Found rescan(std::span<const double> w) {
 // one at a time up to 4 values, blocks of 4 up to 29, blocks of 8 beyond.
 constexpr int width_for(std::uint64_t period) { return period <= 4 ? 1 : (period <= 29 ? 4 : 8); }
 
+// One step of a rolling extreme over the window w[0 .. p - 1], w[p - 1] the
+// new value: the extreme and its trail advance by one value (a new value at
+// or beyond the extreme takes over with trail 0), or the window is searched
+// again at width K when the extreme has just left it. For loops that carry
+// several extremes at once (Williams %R, the stochastic oscillator).
+template <Side S, int K>
+inline void step(const double* w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
+    const std::uint64_t t = trail + 1;
+    if (t < p) [[likely]] {
+        const double x = w[p - 1];
+        if (ring_buffer::extremum::at_or_beyond<S>(x, extreme)) {
+            extreme = x;
+            trail = 0;
+        } else {
+            trail = t;
+        }
+    } else {
+        const Found f = rescan<S, K>(std::span<const double>(w, p));
+        extreme = f.value;
+        trail = f.age;
+    }
+}
+
 // `steps` steps over `values`, whose first period - 1 values are history:
 // step i takes the window values[i ..= i + period - 1] and writes its
 // extreme to out[i]. A leaf function, so the running pair stays in registers.

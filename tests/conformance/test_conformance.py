@@ -35,10 +35,16 @@ def run(row, data, opts, sel=None):
     return row.mod.indicator(list(data), list(opts), sel)
 
 
-def pad_empty(outputs, like):
-    """An input exactly as long as the warm-up may give no values at all (RSI
-    returns an empty list then): stands in one empty array per output."""
-    return outputs if len(outputs) else [np.empty(0) for _ in like]
+def pad_empty(outputs, like, to_come):
+    """An input exactly as long as the warm-up may give no values for some
+    outputs, which the list then leaves out (RSI returns an empty list,
+    VIDYA leaves out its long-window outputs): stands in an empty array for
+    each output of the whole run `like` that has no values before the last
+    `to_come` inputs."""
+    if len(outputs) == len(like):
+        return outputs
+    given = iter(outputs)
+    return [np.empty(0) if len(w) == to_come else next(given) for w in like]
 
 
 def fresh_state(row, rng, opts=None, extra=20):
@@ -93,7 +99,7 @@ def test_split_run_continues_bit_for_bit(row, seed):
             cuts = {k0, k0 + 1, n - 1, *(int(c) for c in rng.integers(k0 + 1, n, 3))}
             cuts = sorted(c for c in cuts if k0 <= c < n)
             first, state = run(row, [d[:cuts[0]] for d in data], opts, sel)
-            pieces = [pad_empty(first, whole)]
+            pieces = [pad_empty(first, whole, n - cuts[0])]
             for a, b in zip(cuts, cuts[1:] + [n]):
                 part = state.batch_indicator([d[a:b] for d in data], sel)
                 if row.series:
@@ -120,7 +126,7 @@ def test_long_run_continues_bit_for_bit(row):
     k0 = row.shortest(opts) + 3
     first, state = run(row, [d[:k0] for d in data], opts, sel)
     mid = n // 2 + 1  # both continuations are short enough to be written directly
-    pieces = [pad_empty(first, whole)] + [state.batch_indicator([d[a:b] for d in data], sel)
+    pieces = [pad_empty(first, whole, n - k0)] + [state.batch_indicator([d[a:b] for d in data], sel)
                                           for a, b in ((k0, mid), (mid, n))]
     if not row.series:
         assert_outputs_equal(pieces[-1], whole, what=row.module)
@@ -142,7 +148,7 @@ def test_one_value_at_a_time(row):
     data = row.data(k0 + steps, rng)
     whole, whole_state = run(row, data, opts, sel)
     first, state = run(row, [d[:k0] for d in data], opts, sel)
-    pieces = [pad_empty(first, whole)] + [state.batch_indicator([d[i:i + 1] for d in data], sel)
+    pieces = [pad_empty(first, whole, steps)] + [state.batch_indicator([d[i:i + 1] for d in data], sel)
                         for i in range(k0, k0 + steps)]
     assert state.__getstate__() == whole_state.__getstate__(), row.module
     if not row.series:

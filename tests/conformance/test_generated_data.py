@@ -43,9 +43,11 @@ def test_generated_series(row):
             seen |= {k for k, hit in (("zero", (x == 0).any()), ("negative zero", (np.signbit(x) & (x == 0)).any()),
                                       ("negative", (x < 0).any()), ("flat", longest_nonzero_run(x) > 30),
                                       ("ties", name != "volume" and has_ties(x))) if hit}
+        # Bars stay consistent with whichever of their low and high the row takes.
         for name in ("open", "close"):
-            if name in named and "low" in named and "high" in named:
-                assert (named["low"] <= named[name]).all() and (named[name] <= named["high"]).all()
+            if name in named:
+                assert "low" not in named or (named["low"] <= named[name]).all()
+                assert "high" not in named or (named[name] <= named["high"]).all()
     # Bars and volume have neither negative values nor -0.0.
     possible = set(row.edges) - ({"negative", "negative zero"} if set(row.inputs) <= BARS else set())
     if "zero" not in row.edges:

@@ -8,8 +8,7 @@ namespace kelvox::indicators::ef {
 double init(common::Slice series, std::uint64_t period, std::span<double> out) {
     ensure(period >= 1 && period < series.size(), "ef: seed needs period + 1 values");
     ensure(!out.empty(), "ef: seed needs an output slot");
-    double sum = std::fabs(series[1] - series[0]);
-    for (std::size_t i = 2; i <= period; ++i) sum = sum + std::fabs(series[i] - series[i - 1]);
+    const double sum = kernels::efficiency::window_sum(series.data(), period);
     out[0] = ratio(series[period] - series[0], sum);
     return sum;
 }
@@ -18,7 +17,7 @@ double init(common::Slice series, std::uint64_t period, std::span<double> out) {
 [[gnu::noinline]] double advance(const double* w, double* out, std::size_t n, std::size_t period, double sum) {
     const double* in = w + period;  // in[j + 1] enters at step j, w[j + 1] - w[j] leaves
     for (std::size_t j = 0; j < n; ++j) {
-        sum = (sum + std::fabs(in[j + 1] - in[j])) - std::fabs(w[j + 1] - w[j]);
+        sum = kernels::efficiency::slide(sum, in[j + 1], in[j], w[j + 1], w[j]);
         out[j] = ratio(in[j + 1] - w[j + 1], sum);
     }
     return sum;

@@ -16,6 +16,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/efficiency.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
@@ -25,7 +26,7 @@ inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
 // |net| / S, or +0.0 when S is exactly zero (a NaN S gives NaN).
-inline double ratio(double net, double sum) { return sum == 0.0 ? 0.0 : std::fabs(net) / sum; }
+inline double ratio(double net, double sum) { return kernels::efficiency::ratio(net, sum); }
 
 // The seed over x[0] .. x[period]: S = |x[1] - x[0]| + ... + |x[p] - x[p - 1]|
 // added strictly in index order; writes the first ratio, |x[p] - x[0]| / S,

@@ -19,6 +19,7 @@
 
 #include "indicators/ef/ef.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/efficiency.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::ef {
@@ -27,19 +28,11 @@ namespace lane {
 
 namespace lp = kernels::lane_packs;
 
-// |net| / S, or +0.0 where S is exactly zero: ef::ratio on a double or lane
-// by lane on a lane pack, as a select (the quotient is formed either way).
+// The ratio as a select and the lane order's move, shared with KAMA's lanes.
+using kernels::efficiency::move;
 template <class P>
 inline P ratio(P net, P sum) {
-    const P q = lp::abs(net) / sum;
-    return sum == P{} ? P{} : q;
-}
-
-// The lane order of the update (see above): what step j moves S by, from
-// the entering values e_in = e[j + 1], e_out = e[j] and the leaving ones.
-template <class P>
-inline P move(P e_in, P e_out, P o_in, P o_out) {
-    return lp::abs(e_in - e_out) - lp::abs(o_in - o_out);
+    return kernels::efficiency::ratio_select(net, sum);
 }
 
 // One lane, n steps, in the lane order.

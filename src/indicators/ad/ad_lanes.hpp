@@ -1,0 +1,105 @@
+// AD over N series on the lane runner: every series joins at its first bar
+// with a total of 0. The lanes form each bar's addition along time (the lane
+// step of kernels/ad_line.hpp: the product rounded before the add, a range
+// below 2^-52 or NaN adds nothing), so their values may differ from a
+// single-series run in the last bits. AD has no multi-option path.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/internal_error.hpp"
+#include "indicators/ad/ad.hpp"
+#include "kernels/ad_line.hpp"
+#include "kernels/chains.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::ad {
+
+namespace lp = kernels::lane_packs;
+
+// W series, four arrays each: lane k reads its bars and writes its line.
+// The chain is one add per bar; the weights run along time before it.
+template <std::size_t W>
+struct AdKernel : lp::RunningValue<W> {  // value[k]: lane k's total
+    static constexpr std::size_t ins = 1, outs = 1;
+    static constexpr std::size_t streams = 5;  // high, low, close, volume, the line
+    // A line of each array per lane at a time, the lanes skewed (arrays of
+    // NumPy share their page offsets).
+    static constexpr std::size_t block_steps = 8, lane_skew = 24;
+    const double* high[W];
+    const double* low[W];
+    const double* close[W];
+    const double* volume[W];
+    double* out[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = kernels::ad_line::lane_increment(lp::load<V>(high[lane] + i), lp::load<V>(low[lane] + i),
+                                                lp::load<V>(close[lane] + i), lp::load<V>(volume[lane] + i));
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value = c.value + x[0];
+        y[0] = c.value;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
+};
+
+struct AdDriver {
+    static constexpr std::size_t inputs = 4;
+    using State = IndicatorState;
+    using Lane = double;
+    struct Params {};  // AD has no options; whatever is given is not read
+
+    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
+    static std::uint64_t min_len(const Params&) { return 1; }
+    static bool valid(std::span<const double>) { return true; }
+
+    static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params&, common::OptionalOutputs) {
+        lanes::Seed<Lane> s;
+        s.lane = 0.0;
+        s.outputs = common::allocate_outputs({in[0].size()});
+        return s;
+    }
+
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        if (b.steps >= kernels::ad_line::units_from) {
+            for (std::size_t j = 0; j < W; ++j) run_alone(b.inputs[j], b.outputs[j][0], *b.lanes[j], b.steps);
+            return;
+        }
+        AdKernel<W> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            for (std::size_t s = 0; s < 4; ++s) ensure(b.inputs[j][s].size() == b.steps, "ad: lanes of unequal step");
+            ensure(b.outputs[j][0].size() == b.steps, "ad: lanes of unequal step");
+            k.high[j] = b.inputs[j][0].data();
+            k.low[j] = b.inputs[j][1].data();
+            k.close[j] = b.inputs[j][2].data();
+            k.volume[j] = b.inputs[j][3].data();
+            k.out[j] = b.outputs[j][0].data();
+            k.value[j] = b.lanes[j];
+            k.factor[j] = 0.0;
+        }
+        lp::run_chains<W>(k, b.steps);
+    }
+
+    // One long series alone, by the lanes' rule.
+    template <class In, class Out>
+    [[gnu::noinline]] static void run_alone(const In& in, const Out& out, double& total, std::size_t steps) {
+        for (std::size_t s = 0; s < 4; ++s) ensure(in[s].size() == steps, "ad: lanes of unequal step");
+        ensure(out.size() == steps, "ad: lanes of unequal step");
+        double* o = out.data();
+        total = kernels::ad_line::lane_bars(total, in[0].data(), in[1].data(), in[2].data(), in[3].data(), steps,
+                                            [o](std::size_t i, double v) { o[i] = v; });
+    }
+
+    static State finish(const common::Inputs<4>&, const Params&, Lane&& total) { return State{total}; }
+};
+
+}  // namespace kelvox::indicators::ad
+
+KELVOX_LANE_ENTRY_POINTS(ad, ::kelvox::indicators::ad::AdDriver)

@@ -1,0 +1,115 @@
+// Accumulation/distribution oscillator: the short minus the long exponential
+// average of the AD line (kernels/ad_line.hpp). Options short_period and
+// long_period, truncated to s < L; n bars give n - L + 1 values, the first
+// at bar L - 1. Optional outputs: the short average (n - s values, from bar
+// s), the long average (with adosc) and the AD line (n values).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "indicators/ema/ema.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::adosc {
+
+inline constexpr std::size_t input_count = 4;
+inline constexpr std::size_t option_count = 2;
+
+// [[a_s, 1 - a_s], [a_l, 1 - a_l]], a = 2 / (period + 1) from the truncated
+// periods.
+using Multipliers = std::array<std::array<double, 2>, 2>;
+
+inline Multipliers multipliers_for(std::uint64_t short_period, std::uint64_t long_period) {
+    return {ema::multipliers_for(short_period), ema::multipliers_for(long_period)};
+}
+
+// The option test of every path, on the options as given: short_period at
+// least 1 and long_period above it (NaN fails both), and their truncations
+// apart as well: equal truncations (2.2 and 2.7) would start the short
+// average's output a value early, so they are refused too.
+inline bool valid_options(double short_period, double long_period) {
+    if (!(short_period >= 1.0) || !(long_period > short_period)) return false;
+    return math::to_period(short_period) < math::to_period(long_period);
+}
+
+// The running values: the AD line and its two averages.
+struct State {
+    double ad = 0.0;
+    double short_ema = 0.0;
+    double long_ema = 0.0;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("ad", &State::ad), json::field("short_ema", &State::short_ema),
+                               json::field("long_ema", &State::long_ema));
+    }
+
+    // The warm-up over bars 0 .. L - 2 of series of W bars: bar 0 starts the
+    // line (its AD step from 0) and both averages at that value; later bars
+    // take the full step. A non-empty `short_out` of k values receives the
+    // short average of every warm-up bar i >= W - k at i - (W - k), and
+    // `ad_out` the line the same way. L = 1 is no warm-up (all zero).
+    // Callers pass L >= 1, series of at least L - 1 bars and slices no
+    // longer than the series (an internal error otherwise).
+    static State init_state(common::Slice high, common::Slice low, common::Slice close, common::Slice volume,
+                            std::uint64_t short_period, std::uint64_t long_period, std::span<double> short_out,
+                            std::span<double> ad_out);
+
+    // Any three numbers continue.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// One bar's averages after the line moved to `ad`; D is double or a lane
+// pack (the lanes' line moves by their own step first).
+template <class D>
+inline void smooth(D& short_ema, D& long_ema, D ad, D a_s, D b_s, D a_l, D b_l) {
+    short_ema = ema::step(short_ema, a_s, b_s, ad);
+    long_ema = ema::step(long_ema, a_l, b_l, ad);
+}
+
+// The steady state over m bars: adosc (m values) and each of short_out,
+// long_out and ad_out that is not null (m values each).
+void cycle_adosc(const double* high, const double* low, const double* close, const double* volume, std::size_t m,
+                 const Multipliers& mult, State& st, double* adosc, double* short_out, double* long_out,
+                 double* ad_out);
+
+struct IndicatorState {
+    Multipliers multipliers{};
+    State state;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
+                               json::field("state", &IndicatorState::state));
+    }
+
+    // [adosc, short_ema, long_ema, ad], one value each per new bar, the
+    // optional ones empty unless selected. No new bars is NotEnoughData,
+    // another length InvalidInputs; both leave the state as it was. The
+    // stored multipliers are used as they are.
+    Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
+
+    // No window: any multipliers and values continue.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// [adosc (n - L + 1), short_ema (n - s), long_ema (n - L + 1), ad (n)], the
+// optional ones empty unless selected. Options failing `valid_options` are
+// InvalidOptions (tested first), fewer than L bars NotEnoughData, another
+// length of low, close or volume InvalidInputs.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// The truncated long period (options[1]); the short one is not read.
+inline math::MinLen min_data(std::span<const double> options) { return math::to_period(options[1]); }
+
+}  // namespace kelvox::indicators::adosc

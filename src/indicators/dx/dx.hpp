@@ -1,0 +1,78 @@
+// Directional movement index: 100 times the absolute difference of the two
+// directional sums of DM over their total, floored at 0 (0 / 0 gives 0). It
+// runs on DI's record with a step of its own. n bars give n - p values; the
+// first belongs to bar p. Optional outputs: the average true range and the
+// true range, as DI has them.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "indicators/di/di.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "kernels/packs.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::dx {
+
+inline constexpr std::size_t input_count = 3;
+inline constexpr std::size_t option_count = 1;
+
+// (|up - down| * 100) / (up + down), the product first, then the larger of
+// it and 0: a NaN quotient gives 0. For a double or a lane pack; ADX and ADXR
+// use it as it stands.
+template <class D>
+inline D index(D up, D down) {
+    namespace lp = kernels::lane_packs;
+    const D hundred = D{} + 100.0;
+    const D q = (lp::abs(up - down) * hundred) / (up + down);
+    return lp::max_or_second(q, D{});
+}
+
+// Where one bar's values go (null: not written).
+struct Targets {
+    double* dx = nullptr;
+    double* atr = nullptr;
+    double* tr = nullptr;
+};
+
+// The DX step over `count` bars from `st` with the multipliers (m, 1 - m).
+di::State cycle(const double* high, const double* low, const double* close, std::size_t count, di::State st,
+                const atr::Multipliers& m, const Targets& out);
+
+struct IndicatorState {
+    di::State state;
+    atr::Multipliers multipliers{0.0, 0.0};  // (m, 1 - m), kept in place of the period
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("multipliers", &IndicatorState::multipliers));
+    }
+
+    // [dx, atr, tr], one value of each per new bar, atr and tr empty unless
+    // optional output 0 or 1 selects them. No new bars is NotEnoughData, low
+    // or close of another length InvalidInputs; both leave the state
+    // unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
+
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// [dx (n - p values), atr (n - p, when selected), tr (n - 1, when
+// selected)]. A period below 1 or NaN is InvalidOptions; fewer than p + 1
+// bars (saturating) NotEnoughData; low or close of another length
+// InvalidInputs.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// The truncated period plus one, exact. Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::dx

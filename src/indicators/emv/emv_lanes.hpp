@@ -1,0 +1,35 @@
+// EMV over N series: no lanes, each series runs the single-series
+// computation in the caller's order (its bars are independent, so the
+// single-series loop is already as wide as the machine). EMV has no
+// multi-option path.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "core/internal_error.hpp"
+#include "indicators/emv/emv.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::emv {
+
+struct EmvDriver {
+    static constexpr std::size_t inputs = 3;
+    using State = IndicatorState;
+    using Lane = bool;
+    struct Params {};  // no options; whatever is given is not read
+
+    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
+    static std::uint64_t min_len(const Params&) { return 2; }
+    static bool valid(std::span<const double>) { return true; }
+    // The runner has tested every series (two bars, equal lengths) first.
+    static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params&,
+                                                   common::OptionalOutputs sel) {
+        auto r = indicator(in, {}, sel);
+        ensure(r.ok(), "emv: a series that passed the checks failed");
+        return std::move(r).value();
+    }
+};
+
+}  // namespace kelvox::indicators::emv
+
+KELVOX_LANE_ENTRY_POINTS(emv, ::kelvox::indicators::emv::EmvDriver)

@@ -1,0 +1,24 @@
+// Docstrings of the linreg submodule (the texts after each signature line).
+#pragma once
+
+namespace kelvox::indicators::linreg::docs {
+
+inline constexpr const char* simd_by_assets = R"(Calculate LINREG for multiple assets using SIMD operations
+
+This function processes multiple assets simultaneously for improved performance
+using SIMD (Single Instruction, Multiple Data) operations.
+
+Parameters:
+- inputs: Vector of asset inputs for LINREG calculation
+- options: Vector of options for LINREG calculation
+- optional_outputs: Optional list of booleans for additional outputs
+
+Returns:
+- Tuple of (outputs, states) where:
+  - outputs: Vector of LINREG results for each asset
+  - states: Vector of LinregState objects for continuing calculations
+
+Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).
+For other numbers of assets, use the regular indicator function for each asset individually.)";
+
+}  // namespace kelvox::indicators::linreg::docs

@@ -1,0 +1,30 @@
+// Market facilitation index: each bar's range over its volume, the volume
+// floored at 2^-52 (a NaN volume too). One value per bar, nothing carried
+// between calls: the state is field-less and written as null.
+#pragma once
+#include <limits>
+
+#include "kernels/price_transform.hpp"
+#include "math/lane_vector.hpp"
+
+namespace kelvox::indicators::marketfi {
+
+inline constexpr std::size_t input_count = 3;
+inline constexpr std::size_t option_count = 0;
+
+struct Formula {
+    // Bar i of high, low and volume; the range is not guarded.
+    static double value(const price_transform::Prices<3>& x, std::size_t i) {
+        return (x[0][i] - x[1][i]) / math::max_num(x[2][i], std::numeric_limits<double>::epsilon());
+    }
+};
+
+using IndicatorState = price_transform::UnitState<3, Formula>;
+
+inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& in,
+                                                                    std::span<const double> = {},
+                                                                    common::OptionalOutputs = {}) {
+    return price_transform::indicator<IndicatorState>(in);
+}
+
+}  // namespace kelvox::indicators::marketfi

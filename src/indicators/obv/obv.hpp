@@ -1,0 +1,59 @@
+// On-balance volume: a running total that adds a bar's volume when its close
+// rises above the previous close, subtracts it when the close falls, and
+// leaves it out otherwise (equal closes, or a NaN on either side). Bar 0
+// only supplies the first previous close: n bars give n - 1 values.
+#pragma once
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "math/period.hpp"
+
+namespace kelvox::indicators::obv {
+
+inline constexpr std::size_t input_count = 2;
+inline constexpr std::size_t option_count = 0;
+
+// What a bar adds: v on a rising close, -v on a falling one, else -0.0, the
+// one number whose addition leaves every total as it is (-0.0 included).
+// Adding it is the rule itself: total + v, total - v or the total unchanged,
+// so every path adds it, the lanes too.
+template <class D>
+inline D addend(D prev_close, D close, D volume) {
+    const D down = prev_close > close ? -volume : -D{};
+    return close > prev_close ? volume : down;
+}
+
+struct IndicatorState {
+    double obv = 0.0;         // the total after the last bar consumed
+    double prev_close = 0.0;  // that bar's close, NaN included
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("obv", &IndicatorState::obv),
+                               json::field("prev_close", &IndicatorState::prev_close));
+    }
+
+    // [obv], one value per new bar. No new bars is NotEnoughData, a volume of
+    // another length InvalidInputs; both leave the state as it was.
+    Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
+
+    // Two numbers: any pair continues.
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+// [obv] of n - 1 values, value j belonging to bar j + 1. Fewer than two
+// closes is NotEnoughData, a volume of another length InvalidInputs.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options = {},
+                                                             common::OptionalOutputs sel = {});
+
+// Always 2; no option is read.
+inline math::MinLen min_data(std::span<const double>) { return 2; }
+
+}  // namespace kelvox::indicators::obv

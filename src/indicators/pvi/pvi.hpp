@@ -1,0 +1,31 @@
+// Positive Volume Index: the volume index of kernels/volume_index.hpp that moves on
+// bars whose volume rises above the bar before's. n bars give n - 1 values.
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "kernels/volume_index.hpp"
+
+namespace kelvox::indicators::pvi {
+
+inline constexpr std::size_t input_count = 2;
+inline constexpr std::size_t option_count = 0;
+
+struct Tag {
+    static constexpr std::string_view key = "pvi";
+    static constexpr bool rising = true;
+};
+
+using IndicatorState = kernels::volume_index::IndicatorState<Tag>;
+
+// Options and the selection are not read.
+inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                                    std::span<const double> = {},
+                                                                    common::OptionalOutputs = {}) {
+    return kernels::volume_index::indicator<Tag>(inputs);
+}
+
+// Always 2; no option is read.
+inline math::MinLen min_data(std::span<const double>) { return 2; }
+
+}  // namespace kelvox::indicators::pvi

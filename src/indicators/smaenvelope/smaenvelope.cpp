@@ -1,0 +1,75 @@
+#include "indicators/smaenvelope/smaenvelope.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::smaenvelope {
+
+// A leaf function: the running sum stays in a register across the loop.
+[[gnu::noinline]] double advance(const double* x, std::size_t count, std::size_t period, double sum,
+                                 double mean_factor, double band_factor, double* lower, double* middle,
+                                 double* upper) {
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + (x[period + i] - x[i]);
+        const Bands<double> b = bands(sum, mean_factor, band_factor);
+        lower[i] = b.lower;
+        middle[i] = b.middle;
+        upper[i] = b.upper;
+    }
+    return sum;
+}
+
+IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_t period, double sum,
+                                      double mean_factor, double band_factor) {
+    ensure(period <= data.size(), "smaenvelope: series shorter than the period");
+    IndicatorState s;
+    s.real.assign(data.end() - static_cast<std::ptrdiff_t>(period), data.end());
+    s.sum = sum;
+    s.period = period;
+    s.multipliers = {mean_factor, band_factor};
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    return state_check::check_length(real.size(), "real", period);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
+
+    const std::size_t k = x.size();
+    const std::size_t p = real.size();
+    common::Outputs out = common::allocate_outputs({k, k, k});
+    sum = real.slide(x, [&](const double* c) {
+        return advance(c, k, p, sum, multipliers[0], multipliers[1], out[0].data(), out[1].data(), out[2].data());
+    });
+    return out;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    if (options.size() < option_count || !options_in_range(options)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    const common::Slice x = inputs[0];
+    if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
+
+    const std::size_t n = x.size();
+    const double mean_factor = 1.0 / static_cast<double>(p);
+    const double band_factor = options[1] / 100.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p; ++i) sum += x[i];
+
+    common::Outputs out = common::allocate_outputs({n - p, n - p, n - p});
+    sum = advance(x.data(), n - p, p, sum, mean_factor, band_factor, out[0].data(), out[1].data(), out[2].data());
+    return std::pair{std::move(out), IndicatorState::create(x, p, sum, mean_factor, band_factor)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "smaenvelope: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::smaenvelope

@@ -1,0 +1,107 @@
+// SMA envelope over N series or N option sets at once on the lane runners.
+// Each unit is seeded with the single-series warm-up sum; the lanes run the
+// single-series step, so every unit gets the bits a single-series call gives.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "core/internal_error.hpp"
+#include "indicators/smaenvelope/smaenvelope.hpp"
+#include "kernels/chains.hpp"
+#include "lanes/runner.hpp"
+
+namespace kelvox::indicators::smaenvelope {
+
+namespace lp = kernels::lane_packs;
+
+// W running sums; only the add is chained. The difference of the entering
+// and the leaving value is formed along time before the transpose, the
+// bands after it, V steps per instruction.
+template <std::size_t W>
+struct EnvelopeKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: the running sum
+    static constexpr std::size_t ins = 1, outs = 1;
+    static constexpr std::size_t streams = 5;  // enter, leave, lower, middle, upper
+    double* lower[W];
+    double* middle[W];
+    double* upper[W];
+    double mean_factor[W];
+    double band_factor[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = this->template entering<V>(lane, i) - this->template leaving<V>(lane, i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        c.value = c.value + x[0];
+        y[0] = c.value;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        const Bands<lp::Pack<V>> b =
+            bands(y[0], lp::broadcast<V>(mean_factor[lane]), lp::broadcast<V>(band_factor[lane]));
+        lp::store<V>(lower[lane] + i, b.lower);
+        lp::store<V>(middle[lane] + i, b.middle);
+        lp::store<V>(upper[lane] + i, b.upper);
+    }
+};
+
+struct LaneParams {
+    std::uint64_t period = 0;
+    double mean_factor = 0.0;
+    double band_factor = 0.0;
+};
+
+struct SmaEnvelopeDriver {
+    static constexpr std::size_t inputs = 1;
+    using State = IndicatorState;
+    using Lane = double;
+    using Params = LaneParams;
+
+    static std::optional<Params> parse(std::span<const double> o) {
+        if (o.size() < option_count) return std::nullopt;
+        const std::uint64_t p = math::to_period(o[0]);
+        return Params{p, 1.0 / static_cast<double>(p), o[1] / 100.0};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
+    // NaN in either option fails, as in the single-series call.
+    static bool valid(std::span<const double> o) { return options_in_range(o); }
+
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
+        const common::Slice x = in[0];
+        double sum = 0.0;
+        for (std::size_t j = 0; j < p.period; ++j) sum += x[j];
+        lanes::Seed<Lane> s;
+        s.lane = sum;
+        s.lookback = p.period;
+        s.in_pos = p.period;
+        s.outputs = common::allocate_outputs({x.size() - p.period, x.size() - p.period, x.size() - p.period});
+        return s;
+    }
+
+    template <std::size_t W>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        EnvelopeKernel<W> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            k.slide_over(j, b.inputs[j][0], b.params[j]->period, b.steps, "smaenvelope: lanes of unequal step");
+            for (std::size_t o = 0; o < 3; ++o)
+                ensure(b.outputs[j][o].size() == b.steps, "smaenvelope: lanes of unequal step");
+            k.lower[j] = b.outputs[j][0].data();
+            k.middle[j] = b.outputs[j][1].data();
+            k.upper[j] = b.outputs[j][2].data();
+            k.value[j] = b.lanes[j];
+            k.factor[j] = b.params[j]->mean_factor;
+            k.mean_factor[j] = b.params[j]->mean_factor;
+            k.band_factor[j] = b.params[j]->band_factor;
+        }
+        lp::run_chains<W>(k, b.steps);
+    }
+
+    static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {
+        return IndicatorState::create(in[0], p.period, sum, p.mean_factor, p.band_factor);
+    }
+};
+
+}  // namespace kelvox::indicators::smaenvelope
+
+KELVOX_LANE_ENTRY_POINTS(smaenvelope, ::kelvox::indicators::smaenvelope::SmaEnvelopeDriver)

@@ -1,0 +1,36 @@
+#include "indicators/smaenvelope/smaenvelope.hpp"
+#include "indicators/smaenvelope/smaenvelope_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::smaenvelope {
+
+inline const char* range_message(std::span<const double> o) {
+    return options_in_range(o) ? nullptr : "Invalid options: period >= 1, percentage > 0";
+}
+
+// First wording; every function's docstring is its signature alone.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"real"};
+    static constexpr std::string_view opts[] = {"period", "percentage"};
+    static constexpr std::string_view outs[] = {"lower", "middle", "upper"};
+    static constexpr types::DisplayGroup groups[] = {
+        {"smaenvelope", "SMA Envelope", outs, "", types::DisplayType::Overlay}};
+    static constexpr types::IndicatorInfo info{"smaenvelope", "SMA Envelope", ins, opts, outs, {}, groups,
+                                               types::IndicatorType::Trend};
+
+    static constexpr std::string_view label = "SmaEnvelope";
+    static constexpr std::string_view state_class = "SmaEnvelopeState";
+    static constexpr const char* class_doc = "SMA Envelope State wrapper for Python";
+    static constexpr const char* get_info = "SMA Envelope State - internal state for SMA Envelope";
+    static constexpr const char* get_info_doc = "";
+    static constexpr const char* min_data_doc = "";
+    static constexpr const char* getstate_doc = "";
+    static constexpr const char* setstate_doc = "";
+    static constexpr bool repr = true;
+
+    static constexpr auto range_check = range_message;
+};
+
+}  // namespace kelvox::indicators::smaenvelope
+
+KELVOX_BIND_MODULE(smaenvelope, kelvox::indicators::smaenvelope::Binding)

@@ -1,0 +1,35 @@
+#include "indicators/stoch/stoch.hpp"
+#include "indicators/stoch/stoch_doc.hpp"
+#include "indicators/stoch/stoch_lanes.hpp"
+#include "python/binder.hpp"
+
+namespace kelvox::indicators::stoch {
+
+// The range test of `indicator`, in this module's words; NaN fails it.
+inline const char* periods_in_range(std::span<const double> o) {
+    return periods_valid(o) ? nullptr : "All periods must be >= 1";
+}
+
+// First wording with the label "STOCH"; the wrapper tests the periods' range.
+struct Binding : python::binder::FirstWording {
+    static constexpr std::string_view ins[] = {"high", "low", "close"};
+    static constexpr std::string_view opts[] = {"k_period", "k_slow", "d_period"};
+    static constexpr std::string_view outs[] = {"stoch_k", "stoch_d"};
+    static constexpr types::DisplayGroup groups[] = {{"stoch", "STOCH", outs, "", types::DisplayType::Indicator}};
+    static constexpr types::IndicatorInfo info{"stoch", "Stochastic Oscillator", ins,    opts,
+                                               outs,    {},                      groups, types::IndicatorType::Momentum};
+
+    static constexpr const char* class_doc = "STOCH State wrapper for Python";
+    static constexpr const char* get_info = "STOCH State - internal state for Stochastic Oscillator";
+    static constexpr bool repr = true;
+    static constexpr const char* indicator_doc = docs::indicator;
+    static constexpr const char* info_doc = "Get STOCH info";
+    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* batch_doc = docs::batch_indicator;
+
+    static constexpr auto range_check = periods_in_range;
+};
+
+}  // namespace kelvox::indicators::stoch
+
+KELVOX_BIND_MODULE(stoch, kelvox::indicators::stoch::Binding)

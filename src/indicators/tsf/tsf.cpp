@@ -1,0 +1,13 @@
+#include "indicators/tsf/tsf.hpp"
+
+namespace kelvox::indicators::tsf {
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    return linreg::compute<linreg::Main::Tsf>(inputs, options, sel);
+}
+
+math::MinLen min_data(std::span<const double> options) { return linreg::min_data(options); }
+
+}  // namespace kelvox::indicators::tsf

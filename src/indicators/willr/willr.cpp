@@ -1,0 +1,168 @@
+#include "indicators/willr/willr.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/internal_error.hpp"
+#include "kernels/plain_extremum.hpp"
+#include "kernels/window_extremum.hpp"
+#include "ring_buffer/extremum.hpp"
+
+namespace kelvox::indicators::willr {
+
+namespace we = window_extremum;
+namespace ex = ring_buffer::extremum;
+
+State State::init_state(common::Slice high, common::Slice low, std::uint64_t period, std::span<double> min_out,
+                        std::span<double> max_out) {
+    ensure(period >= 1 && period <= high.size() && period <= low.size(), "willr: first window needs period bars");
+    return State{min::State::init_state(low, period, period - 1, min_out),
+                 max::State::init_state(high, period, period - 1, max_out)};
+}
+
+namespace {
+
+// The bar loop, one leaf per search width and selection: both extremes and
+// their trails stay in registers.
+template <int K, bool Optional>
+[[gnu::noinline]] void run(const double* high, const double* low, const double* close, std::size_t steps,
+                           std::uint64_t p, State& st, double* willr, double* min_out, double* max_out) {
+    double mn = st.min_state.min, mx = st.max_state.max;
+    std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
+    for (std::size_t i = 0; i < steps; ++i) {
+        we::step<we::Side::Min, K>(low + i, p, mn, tmn);
+        we::step<we::Side::Max, K>(high + i, p, mx, tmx);
+        willr[i] = value(mx, mn, close[i]);
+        if constexpr (Optional) {
+            if (min_out) min_out[i] = mn;
+            if (max_out) max_out[i] = mx;
+        }
+    }
+    st.min_state.min = mn;
+    st.min_state.trail = tmn;
+    st.max_state.max = mx;
+    st.max_state.trail = tmx;
+}
+
+template <bool Optional>
+void run_width(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t p,
+               State& st, double* willr, double* min_out, double* max_out) {
+    switch (we::width_for(p)) {
+        case 1: run<1, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
+        case 4: run<4, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
+        default: run<8, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
+    }
+}
+
+double* data_or_null(common::Vec& v, std::size_t from) { return v.empty() ? nullptr : v.data() + from; }
+
+// %R of each bar from the window extremes already in mn and mx.
+[[gnu::noinline]] void map_values(const double* mx, const double* mn, const double* close, std::size_t m,
+                                  double* willr) {
+    for (std::size_t i = 0; i < m; ++i) willr[i] = value(mx[i], mn[i], close[i]);
+}
+
+// A whole run of plain series (no NaN, no zero: see plain_extremum) by the
+// rolling-extremum kernels of both sides and a map, a chunk of windows at a
+// time so that the extremes nobody asked for stay in the caches: the same
+// values and final state as the bar loop (whose ties go to the newest value,
+// which for plain values is the extreme's newest occurrence). Window j is
+// bars j .. j + p - 1; %R of bar p - 1 + j uses window j, j >= 1. False,
+// with outputs partly written, where a series is not plain.
+bool plain_run(common::Slice high, common::Slice low, common::Slice close, std::uint64_t p, common::Outputs& out,
+               State& st) {
+    namespace pl = we::plain;
+    // A search reaches p - 1 values back: chunks of many windows keep that small.
+    const std::size_t chunk = std::max<std::size_t>(2048, 8 * static_cast<std::size_t>(p));
+    const std::size_t windows = high.size() - p + 1;
+    std::vector<double> scratch(pl::scratch_size(p));
+    std::vector<double> own_min(out[1].empty() ? std::min(chunk, windows) : 0);
+    std::vector<double> own_max(out[2].empty() ? std::min(chunk, windows) : 0);
+    for (std::size_t a = 0; a < windows; a += chunk) {
+        const std::size_t c = std::min(chunk, windows - a);
+        double* mn = out[1].empty() ? own_min.data() : out[1].data() + a;
+        double* mx = out[2].empty() ? own_max.data() : out[2].data() + a;
+        if (!pl::sliding<we::Side::Min>(low.data() + a, c, p, mn, scratch)) return false;
+        if (!pl::sliding<we::Side::Max>(high.data() + a, c, p, mx, scratch)) return false;
+        const std::size_t skip = a == 0 ? 1 : 0;  // window 0 has no %R
+        map_values(mx + skip, mn + skip, close.data() + (p - 1) + a + skip, c - skip, out[0].data() + a + skip - 1);
+    }
+    const auto last = [&](common::Slice x) { return x.last(static_cast<std::size_t>(p)); };
+    const we::Found lo = we::first_window<we::Side::Min>(last(low), p, p - 1, {});
+    const we::Found hi = we::first_window<we::Side::Max>(last(high), p, p - 1, {});
+    st = State{};
+    st.min_state.min = lo.value;
+    st.min_state.trail = lo.age;
+    st.max_state.max = hi.value;
+    st.max_state.trail = hi.age;
+    return true;
+}
+
+}  // namespace
+
+void advance(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t period,
+             State& st, double* willr, double* min_out, double* max_out) {
+    ensure(period >= 1, "willr: period below 1");
+    if (min_out || max_out)
+        run_width<true>(high, low, close, steps, period, st, willr, min_out, max_out);
+    else
+        run_width<false>(high, low, close, steps, period, st, willr, nullptr, nullptr);
+}
+
+IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low, std::uint64_t period) {
+    ensure(period <= high.size() && period <= low.size(), "willr: series shorter than the window");
+    IndicatorState s;
+    s.state = st;
+    s.high.assign(high.end() - static_cast<std::ptrdiff_t>(period), high.end());
+    s.low.assign(low.end() - static_cast<std::ptrdiff_t>(period), low.end());
+    s.period = period;
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    if (auto v = state_check::check_length(high.size(), "high", period)) return v;
+    if (auto v = state_check::check_length(low.size(), "low", period)) return v;
+    if (auto v = ex::validate_age(state.min_state.trail, period)) return v;
+    return ex::validate_age(state.max_state.trail, period);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    const std::size_t m = inputs[0].size();
+    if (m == 0) return IndicatorError::NotEnoughData;
+    if (inputs[1].size() != m || inputs[2].size() != m) return IndicatorError::InvalidInputs;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    common::Outputs out = common::allocate_outputs({m}, sel, {m, m});
+    const double* close = inputs[2].data();
+    high.slide(inputs[0], [&](const double* h) {
+        low.slide(inputs[1], [&](const double* l) {
+            advance(h + 1, l + 1, close, m, period, state, out[0].data(), data_or_null(out[1], 0),
+                    data_or_null(out[2], 0));
+        });
+    });
+    return out;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t p = math::to_period(options[0]);
+    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
+    const std::size_t n = high.size(), m = n - p;
+    common::Outputs out = common::allocate_outputs({m}, sel, {m + 1, m + 1});
+    if (State st; plain_run(high, low, close, p, out, st)) return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
+    State st = State::init_state(high, low, p, std::span<double>(out[1]), std::span<double>(out[2]));
+    advance(high.data() + 1, low.data() + 1, close.data() + p, m, p, st, out[0].data(), data_or_null(out[1], 1),
+            data_or_null(out[2], 1));
+    return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "willr: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::willr

@@ -1,0 +1,49 @@
+// A running total of per-bar terms that need no running value (OBV's signed
+// volumes, WAD's moves; NVI's and PVI's factors, multiplied in): the terms
+// of four bars are formed together in one pack, with selects rather than
+// branches, and then combined with the total one after the other, so the
+// loop waits on one operation per bar and on nothing else. The total is the
+// left operand of every operation, as in the lanes.
+#pragma once
+#include <cstddef>
+#include <type_traits>
+
+#include "kernels/packs.hpp"
+
+namespace kelvox::kernels::running_total {
+
+template <std::size_t V>
+using Width = std::integral_constant<std::size_t, V>;
+
+struct Add {
+    double operator()(double total, double term) const { return total + term; }
+};
+struct Multiply {
+    double operator()(double total, double term) const { return total * term; }
+};
+
+// Combines terms(Width<V>{}, i), the terms of bars [i, i + V) as a pack
+// (V = 4, or 1 for the last bars), with `total` bar by bar (Op: Add or
+// Multiply), writing the total after bar i to out[i]; returns the last
+// total. Call it from a `[[gnu::noinline]]` leaf, so the total stays in a
+// register.
+template <class Op = Add, class Terms>
+[[gnu::always_inline]] inline double run(double total, std::size_t count, double* out, Terms&& terms) {
+    const Op op{};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const lane_packs::Pack<4> t = terms(Width<4>{}, i);
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < 4; ++k) {
+            total = op(total, lane_packs::lane<4>(t, k));
+            out[i + k] = total;
+        }
+    }
+    for (; i < count; ++i) {
+        total = op(total, terms(Width<1>{}, i));
+        out[i] = total;
+    }
+    return total;
+}
+
+}  // namespace kelvox::kernels::running_total

@@ -1,0 +1,20 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+# The lanes round each bar's product before adding it to the AD line, where
+# a single-series run adds it in one fused multiply-add; the averages follow
+# the line, so every output drifts by a rounding per bar on the scale of the
+# line (volumes up to 1e5 per bar here) and the tolerance is absolute.
+ROW = Row(
+    module="adosc",
+    inputs=("high", "low", "close", "volume"),
+    options=((3.0, 10.0), (1.0, 2.0), (2.5, 4.9), (12.0, 26.0), (1.9, 3.0)),
+    selections=(None, (True,), (False, False, True), (True, True, True)),
+    # Equal truncations (2.2 and 2.7, 1 and 1.5) would start the short
+    # average's output a value early: refused like the others.
+    invalid_options=((0.5, 10.0), (5.0, 5.0), (5.0, 4.0), (2.2, 2.7), (1.0, 1.5), (NAN, 10.0), (3.0, NAN),
+                     (-1.0, 3.0)),
+    lanes=(1e-12, 1e-8),
+    long_lanes=(1e-12, 1e-5),
+)

@@ -1,0 +1,20 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+# The lanes floor the moves with maxNum and take the true range as
+# max(high, pc) - min(low, pc); on the generated bars (low <= high, no NaN)
+# both are the single-series values, so the lanes match bit for bit.
+ROW = Row(
+    module="adx",
+    inputs=("high", "low", "close"),
+    options=((3.0,), (1.0,), (2.9,), (14.0,), (30.0,)),
+    selections=(None, (True,), (False, False, True), (True, True, True)),
+    wording="first",
+    label="ADX",
+    indicator_value_error=True,
+    options_first=True,
+    min_data_counts=True,
+    invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
+    lanes="exact",
+)

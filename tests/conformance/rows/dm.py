@@ -1,0 +1,14 @@
+from rowkit import Row
+
+NAN = float("nan")
+
+# The lanes floor the moves with maxNum (a NaN move counts as 0) where a
+# single series keeps a NaN; on the generated bars (no NaN) both give the
+# same bits.
+ROW = Row(
+    module="dm",
+    inputs=("high", "low"),
+    options=((3.0,), (1.0,), (2.9,), (14.0,), (30.0,)),
+    invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
+    lanes="exact",
+)

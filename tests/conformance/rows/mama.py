@@ -1,0 +1,16 @@
+from rowkit import Row
+
+nan = float("nan")
+
+# The lane paths take the homodyne period's and the phase's arctangents from
+# the lane polynomial instead of the C library: a few units in the last place
+# per step.
+ROW = Row(
+    module="mama",
+    inputs=("real",),
+    options=((0.5, 0.05), (0.3, 0.1), (1.0, 0.01)),
+    selections=(None, (True,), (False, True), (True, True)),
+    invalid_options=((0.05, 0.5), (0.5, 0.5), (1.5, 0.05), (0.5, 0.0), (0.0, -0.1), (nan, 0.05), (0.5, nan)),
+    lanes=(1e-9, 1e-9),
+    long_lanes=(1e-8, 1e-8),
+)

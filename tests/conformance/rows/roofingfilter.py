@@ -1,0 +1,9 @@
+from rowkit import Row
+
+ROW = Row(
+    module="roofingfilter",
+    inputs=("real",),
+    options=((10.0, 48.0), (48.0, 10.0), (1.0, 1.0), (3.9, 2.0), (20.0, 20.0)),
+    selections=(None, (True,)),
+    invalid_options=((0.5, 10.0), (10.0, 0.99), (float("nan"), 10.0), (10.0, float("nan")), (-3.0, -3.0)),
+)
