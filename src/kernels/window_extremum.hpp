@@ -74,16 +74,18 @@ inline Found rescan(std::span<const double> w) {
 // one at a time up to 4 values, blocks of 4 up to 29, blocks of 8 beyond.
 constexpr int width_for(std::uint64_t period) { return period <= 4 ? 1 : (period <= 29 ? 4 : 8); }
 
-// One step of a rolling extreme over the window w[0 .. p - 1], w[p - 1] the
-// new value: the extreme and its trail advance by one value (a new value at
-// or beyond the extreme takes over with trail 0), or the window is searched
-// again at width K when the extreme has just left it. For loops that carry
-// several extremes at once (Williams %R, the stochastic oscillator).
+// One step of a rolling extreme over the window w, oldest first, the new
+// value last, of at most p values (fewer while a ring fills): the extreme
+// and its trail advance by one value (a new value at or beyond the extreme
+// takes over with trail 0), or the window is searched again at width K when
+// the extreme has just left it. For loops that carry several extremes at
+// once (Williams %R, the stochastic oscillator, and beside a mirrored ring
+// the stochastic RSI and the Fisher transform).
 template <Side S, int K>
-inline void step(const double* w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
+inline void step(std::span<const double> w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
     const std::uint64_t t = trail + 1;
     if (t < p) [[likely]] {
-        const double x = w[p - 1];
+        const double x = w.back();
         if (ring_buffer::extremum::at_or_beyond<S>(x, extreme)) {
             extreme = x;
             trail = 0;
@@ -91,10 +93,16 @@ inline void step(const double* w, std::uint64_t p, double& extreme, std::uint64_
             trail = t;
         }
     } else {
-        const Found f = rescan<S, K>(std::span<const double>(w, p));
+        const Found f = rescan<S, K>(w);
         extreme = f.value;
         trail = f.age;
     }
+}
+
+// The same over the full window w[0 .. p - 1], w[p - 1] the new value.
+template <Side S, int K>
+inline void step(const double* w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
+    step<S, K>(std::span<const double>(w, p), p, extreme, trail);
 }
 
 // `steps` steps over `values`, whose first period - 1 values are history:
@@ -169,27 +177,6 @@ std::pair<std::size_t, double> find(std::span<const double> window) {
     return {window.size() - 1 - static_cast<std::size_t>(f.age), f.value};
 }
 
-// One step of an extremum tracked beside a mirrored ring of `period`
-// values (the stochastic RSI's and the Fisher transform's range): x has just
-// been pushed and `window` is the ring's window, oldest first, x last. The
-// extreme ages by one; one that would reach `period` has left the window,
-// which is searched again at width K; otherwise x at or beyond the extreme
-// takes over with age 0.
-template <class Kind, int K, class St>
-inline void track(St& st, std::span<const double> window, double x, std::uint64_t period) {
-    const std::uint64_t age = st.trail + 1;
-    if (age >= period) {
-        const Found f = rescan<Kind::side, K>(window);
-        st.value() = f.value;
-        st.trail = f.age;
-    } else if (ring_buffer::extremum::at_or_beyond<Kind::side>(x, st.value())) {
-        st.value() = x;
-        st.trail = 0;
-    } else {
-        st.trail = age;
-    }
-}
-
 // Rolling extremum of a window of p values: the extreme (the member Kind
 // names) and the number of values that came after its newest occurrence (0
 // when the newest value holds it; at most p - 1 between steps).
@@ -258,8 +245,8 @@ struct RangeRun {
         index = index + 1 == capacity ? 0 : index + 1;
         if (count < capacity) ++count;
         const std::span<const double> w(vals + (count == capacity ? index : 0), count);
-        track<LowKind, K>(low, w, x, period);
-        track<HighKind, K>(high, w, x, period);
+        step<LowKind::side, K>(w, period, low.value(), low.trail);
+        step<HighKind::side, K>(w, period, high.value(), high.trail);
     }
 
     void close() {
