@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <cstring>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -40,21 +41,41 @@ inline void lane_outputs(const math::LaneVector<V>& phase, double* const* sine, 
     }
 }
 
-// V series (V <= 4), each window holding `period` values of history, the
-// bins summed afresh per output in window order.
-template <std::size_t V>
-[[gnu::noinline]] void direct_lanes(const double* const* w, double* const* sine, double* const* lead,
-                                    std::size_t period, std::size_t steps, const double* ct, const double* st) {
-    for (std::size_t i = 0; i < steps; ++i) {
-        math::LaneVector<V> rp(0.0), ip(0.0);
-        for (std::size_t j = 0; j < period; ++j) {
-            math::LaneVector<V> x;
-            for (std::size_t k = 0; k < V; ++k) x[k] = w[k][i + 1 + j];
-            rp = math::fma(x, math::LaneVector<V>(ct[j]), rp);
-            ip = math::fma(x, math::LaneVector<V>(st[j]), ip);
+// One series whose window holds `period` values of history: output i's bin
+// is the sum over w[i + 1 .. i + period] in window order, one fused
+// multiply-add per value. Four neighbouring outputs are summed
+// side by side in the lanes (their windows are contiguous, so each value is
+// one load for four outputs); every lane runs exactly the one-output chain.
+template <std::size_t V, std::size_t B>
+inline void direct_block(const double* w, double* sine, double* lead, std::size_t period, std::size_t i,
+                         const double* ct, const double* st) {
+    using LV = math::LaneVector<V>;
+    LV rp[B], ip[B];
+    for (std::size_t b = 0; b < B; ++b) rp[b] = ip[b] = LV(0.0);
+    for (std::size_t j = 0; j < period; ++j) {
+        const LV c(ct[j]), sn(st[j]);
+        for (std::size_t b = 0; b < B; ++b) {
+            LV x;
+            std::memcpy(&x.v, w + i + b * V + 1 + j, sizeof(double) * V);
+            rp[b] = math::fma(x, c, rp[b]);
+            ip[b] = math::fma(x, sn, ip[b]);
         }
-        lane_outputs<V>(phase_of(rp, ip, LaneAtan{}), sine, lead, i, V);
     }
+    for (std::size_t b = 0; b < B; ++b) {
+        const LV phase = phase_of(rp[b], ip[b], LaneAtan{});
+        const LV s = math::lane_sin(phase), l = math::lane_sin(phase + LV(quarter_pi));
+        std::memcpy(sine + i + b * V, &s.v, sizeof(double) * V);
+        std::memcpy(lead + i + b * V, &l.v, sizeof(double) * V);
+    }
+}
+
+[[gnu::noinline]] inline void direct_series(const double* w, double* sine, double* lead, std::size_t period,
+                                            std::size_t steps, const double* ct, const double* st) {
+    std::size_t i = 0;
+    // Three blocks of four side by side: their chains hide each other's latency.
+    for (; i + 12 <= steps; i += 12) direct_block<4, 3>(w, sine, lead, period, i, ct, st);
+    for (; i + 4 <= steps; i += 4) direct_block<4, 1>(w, sine, lead, period, i, ct, st);
+    for (; i < steps; ++i) direct_block<1, 1>(w, sine, lead, period, i, ct, st);
 }
 
 // V periods over their own windows (`p[k]` values of history each), the
@@ -134,7 +155,6 @@ struct MswDriver {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t V = W < 4 ? W : 4;
         const std::size_t n = static_cast<std::size_t>(b.params[0]->period);
         const auto [c, s] = precompute_twiddles(n, b.params[0]->inv);
         std::array<const double*, W> w{};
@@ -147,8 +167,7 @@ struct MswDriver {
             sine[k] = b.outputs[k][0].data();
             lead[k] = b.outputs[k][1].data();
         }
-        for (std::size_t g = 0; g < W; g += V)
-            direct_lanes<V>(w.data() + g, sine.data() + g, lead.data() + g, n, b.steps, c.data(), s.data());
+        for (std::size_t k = 0; k < W; ++k) direct_series(w[k], sine[k], lead[k], n, b.steps, c.data(), s.data());
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
