@@ -16,6 +16,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/sine_phase.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -25,10 +26,11 @@ namespace kelvox::indicators::msw {
 inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
-inline constexpr double pi = 3.141592653589793;
-inline constexpr double half_pi = 1.5707963267948966;
-inline constexpr double two_pi = 6.283185307179586;
-inline constexpr double quarter_pi = 0.7853981633974483;
+using kernels::sine_phase::half_pi;
+using kernels::sine_phase::phase_of;
+using kernels::sine_phase::pi;
+using kernels::sine_phase::quarter_pi;
+using kernels::sine_phase::two_pi;
 
 // (cosine twiddles, sine twiddles) of a period: entry i for the window value
 // i (oldest first) at the angle (1 / period) * ((period - 1 - i) * 2 pi).
@@ -39,19 +41,6 @@ std::pair<std::vector<double>, std::vector<double>> precompute_twiddles(std::uin
 // one by one; `four_products` (the single-series seed) adds the first four
 // products left to right when 4 <= p < 8.
 double warm_sum(const double* t, const double* x, std::size_t p, bool four_products);
-
-// The phase of a bin (rp, ip) by the quadrant rules, in [0, 2 pi]; `atan`
-// is the C library's on the single-series path, math::lane_atan in lanes.
-template <class D, class Atan>
-inline D phase_of(const D& rp, const D& ip, Atan&& atan) {
-    using math::select;
-    D phase = select(math::abs(rp) > D(0.001), atan(ip / rp), select(ip < D(0.0), D(-pi), D(pi)));
-    phase = select(rp < D(0.0), phase + D(pi), phase);
-    phase = phase + D(half_pi);
-    phase = select(phase < D(0.0), phase + D(two_pi), phase);
-    phase = select(phase > D(two_pi), phase + D(-two_pi), phase);
-    return phase;
-}
 
 struct State {
     double rp = 0.0;
