@@ -1,0 +1,109 @@
+#include "indicators/cybercycle/cybercycle.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::cybercycle {
+
+namespace {
+// The price's second difference from the three newest prices.
+inline double second_difference(double p0, double p1, double p2) { return ((p0 - (p1 + p1)) + p2) * 0.25; }
+
+template <std::size_t N>
+double age(const ring_buffer::fixed_single_buffer::FixedRingBuffer<double, N>& r, std::uint64_t k) {
+    return r.at_age(k);
+}
+}  // namespace
+
+state_check::Verdict State::validate() const {
+    if (auto v = price_buf.validate()) return v;
+    return smooth_buf.validate();
+}
+
+State State::seed_warmup(common::Slice prices) {
+    ensure(prices.size() >= warm_up_length, "cybercycle: index out of range: the warm-up needs 6 prices");
+    State s;
+    for (std::size_t i = 0; i < warm_up_length; ++i) {
+        s.price_buf.push(prices[i]);
+        if (i < 2) continue;
+        if (i >= 3)
+            s.smooth_buf.push(smooth(age(s.price_buf, 1), age(s.price_buf, 2), age(s.price_buf, 3), age(s.price_buf, 4)));
+        s.cycle_prev2 = s.cycle_prev;
+        s.cycle_prev = second_difference(age(s.price_buf, 1), age(s.price_buf, 2), age(s.price_buf, 3));
+    }
+    return s;
+}
+
+State State::init_state(common::Slice prices, const Multipliers& m, double* cycle, double* trigger) {
+    ensure(prices.size() > warm_up_length && cycle != nullptr, "cybercycle: index out of range: the warm-up needs 7 prices");
+    State s = seed_warmup(prices);
+    run_cycle(prices.data() + warm_up_length, 1, s, m, cycle, trigger);
+    return s;
+}
+
+State State::after(common::Slice prices, double cycle_prev, double cycle_prev2) {
+    const std::size_t n = prices.size();
+    ensure(n > warm_up_length, "cybercycle: a finished run has at least 7 prices");
+    State s;
+    s.price_buf.count = 4;
+    s.smooth_buf.count = 3;
+    s.price_buf.index = n % 4;
+    s.smooth_buf.index = (n - 3) % 3;
+    const double* x = prices.data();
+    for (std::uint64_t k = 1; k <= 4; ++k) s.price_buf.vals[s.price_buf.slot_of_age(k)] = x[n - k];
+    for (std::uint64_t k = 1; k <= 3; ++k) {
+        const std::size_t e = n - k;  // the bar of the k-th newest smoothed price
+        s.smooth_buf.vals[s.smooth_buf.slot_of_age(k)] = smooth(x[e], x[e - 1], x[e - 2], x[e - 3]);
+    }
+    s.cycle_prev = cycle_prev;
+    s.cycle_prev2 = cycle_prev2;
+    return s;
+}
+
+void run_cycle(const double* prices, std::size_t n, State& st, const Multipliers& m, double* cycle, double* trigger) {
+    if (n == 0) return;
+    ensure(!st.validate(), "cybercycle: ring positions outside their slots");
+    // The rings advance one slot per price; the step reads them by age.
+    for (std::size_t i = 0; i < n; ++i) {
+        const double p1 = st.price_buf.at_age(1), p2 = st.price_buf.at_age(2), p3 = st.price_buf.at_age(3);
+        const double s1 = st.smooth_buf.at_age(1), s2 = st.smooth_buf.at_age(2);
+        st.price_buf.vals[st.price_buf.index] = prices[i];
+        st.price_buf.index = (st.price_buf.index + 1) % 4;
+        const double s = smooth(prices[i], p1, p2, p3);
+        st.smooth_buf.vals[st.smooth_buf.index] = s;
+        st.smooth_buf.index = (st.smooth_buf.index + 1) % 3;
+        const double c = step(st.cycle_prev, st.cycle_prev2, curvature(s, s1, s2), m[0], m[1], m[2]);
+        cycle[i] = c;
+        if (trigger) trigger[i] = st.cycle_prev;
+        st.cycle_prev2 = st.cycle_prev;
+        st.cycle_prev = c;
+    }
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    const std::size_t n = x.size();
+    common::Outputs o = common::allocate_outputs({n}, sel, {n});
+    run_cycle(x.data(), n, state, multipliers, o[0].data(), o[1].empty() ? nullptr : o[1].data());
+    return o;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    // NaN fails the range test: a NaN alpha is the caller's mistake.
+    if (options.empty() || !alpha_valid(options[0])) return IndicatorError::InvalidOptions;
+    const common::Slice x = inputs[0];
+    if (x.size() <= warm_up_length) return IndicatorError::NotEnoughData;
+    const Multipliers m = multipliers_for(options[0]);
+    const std::size_t k = x.size() - warm_up_length;
+    common::Outputs o = common::allocate_outputs({k}, sel, {k});
+    double* trig = o[1].empty() ? nullptr : o[1].data();
+    IndicatorState st{m, State::init_state(x, m, o[0].data(), trig)};
+    run_cycle(x.data() + warm_up_length + 1, k - 1, st.state, m, o[0].data() + 1, trig ? trig + 1 : nullptr);
+    return std::pair{std::move(o), st};
+}
+
+math::MinLen min_data(std::span<const double>) { return warm_up_length + 1; }
+
+}  // namespace kelvox::indicators::cybercycle

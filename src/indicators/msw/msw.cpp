@@ -1,0 +1,113 @@
+#include "indicators/msw/msw.hpp"
+
+#include "core/internal_error.hpp"
+
+namespace kelvox::indicators::msw {
+
+std::pair<std::vector<double>, std::vector<double>> precompute_twiddles(std::uint64_t period, double inv_period) {
+    std::vector<double> c(period), s(period);
+    for (std::uint64_t i = 0; i < period; ++i) {
+        const double k = static_cast<double>(period - 1 - i);
+        const double angle = inv_period * (k * two_pi);
+        c[i] = std::cos(angle);
+        s[i] = std::sin(angle);
+    }
+    return {std::move(c), std::move(s)};
+}
+
+double warm_sum(const double* t, const double* x, std::size_t p, bool four_products) {
+    double sum = 0.0;
+    std::size_t j = 0;
+    if (p >= 8) {
+        double s[8] = {};
+        for (; j + 8 <= p; j += 8)
+            for (std::size_t q = 0; q < 8; ++q) s[q] = std::fma(t[j + q], x[j + q], s[q]);
+        sum = s[0];
+        for (std::size_t q = 1; q < 8; ++q) sum = sum + s[q];
+    } else if (four_products && p >= 4) {
+        sum = ((t[0] * x[0] + t[1] * x[1]) + t[2] * x[2]) + t[3] * x[3];
+        j = 4;
+    }
+    for (; j < p; ++j) sum = std::fma(t[j], x[j], sum);
+    return sum;
+}
+
+namespace {
+inline double c_atan(double x) { return std::atan(x); }
+}  // namespace
+
+// A leaf: the bin stays in registers.
+[[gnu::noinline]] State advance(const double* w, std::size_t period, std::size_t count, State st, double* sine,
+                                double* lead) {
+    double rp = st.rp, ip = st.ip;
+    const double wr = st.wr, wi = st.wi;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double r = std::fma(wr, rp, -(ip * wi)) + (w[period + i] - w[i]);
+        const double m = std::fma(wr, ip, wi * rp);
+        rp = r;
+        ip = m;
+        double s, c;
+        ::sincos(phase_of(rp, ip, c_atan), &s, &c);
+        sine[i] = s;
+        lead[i] = std::fma(s, 0.7071067811865476, c * 0.7071067811865476);
+    }
+    return State{rp, ip, wr, wi};
+}
+
+IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period, double inv_period) {
+    ensure(period <= data.size(), "msw: the seed needs `period` values");
+    IndicatorState s;
+    auto [c, sn] = precompute_twiddles(period, inv_period);
+    const double* window = data.data() + (data.size() - period);
+    s.state.rp = warm_sum(c.data(), window, period, true);
+    s.state.ip = warm_sum(sn.data(), window, period, true);
+    ::sincos(inv_period * two_pi, &s.state.wi, &s.state.wr);
+    s.real.assign(window, window + period);
+    s.period = period;
+    s.cos_twiddles = std::move(c);
+    s.sin_twiddles = std::move(sn);
+    return s;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return state_check::period_below_one(period);
+    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
+    if (auto v = state_check::check_length(cos_twiddles.size(), "cos_twiddles", period)) return v;
+    return state_check::check_length(sin_twiddles.size(), "sin_twiddles", period);
+}
+
+Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+    const common::Slice x = inputs[0];
+    if (x.empty()) return IndicatorError::NotEnoughData;
+    if (validate()) return IndicatorError::InvalidIndicatorState;
+    const std::size_t m = x.size();
+    common::Outputs outputs = common::allocate_outputs({m, m});
+    state = real.slide(x, [&](const double* w) {
+        return advance(w, static_cast<std::size_t>(period), m, state, outputs[0].data(), outputs[1].data());
+    });
+    return outputs;
+}
+
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    // NaN fails the range test: a NaN period is the caller's mistake.
+    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
+    const std::uint64_t n = math::to_period(options[0]);
+    const common::Slice x = inputs[0];
+    if (x.size() < math::sat_add(n, 1)) return IndicatorError::NotEnoughData;
+    const double inv = 1.0 / static_cast<double>(n);
+    IndicatorState s = IndicatorState::create(x.first(n), n, inv);
+    const std::size_t m = x.size() - n;
+    common::Outputs outputs = common::allocate_outputs({m, m});
+    s.state = advance(x.data(), n, m, s.state, outputs[0].data(), outputs[1].data());
+    s.real.assign(x.end() - static_cast<std::ptrdiff_t>(n), x.end());
+    return std::pair{std::move(outputs), std::move(s)};
+}
+
+math::MinLen min_data(std::span<const double> options) {
+    ensure(!options.empty(), "msw: min_data needs the period");
+    return math::widen(math::to_period(options[0])) + 1;
+}
+
+}  // namespace kelvox::indicators::msw

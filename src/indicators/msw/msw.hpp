@@ -1,0 +1,100 @@
+// Sine wave of one series at a fixed period: a one-bin discrete Fourier
+// transform at the frequency 1 / period over the `period` newest values,
+// slid by one complex multiply-add per value; the outputs are the sine of
+// the bin's phase (+ pi / 2) and the sine 45 degrees ahead of it. The first
+// `period` inputs seed the bin; n inputs give n - period outputs.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "core/common.hpp"
+#include "core/types.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
+#include "kernels/sine_phase.hpp"
+#include "math/lane_vector.hpp"
+#include "math/period.hpp"
+#include "ring_buffer/sliding_window.hpp"
+
+namespace kelvox::indicators::msw {
+
+inline constexpr std::size_t input_count = 1;
+inline constexpr std::size_t option_count = 1;
+
+using kernels::sine_phase::half_pi;
+using kernels::sine_phase::phase_of;
+using kernels::sine_phase::pi;
+using kernels::sine_phase::quarter_pi;
+using kernels::sine_phase::two_pi;
+
+// (cosine twiddles, sine twiddles) of a period: entry i for the window value
+// i (oldest first) at the angle (1 / period) * ((period - 1 - i) * 2 pi).
+std::pair<std::vector<double>, std::vector<double>> precompute_twiddles(std::uint64_t period, double inv_period);
+
+// The dot product of a twiddle table with x[0 .. p): eight fused running
+// sums over the whole blocks of eight, added in order, then the rest fused
+// one by one; `four_products` (the single-series seed) adds the first four
+// products left to right when 4 <= p < 8.
+double warm_sum(const double* t, const double* x, std::size_t p, bool four_products);
+
+struct State {
+    double rp = 0.0;
+    double ip = 0.0;
+    double wr = 0.0;
+    double wi = 0.0;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("rp", &State::rp), json::field("ip", &State::ip),
+                               json::field("wr", &State::wr), json::field("wi", &State::wi));
+    }
+    state_check::Verdict validate() const { return std::nullopt; }
+};
+
+struct IndicatorState {
+    State state;
+    ring_buffer::SlidingWindow real;  // the `period` newest inputs, oldest first
+    std::uint64_t period = 0;
+    std::vector<double> cos_twiddles;
+    std::vector<double> sin_twiddles;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &IndicatorState::state),
+                               json::field("real", &IndicatorState::real),
+                               json::field("period", &IndicatorState::period),
+                               json::field("cos_twiddles", &IndicatorState::cos_twiddles),
+                               json::field("sin_twiddles", &IndicatorState::sin_twiddles));
+    }
+
+    // The state of the last `period` values of `data` (twiddles, seeded bin,
+    // rotation); fewer values are an internal error.
+    static IndicatorState create(common::Slice data, std::uint64_t period, double inv_period);
+
+    // A period of 0, or a window or twiddle table of another length than the
+    // period, is refused.
+    state_check::Verdict validate() const;
+
+    // [msw_sine, msw_lead], one value each per new input; an empty slice is
+    // NotEnoughData (state unchanged).
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+};
+
+// The steps over the joined run w (the window, then `count` new values):
+// value i enters as w[period + i] and w[i] leaves. Returns the final bin.
+State advance(const double* w, std::size_t period, std::size_t count, State st, double* sine, double* lead);
+
+// Outputs [msw_sine, msw_lead] and the state. The selection is not read.
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel = {});
+
+// Truncated period plus one, exact. Reads options[0]; no range check.
+math::MinLen min_data(std::span<const double> options);
+
+}  // namespace kelvox::indicators::msw

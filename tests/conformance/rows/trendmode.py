@@ -1,0 +1,16 @@
+from rowkit import Row
+
+nan = float("nan")
+
+# Over several series the homodyne's period takes its arctangent from the
+# lane polynomial: in adaptive mode (alpha 0) the cycle and peak follow it to
+# a few units in the last place.
+ROW = Row(
+    module="trendmode",
+    inputs=("real",),
+    options=((0.07,), (0.0,), (0.5,)),
+    selections=(None, (True,), (False, True), (True, True)),
+    invalid_options=((-0.1,), (1.0,), (2.0,), (nan,)),
+    lanes=(1e-9, 1e-9),
+    long_lanes=(1e-8, 1e-8),
+)

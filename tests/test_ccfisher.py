@@ -1,0 +1,62 @@
+"""The cyber-cycle Fisher transform's own worked examples and mends; the shared suite covers the rest."""
+import math
+
+import numpy as np
+import pytest
+
+import kelvox
+from average_checks import saved, walk
+
+ccf = kelvox.indicators.ccfisher
+tm = kelvox.indicators.trendmode
+
+
+def test_first_steps_are_the_trend_mode_and_the_signal_lags():
+    x = walk(200, 1)
+    for alpha in (0.07, 0.0):
+        (fisher, signal, mode, cycle, peak), state = ccf.indicator([x], [alpha], [True, True, True])
+        assert all(np.array_equal(a, b) for a, b in zip((mode, cycle, peak), tm.indicator([x], [alpha], [True, True])[0]))
+        assert np.array_equal(signal[1:], fisher[:-1])
+        s = saved(state)["state"]
+        assert list(s) == ["hd", "cc", "pk", "val1", "fish"] and s["fish"] == fisher[-1]
+        v = s["val1"]
+        assert -0.999 <= v <= 0.999 and fisher[-1] == math.log((v + 1.0) / (1.0 - v)) * 0.5
+
+
+def test_lengths_selections_and_checks():
+    x = walk(56, 2)
+    assert [len(o) for o in ccf.indicator([x], [0.07], [True, True, True])[0]] == [1] * 5
+    for sel, count in ((None, 2), ([True], 3), ([False, False, True], 3), ([True, True, True, True], 5)):
+        assert len(ccf.indicator([x], [0.07], sel)[0]) == count
+    with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: NotEnoughData$"):
+        ccf.indicator([x[:55]], [0.07])
+    for bad in (-0.1, 1.0, math.nan):
+        with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: InvalidOptions$"):
+            ccf.indicator([x[:5]], [bad])
+        with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: InvalidOptions$"):
+            ccf.simd_by_assets([[x], [x[:5]]], [bad])
+        with pytest.raises(RuntimeError, match=r"^SIMD by options calculation failed: InvalidOptions$"):
+            ccf.simd_by_options([x[:5]], [[0.07], [bad]])
+    assert ccf.min_data([]) == ccf.min_data([0.5, 3.0]) == 56
+
+
+def test_a_nan_price_passes_through_the_clamp_in_every_path():
+    x = walk(150, 3)
+    x[100] = math.nan
+    (fisher, _), _ = ccf.indicator([x], [0.07])
+    assert np.isnan(fisher[45:]).all() and not np.isnan(fisher[:45]).any()
+    outs, _ = ccf.simd_by_assets([[x], [walk(150, 4)]], [0.07])
+    assert np.array_equal(np.isnan(outs[0][0]), np.isnan(fisher))
+    assert not np.isnan(outs[1][0]).any()
+    outs, _ = ccf.simd_by_options([x], [[0.07], [0.3]])
+    assert np.array_equal(np.isnan(outs[0][0]), np.isnan(fisher))
+
+
+def test_options_share_one_homodyne_bit_for_bit():
+    x = walk(120, 5)
+    sets = [[0.07], [0.0], [0.5], [0.2]]
+    outs, states = ccf.simd_by_options([x], sets, [True, True, True])
+    for o, s, opts in zip(outs, states, sets):
+        single, single_state = ccf.indicator([x], opts, [True, True, True])
+        assert all(np.array_equal(a, b) for a, b in zip(o, single))
+        assert s.__getstate__() == single_state.__getstate__()
