@@ -16,55 +16,32 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/ccfisher/ccfisher.hpp"
-#include "indicators/homodynediscriminator/homodynediscriminator_simd.hpp"
+#include "indicators/trendmode/trendmode_lanes.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::ccfisher {
 
-namespace hs = homodynediscriminator_simd;
+using Params = tm::Params;
 
-struct Params {
-    double alpha = 0.0;
-    cc::Multipliers multipliers{};
+// The Fisher transform as a unit of the trend mode's bar lanes.
+struct FisherUnit {
+    using Lane = ccfisher::State;
+    using Areas = ccfisher::Areas;
+    static constexpr std::size_t outputs = 5, required = 2;
+    static Bar bar(Lane& s, double x, const cc::Multipliers& m) {
+        return s.fisher_step(tm::trend_step(s.cc, s.pk, x, m));
+    }
+    static Areas areas(std::span<const std::span<double>> o) {
+        auto at = [&](std::size_t j) { return o[j].empty() ? nullptr : o[j].data(); };
+        return {o[0].data(), o[1].data(), at(2), at(3), at(4)};
+    }
 };
-
-template <std::size_t V, std::size_t G>
-[[gnu::noinline]] void asset_lanes(hs::SimdState<V>* h, State* const* st, const Params* const* p,
-                                   const double* const* in, const Areas* out, std::size_t steps) {
-    for (std::size_t i = 0; i < steps; ++i) {
-        for (std::size_t g = 0; g < G; ++g) {
-            math::LaneVector<V> x;
-            for (std::size_t k = 0; k < V; ++k) x[k] = in[g * V + k][i];
-            const math::LaneVector<V> sp = hd::step(h[g], x, hs::LaneAtan{}).smooth_period;
-            for (std::size_t k = 0; k < V; ++k) {
-                const std::size_t lane = g * V + k;
-                State& s = *st[lane];
-                out[lane].put(i, s.fisher_step(tm::trend_step(s.cc, s.pk, x[k],
-                                                              tm::bar_multipliers(p[lane]->alpha,
-                                                                                  p[lane]->multipliers, sp[k]))));
-            }
-        }
-    }
-}
-
-template <std::size_t W>
-[[gnu::noinline]] void option_lanes(hd::Running<double>& h, State* const* st, const Params* const* p, const double* x,
-                                    const Areas* out, std::size_t steps) {
-    for (std::size_t i = 0; i < steps; ++i) {
-        const double sp = hd::step(h, x[i], [](double z) { return std::atan(z); }).smooth_period;
-        for (std::size_t k = 0; k < W; ++k) {
-            State& s = *st[k];
-            out[k].put(i, s.fisher_step(tm::trend_step(s.cc, s.pk, x[i],
-                                                       tm::bar_multipliers(p[k]->alpha, p[k]->multipliers, sp))));
-        }
-    }
-}
 
 struct FisherDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = ccfisher::State;
-    using Params = ccfisher::Params;
+    using Params = tm::Params;
     // alpha is tested before any length.
     static constexpr bool range_first = true;
 
@@ -87,59 +64,12 @@ struct FisherDriver {
     }
 
     template <std::size_t W>
-    static void batch(const lanes::Batch<W, Lane, Params>& b, std::array<const double*, W>& in,
-                      std::array<Areas, W>& out, std::array<Lane*, W>& st, std::array<const Params*, W>& p) {
-        for (std::size_t k = 0; k < W; ++k) {
-            const auto& o = b.outputs[k];
-            ensure(b.inputs[k][0].size() == b.steps && o.size() == 5 && o[0].size() == b.steps &&
-                       o[1].size() == b.steps,
-                   "ccfisher: lanes of unequal step");
-            for (std::size_t j = 2; j < 5; ++j)
-                ensure(o[j].empty() || o[j].size() == b.steps, "ccfisher: lanes of unequal step");
-            ensure(!b.lanes[k]->validate(), "ccfisher: lane state outside its slots");
-            auto at = [&](std::size_t j) { return o[j].empty() ? nullptr : o[j].data(); };
-            in[k] = b.inputs[k][0].data();
-            out[k] = Areas{o[0].data(), o[1].data(), at(2), at(3), at(4)};
-            st[k] = b.lanes[k];
-            p[k] = b.params[k];
-        }
-    }
-
-    template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t V = hs::group_lanes<W>, G = W / V, P = hs::pass_groups<W>;
-        std::array<const double*, W> in{};
-        std::array<Areas, W> out{};
-        std::array<Lane*, W> st{};
-        std::array<const Params*, W> p{};
-        batch<W>(b, in, out, st, p);
-        std::array<hs::SimdState<V>, G> h;
-        for (std::size_t g = 0; g < G; ++g) {
-            std::array<const hd::State*, V> r{};
-            for (std::size_t k = 0; k < V; ++k) r[k] = &st[g * V + k]->hd;
-            h[g] = hs::gather<V>(std::span<const hd::State* const>(r));
-        }
-        for (std::size_t g = 0; g < G; g += P)
-            asset_lanes<V, P>(h.data() + g, st.data() + g * V, p.data() + g * V, in.data() + g * V,
-                              out.data() + g * V, b.steps);
-        for (std::size_t g = 0; g < G; ++g) {
-            std::array<hd::State*, V> w{};
-            for (std::size_t k = 0; k < V; ++k) w[k] = &st[g * V + k]->hd;
-            hs::write_states<V>(h[g], std::span<hd::State* const>(w));
-        }
+        tm::BarLanes<FisherUnit>::run_assets<W>(b);
     }
-
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> in{};
-        std::array<Areas, W> out{};
-        std::array<Lane*, W> st{};
-        std::array<const Params*, W> p{};
-        batch<W>(b, in, out, st, p);
-        hd::Running<double> h = st[0]->hd.load();
-        option_lanes<W>(h, st.data(), p.data(), in[0], out.data(), b.steps);
-        st[0]->hd.store(h);
-        for (std::size_t k = 1; k < W; ++k) st[k]->hd = st[0]->hd;
+        tm::BarLanes<FisherUnit>::run_options<W>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {

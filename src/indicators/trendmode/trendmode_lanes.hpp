@@ -26,36 +26,114 @@ struct Params {
     cc::Multipliers multipliers{};
 };
 
-// G groups of V series, the homodyne steps in lanes, each series' cycle and
-// peak on its own.
-template <std::size_t V, std::size_t G>
-[[gnu::noinline]] void asset_lanes(hs::SimdState<V>* h, State* const* st, const Params* const* p,
-                                   const double* const* in, const Areas* out, std::size_t steps) {
-    for (std::size_t i = 0; i < steps; ++i) {
-        for (std::size_t g = 0; g < G; ++g) {
-            math::LaneVector<V> x;
-            for (std::size_t k = 0; k < V; ++k) x[k] = in[g * V + k][i];
-            const math::LaneVector<V> sp = hd::step(h[g], x, hs::LaneAtan{}).smooth_period;
-            for (std::size_t k = 0; k < V; ++k) {
-                const std::size_t lane = g * V + k;
-                const Params& q = *p[lane];
-                out[lane].put(i, trend_step(st[lane]->cc, st[lane]->pk, x[k],
-                                            bar_multipliers(q.alpha, q.multipliers, sp[k])));
+// The lane paths of the indicators built on the trend mode's bar (this one
+// and the cyber-cycle Fisher transform), for a unit description U:
+//   using Lane;                      // the unit's state: hd, cc, pk and its own
+//   using Areas;                     // where a bar's outputs go (`put(i, bar)`)
+//   static constexpr std::size_t outputs, required;
+//   static auto bar(Lane&, double x, const cc::Multipliers&);  // one bar after the homodyne
+//   static Areas areas(std::span<const std::span<double>>);    // a lane's output windows
+// Over N series the homodyne steps run in lanes of four with the lane
+// arctangent; over one series all units share one homodyne, stepped once per
+// bar with the C library's arctangent and written back into every unit. The
+// rest of each bar runs the single-series code per unit.
+template <class U>
+struct BarLanes {
+    using Lane = typename U::Lane;
+    using Areas = typename U::Areas;
+
+    template <std::size_t V, std::size_t G>
+    [[gnu::noinline]] static void asset_lanes(hs::SimdState<V>* h, Lane* const* st, const Params* const* p,
+                                              const double* const* in, const Areas* out, std::size_t steps) {
+        for (std::size_t i = 0; i < steps; ++i) {
+            for (std::size_t g = 0; g < G; ++g) {
+                math::LaneVector<V> x;
+                for (std::size_t k = 0; k < V; ++k) x[k] = in[g * V + k][i];
+                const math::LaneVector<V> sp = hd::step(h[g], x, hs::LaneAtan{}).smooth_period;
+                for (std::size_t k = 0; k < V; ++k) {
+                    const std::size_t lane = g * V + k;
+                    const Params& q = *p[lane];
+                    out[lane].put(i, U::bar(*st[lane], x[k], bar_multipliers(q.alpha, q.multipliers, sp[k])));
+                }
             }
         }
     }
-}
 
-// W alphas over one series: one homodyne for all, each unit's cycle and peak.
-template <std::size_t W>
-[[gnu::noinline]] void option_lanes(hd::Running<double>& h, State* const* st, const Params* const* p, const double* x,
-                                    const Areas* out, std::size_t steps) {
-    for (std::size_t i = 0; i < steps; ++i) {
-        const double sp = hd::step(h, x[i], [](double z) { return std::atan(z); }).smooth_period;
-        for (std::size_t k = 0; k < W; ++k)
-            out[k].put(i, trend_step(st[k]->cc, st[k]->pk, x[i], bar_multipliers(p[k]->alpha, p[k]->multipliers, sp)));
+    template <std::size_t W>
+    [[gnu::noinline]] static void option_lanes(hd::Running<double>& h, Lane* const* st, const Params* const* p,
+                                               const double* x, const Areas* out, std::size_t steps) {
+        for (std::size_t i = 0; i < steps; ++i) {
+            const double sp = hd::step(h, x[i], [](double z) { return std::atan(z); }).smooth_period;
+            for (std::size_t k = 0; k < W; ++k)
+                out[k].put(i, U::bar(*st[k], x[i], bar_multipliers(p[k]->alpha, p[k]->multipliers, sp)));
+        }
     }
-}
+
+    template <std::size_t W, class B>
+    static void batch(const B& b, std::array<const double*, W>& in, std::array<Areas, W>& out,
+                      std::array<Lane*, W>& st, std::array<const Params*, W>& p) {
+        for (std::size_t k = 0; k < W; ++k) {
+            const auto& o = b.outputs[k];
+            ensure(b.inputs[k][0].size() == b.steps && o.size() == U::outputs, "trend bar: lanes of unequal step");
+            for (std::size_t j = 0; j < U::outputs; ++j)
+                ensure(o[j].size() == b.steps || (j >= U::required && o[j].empty()), "trend bar: lanes of unequal step");
+            ensure(!b.lanes[k]->validate(), "trend bar: lane state outside its slots");
+            in[k] = b.inputs[k][0].data();
+            out[k] = U::areas(o);
+            st[k] = b.lanes[k];
+            p[k] = b.params[k];
+        }
+    }
+
+    template <std::size_t W, class B>
+    static void run_assets(const B& b) {
+        constexpr std::size_t V = hs::group_lanes<W>, G = W / V, P = hs::pass_groups<W>;
+        std::array<const double*, W> in{};
+        std::array<Areas, W> out{};
+        std::array<Lane*, W> st{};
+        std::array<const Params*, W> p{};
+        batch<W>(b, in, out, st, p);
+        std::array<hs::SimdState<V>, G> h;
+        for (std::size_t g = 0; g < G; ++g) {
+            std::array<const hd::State*, V> r{};
+            for (std::size_t k = 0; k < V; ++k) r[k] = &st[g * V + k]->hd;
+            h[g] = hs::gather<V>(std::span<const hd::State* const>(r));
+        }
+        for (std::size_t g = 0; g < G; g += P)
+            asset_lanes<V, P>(h.data() + g, st.data() + g * V, p.data() + g * V, in.data() + g * V,
+                              out.data() + g * V, b.steps);
+        for (std::size_t g = 0; g < G; ++g) {
+            std::array<hd::State*, V> w{};
+            for (std::size_t k = 0; k < V; ++k) w[k] = &st[g * V + k]->hd;
+            hs::write_states<V>(h[g], std::span<hd::State* const>(w));
+        }
+    }
+
+    template <std::size_t W, class B>
+    static void run_options(const B& b) {
+        std::array<const double*, W> in{};
+        std::array<Areas, W> out{};
+        std::array<Lane*, W> st{};
+        std::array<const Params*, W> p{};
+        batch<W>(b, in, out, st, p);
+        hd::Running<double> h = st[0]->hd.load();
+        option_lanes<W>(h, st.data(), p.data(), in[0], out.data(), b.steps);
+        st[0]->hd.store(h);
+        for (std::size_t k = 1; k < W; ++k) st[k]->hd = st[0]->hd;
+    }
+};
+
+// The trend mode as a unit of BarLanes.
+struct TrendUnit {
+    using Lane = trendmode::State;
+    using Areas = trendmode::Areas;
+    static constexpr std::size_t outputs = 3, required = 1;
+    static Bar bar(Lane& s, double x, const cc::Multipliers& m) { return trend_step(s.cc, s.pk, x, m); }
+    static Areas areas(std::span<const std::span<double>> o) {
+        auto at = [&](std::size_t j) { return o[j].empty() ? nullptr : o[j].data(); };
+        return {o[0].data(), at(1), at(2)};
+    }
+};
 
 struct TrendDriver {
     static constexpr std::size_t inputs = 1;
@@ -84,56 +162,12 @@ struct TrendDriver {
     }
 
     template <std::size_t W>
-    static void batch(const lanes::Batch<W, Lane, Params>& b, std::array<const double*, W>& in,
-                      std::array<Areas, W>& out, std::array<Lane*, W>& st, std::array<const Params*, W>& p) {
-        for (std::size_t k = 0; k < W; ++k) {
-            const auto& o = b.outputs[k];
-            ensure(b.inputs[k][0].size() == b.steps && o.size() == 3 && o[0].size() == b.steps &&
-                       (o[1].empty() || o[1].size() == b.steps) && (o[2].empty() || o[2].size() == b.steps),
-                   "trendmode: lanes of unequal step");
-            ensure(!b.lanes[k]->validate(), "trendmode: lane state outside its slots");
-            in[k] = b.inputs[k][0].data();
-            out[k] = Areas{o[0].data(), o[1].empty() ? nullptr : o[1].data(), o[2].empty() ? nullptr : o[2].data()};
-            st[k] = b.lanes[k];
-            p[k] = b.params[k];
-        }
-    }
-
-    template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t V = hs::group_lanes<W>, G = W / V, P = hs::pass_groups<W>;
-        std::array<const double*, W> in{};
-        std::array<Areas, W> out{};
-        std::array<Lane*, W> st{};
-        std::array<const Params*, W> p{};
-        batch<W>(b, in, out, st, p);
-        std::array<hs::SimdState<V>, G> h;
-        for (std::size_t g = 0; g < G; ++g) {
-            std::array<const hd::State*, V> r{};
-            for (std::size_t k = 0; k < V; ++k) r[k] = &st[g * V + k]->hd;
-            h[g] = hs::gather<V>(std::span<const hd::State* const>(r));
-        }
-        for (std::size_t g = 0; g < G; g += P)
-            asset_lanes<V, P>(h.data() + g, st.data() + g * V, p.data() + g * V, in.data() + g * V,
-                              out.data() + g * V, b.steps);
-        for (std::size_t g = 0; g < G; ++g) {
-            std::array<hd::State*, V> w{};
-            for (std::size_t k = 0; k < V; ++k) w[k] = &st[g * V + k]->hd;
-            hs::write_states<V>(h[g], std::span<hd::State* const>(w));
-        }
+        BarLanes<TrendUnit>::run_assets<W>(b);
     }
-
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> in{};
-        std::array<Areas, W> out{};
-        std::array<Lane*, W> st{};
-        std::array<const Params*, W> p{};
-        batch<W>(b, in, out, st, p);
-        hd::Running<double> h = st[0]->hd.load();
-        option_lanes<W>(h, st.data(), p.data(), in[0], out.data(), b.steps);
-        st[0]->hd.store(h);
-        for (std::size_t k = 1; k < W; ++k) st[k]->hd = st[0]->hd;
+        BarLanes<TrendUnit>::run_options<W>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {
