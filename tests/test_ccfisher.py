@@ -1,4 +1,5 @@
 """The cyber-cycle Fisher transform's own worked examples and mends; the shared suite covers the rest."""
+import json
 import math
 
 import numpy as np
@@ -53,10 +54,27 @@ def test_a_nan_price_passes_through_the_clamp_in_every_path():
 
 
 def test_options_share_one_homodyne_bit_for_bit():
+    # The homodyne, cycle, peak and trend mode are the single-series bits;
+    # the Fisher value and its signal take the lanes' fused smoothing and
+    # lane logarithm, so they agree to rounding.
     x = walk(120, 5)
     sets = [[0.07], [0.0], [0.5], [0.2]]
     outs, states = ccf.simd_by_options([x], sets, [True, True, True])
     for o, s, opts in zip(outs, states, sets):
         single, single_state = ccf.indicator([x], opts, [True, True, True])
-        assert all(np.array_equal(a, b) for a, b in zip(o, single))
-        assert s.__getstate__() == single_state.__getstate__()
+        assert all(np.array_equal(a, b) for a, b in zip(o[2:], single[2:]))
+        for a, b in zip(o[:2], single[:2]):
+            np.testing.assert_allclose(a, b, rtol=0, atol=1e-12)
+        lane, one = (json.loads(t.__getstate__()["inner"]) for t in (s, single_state))
+        for key in ("hd", "cc", "pk"):
+            assert lane["state"][key] == one["state"][key]
+
+
+def test_a_constant_series_gives_exact_zeros_in_every_path():
+    # The lane logarithm of 1.0 is exactly 0.0.
+    x = np.full(80, 3.25)
+    (fisher, signal), _ = ccf.indicator([x], [0.07])
+    by_assets, _ = ccf.simd_by_assets([[x], [x]], [0.07])
+    by_options, _ = ccf.simd_by_options([x], [[0.07], [0.0]])
+    for f, g in [(fisher, signal)] + [tuple(o[:2]) for o in by_assets + by_options]:
+        assert not f.any() and not g.any()

@@ -317,11 +317,15 @@ void di_kernel_case(std::size_t steps) {
 
 template <std::size_t V>
 void di_kernel_widths(std::size_t steps) {
-    di_kernel_case<1, V>(steps);
-    di_kernel_case<2, V>(steps);
-    di_kernel_case<4, V>(steps);
-    di_kernel_case<8, V>(steps);
-    di_kernel_case<16, V>(steps);
+    // Packs wider than the target's registers are not passed between
+    // functions: without AVX their calling convention differs.
+    if constexpr (V <= kernels::lane_packs::native_width) {
+        di_kernel_case<1, V>(steps);
+        di_kernel_case<2, V>(steps);
+        di_kernel_case<4, V>(steps);
+        di_kernel_case<8, V>(steps);
+        di_kernel_case<16, V>(steps);
+    }
 }
 
 }  // namespace directional_test

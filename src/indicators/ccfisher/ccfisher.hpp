@@ -18,6 +18,7 @@
 #include "indicators/trendmode/trendmode.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "math/lane_ln.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::ccfisher {
@@ -68,14 +69,26 @@ struct State {
         return cc.validate();
     }
 
-    // After the cyber cycle and the peak of a bar: the Fisher steps.
+    // After the cyber cycle and the peak of a bar: the Fisher steps. The
+    // lane paths (Lanes) fuse the 0.35 product into the smoothing and take
+    // the lane logarithm, as the lane arithmetic is defined; the single
+    // series rounds the product and calls the C library's log. Both clamp
+    // by compare and select, so a NaN stays NaN.
+    template <bool Lanes = false>
     Bar fisher_step(const tm::Bar& t) {
-        const double n = pk > 0.0 ? (t.cycle / pk) * 0.35 : 0.0;
-        double v = n + val1 * 0.65;
+        double v;
+        if constexpr (Lanes) {
+            const double q = pk > 0.0 ? t.cycle / pk : 0.0;
+            v = std::fma(q, 0.35, val1 * 0.65);
+        } else {
+            const double n = pk > 0.0 ? (t.cycle / pk) * 0.35 : 0.0;
+            v = n + val1 * 0.65;
+        }
         v = v < -0.999 ? -0.999 : v;
         v = v > 0.999 ? 0.999 : v;
         val1 = v;
-        const double f = std::log((v + 1.0) / (1.0 - v)) * 0.5;
+        const double r = (v + 1.0) / (1.0 - v);
+        const double f = (Lanes ? math::lane_ln(r) : std::log(r)) * 0.5;
         const double signal = fish;
         fish = f;
         return {f, signal, t.trendmode, t.cycle, t.peak};

@@ -4,9 +4,10 @@
 // single-series ones to its accuracy); over one series all alphas share one
 // homodyne, stepped once per bar with the C library's arctangent and written
 // back into every unit (the single-series bits). Each unit's cyber cycle,
-// peak and Fisher steps run the single-series code: the clamp is a compare
-// and select, so a NaN passes through as in the single-series path, and the
-// logarithm is the C library's.
+// peak and Fisher steps run the single-series code, but for the Fisher
+// value's lane arithmetic (the fused 0.35 product and the lane logarithm);
+// the clamp is a compare and select, so a NaN passes through as in the
+// single-series path.
 #pragma once
 #include <array>
 #include <cmath>
@@ -29,7 +30,7 @@ struct FisherUnit {
     using Areas = ccfisher::Areas;
     static constexpr std::size_t outputs = 5, required = 2;
     static Bar bar(Lane& s, double x, const cc::Multipliers& m) {
-        return s.fisher_step(tm::trend_step(s.cc, s.pk, x, m));
+        return s.fisher_step<true>(tm::trend_step(s.cc, s.pk, x, m));
     }
     static Areas areas(std::span<const std::span<double>> o) {
         auto at = [&](std::size_t j) { return o[j].empty() ? nullptr : o[j].data(); };

@@ -2,9 +2,11 @@ from rowkit import Row
 
 nan = float("nan")
 
-# Over several series the homodyne's period takes its arctangent from the
-# lane polynomial: in adaptive mode (alpha 0) the outputs follow it to a few
-# units in the last place.
+# The lanes' Fisher value fuses the 0.35 product into the smoothing and takes
+# the lane logarithm (within about 1.2e-14 of log), and over several series
+# the homodyne's period takes its arctangent from the lane polynomial: in
+# adaptive mode (alpha 0) the outputs follow these to a few units in the
+# last place.
 ROW = Row(
     module="ccfisher",
     inputs=("real",),
