@@ -85,11 +85,18 @@ struct CciAssets : CciDriver {
 
     // Period 1 runs the single-series route with the same rule: its sma and
     // md are one value shorter than its cci, which no lane window expresses.
+    // So does a series of 2^15 bars or more with two or three optional
+    // outputs: a pass of eight lanes then moves six or seven arrays per lane,
+    // more than the prefetchers follow, and one series at a time (four bars
+    // a time) was faster (lanes 1.2-1.9 of the single calls from 6e4 bars on;
+    // with one optional output they stay ahead).
     static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<3>& in, const Params& p,
                                                                      common::OptionalOutputs sel) {
-        if (p.period != 1) return std::nullopt;
+        const int optional = int{sel.get(0)} + int{sel.get(1)} + int{sel.get(2)};
+        if (p.period != 1 && !(optional >= 2 && in[0].size() >= whole_from)) return std::nullopt;
         return compute(in, p.period, sel, Rule{1, true});
     }
+    static constexpr std::size_t whole_from = std::size_t{1} << 15;
 
     // The warm-up takes bars 0 .. 2p - 3 and writes the first p - 2 means and
     // deviations and 2p - 2 typical prices.

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "core/internal_error.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::trvi {
+
+namespace lp = kernels::lane_packs;
 
 State State::init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<double> tr, std::span<double> ema) {
     ensure(p >= 1 && !in[2].empty(), "trvi: warm-up needs a period and a first close");
@@ -30,6 +33,13 @@ State State::init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<
 
 namespace {
 
+// max_num(h, pc) - min_num(l, pc) lane by lane, with compares and selects:
+// the scalar form branches on the prices, which mispredicts on most series.
+template <class D>
+inline D extremes_range(D h, D l, D pc) {
+    return (((pc > h) | (h != h)) ? pc : h) - (((pc < l) | (l != l)) ? pc : l);
+}
+
 template <Range R>
 [[gnu::noinline]] void bars(double* vals, std::uint64_t cap, std::uint64_t& index_io, std::uint64_t& prev_io,
                             double& pc_io, const double* high, const double* low, const double* close, std::size_t n,
@@ -37,18 +47,32 @@ template <Range R>
     std::uint64_t index = index_io;
     double prev = vals[prev_io];
     double pc = pc_io;
-    for (std::size_t j = 0; j < n; ++j) {
+    auto bar = [&](std::size_t j, double t) {
         const double old = vals[index];
-        const double t = R == Range::Distances ? true_range::by_distances(high[j], low[j], pc)
-                                               : true_range::by_extremes(high[j], low[j], pc);
         const double e = math::fma(prev, beta, alpha * t);
         vals[index] = e;
         index = index + 1 == cap ? 0 : index + 1;
         prev = e;
         out[j] = ((e - old) / old) * 100.0;
-        pc = close[j];
         if (opt.tr) opt.tr[j] = t;
         if (opt.ema && j >= opt.skip) opt.ema[j - opt.skip] = e;
+    };
+    if constexpr (R == Range::Distances) {
+        for (std::size_t j = 0; j < n; ++j) {
+            bar(j, true_range::by_distances(high[j], low[j], pc));
+            pc = close[j];
+        }
+    } else {
+        // Two bars' true ranges at a time, each against the close before it.
+        bar(0, true_range::by_extremes(high[0], low[0], pc));
+        std::size_t j = 1;
+        for (; j + 2 <= n; j += 2) {
+            const lp::Pack<2> t = extremes_range(lp::load<2>(high + j), lp::load<2>(low + j), lp::load<2>(close + j - 1));
+            bar(j, lp::lane<2>(t, 0));
+            bar(j + 1, lp::lane<2>(t, 1));
+        }
+        for (; j < n; ++j) bar(j, true_range::by_extremes(high[j], low[j], close[j - 1]));
+        pc = close[n - 1];
     }
     prev_io = index == 0 ? cap - 1 : index - 1;
     index_io = index;
