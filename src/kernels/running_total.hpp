@@ -15,11 +15,14 @@ namespace kelvox::kernels::running_total {
 template <std::size_t V>
 using Width = std::integral_constant<std::size_t, V>;
 
+// Over a double or a lane pack (the lanes' chain steps).
 struct Add {
-    double operator()(double total, double term) const { return total + term; }
+    template <class D>
+    D operator()(D total, D term) const { return total + term; }
 };
 struct Multiply {
-    double operator()(double total, double term) const { return total * term; }
+    template <class D>
+    D operator()(D total, D term) const { return total * term; }
 };
 
 // Combines terms(Width<V>{}, i), the terms of bars [i, i + V) as a pack

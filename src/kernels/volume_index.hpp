@@ -26,9 +26,9 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "kernels/chains.hpp"
 #include "kernels/packs.hpp"
 #include "kernels/running_total.hpp"
+#include "kernels/total_chains.hpp"
 #include "lanes/runner.hpp"
 #include "math/period.hpp"
 
@@ -107,26 +107,15 @@ Result<std::pair<common::Outputs, IndicatorState<Tag>>> indicator(const common::
 // step, then the step's bars; the factors are formed along time and the
 // chain is one multiplication per bar.
 template <bool Rising, std::size_t W>
-struct Kernel : lp::RunningValue<W> {  // value[k]: lane k's index
-    static constexpr std::size_t ins = 1, outs = 1;
+struct Kernel : lp::TotalKernel<W, running_total::Multiply> {  // value[k]: lane k's index
     static constexpr std::size_t streams = 3;  // close and volume (each read twice, a bar apart), the index
     const double* close[W];
     const double* volume[W];
-    double* out[W];
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
         x[0] = factor<Rising>(lp::load<V>(close[lane] + i), lp::load<V>(close[lane] + i + 1),
                               lp::load<V>(volume[lane] + i), lp::load<V>(volume[lane] + i + 1));
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.value = c.value * x[0];
-        y[0] = c.value;
-    }
-    template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        lp::store<V>(out[lane] + i, y[0]);
     }
 };
 

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
 #include "check.hpp"
+#include "kernels/packs.hpp"
 
 namespace lane_cases {
 
@@ -35,6 +37,27 @@ inline bool same(const std::vector<double>& a, const std::vector<double>& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (!alike(a[i], b[i])) return false;
     return true;
+}
+
+// A kernel's run against its single series at every geometry: calls
+// each.template operator()<W, V>(steps) for lane counts 1, 2, 4, 8 and 16 at
+// each pack width V of 1, 2 and 4 the target has, for every step count.
+template <class Each>
+void every_width(std::initializer_list<std::size_t> step_counts, const Each& each) {
+    const auto lane_counts = [&]<std::size_t V>(std::size_t steps) {
+        if constexpr (V <= kelvox::kernels::lane_packs::native_width) {
+            each.template operator()<1, V>(steps);
+            each.template operator()<2, V>(steps);
+            each.template operator()<4, V>(steps);
+            each.template operator()<8, V>(steps);
+            each.template operator()<16, V>(steps);
+        }
+    };
+    for (std::size_t steps : step_counts) {
+        lane_counts.template operator()<1>(steps);
+        lane_counts.template operator()<2>(steps);
+        lane_counts.template operator()<4>(steps);
+    }
 }
 
 }  // namespace lane_cases

@@ -89,27 +89,13 @@ void every_kernel(std::size_t steps) {
     vidya_lanes<W, V, true>(steps);
 }
 
-template <std::size_t V>
-void every_lane_count(std::size_t steps) {
-    if constexpr (V <= lp::native_width) {
-        every_kernel<1, V>(steps);
-        every_kernel<2, V>(steps);
-        every_kernel<4, V>(steps);
-        every_kernel<8, V>(steps);
-        every_kernel<16, V>(steps);
-    }
-}
-
 }  // namespace adaptive_test
 
 using namespace adaptive_test;
 
 TEST(adaptive_average_kernels_equal_their_single_lane_steps) {
-    for (std::size_t steps : {0, 1, 3, 7, 8, 9, 31, 64, 67}) {
-        every_lane_count<1>(steps);
-        every_lane_count<2>(steps);
-        every_lane_count<4>(steps);
-    }
+    lane_cases::every_width({0, 1, 3, 7, 8, 9, 31, 64, 67},
+                            []<std::size_t W, std::size_t V>(std::size_t steps) { every_kernel<W, V>(steps); });
 }
 
 TEST(kama_lane_step_worked_values) {

@@ -466,17 +466,6 @@ void every_kernel(std::size_t steps) {
     ef_lanes<W, V>(steps);
 }
 
-template <std::size_t V>
-void every_lane_count(std::size_t steps) {
-    if constexpr (V <= lp::native_width) {
-        every_kernel<1, V>(steps);
-        every_kernel<2, V>(steps);
-        every_kernel<4, V>(steps);
-        every_kernel<8, V>(steps);
-        every_kernel<16, V>(steps);
-    }
-}
-
 }  // namespace chains_test
 
 using namespace chains_test;
@@ -503,9 +492,6 @@ TEST(atr_lanes_over_long_runs_equal_the_lane_step) {
 
 TEST(chain_kernels_equal_single_series_at_every_width) {
     // Around the block sizes: none, part of a block, whole blocks, a tail.
-    for (std::size_t steps : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 130}) {
-        every_lane_count<1>(steps);
-        every_lane_count<2>(steps);
-        every_lane_count<4>(steps);
-    }
+    lane_cases::every_width({0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 130},
+                            []<std::size_t W, std::size_t V>(std::size_t steps) { every_kernel<W, V>(steps); });
 }

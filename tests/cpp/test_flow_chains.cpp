@@ -156,25 +156,11 @@ void every_kernel(std::size_t steps) {
     }
 }
 
-template <std::size_t V>
-void every_lane_count(std::size_t steps) {
-    if constexpr (V <= lp::native_width) {
-        every_kernel<1, V>(steps);
-        every_kernel<2, V>(steps);
-        every_kernel<4, V>(steps);
-        every_kernel<8, V>(steps);
-        every_kernel<16, V>(steps);
-    }
-}
-
 }  // namespace flow_chains_test
 
 using namespace flow_chains_test;
 
 TEST(money_flow_and_vortex_chain_kernels_equal_single_series_at_every_width) {
-    for (std::size_t steps : {0, 1, 3, 4, 5, 8, 9, 17, 130}) {
-        every_lane_count<1>(steps);
-        every_lane_count<2>(steps);
-        every_lane_count<4>(steps);
-    }
+    lane_cases::every_width({0, 1, 3, 4, 5, 8, 9, 17, 130},
+                            []<std::size_t W, std::size_t V>(std::size_t steps) { every_kernel<W, V>(steps); });
 }

@@ -132,27 +132,13 @@ void every_kernel(std::size_t steps) {
     fosc_lanes<W, V, true>(steps);
 }
 
-template <std::size_t V>
-void every_lane_count(std::size_t steps) {
-    if constexpr (V <= lp::native_width) {
-        every_kernel<1, V>(steps);
-        every_kernel<2, V>(steps);
-        every_kernel<4, V>(steps);
-        every_kernel<8, V>(steps);
-        every_kernel<16, V>(steps);
-    }
-}
-
 }  // namespace regression_test
 
 using namespace regression_test;
 
 TEST(regression_lane_kernels_equal_the_lane_step_at_every_width) {
-    for (std::size_t steps : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 130}) {
-        every_lane_count<1>(steps);
-        every_lane_count<2>(steps);
-        every_lane_count<4>(steps);
-    }
+    lane_cases::every_width({0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 130},
+                            []<std::size_t W, std::size_t V>(std::size_t steps) { every_kernel<W, V>(steps); });
 }
 
 TEST(regression_single_series_worked_examples) {

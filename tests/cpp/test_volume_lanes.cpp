@@ -219,23 +219,11 @@ void vwap_lanes(std::size_t steps) {
     }
 }
 
-template <std::size_t V>
-void every_lane_count(std::size_t steps) {
-    if constexpr (V <= lp::native_width) {
-        ad_and_adosc<1, V>(steps);
-        ad_and_adosc<2, V>(steps);
-        ad_and_adosc<4, V>(steps);
-        ad_and_adosc<8, V>(steps);
-        ad_and_adosc<16, V>(steps);
-        running_lines<1, V>(steps);
-        running_lines<2, V>(steps);
-        running_lines<4, V>(steps);
-        running_lines<8, V>(steps);
-        running_lines<16, V>(steps);
-        vwap_lanes<1, V>(steps);
-        vwap_lanes<4, V>(steps);
-        vwap_lanes<16, V>(steps);
-    }
+template <std::size_t W, std::size_t V>
+void every_kernel(std::size_t steps) {
+    ad_and_adosc<W, V>(steps);
+    running_lines<W, V>(steps);
+    if constexpr (W == 1 || W == 4 || W == 16) vwap_lanes<W, V>(steps);
 }
 
 }  // namespace volume_lanes_test
@@ -244,9 +232,6 @@ using namespace volume_lanes_test;
 
 TEST(volume_line_kernels_equal_their_series_alone_at_every_width) {
     // Around the block sizes and the skewed lead of the line passes.
-    for (std::size_t steps : {0, 1, 2, 3, 4, 5, 7, 8, 9, 17, 33, 130, 400}) {
-        every_lane_count<1>(steps);
-        every_lane_count<2>(steps);
-        every_lane_count<4>(steps);
-    }
+    lane_cases::every_width({0, 1, 2, 3, 4, 5, 7, 8, 9, 17, 33, 130, 400},
+                            []<std::size_t W, std::size_t V>(std::size_t steps) { every_kernel<W, V>(steps); });
 }

@@ -11,7 +11,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/ad/ad.hpp"
 #include "kernels/ad_line.hpp"
-#include "kernels/chains.hpp"
+#include "kernels/total_chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::ad {
@@ -21,8 +21,7 @@ namespace lp = kernels::lane_packs;
 // W series, four arrays each: lane k reads its bars and writes its line.
 // The chain is one add per bar; the weights run along time before it.
 template <std::size_t W>
-struct AdKernel : lp::RunningValue<W> {  // value[k]: lane k's total
-    static constexpr std::size_t ins = 1, outs = 1;
+struct AdKernel : lp::TotalKernel<W> {  // value[k]: lane k's total
     static constexpr std::size_t streams = 5;  // high, low, close, volume, the line
     // A line of each array per lane at a time, the lanes skewed (arrays of
     // NumPy share their page offsets).
@@ -31,21 +30,11 @@ struct AdKernel : lp::RunningValue<W> {  // value[k]: lane k's total
     const double* low[W];
     const double* close[W];
     const double* volume[W];
-    double* out[W];
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
         x[0] = kernels::ad_line::lane_increment(lp::load<V>(high[lane] + i), lp::load<V>(low[lane] + i),
                                                 lp::load<V>(close[lane] + i), lp::load<V>(volume[lane] + i));
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.value = c.value + x[0];
-        y[0] = c.value;
-    }
-    template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        lp::store<V>(out[lane] + i, y[0]);
     }
 };
 

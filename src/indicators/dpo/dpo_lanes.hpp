@@ -7,7 +7,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/dpo/dpo.hpp"
-#include "kernels/chains.hpp"
+#include "kernels/total_chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::dpo {
@@ -18,23 +18,13 @@ namespace lp = kernels::lane_packs;
 // and the leaving value is formed along time before the transpose, the mean
 // and the price term after it. With `Sma` the mean is written too.
 template <std::size_t W, bool Sma>
-struct DpoKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: the running sum; factor: 1 / period
-    static constexpr std::size_t ins = 1, outs = 1;
+struct DpoKernel : lp::WindowSumKernel<W> {  // value: the running sum; factor: 1 / period
     static constexpr std::size_t streams = Sma ? 5 : 4;  // enter, leave, shifted, dpo[, sma]
     const double* shifted[W];
     double* dpo_out[W];
     double* sma_out[W];
     double multiplier[W];
 
-    template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
-        x[0] = this->template entering<V>(lane, i) - this->template leaving<V>(lane, i);
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.value = c.value + x[0];
-        y[0] = c.value;
-    }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
         const lp::Pack<V> mean = lp::broadcast<V>(multiplier[lane]) * y[0];

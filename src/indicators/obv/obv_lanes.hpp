@@ -11,7 +11,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/obv/obv.hpp"
-#include "kernels/chains.hpp"
+#include "kernels/total_chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::obv {
@@ -21,26 +21,15 @@ namespace lp = kernels::lane_packs;
 // W series: lane k's close and volume windows hold the bar before the step
 // and then the step's bars.
 template <std::size_t W>
-struct ObvKernel : lp::RunningValue<W> {  // value[k]: lane k's total
-    static constexpr std::size_t ins = 1, outs = 1;
+struct ObvKernel : lp::TotalKernel<W> {  // value[k]: lane k's total
     static constexpr std::size_t streams = 3;  // close (read twice, a bar apart), volume, the total
     const double* close[W];
     const double* volume[W];
-    double* out[W];
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
         x[0] = addend(lp::load<V>(close[lane] + i), lp::load<V>(close[lane] + i + 1),
                       lp::load<V>(volume[lane] + i + 1));
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.value = c.value + x[0];
-        y[0] = c.value;
-    }
-    template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        lp::store<V>(out[lane] + i, y[0]);
     }
 };
 

@@ -7,7 +7,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/smaenvelope/smaenvelope.hpp"
-#include "kernels/chains.hpp"
+#include "kernels/total_chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::smaenvelope {
@@ -18,8 +18,7 @@ namespace lp = kernels::lane_packs;
 // and the leaving value is formed along time before the transpose, the
 // bands after it, V steps per instruction.
 template <std::size_t W>
-struct EnvelopeKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: the running sum
-    static constexpr std::size_t ins = 1, outs = 1;
+struct EnvelopeKernel : lp::WindowSumKernel<W> {  // value: the running sum
     static constexpr std::size_t streams = 5;  // enter, leave, lower, middle, upper
     double* lower[W];
     double* middle[W];
@@ -27,15 +26,6 @@ struct EnvelopeKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: 
     double mean_factor[W];
     double band_factor[W];
 
-    template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
-        x[0] = this->template entering<V>(lane, i) - this->template leaving<V>(lane, i);
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.value = c.value + x[0];
-        y[0] = c.value;
-    }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
         const Bands<lp::Pack<V>> b =

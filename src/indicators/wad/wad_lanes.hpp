@@ -10,7 +10,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/wad/wad.hpp"
-#include "kernels/chains.hpp"
+#include "kernels/total_chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::wad {
@@ -19,28 +19,17 @@ namespace lp = kernels::lane_packs;
 
 // W series: lane k's windows hold the bar before the step, then its bars.
 template <std::size_t W>
-struct WadKernel : lp::RunningValue<W> {  // value[k]: lane k's line
-    static constexpr std::size_t ins = 1, outs = 1;
+struct WadKernel : lp::TotalKernel<W> {  // value[k]: lane k's line
     static constexpr std::size_t streams = 4;  // high, low, close (read twice, a bar apart), the line
     static constexpr std::size_t block_steps = 8, lane_skew = 24;
     const double* high[W];
     const double* low[W];
     const double* close[W];
-    double* out[W];
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
         x[0] = term(lp::load<V>(close[lane] + i), lp::load<V>(high[lane] + i + 1), lp::load<V>(low[lane] + i + 1),
                     lp::load<V>(close[lane] + i + 1));
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarry<V>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
-        c.value = c.value + x[0];
-        y[0] = c.value;
-    }
-    template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        lp::store<V>(out[lane] + i, y[0]);
     }
 };
 
