@@ -3,8 +3,11 @@
 // like any other reading error ("invalid length 3, expected real with 4
 // elements"); the binding layer adds its own prefix.
 #pragma once
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +98,65 @@ inline Verdict check_equal(std::uint64_t found, std::string_view field, std::uin
 inline std::string value_out_of_range(double found, std::string_view expected) {
     json::Unexpected u{json::Unexpected::Float, false, 0, 0, found, {}};
     return "invalid value: " + u.describe() + ", expected " + std::string(expected);
+}
+
+// A restored multiplier, step, deviation or limit must be one the module's
+// own options can make: a continuation trusts it as it trusts a period.
+
+// The shortest text of a number, as the writer gives it ("0.5", "1e-7").
+inline std::string number_text(double x) {
+    std::string s;
+    json::write_f64(s, x);
+    return s;
+}
+
+// A number that must be what a function of a stored period gives, bit for
+// bit: "invalid value: floating point `3.0`, expected multiplier equal to 0.5".
+inline Verdict check_value(double found, std::string_view field, double expected) {
+    if (std::bit_cast<std::uint64_t>(found) == std::bit_cast<std::uint64_t>(expected)) return std::nullopt;
+    return value_out_of_range(found, std::string(field) + " equal to " + number_text(expected));
+}
+
+// A number inside the range its option test allows, NaN outside:
+// "expected std_dev > 0", "expected alpha in (0, 1]". Bounds given as NaN are
+// absent; `lo_open` / `hi_open` make a bound strict.
+inline Verdict check_number_in(double found, std::string_view field, double lo, bool lo_open, double hi, bool hi_open) {
+    const bool has_lo = lo == lo, has_hi = hi == hi;
+    const bool holds = found == found && (!has_lo || (lo_open ? found > lo : found >= lo)) &&
+                       (!has_hi || (hi_open ? found < hi : found <= hi));
+    if (holds) return std::nullopt;
+    std::string expected(field);
+    if (has_lo && has_hi) {
+        expected += " in ";
+        expected += lo_open ? '(' : '[';
+        expected += number_text(lo) + ", " + number_text(hi);
+        expected += hi_open ? ')' : ']';
+    } else if (has_lo) {
+        expected += (lo_open ? " > " : " >= ") + number_text(lo);
+    } else if (has_hi) {
+        expected += (hi_open ? " < " : " <= ") + number_text(hi);
+    }
+    return value_out_of_range(found, expected);
+}
+inline Verdict check_number_above(double found, std::string_view field, double lo) {
+    return check_number_in(found, field, lo, true, std::numeric_limits<double>::quiet_NaN(), false);
+}
+inline Verdict check_number_at_least(double found, std::string_view field, double lo) {
+    return check_number_in(found, field, lo, false, std::numeric_limits<double>::quiet_NaN(), false);
+}
+
+// A smoothing pair (alpha, 1 - alpha): alpha in (0, 1] and the second the
+// first's complement as the options compute it.
+inline Verdict check_smoothing_pair(const std::array<double, 2>& m, std::string_view field) {
+    if (auto v = check_number_in(m[0], std::string(field) + "[0]", 0.0, true, 1.0, false)) return v;
+    return check_value(m[1], std::string(field) + "[1]", 1.0 - m[0]);
+}
+
+// The pair a function of a stored period gives, bit for bit.
+inline Verdict check_pair(const std::array<double, 2>& found, std::string_view field,
+                          const std::array<double, 2>& expected) {
+    if (auto v = check_value(found[0], std::string(field) + "[0]", expected[0])) return v;
+    return check_value(found[1], std::string(field) + "[1]", expected[1]);
 }
 
 }  // namespace kelvox::indicators::state_check

@@ -70,6 +70,12 @@ Fields, with their defaults:
   ``batch_indicator`` return values for the newest bar only, however many
   bars came in (the pivot point); the continuation properties then compare
   the last piece of a split run with the whole run.
+- ``impossible_states``: values that no option set can leave in a saved
+  state (a multiplier, step, deviation or limit outside what the options
+  make), as ``(path, value)`` pairs: ``path`` the keys and indices into the
+  saved JSON of ``options[0]``'s state (``("multipliers", 0)``), ``value``
+  what is put there. Restoring each is the deserialization error and the
+  object keeps its state; the unchanged value at the same path restores.
 - ``assets_outputs_required``: ``simd_by_assets`` has no default for
   ``optional_outputs``; the suite always passes it (see ``assets_call``)
   and checks that leaving it out is the missing-argument TypeError.
@@ -117,6 +123,7 @@ class Row:
     warmup: Optional[Callable] = field(default=None, compare=False)
     series: bool = True
     assets_outputs_required: bool = False
+    impossible_states: tuple = ()
 
     def __post_init__(self):
         assert self.wording in ("first", "second"), self.wording

@@ -4,6 +4,7 @@ See rowkit.py for the row format; one file per indicator in rows/.
 """
 import copy
 import gc
+import json
 import pickle
 
 import numpy as np
@@ -511,6 +512,72 @@ def test_setstate_errors_leave_the_state_unchanged(row):
         assert state.__getstate__()["inner"] == text
     more = row.data(13, rng)
     assert_outputs_equal(state.batch_indicator(more), twin.batch_indicator(more))
+
+
+def saved_states(row, rng):
+    """States of every option set and selection, from each path, after runs
+    of several lengths; those holding a non-finite number (saved as null,
+    which no reader takes back) are left out."""
+    states = []
+    for opts in row.options:
+        for sel in row.selections:
+            k0 = row.shortest(opts)
+            data = row.data(k0 + int(rng.integers(0, 50)), rng)
+            _, state = run(row, data, opts, sel)
+            states.append(state)
+            if row.simd_by_assets:
+                assets = [row.data(k0 + int(rng.integers(0, 30)), rng) for _ in range(2)]
+                states += row.assets_call(assets, list(opts), sel)[1]
+    if row.simd_by_options:
+        for sel in row.selections:
+            sets = [list(row.options[i % len(row.options)]) for i in range(4)]
+            data = row.data(max(row.shortest(o) for o in sets) + 20, rng)
+            states += row.mod.simd_by_options(data, sets, sel)[1]
+    texts = [s.__getstate__() for s in states]
+    return [t for t in texts if "null" not in t["inner"]]
+
+
+@by_row
+def test_every_saved_state_restores(row):
+    """The checks on restored states refuse only what no computation leaves."""
+    rng = np.random.default_rng(18)
+    target = fresh_state(row, rng)
+    for saved in saved_states(row, rng):
+        target.__setstate__(saved)
+        assert target.__getstate__() == saved, row.module
+
+
+def set_path(doc, path, value):
+    for key in path[:-1]:
+        doc = doc[key]
+    doc[path[-1]]  # the path must name a value that is there
+    doc[path[-1]] = value
+
+
+@by_row
+def test_impossible_saved_values_are_refused(row):
+    """A multiplier, step, deviation or limit that no option set makes is
+    refused like any other broken state."""
+    if not row.impossible_states:
+        pytest.skip("no value of this state is out of reach of its options")
+    rng = np.random.default_rng(19)
+    state = fresh_state(row, rng)
+    text = state.__getstate__()["inner"]
+    for path, value in row.impossible_states:
+        doc = json.loads(text)
+        set_path(doc, path, value)
+        bad = json.dumps(doc, separators=(",", ":"))
+        expect(RuntimeError, row.deserialization_prefix + "...", state.__setstate__, {"inner": bad})
+        assert state.__getstate__()["inner"] == text, (row.module, path, value)
+    # The same texts with the values as saved are taken.
+    for path, _ in row.impossible_states:
+        doc = json.loads(text)
+        original = doc
+        for key in path:
+            original = original[key]
+        set_path(doc, path, original)
+        state.__setstate__({"inner": json.dumps(doc, separators=(",", ":"))})
+        assert state.__getstate__()["inner"] == text
 
 
 # ---------------------------------------------------------------- (e) output arrays

@@ -82,9 +82,9 @@ struct IndicatorState {
     // One output per new value; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // The continuation reads no window, so any pair of multipliers and any
-    // value carry on safely: always usable.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The continuation reads no window; the multipliers must be a pair a
+    // period makes (alpha in (0, 1], then 1 - alpha).
+    state_check::Verdict validate() const { return state_check::check_smoothing_pair(multipliers, "multipliers"); }
 };
 
 // The smoothed value after positions 0 .. period - 1 (x[0], then the fused
