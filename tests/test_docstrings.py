@@ -1,0 +1,64 @@
+"""Every module's docstrings and text signatures against the module's texts,
+from one table per module (tests/docstrings/<module>.py)."""
+import importlib.util
+import sys
+from pathlib import Path
+
+import pytest
+
+import kelvox
+
+TABLES = Path(__file__).resolve().parent / "docstrings"
+sys.path.insert(0, str(TABLES))
+from doctable import UNCHECKED  # noqa: E402
+
+MODULES = sorted(kelvox.indicators.__all__)
+
+
+def table(module):
+    path = TABLES / f"{module}.py"
+    spec = importlib.util.spec_from_file_location(f"docstring_table_{module}", path)
+    mod = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(mod)
+    return mod.DOCS
+
+
+def documented(module):
+    """Every name whose docstring a table must give."""
+    m = getattr(kelvox.indicators, module)
+    names = {}
+    for name in m.__all__:
+        obj = getattr(m, name)
+        names[name] = obj
+        if isinstance(obj, type):
+            for attr, member in vars(obj).items():
+                if callable(member) and (not attr.startswith("_") or attr in ("__getstate__", "__setstate__")) \
+                        or attr in ("to_json", "from_json"):
+                    names[f"{name}.{attr}"] = getattr(obj, attr)
+    return names
+
+
+def body_lines(doc):
+    return [line.strip() for line in (doc or "").splitlines()]
+
+
+@pytest.mark.parametrize("module", MODULES)
+def test_docstrings(module):
+    if not (TABLES / f"{module}.py").exists():
+        pytest.skip("no table yet")
+    docs = table(module)
+    names = documented(module)
+    assert set(docs) == set(names), f"{module}: table and module differ: {set(docs) ^ set(names)}"
+    for name, want in docs.items():
+        obj = names[name]
+        what = f"{module}.{name}"
+        if want.sig is not UNCHECKED:
+            assert getattr(obj, "__text_signature__", None) == want.sig, what
+        if want.exact is not UNCHECKED:
+            assert obj.__doc__ == want.exact, what
+        if want.lines:
+            got = body_lines(obj.__doc__)
+            at = 0
+            for line in want.lines:
+                assert line in got[at:], f"{what}: {line!r} missing or out of order"
+                at = got.index(line, at) + 1
