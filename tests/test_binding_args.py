@@ -324,3 +324,108 @@ def test_inputs_released_or_retyped_by_a_later_argument():
 
         out = ind.sma.indicator(inputs, [Period(3.0)])[0][0]
         np.testing.assert_array_equal(out, np.arange(3.0, 10.0))
+
+
+# Each case runs in a child interpreter: a conversion that kept reading the
+# caller's list after Python code changed it would end that interpreter.
+MUTATED_SEQUENCE_CASES = {
+    "an option's __float__ refills the options": """
+opts = []
+class Evil:
+    def __float__(self):
+        opts.clear(); opts.extend([object()] * 1000); return 3.0
+opts[:] = [Evil(), 2.0, 3.0]
+call = lambda o: ind.macd.indicator([x], o)
+result(outcome(call, opts), outcome(call, [3.0, 2.0, 3.0]))
+""",
+    "min_data's options refilled": """
+opts = []
+class Evil:
+    def __float__(self):
+        opts.clear(); opts.extend([object()] * 1000); return 14.0
+opts[:] = [Evil()]
+result(ind.sma.min_data(opts), ind.sma.min_data([14.0]))
+""",
+    "an option set's item empties the list of sets": """
+sets = []
+class Evil:
+    def __float__(self):
+        sets.clear(); gc.collect(); sets.extend([object()] * 1000); return 3.0
+sets[:] = [[Evil()], [4.0], [5.0], [6.0]]
+result(ind.sma.simd_by_options([x], sets), ind.sma.simd_by_options([x], [[3.0], [4.0], [5.0], [6.0]]))
+""",
+    "an asset's __len__ empties the list of assets": """
+assets = []
+class Evil(collections.abc.Sequence):
+    def __init__(self, a): self.a = a
+    def __len__(self):
+        assets.clear(); gc.collect(); assets.extend([object()] * 1000); return 1
+    def __getitem__(self, i):
+        if i: raise IndexError
+        return self.a
+assets[:] = [[x], Evil(x * 2.0)]
+result(ind.sma.simd_by_assets(assets, [3.0]), ind.sma.simd_by_assets([[x], [x * 2.0]], [3.0]))
+""",
+    "candlestick's options refilled": """
+opts = []
+o, h, l, c = x, x + 1.0, x - 1.0, x + 0.5
+class Evil:
+    def __float__(self):
+        opts.clear(); opts.extend([object()] * 1000); return 10.0
+opts[:] = [Evil()] + [10.0] * (len(ind.candlestick.info()["options"]) - 1)
+same = [10.0] * len(opts)
+result(ind.candlestick.candlestick(o, h, l, c, opts), ind.candlestick.candlestick(o, h, l, c, same))
+""",
+    "an optional output's sequence empties itself": """
+sel = []
+class Evil(collections.abc.Sequence):
+    def __len__(self):
+        sel.clear(); gc.collect(); sel.extend([object()] * 1000); return 1
+    def __getitem__(self, i):
+        if i: raise IndexError
+        return True
+outer = [[x], [x * 2.0]]
+result(ind.macd.simd_by_assets(outer, [3.0, 6.0, 2.0], Evil()), ind.macd.simd_by_assets(outer, [3.0, 6.0, 2.0], [True]))
+""",
+}
+
+CHILD_PRELUDE = """
+import collections.abc, gc, sys
+import numpy as np
+import kelvox
+ind = kelvox.indicators
+x = np.arange(1.0, 101.0)
+
+def plain(v):
+    if isinstance(v, np.ndarray):
+        return ("array", v.tolist())
+    if isinstance(v, (list, tuple)):
+        return [plain(i) for i in v]
+    if hasattr(v, "__getstate__") and not isinstance(v, (int, float)):
+        return ("state", v.__getstate__())
+    return v
+
+def outcome(f, o):
+    try:
+        return f(o)
+    except ValueError as e:  # the answer to bad options is an answer too
+        return str(e)
+
+def result(got, expected):
+    assert plain(got) == plain(expected), (plain(got), plain(expected))
+    print("same")
+"""
+
+
+@pytest.mark.parametrize("case", sorted(MUTATED_SEQUENCE_CASES))
+def test_sequences_changed_while_they_are_converted(case):
+    """Python code run by a conversion empties or refills the caller's list:
+    the call converts the items it was given and answers as it would have."""
+    import subprocess
+    import sys
+    import textwrap
+
+    script = CHILD_PRELUDE + textwrap.dedent(MUTATED_SEQUENCE_CASES[case])
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr[-3000:]
+    assert done.stdout.strip().endswith("same"), done.stdout + done.stderr

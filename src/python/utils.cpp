@@ -124,10 +124,15 @@ void conversion_failed(const char* argname, const std::string& reason) {
     propagate();
 }
 
-// A sequence that is not a string; the result keeps its items alive.
+// A sequence that is not a string, as a tuple or list that holds its items
+// and that no Python code can change: an item's __float__ or an inner
+// sequence's __len__, run while the items are converted, may empty or refill
+// the caller's list, so a list is read from a copy of its item references,
+// never from its own item array. A tuple cannot change; any other sequence
+// becomes a new list that only this call holds.
 Ref fast_sequence(PyObject* obj, const char* argname, const char* what) {
-    // Lists and tuples are their own fast sequence.
-    if (PyList_CheckExact(obj) || PyTuple_CheckExact(obj)) return Ref(Py_NewRef(obj));
+    if (PyTuple_CheckExact(obj)) return Ref(Py_NewRef(obj));
+    if (PyList_CheckExact(obj)) return Ref(check(PyList_AsTuple(obj)));
     if (PyUnicode_Check(obj) || PyBytes_Check(obj) || PyByteArray_Check(obj) || !PySequence_Check(obj))
         cannot_convert(argname, obj, what);
     Ref seq(PySequence_Fast(obj, "expected a sequence"));
@@ -182,8 +187,9 @@ common::Slice ArrayList::slice(std::size_t i) const {
 }
 
 ArrayList convert_arrays(PyObject* obj, const char* argname) {
-    // Lists and tuples are read in place. No Python code runs while the items
-    // are taken, so the sequence keeps them that long.
+    // Lists and tuples are read in place: no Python code runs while the items
+    // are taken (each gets its own reference), so the list cannot change
+    // under the loop.
     Ref seq;
     PyObject* s = obj;
     if (!PyList_CheckExact(obj) && !PyTuple_CheckExact(obj)) {
