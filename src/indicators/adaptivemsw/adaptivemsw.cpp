@@ -8,6 +8,17 @@
 
 namespace kelvox::indicators::adaptivemsw {
 
+namespace {
+
+// The C library's sin and cos, called through pointers the compiler cannot
+// see through: with constant loop bounds it would otherwise evaluate the
+// tables itself, correctly rounded, and a few entries would differ from the
+// library's in the last bit.
+double (*volatile const library_sin)(double) = ::sin;
+double (*volatile const library_cos)(double) = ::cos;
+
+}  // namespace
+
 const Twiddles& twiddles() {
     // A function-local static: built once, thread-safely, at first use.
     static const Twiddles tables = [] {
@@ -17,8 +28,8 @@ const Twiddles& twiddles() {
             auto& s = t.sin[n - shortest_transform];
             for (std::size_t i = 0; i < n; ++i) {
                 const double angle = (6.283185307179586 * static_cast<double>(n - 1 - i)) / static_cast<double>(n);
-                c[i] = std::cos(angle);
-                s[i] = std::sin(angle);
+                c[i] = library_cos(angle);
+                s[i] = library_sin(angle);
             }
         }
         return t;
