@@ -49,6 +49,27 @@ def test_signal_period_one_and_whole_equal_periods():
     assert len(line) == 40 and not line.any() and not sig.any() and not hist.any()
 
 
+@pytest.mark.parametrize("sel", [None, [True], [True, False], [False, True], [True, True]])
+def test_lanes_at_signal_period_one(sel):
+    """Whether or not the long EMA (which starts a position after the lanes)
+    is selected, and also where a unit has no long-EMA value at all."""
+    x = walk(60)
+    cases = [
+        lambda: (macd.simd_by_assets([[x], [x[:26]]], [12.0, 26.0, 1.0], sel), [([x], [12.0, 26.0, 1.0]),
+                                                                                ([x[:26]], [12.0, 26.0, 1.0])]),
+        lambda: (macd.simd_by_options([x], [[3.0, 6.0, 1.0], [3.0, 6.0, 2.0]], sel),
+                 [([x], [3.0, 6.0, 1.0]), ([x], [3.0, 6.0, 2.0])]),
+        lambda: (macd.simd_by_options([x[:10]], [[2.0, 10.0, 1.0], [3.0, 6.0, 4.0]], sel),
+                 [([x[:10]], [2.0, 10.0, 1.0]), ([x[:10]], [3.0, 6.0, 4.0])]),
+    ]
+    for case in cases:
+        (outs, states), units = case()
+        for got, state, (data, opts) in zip(outs, states, units):
+            want, want_state = macd.indicator(data, opts, sel)
+            assert [bits(a) for a in got] == [bits(a) for a in want]
+            assert state.__getstate__() == want_state.__getstate__()
+
+
 def test_saved_text_and_texts():
     (line, sig, hist), state = macd.indicator([arr(1, 2, 3, 4)], [1.0, 2.0, 2.0])
     assert state.__getstate__()["inner"].startswith(

@@ -394,6 +394,12 @@ private:
         for (std::size_t k = 0; k < a.outputs.size(); ++k) {
             auto& out = a.outputs[k];
             const std::int64_t shift = a.out_shift[k];
+            // An empty output (not requested, or without slots for this unit)
+            // gets an empty window wherever its shift would place it.
+            if (out.empty()) {
+                w.out[k] = OutWindow(out.data(), 0);
+                continue;
+            }
             ensure(shift >= 0 || o >= 0 - static_cast<std::uint64_t>(shift), "road train: output shifted before its start");
             const std::uint64_t base = o + static_cast<std::uint64_t>(shift);
             const std::uint64_t ok = std::min<std::uint64_t>(base, out.size());

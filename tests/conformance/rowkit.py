@@ -70,6 +70,9 @@ Fields, with their defaults:
   ``batch_indicator`` return values for the newest bar only, however many
   bars came in (the pivot point); the continuation properties then compare
   the last piece of a split run with the whole run.
+- ``lane_selection(sel)``: the ``optional_outputs`` argument of the
+  multi-lane paths that asks for what ``sel`` asks of ``indicator``, where
+  the two read it differently (TEMA); the suite passes it to the lane paths.
 - ``impossible_states``: values that no option set can leave in a saved
   state (a multiplier, step, deviation or limit outside what the options
   make), as ``(path, value)`` pairs: ``path`` the keys and indices into the
@@ -124,6 +127,7 @@ class Row:
     series: bool = True
     assets_outputs_required: bool = False
     impossible_states: tuple = ()
+    lane_selection: Optional[Callable] = field(default=None, compare=False)
 
     def __post_init__(self):
         assert self.wording in ("first", "second"), self.wording
@@ -156,6 +160,9 @@ class Row:
         """``simd_by_assets`` with ``optional_outputs`` always passed (None by default)."""
         f = self.mod.simd_by_assets
         return lambda inputs, options, sel=None: f(inputs, options, sel)
+
+    def lane_sel(self, sel):
+        return sel if self.lane_selection is None else self.lane_selection(sel)
 
     def shortest(self, options) -> int:
         if self.warmup is not None:

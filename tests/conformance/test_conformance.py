@@ -234,7 +234,7 @@ def test_simd_by_assets_matches_single_runs(row, lanes):
             # Ragged lengths, the first as short as the options allow.
             lengths = [k0] + [k0 + int(rng.integers(0, 30)) for _ in range(lanes - 1)]
             assets = [row.data(n, rng) for n in lengths]
-            outs, states = row.assets_call(assets, list(opts), sel)
+            outs, states = row.assets_call(assets, list(opts), row.lane_sel(sel))
             assert len(outs) == lanes and len(states) == lanes
             more = [row.data(int(rng.integers(1, 12)), rng) for _ in range(lanes)]
             for k in range(lanes):
@@ -255,7 +255,7 @@ def test_simd_by_options_matches_single_runs(row, lanes):
         sets = [list(row.options[int(p)]) for p in picks]
         n = max(row.shortest(s) for s in sets) + int(rng.integers(0, 30))
         data = row.data(n, rng)
-        outs, states = row.mod.simd_by_options(data, sets, sel)
+        outs, states = row.mod.simd_by_options(data, sets, row.lane_sel(sel))
         assert len(outs) == lanes and len(states) == lanes
         more = row.data(9, rng)
         for k, opts in enumerate(sets):
@@ -295,11 +295,11 @@ def test_lanes_match_single_runs_on_long_series(row):
 
     if row.simd_by_assets:
         assets = [row.data(n + d, rng) for d in (0, 5, 1 << 19, 3)]
-        against_single_runs(*row.assets_call(assets, list(opts), sel), [(a, opts) for a in assets])
+        against_single_runs(*row.assets_call(assets, list(opts), row.lane_sel(sel)), [(a, opts) for a in assets])
     if row.simd_by_options:
         sets = [list(row.options[0]), list(row.options[-1])]
         data = row.data(n, rng)
-        against_single_runs(*row.mod.simd_by_options(data, sets, sel), [(data, o) for o in sets])
+        against_single_runs(*row.mod.simd_by_options(data, sets, row.lane_sel(sel)), [(data, o) for o in sets])
 
 
 # ---------------------------------------------------------------- (d) errors

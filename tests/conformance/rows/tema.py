@@ -2,15 +2,23 @@ from rowkit import Row
 
 # Period 1 is left to the module's own tests: its shortest series has no EMA
 # value, so a split run's first piece returns one array fewer.
-#
-# The multi-lane paths read the selection's index 0 as EMA and index 1 as
-# DEMA, the single-series paths the other way round: only selections that ask
-# for both or neither mean the same on every path.
+
+
+def lane_selection(sel):
+    """The multi-lane paths read the selection's index 0 as EMA and index 1
+    as DEMA, the single-series paths the other way round."""
+    if sel is None:
+        return None
+    dema, ema = (list(sel) + [False, False])[:2]
+    return [ema, dema]
+
+
 ROW = Row(
     module="tema",
     inputs=("real",),
     options=((5.0,), (2.0,), (3.9,), (14.0,)),
-    selections=(None, (True, True)),
+    selections=(None, (True,), (False, True), (True, True)),
+    lane_selection=lane_selection,
     wording="first",
     label="TEMA",
     min_data_counts=True,
