@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import kelvox
-from arrays import arr
+from arrays import arr, bits
 
 cmf = kelvox.indicators.chaikinmf
 NAN = float("nan")
@@ -42,15 +42,25 @@ def test_bar_rule_edges():
     assert np.isnan(out).all()
 
 
-def test_volume_sum_is_not_floored_in_any_path():
+def test_volume_sum_is_floored_only_over_several_periods():
+    """A window without volume: 0 / 0 on the single-series and multi-series
+    paths; the multi-period lanes divide by max(volume sum, 2^-52) (a NaN
+    sum gives the floor), so 0 there. Elsewhere every path agrees."""
     h, l, c = arr(3, 4, 5, 6), arr(1, 2, 1, 2), arr(2, 4, 2, 5)
     v = arr(0, 0, 0, 0)
     (single,), _ = cmf.indicator([h, l, c, v], [2])
     outs, _ = cmf.simd_by_assets([[h, l, c, v]] * 2, [2])
-    opts, _ = cmf.simd_by_options([h, l, c, v], [[2], [1]])
-    assert np.isnan(single).all()
-    for o in (outs[0][0], outs[1][0], opts[0][0], opts[1][0]):
-        assert np.isnan(o).all()
+    opts, states = cmf.simd_by_options([h, l, c, v], [[2], [1]])
+    assert np.isnan(single).all() and np.isnan(outs[0][0]).all() and np.isnan(outs[1][0]).all()
+    assert bits(opts[0][0]) == bits([0.0, 0.0]) and bits(opts[1][0]) == bits([0.0, 0.0, 0.0])
+    # The states are the single-series ones; a tiny volume sum is floored
+    # too, and a window with volume agrees with the single path.
+    assert states[0].__getstate__() == cmf.indicator([h, l, c, v], [2])[1].__getstate__()
+    outs, _ = cmf.simd_by_options([h, l, c, arr(1e-300, 0, 0, 1e-300)], [[1], [1]])
+    assert bits(outs[0][0]) == bits([0.0, 0.0, (1e-300 * (2.0 / 4.0)) / 2.220446049250313e-16])
+    v = arr(10, 20, 5, 8)
+    outs, _ = cmf.simd_by_options([h, l, c, v], [[2], [1]])
+    assert bits(outs[0][0]) == bits(cmf.indicator([h, l, c, v], [2])[0][0])
 
 
 def test_module_texts_and_check_order():

@@ -52,6 +52,18 @@ def test_lengths_period_one_and_inverted_bars():
     assert bits(tr) == bits([2.0])
 
 
+def test_lanes_over_option_sets_take_the_true_range_by_the_extremes():
+    """maxNum(h, pc) - minNum(l, pc) in the multi-option lanes: 0 for h = 1,
+    l = 3, pc = 2, where the single path's rule gives 1; equal elsewhere."""
+    h, l, c = arr(5, 6, 1, 7), arr(4, 5, 3, 6), arr(4.5, 2, 2, 6.5)
+    outs, _ = kc.simd_by_options([h, l, c], [[1.0, 1.0], [1.0, 1.0]], [False, True])
+    (_, _, _, single_tr), _ = kc.indicator([h, l, c], [1.0, 1.0], [False, True])
+    assert bits(outs[0][3]) == bits([1.5, 0.0, 5.0]) and bits(single_tr) == bits([1.5, 1.0, 5.0])
+    # The multi-series path runs the single-series computation.
+    outs, _ = kc.simd_by_assets([[h, l, c]] * 2, [1.0, 1.0], [False, True])
+    assert bits(outs[0][3]) == bits(single_tr)
+
+
 @pytest.mark.parametrize("args, exc, message", [
     (([arr(1, 2)] * 2, [20.0, 2.0]), ValueError, "KeltnerChannel requires 3 input arrays, got 2"),
     (([arr(1, 2)] * 3, [20.0]), ValueError, "Expected 2 options, got 1"),

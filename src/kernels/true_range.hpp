@@ -3,8 +3,6 @@
 #pragma once
 #include <cmath>
 
-#include "math/lane_vector.hpp"
-
 namespace kelvox::indicators::true_range {
 
 // high - low, replaced by |high - pc| and then by |low - pc| where those are
@@ -19,10 +17,15 @@ inline double by_distances(double high, double low, double pc) {
     return r;
 }
 
-// max(high, pc) - min(low, pc), both ignoring a NaN operand: equal to
-// by_distances on every bar with low <= high and neither NaN.
-inline double by_extremes(double high, double low, double pc) {
-    return math::max_num(high, pc) - math::min_num(low, pc);
+// max(high, pc) - min(low, pc), both ignoring a NaN operand (maxNum and
+// minNum as compares and selects): equal to by_distances on every bar with
+// low <= high and neither NaN. D is a double or a lane pack, lane by lane the
+// same selections, so the same bits.
+template <class D>
+inline D by_extremes(D high, D low, D pc) {
+    const D hi = ((pc > high) | (high != high)) ? pc : high;
+    const D lo = ((pc < low) | (low != low)) ? pc : low;
+    return hi - lo;
 }
 
 }  // namespace kelvox::indicators::true_range

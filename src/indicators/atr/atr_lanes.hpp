@@ -23,6 +23,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_simd.hpp"
+#include "kernels/true_range.hpp"
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
@@ -84,9 +85,7 @@ inline double* slots(const lanes::Batch<W, atr::State, Params>& b, std::size_t k
 // selections, so the same bits.
 template <class P>
 inline P true_range(P high, P low, P pc) {
-    const P hi = ((pc > high) | (high != high)) ? pc : high;
-    const P lo = ((pc < low) | (low != low)) ? pc : low;
-    return hi - lo;
+    return true_range::by_extremes(high, low, pc);
 }
 
 // The same where no high or low is NaN: a NaN previous close fails every

@@ -1,6 +1,7 @@
 #include "indicators/chaikinmf/chaikinmf.hpp"
 
 #include "core/internal_error.hpp"
+#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::chaikinmf {
 
@@ -30,6 +31,7 @@ namespace {
 }
 
 // The same ring loop over pairs taken before.
+template <bool FlooredVolume>
 [[gnu::noinline]] void slide_bars(double* slots, std::uint64_t cap, std::uint64_t& index_io, double& mf_io,
                                   double& vol_io, const double* mfs, const double* vols, std::size_t n, double* out) {
     std::uint64_t index = index_io;
@@ -43,7 +45,10 @@ namespace {
         slot[0] = mf;
         slot[1] = v;
         index = index + 1 == cap ? 0 : index + 1;
-        out[i] = mf_sum / vol_sum;
+        if constexpr (FlooredVolume)
+            out[i] = mf_sum / math::max_num(vol_sum, range_floor);
+        else
+            out[i] = mf_sum / vol_sum;
     }
     index_io = index;
     mf_io = mf_sum;
@@ -52,14 +57,18 @@ namespace {
 
 }  // namespace
 
-void slide(IndicatorState& s, const double* mf, const double* volume, std::size_t n, double* out) {
+void slide(IndicatorState& s, const double* mf, const double* volume, std::size_t n, double* out, bool floored_volume) {
     if (n == 0) return;
     Ring& r = s.buffer;
     ensure(r.capacity >= 1 && r.vals.size() == r.capacity && r.index < r.capacity,
            "chaikinmf: ring unusable for the steady-state step");
     std::uint64_t index = r.index;
     double m = s.sums[0], vol = s.sums[1];
-    slide_bars(reinterpret_cast<double*>(r.vals.data()), r.capacity, index, m, vol, mf, volume, n, out);
+    double* slots = reinterpret_cast<double*>(r.vals.data());
+    if (floored_volume)
+        slide_bars<true>(slots, r.capacity, index, m, vol, mf, volume, n, out);
+    else
+        slide_bars<false>(slots, r.capacity, index, m, vol, mf, volume, n, out);
     s.sums = Pair(m, vol);
     r.prev_idx = index == 0 ? r.capacity - 1 : index - 1;
     r.index = index;

@@ -72,8 +72,11 @@ void advance(IndicatorState& s, const double* high, const double* low, const dou
 
 // The full-window bars from precomputed money flow volumes and volumes (the
 // same sums, in the same order, as `advance`): the multi-period path takes
-// each bar's pair once for all its periods.
-void slide(IndicatorState& s, const double* mf, const double* volume, std::size_t n, double* out);
+// each bar's pair once for all its periods. With `floored_volume` (that
+// path's own rule) the money flow sum is divided by max(volume sum, floor),
+// NaN giving the floor, so a window without volume gives 0, not NaN.
+void slide(IndicatorState& s, const double* mf, const double* volume, std::size_t n, double* out,
+           bool floored_volume = false);
 
 // The computation after the checks: at least period + 1 bars of equal length, period >= 1.
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<4>& inputs, std::uint64_t period);

@@ -1,5 +1,7 @@
 // Chaikin money flow over N series or N periods, every output the
-// single-series one, and every path dividing by the unfloored volume sum.
+// single-series one except where a window's volume sum is below the floor
+// (2^-52) or NaN: over N periods the lanes divide by the floor there (0 for
+// a window without volume), as that path's own rule says.
 // N series: a chain kernel. The value leaving a window is the money flow
 // volume of the bar `period` back, which the kernel takes again from that
 // bar's prices (the same operations give the same bits), so each lane's
@@ -157,7 +159,8 @@ struct ChaikinMfOptions : ChaikinMfDriver {
             const std::size_t n = std::min(chunk, steps - c);
             for (std::size_t i = 0; i < n; ++i)
                 mf[i] = flow_volume(in[0][c + i], in[1][c + i], in[2][c + i], in[3][c + i]);
-            for (std::size_t k = 0; k < W; ++k) slide(*b.lanes[k], mf, in[3].data() + c, n, b.outputs[k][0].data() + c);
+            for (std::size_t k = 0; k < W; ++k)
+                slide(*b.lanes[k], mf, in[3].data() + c, n, b.outputs[k][0].data() + c, true);
         }
     }
 

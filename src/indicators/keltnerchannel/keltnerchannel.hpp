@@ -42,17 +42,24 @@ inline P true_range(P high, P low, P pc) {
     return lp::max_or_second(lp::abs(low - pc), a);
 }
 
-// One bar: the average, the true range and Wilder's update; returns the
-// width step * atr. D is double or a pack.
+// One bar from its true range `tr`: the average and Wilder's update; returns
+// the width step * atr. D is double or a pack.
 template <class D>
-inline D step(D& ema, D& atr, D& pc, D high, D low, D close, D one_less_alpha, D alpha, D m, D one_less_m, D width,
-              D& tr) {
+inline D step_from_range(D& ema, D& atr, D& pc, D tr, D close, D one_less_alpha, D alpha, D m, D one_less_m,
+                         D width) {
     namespace lp = kernels::lane_packs;
     ema = lp::fma(ema, one_less_alpha, alpha * close);
-    tr = true_range(high, low, pc);
     atr = lp::fma(atr, m, one_less_m * tr);
     pc = close;
     return width * atr;
+}
+
+// One bar with ATR's true range (the single-series rule).
+template <class D>
+inline D step(D& ema, D& atr, D& pc, D high, D low, D close, D one_less_alpha, D alpha, D m, D one_less_m, D width,
+              D& tr) {
+    tr = true_range(high, low, pc);
+    return step_from_range(ema, atr, pc, tr, close, one_less_alpha, alpha, m, one_less_m, width);
 }
 
 struct State {

@@ -1,9 +1,12 @@
 // The Keltner channel over N option sets on the lane runners: each set is
 // seeded with the single-series warm-up; the lanes run the steady step
-// (keltnerchannel::step), each lane exactly the single-series operations, so
-// each set gets the bits a single-series call gives. Every lane reads the
-// one series. Over N series the channel runs the single-series computation
-// per series in the caller's order, its checks included (`over_series`).
+// (keltnerchannel::step_from_range), each lane the single-series operations
+// except for the true range, which the lanes take by the extremes,
+// maxNum(h, pc) - minNum(l, pc): the single-series value on every bar with
+// low <= high and no NaN (h = 1, l = 3, pc = 2 gives 0 here, 1 there).
+// Every lane reads the one series. Over N series the channel runs the
+// single-series computation per series in the caller's order, its checks
+// included (`over_series`).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/keltnerchannel/keltnerchannel.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/true_range.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::keltnerchannel {
@@ -50,9 +54,10 @@ struct Kernel : lp::RunningValues<W, 3, 5> {
     }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 3, 5>& c, const lp::Pack<V> (&x)[3], lp::Pack<V> (&y)[outs]) const {
-        lp::Pack<V> tr;
-        const lp::Pack<V> w = keltnerchannel::step(c.value[0], c.value[1], c.value[2], x[0], x[1], x[2], c.factor[0],
-                                                   c.factor[1], c.factor[2], c.factor[3], c.factor[4], tr);
+        // The lanes' true range: maxNum(h, pc) - minNum(l, pc).
+        const lp::Pack<V> tr = true_range::by_extremes(x[0], x[1], c.value[2]);
+        const lp::Pack<V> w = keltnerchannel::step_from_range(c.value[0], c.value[1], c.value[2], tr, x[2], c.factor[0],
+                                                              c.factor[1], c.factor[2], c.factor[3], c.factor[4]);
         y[0] = c.value[0] - w;
         y[1] = c.value[0];
         y[2] = c.value[0] + w;
