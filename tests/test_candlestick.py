@@ -1,6 +1,7 @@
 """The candlestick submodule: messages, options and forecast handling, pattern
 records, split runs and the JSON state."""
 import json
+import copy
 import pickle
 
 import numpy as np
@@ -354,15 +355,24 @@ def test_from_json_argument():
     assert restored.to_json() == STATE_TEXT
 
 
-def test_state_has_no_constructor_and_persists_only_through_json():
+def test_state_has_no_constructor_and_persists_through_json_and_pickle():
     with pytest.raises(TypeError):
         cdl.CandlestickState()
     own = vars(cdl.CandlestickState)
     assert {"batch_indicator", "to_json", "from_json"} <= set(own)
     assert "__setstate__" not in own and "__getstate__" not in own
     _, state = cdl.candlestick(*cut(BARS, 0, 40))
-    with pytest.raises(TypeError):
-        pickle.dumps(state)
+    twins = [pickle.loads(pickle.dumps(state, p)) for p in range(2, pickle.HIGHEST_PROTOCOL + 1)]
+    twins += [copy.copy(state), copy.deepcopy(state)]
+    expected = state.batch_indicator(*cut(BARS, 40, 60))
+    for twin in twins:
+        assert type(twin) is cdl.CandlestickState and twin is not state
+        assert twin.batch_indicator(*cut(BARS, 40, 60)) == expected
+        assert twin.to_json() == state.to_json()
+    # ForecastType values come back as the one value of their name.
+    for name in FORECASTS:
+        v = getattr(FT, name)
+        assert pickle.loads(pickle.dumps(v, 2)) is v and copy.copy(v) is v and copy.deepcopy(v) is v
 
 
 # ---------------------------------------------------------------- ForecastType

@@ -63,7 +63,8 @@ def test_root_attributes():
     assert kelvox.__all__ == ["__version__", "__author__", "__description__", "indicators", "list_indicators"]
     own = [k for k in vars(kelvox) if k not in
            ("__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__", "__all__")]
-    assert own == kelvox.__all__
+    # Besides the listed names only the private reconstructor pickle names.
+    assert own == kelvox.__all__ + ["_restore"]
 
 
 def test_internal_error_is_not_an_attribute():
@@ -200,21 +201,59 @@ def test_state_classes_cannot_be_instantiated(name):
         type("Sub", (cls,), {})
 
 
-def test_pickle_and_copy_of_a_state_are_refused():
-    h = np.array([3.0, 4.0])
-    _, state = kelvox.indicators.wcprice.indicator([h, h - 1.0, h - 0.5], [])
-    for attempt in (pickle.dumps, copy.copy, copy.deepcopy):
-        with pytest.raises(TypeError):
-            attempt(state)
-    for protocol in range(2, pickle.HIGHEST_PROTOCOL + 1):
-        with pytest.raises(TypeError):
-            pickle.dumps(state, protocol=protocol)
-    # The oldest protocols fail on the class reference instead: the
-    # submodules are not importable.
-    for protocol in (0, 1):
-        with pytest.raises((TypeError, pickle.PicklingError)):
-            pickle.dumps(state, protocol=protocol)
-    assert state.__getstate__() == {"inner": "null"}
+def pickle_round_trip_in_a_worker(saved_states):
+    """Runs in another process: the states continue there and come back."""
+    out = []
+    for state in pickle.loads(saved_states):
+        more = np.linspace(10.0, 12.0, 5)
+        out.append((state.batch_indicator([more]), state))
+    return pickle.dumps(out)
+
+
+def test_states_travel_between_processes():
+    """States shipped to a worker process continue there as here, and come
+    back to continue again."""
+    import concurrent.futures
+    import multiprocessing
+
+    x = np.cumsum(np.random.default_rng(4).normal(size=60)) + 100.0
+    _, sma_state = kelvox.indicators.sma.indicator([x], [5.0])
+    _, lane_states = kelvox.indicators.ema.simd_by_assets([[x], [x[:30]]], [4.0])
+    states = [sma_state, *lane_states]
+    here = [copy.deepcopy(s) for s in states]
+    ctx = multiprocessing.get_context("spawn")
+    with concurrent.futures.ProcessPoolExecutor(1, mp_context=ctx) as pool:
+        back = pickle.loads(pool.submit(pickle_round_trip_in_a_worker, pickle.dumps(states)).result(timeout=120))
+    more = np.linspace(10.0, 12.0, 5)
+    for (outs, returned), local in zip(back, here):
+        expected = local.batch_indicator([more])
+        assert [o.tobytes() for o in outs] == [o.tobytes() for o in expected]
+        assert returned.__getstate__() == local.__getstate__()
+
+
+def test_pickling_keeps_the_module_surface():
+    """One private reconstructor on the root module; the listed names, the
+    submodules' absence from sys.modules and the classes stay as they were."""
+    import sys
+
+    assert kelvox.__all__ == ["__version__", "__author__", "__description__", "indicators", "list_indicators"]
+    assert "_restore" not in kelvox.__all__ and callable(kelvox._restore)
+    assert not any(name.startswith("kelvox.") for name in sys.modules)
+    with pytest.raises(ImportError):
+        __import__("kelvox.indicators")
+    assert "__reduce__" not in vars(kelvox.indicators.sma.SmaState)
+    # What pickle stores names nothing but kelvox._restore.
+    _, state = kelvox.indicators.wcprice.indicator([np.array([3.0, 4.0])] * 3, [])
+    assert pickle.loads(pickle.dumps(state, 0)).__getstate__() == {"inner": "null"}
+    # Hostile data is refused like any other state or argument.
+    for args, exc in [(("sma", {"inner": "{"}), RuntimeError), (("sma", {"inner": '{"period":0}'}), RuntimeError),
+                      (("sma", {}), ValueError), (("sma", 5), TypeError), (("nope", {}), ValueError),
+                      ((1, {}), TypeError), (("candlestick", "[]"), ValueError),
+                      (("candlestick.ForecastType", "Sideways?"), ValueError)]:
+        with pytest.raises(exc):
+            kelvox._restore(*args)
+    with pytest.raises(TypeError):
+        kelvox._restore("sma")
 
 
 # ---------------------------------------------------------------- info()

@@ -406,6 +406,17 @@ struct Module {
         });
     }
 
+    // A new state object from saved data (a dict as __getstate__ gives it),
+    // refused as __setstate__ refuses it: what pickle and copy call.
+    static PyObject* restored(PyObject* data) {
+        return guarded([&]() -> PyObject* {
+            std::string text = convert_state_dict(data, "state");
+            auto r = json::from_json<S>(text);
+            if (r.index() == 1) raise_runtime(fmt(deserialize_template, {std::get<1>(r)}));
+            return Type::wrap(std::move(std::get<0>(r)));
+        });
+    }
+
     static common::OptionalOutputs selection(const std::vector<char>& store) {
         return common::OptionalOutputs{
             std::span<const bool>(reinterpret_cast<const bool*>(store.data()), store.size())};
@@ -626,7 +637,9 @@ struct Module {
         const std::string name(E::module);
         Ref m = new_submodule(name.c_str(), defs);
         if (!m) return -1;
-        if (add_type(m.get(), state_class().c_str(), make_type()) < 0) return -1;
+        PyTypeObject* type = make_type();
+        if (add_type(m.get(), state_class().c_str(), type) < 0) return -1;
+        register_picklable(type, E::module, [](PyObject* self) { return getstate(self, nullptr); }, restored);
         return add_to_module(parent, name.c_str(), m.release());
     }
 };

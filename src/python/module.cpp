@@ -65,7 +65,7 @@ int module_body(PyObject* m) {
     if (bulk_register::register_all_indicator_modules(indicators.get()) < 0) return -1;
     if (add_to_module(m, "indicators", indicators.release()) < 0) return -1;
     if (add_to_module(m, "list_indicators", PyCFunction_NewEx(&list_indicators_def, m, nullptr)) < 0) return -1;
-    return 0;
+    return install_pickling(m);
 }
 
 int exec_module(PyObject* m) {

@@ -215,6 +215,22 @@ struct KeptOutputs {
 PyObject* bar_outputs_to_pyarrays(common::Outputs&& vectors, KeptOutputs& kept, std::span<Ref, 2> stale);
 PyObject* to_pyint(math::MinLen v);
 
+// ---------------------------------------------------------------- pickling
+
+// State objects (and the candlestick module's ForecastType values) have no
+// constructor, yet pickle and copy: each class registers under a kind name
+// how an instance becomes plain data (`save`) and how a new one is made from
+// that data (`restore`). Pickle, copy and deepcopy reach the reducer through
+// copyreg, so the classes themselves gain no attribute; what pickle stores is
+// (kelvox._restore, (kind, data)).
+using SaveFn = PyObject* (*)(PyObject* self);
+using RestoreFn = PyObject* (*)(PyObject* data);
+// Records a class once (a second call for the same class is ignored).
+void register_picklable(PyTypeObject* type, std::string_view kind, SaveFn save, RestoreFn restore);
+// Adds the private `_restore` to the root module (outside __all__) and hands
+// every registered class to copyreg; -1 with the error set on failure.
+int install_pickling(PyObject* root);
+
 // ---------------------------------------------------------------- guard
 
 template <class F>

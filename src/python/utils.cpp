@@ -523,6 +523,81 @@ PyObject* simd_vecs_to_pyarrays(std::vector<common::Outputs>&& lanes) {
     return list.release();
 }
 
+// ---------------------------------------------------------------- pickling
+
+namespace {
+
+struct Picklable {
+    PyTypeObject* type;
+    std::string kind;
+    SaveFn save;
+    RestoreFn restore;
+};
+
+// Filled while the submodules register, read afterwards: one entry per
+// class, for the life of the process.
+std::vector<Picklable>& picklables() {
+    static std::vector<Picklable> v;
+    return v;
+}
+
+// kelvox._restore, the one object pickle names.
+PyObject* restore_function = nullptr;
+
+PyObject* restore(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
+    return guarded([&]() -> PyObject* {
+        if (nargs != 2) raise_type(fmt("_restore() takes exactly 2 arguments ({} given)", {str(static_cast<std::size_t>(nargs))}));
+        const std::string_view kind = convert_str(args[0], "kind");
+        for (const auto& p : picklables())
+            if (p.kind == kind) return check(p.restore(args[1]));
+        raise_value(fmt("no state kind '{}' in kelvox", {std::string(kind)}));
+    });
+}
+
+PyObject* reduce(PyObject*, PyObject* obj) {
+    return guarded([&]() -> PyObject* {
+        for (const auto& p : picklables()) {
+            if (Py_TYPE(obj) != p.type) continue;
+            Ref data(check(p.save(obj)));
+            Ref kind(to_pystr(p.kind));
+            Ref args(check(PyTuple_Pack(2, kind.get(), data.get())));
+            return check(PyTuple_Pack(2, restore_function, args.get()));
+        }
+        raise_type(fmt("cannot pickle '{}' object", {std::string(Py_TYPE(obj)->tp_name)}));
+    });
+}
+
+PyMethodDef restore_def = {"_restore", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(restore)),
+                           METH_FASTCALL, "_restore(kind, data)\n--\n\nA pickled kelvox object, made again."};
+PyMethodDef reduce_def = {"_reduce", reduce, METH_O, nullptr};
+
+}  // namespace
+
+void register_picklable(PyTypeObject* type, std::string_view kind, SaveFn save, RestoreFn restore) {
+    for (const auto& p : picklables())
+        if (p.type == type) return;
+    picklables().push_back(Picklable{type, std::string(kind), save, restore});
+}
+
+int install_pickling(PyObject* root) {
+    Ref name(PyUnicode_FromString("kelvox"));
+    if (!name) return -1;
+    if (!restore_function) {
+        restore_function = PyCFunction_NewEx(&restore_def, nullptr, name.get());
+        if (!restore_function) return -1;
+    }
+    // Not in __all__: the root module's listed names stay as they are.
+    if (PyObject_SetAttrString(root, "_restore", restore_function) < 0) return -1;
+    Ref reducer(PyCFunction_NewEx(&reduce_def, nullptr, name.get()));
+    Ref copyreg(PyImport_ImportModule("copyreg"));
+    if (!reducer || !copyreg) return -1;
+    for (const auto& p : picklables()) {
+        Ref r(PyObject_CallMethod(copyreg.get(), "pickle", "OO", reinterpret_cast<PyObject*>(p.type), reducer.get()));
+        if (!r) return -1;
+    }
+    return 0;
+}
+
 PyObject* to_pyint(math::MinLen v) {
     const auto hi = static_cast<std::uint64_t>(v >> 64);
     const auto lo = static_cast<std::uint64_t>(v);

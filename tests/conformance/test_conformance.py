@@ -193,19 +193,28 @@ def test_saved_state_ignores_other_keys_and_restores_into_itself(row):
 
 
 @by_row
-def test_states_cannot_be_created_pickled_or_copied(row):
-    state = fresh_state(row, np.random.default_rng(1))
+def test_states_have_no_constructor_yet_pickle_and_copy(row):
+    """Pickle at every protocol from 2 and both copies give an independent
+    state that saves the same text and continues bit for bit."""
+    rng = np.random.default_rng(1)
+    state = fresh_state(row, rng)
     cls = row.state_class
     assert type(state) is cls and cls.__name__ == row.mod.__all__[-1]
     with pytest.raises(TypeError):
         cls()
     with pytest.raises(TypeError):
         cls.__new__(cls)
-    for attempt in (pickle.dumps, copy.copy, copy.deepcopy):
-        with pytest.raises(TypeError):
-            attempt(state)
-    # Still usable after the refusals.
-    state.batch_indicator(row.data(3, np.random.default_rng(2)))
+    saved = state.__getstate__()
+    twins = [pickle.loads(pickle.dumps(state, protocol)) for protocol in range(2, pickle.HIGHEST_PROTOCOL + 1)]
+    twins += [copy.copy(state), copy.deepcopy(state)]
+    more = [row.data(n, rng) for n in (1, 6)]
+    expected = [state.batch_indicator(m) for m in more]
+    for twin in twins:
+        assert type(twin) is cls and twin is not state
+        assert twin.__getstate__() == saved
+        for m, e in zip(more, expected):
+            assert_outputs_equal(twin.batch_indicator(m), e, what=row.module)
+        assert twin.__getstate__() == state.__getstate__()
 
 
 # ---------------------------------------------------------------- (c) lanes

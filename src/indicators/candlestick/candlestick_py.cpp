@@ -185,6 +185,15 @@ inline PyObject* state_from_json(PyObject*, PyObject* const* args, Py_ssize_t na
     });
 }
 
+// A state from its JSON text, refused as from_json refuses it (pickle and copy).
+inline PyObject* restored_state(PyObject* text) {
+    return python::guarded([&]() -> PyObject* {
+        auto r = from_json(python::convert_str(text, "json_str"));
+        if (r.index() == 1) raise_value(fmt("Invalid or corrupted indicator state: {}", {std::get<1>(r)}));
+        return StateType::wrap(std::move(std::get<0>(r)));
+    });
+}
+
 inline PyTypeObject* make_state_type() {
     static const std::string batch_doc =
         signed_doc("batch_indicator($self, open, high, low, close, forecast_type=None)", docs::batch_indicator);
@@ -242,6 +251,17 @@ inline PyObject* forecast_richcompare(PyObject* a, PyObject* b, int op) {
         return PyBool_FromLong(!t);
     }
     Py_RETURN_NOTIMPLEMENTED;
+}
+
+// The one value of that name (pickle and copy); the name is what a value saves.
+inline PyObject* forecast_named(PyObject* name) {
+    return python::guarded([&]() -> PyObject* {
+        const std::string_view n = python::convert_str(name, "name");
+        for (std::size_t i = 0; i < forecast_values.size(); ++i)
+            if (candle_indicators::types::forecast_name(static_cast<ForecastType>(i)) == n)
+                return Py_NewRef(forecast_values[i]);
+        raise_value(fmt("no ForecastType named '{}'", {std::string(n)}));
+    });
 }
 
 inline PyTypeObject* make_forecast_type() {
@@ -343,6 +363,9 @@ inline int register_module(PyObject* parent) {
     if (!m) return -1;
     if (python::binder::add_type(m.get(), "CandlestickState", make_state_type()) < 0) return -1;
     if (python::binder::add_type(m.get(), "ForecastType", make_forecast_type()) < 0) return -1;
+    python::register_picklable(make_state_type(), "candlestick", [](PyObject* self) { return state_to_json(self, nullptr); },
+                               restored_state);
+    python::register_picklable(make_forecast_type(), "candlestick.ForecastType", forecast_str, forecast_named);
     return python::add_to_module(parent, "candlestick", m.release());
 }
 
