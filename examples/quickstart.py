@@ -1,5 +1,7 @@
-"""Runs a few kelvox indicators on the bundled sample series, then saves a
-state, restores it into another state object and continues with new bars."""
+"""Runs a few kelvox indicators on the bundled sample series: aligns an
+output with its input, saves a state and continues it, streams one bar at a
+time, ships a state through pickle and runs several series in lanes."""
+import pickle
 from pathlib import Path
 
 import numpy as np
@@ -19,36 +21,46 @@ def main():
     bars = load(DATA)
     high, low, close = bars["high"], bars["low"], bars["close"]
     print(f"kelvox {ke.__version__}: {len(ke.list_indicators())} indicators, {len(close)} bars loaded")
+    macd = ke.indicators.macd
 
-    # Typical price over the first 250 bars, continued over the rest.
+    # Outputs are shorter than the input by their warm-ups and belong to the
+    # newest bars; pad at the front to line them up with the input.
+    (line, signal, hist), state = macd.indicator([close], [12.0, 26.0, 9.0])
+    print(f"MACD over {len(close)} bars: line {len(line)}, signal {len(signal)}, histogram {len(hist)} values")
+    padded = np.full(len(close), np.nan)
+    padded[len(close) - len(hist):] = hist
+    print("histogram of the last three bars:", np.round(padded[-3:], 4))
+
+    # A state saves itself as JSON and continues where it stopped: a split
+    # run gives the whole run's values, bit for bit.
     split = 250
-    (typ,), state = ke.indicators.typprice.indicator([high[:split], low[:split], close[:split]], [])
-    print("typical price, last three of the first run:", np.round(typ[-3:], 4))
-
+    (first, _, _), state = macd.indicator([close[:split]], [12.0, 26.0, 9.0])
     saved = state.__getstate__()  # {"inner": JSON text}
-    print("saved state:", saved)
-    (_,), other = ke.indicators.typprice.indicator([high[:1], low[:1], close[:1]], [])
+    print("saved MACD state:", saved["inner"])
+    other = macd.indicator([close[:40]], [12.0, 26.0, 9.0])[1]
     other.__setstate__(saved)
-    (rest,) = other.batch_indicator([high[split:], low[split:], close[split:]])
-    print("continued over", len(rest), "new bars, last value:", round(float(rest[-1]), 4))
+    (rest, _, _) = other.batch_indicator([close[split:]])
+    assert np.array_equal(np.concatenate([first, rest]), line)
+    print("restored and continued over", len(rest), "bars: identical to the whole run")
 
-    if hasattr(ke.indicators, "sma"):
-        (sma,), sma_state = ke.indicators.sma.indicator([close[:split]], [20.0])
-        restored = ke.indicators.sma.indicator([close[:21]], [20.0])[1]
-        restored.__setstate__(sma_state.__getstate__())
-        (more,) = restored.batch_indicator([close[split:]])
-        (whole,), _ = ke.indicators.sma.indicator([close], [20.0])
-        assert np.array_equal(np.concatenate([sma, more]), whole)
-        print("SMA(20) last value:", round(float(whole[-1]), 4), "(saved, restored and continued: identical)")
+    # One bar at a time, as a live feed delivers them; then the state goes
+    # through pickle (to another process, a file, a queue) and carries on.
+    (sma,), live = ke.indicators.sma.indicator([close[:-5]], [20.0])
+    for price in close[-5:-2]:
+        live.batch_indicator([np.array([price])])  # [array([value])]
+    shipped = pickle.loads(pickle.dumps(live))
+    (tail,) = shipped.batch_indicator([close[-2:]])
+    (whole,), _ = ke.indicators.sma.indicator([close], [20.0])
+    assert np.array_equal(tail, whole[-2:])
+    print("SMA(20) streamed bar by bar and pickled, last value:", round(float(tail[-1]), 4))
 
     # Four series of different lengths at once in SIMD lanes (here: the
-    # sample cut at four different bars).
+    # sample cut at four different bars), and four option sets over one.
     assets = [[high[: len(high) - 10 * k], low[: len(low) - 10 * k], close[: len(close) - 10 * k]] for k in range(4)]
-    outs, states = ke.indicators.wcprice.simd_by_assets(assets, [])
-    print("weighted close of 4 assets, last values:", [round(float(o[0][-1]), 4) for o in outs])
-    if hasattr(ke.indicators, "ema"):
-        outs, states = ke.indicators.ema.simd_by_options([close], [[5.0], [10.0], [20.0], [50.0]])
-        print("EMA 5/10/20/50 of one series in lanes, last values:", [round(float(o[0][-1]), 4) for o in outs])
+    outs, states = ke.indicators.atr.simd_by_assets(assets, [14.0])
+    print("ATR(14) of 4 assets, last values:", [round(float(o[0][-1]), 4) for o in outs])
+    outs, states = ke.indicators.ema.simd_by_options([close], [[5.0], [10.0], [20.0], [50.0]])
+    print("EMA 5/10/20/50 of one series in lanes, last values:", [round(float(o[0][-1]), 4) for o in outs])
 
 
 if __name__ == "__main__":
