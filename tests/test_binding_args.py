@@ -421,11 +421,15 @@ def result(got, expected):
 def test_sequences_changed_while_they_are_converted(case):
     """Python code run by a conversion empties or refills the caller's list:
     the call converts the items it was given and answers as it would have."""
+    import os
     import subprocess
     import sys
     import textwrap
 
     script = CHILD_PRELUDE + textwrap.dedent(MUTATED_SEQUENCE_CASES[case])
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    env = dict(os.environ)
+    if env.get("KELVOX_SANITIZE") == "ON":
+        env["PYTHONMALLOC"] = "malloc"  # so that the sanitizer sees every freed item
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120, env=env)
     assert done.returncode == 0, done.stderr[-3000:]
     assert done.stdout.strip().endswith("same"), done.stdout + done.stderr
