@@ -14,7 +14,6 @@ struct Binding : python::binder::Defaults {
         {"adaptivemsw_dc_period", "Adaptive MSW Dominant Cycle Period", dc_outs, "", types::DisplayType::Indicator}};
     static constexpr types::IndicatorInfo info{"adaptivemsw", "Adaptive MESA Sine Wave", ins, {}, outs, optional,
                                                groups, types::IndicatorType::Cycle};
-    static constexpr const char* class_doc = "";
     static constexpr bool has_options = false;
 };
 

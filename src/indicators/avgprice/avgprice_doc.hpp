@@ -6,8 +6,10 @@ namespace kelvox::indicators::avgprice::docs {
 inline constexpr const char* simd_by_assets = R"(Calculate AVGPRICE (Average Price) for multiple assets using SIMD operations
 
 This function processes multiple assets simultaneously using SIMD (Single Instruction, Multiple Data)
-operations. The Average Price is the mean of the high, low, open, and close prices. It represents
-the average level at which an asset traded during each bar.
+operations.
+
+The Average Price is the mean of the high, low, open, and close prices.
+It represents the average level at which an asset traded during each bar.
 
 Parameters:
     inputs: per asset, the [open, high, low, close] arrays

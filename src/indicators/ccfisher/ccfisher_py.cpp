@@ -19,7 +19,6 @@ struct Binding : python::binder::Defaults {
         {"ccfisher_peak", "CCFisher Peak", peak_outs, "", types::DisplayType::Indicator}};
     static constexpr types::IndicatorInfo info{"ccfisher", "Cyber Cycle Fisher", ins, opts, outs, optional, groups,
                                                types::IndicatorType::Momentum};
-    static constexpr const char* class_doc = "";
 
     // Reads no option: 56 for any list.
     static python::binder::MinData min_data(std::span<const double>) {

@@ -14,7 +14,6 @@ struct Binding : python::binder::Defaults {
         {"cybercycle", "Ehlers Cyber Cycle", group_outs, "", types::DisplayType::Indicator}};
     static constexpr types::IndicatorInfo info{"cybercycle", "Ehlers CyberCycle", ins, opts, outs, optional, groups,
                                                types::IndicatorType::Cycle};
-    static constexpr const char* class_doc = "";
 
     // Reads no option: 7 for any list.
     static python::binder::MinData min_data(std::span<const double>) {

@@ -6,8 +6,8 @@ namespace kelvox::indicators::emv::docs {
 
 inline constexpr const char* simd_by_assets = R"(Calculate EMV (Ease of Movement) for multiple assets using SIMD operations
 
-Processes several assets at once for speed. EMV measures how easily the price moves:
-the move of the median price, weighed against the bar's range and its volume.
+Processes several assets at once for speed. EMV measures how easily the price moves.
+It weighs the move of the median price against the bar's range and its volume.
 
 Args:
     inputs: one list [high, low, volume] of arrays per asset

@@ -3,22 +3,22 @@
 
 namespace kelvox::indicators::kvo::docs {
 
-inline constexpr const char* simd_by_assets = R"(Klinger Volume Oscillator over several assets at once.
+inline constexpr const char* simd_by_assets = R"(Calculate KVO for multiple assets using SIMD operations
 
-KVO smooths a signed volume force, taken from each bar's high, low, close
-and volume, with a short and a long exponential moving average and reports
-their difference.
+This function processes multiple assets simultaneously for improved performance
+using SIMD (Single Instruction, Multiple Data) operations.
 
-Args:
-    inputs: one list per asset, each holding four arrays: high, low, close, volume
-    options: [short_period, long_period], shared by every asset
-    optional_outputs: booleans selecting short_ema and long_ema
+Parameters:
+- inputs: Vector of asset inputs for KVO calculation
+- options: Vector of options for KVO calculation
+- optional_outputs: Optional list of booleans for additional outputs
 
 Returns:
-    A tuple (outputs, states): per asset the list of its output arrays, and
-    per asset a KvoState for continuing the calculation.
+- Tuple of (outputs, states) where:
+  - outputs: Vector of KVO results for each asset
+  - states: Vector of KvoState objects for continuing calculations
 
-Only 2, 4, 8 or 16 assets are accepted; compute other counts asset by asset
-with indicator().)";
+Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).
+For other numbers of assets, use the regular indicator function for each asset individually.)";
 
 }  // namespace kelvox::indicators::kvo::docs

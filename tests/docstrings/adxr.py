@@ -1,0 +1,16 @@
+from doctable import Doc
+
+SIG = "(inputs, options, optional_outputs=None)"
+BATCH = "($self, inputs, optional_outputs=None)"
+
+DOCS = {
+    "indicator": Doc(sig=SIG, exact=None),
+    "info": Doc(sig="()", exact=None),
+    "min_data": Doc(sig="(options)", exact=None),
+    "simd_by_assets": Doc(sig=SIG),  # free wording
+    "simd_by_options": Doc(sig=SIG, exact=None),
+    "AdxrState": Doc(exact=None),
+    "AdxrState.batch_indicator": Doc(sig=BATCH, exact=None),
+    "AdxrState.__getstate__": Doc(sig="($self)", exact=None),
+    "AdxrState.__setstate__": Doc(sig="($self, state)", exact=None),
+}

@@ -1,0 +1,18 @@
+from doctable import Doc
+
+SIG = "(inputs, options, optional_outputs=None)"
+BATCH = "($self, inputs, optional_outputs=None)"
+
+DOCS = {
+    "indicator": Doc(sig=SIG, exact=None),
+    "info": Doc(sig="()", exact=None),
+    "min_data": Doc(sig="(options)", exact=None),
+    "simd_by_assets": Doc(sig=SIG, lines=(
+        "Calculate CMO (Chande Momentum Oscillator) for multiple assets using SIMD operations",
+    )),
+    "simd_by_options": Doc(sig=SIG, exact=None),
+    "CmoState": Doc(exact=None),
+    "CmoState.batch_indicator": Doc(sig=BATCH, exact=None),
+    "CmoState.__getstate__": Doc(sig="($self)", exact=None),
+    "CmoState.__setstate__": Doc(sig="($self, state)", exact=None),
+}

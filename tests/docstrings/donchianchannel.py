@@ -1,0 +1,17 @@
+from doctable import Doc
+
+SIG = "(inputs, options, optional_outputs=None)"
+BATCH = "($self, inputs, optional_outputs=None)"
+
+DOCS = {
+    "indicator": Doc(sig=SIG, exact=None),
+    "info": Doc(sig="()", exact=None),
+    "min_data": Doc(sig="(options)", exact=None),
+    "simd_by_assets": Doc(sig=SIG, exact=None),
+    "simd_by_options": Doc(sig=SIG, exact=None),
+    "DonchianChannelState": Doc(exact="Donchian Channel State wrapper for Python"),
+    "DonchianChannelState.get_info": Doc(sig="($self)", exact=None),
+    "DonchianChannelState.batch_indicator": Doc(sig=BATCH, exact=None),
+    "DonchianChannelState.__getstate__": Doc(sig="($self)", exact=None),
+    "DonchianChannelState.__setstate__": Doc(sig="($self, state)", exact=None),
+}

@@ -1,0 +1,16 @@
+from doctable import Doc
+
+SIG = "(inputs, options, optional_outputs=None)"
+BATCH = "($self, inputs, optional_outputs=None)"
+
+DOCS = {
+    "indicator": Doc(sig=SIG, exact=None),
+    "info": Doc(sig="()", exact=None),
+    "min_data": Doc(sig="(options)", exact=None),
+    "simd_by_assets": Doc(sig=SIG),  # free wording
+    "simd_by_options": Doc(sig=SIG, exact=None),
+    "DxState": Doc(exact=""),
+    "DxState.batch_indicator": Doc(sig=BATCH, exact=None),
+    "DxState.__getstate__": Doc(sig="($self)", exact=None),
+    "DxState.__setstate__": Doc(sig="($self, state)", exact=None),
+}

@@ -1,0 +1,15 @@
+from doctable import Doc
+
+SIG = "(inputs, options, optional_outputs=None)"
+BATCH = "($self, inputs, optional_outputs=None)"
+
+DOCS = {
+    "indicator": Doc(sig=SIG, exact=None),
+    "info": Doc(sig="()", exact=None),
+    "min_data": Doc(sig="(options)", exact=None),
+    "simd_by_assets": Doc(sig=SIG),  # free wording
+    "EmvState": Doc(exact=None),
+    "EmvState.batch_indicator": Doc(sig=BATCH, exact=None),
+    "EmvState.__getstate__": Doc(sig="($self)", exact=None),
+    "EmvState.__setstate__": Doc(sig="($self, state)", exact=None),
+}
