@@ -50,9 +50,11 @@ Example:
     >>> rng = np.random.default_rng(1)
     >>> assets = []
     >>> for _ in range(4):
-    ...     close = 100.0 + np.cumsum(rng.normal(size=20))
+    ...     close = 100.0 + np.cumsum(rng.normal(size=40))
     ...     assets.append([close + 1.0, close - 1.0, close])
     >>> outputs, states = ke.indicators.adx.simd_by_assets(assets, [14.0])
+    >>> [len(o[0]) for o in outputs]
+    [13, 13, 13, 13]
 
 Note:
     Only 2, 4, 8 or 16 assets are supported; compute other counts asset by asset with

@@ -38,7 +38,7 @@ Input Structure:
 Example:
     >>> import numpy as np
     >>> import kelvox as ke
-    >>> inputs = [[np.random.rand(30)] for _ in range(4)]
+    >>> inputs = [[np.random.rand(50)] for _ in range(4)]  # period 21 needs 2 * 21 - 1 = 41 values
     >>> outputs, states = ke.indicators.dema.simd_by_assets(inputs, [21.0], None)
 
 Note:
