@@ -3,7 +3,7 @@ from lane_texts import NOTE, SIG, SPEED, bare
 
 DOCS = bare("VhfState")
 DOCS["VhfState"] = Doc(exact="")
-# The inputs' structure and the example are fenced blocks described in words.
+# The inputs' structure and the example are fenced blocks in the module's words.
 DOCS["simd_by_assets"] = Doc(sig=SIG, lines=(
     "Calculate Vertical Horizontal Filter for multiple assets using SIMD operations",
     *SPEED,

@@ -1,8 +1,8 @@
 from doctable import Doc
 from lane_texts import SIG, first_wording
 
-# The texts of indicator, simd_by_assets and batch_indicator are described in
-# words; the sections are those of the binding pattern's texts.
+# indicator, simd_by_assets and batch_indicator word their content freely, in
+# the sections every first-wording module's texts have.
 DOCS = {
     "indicator": Doc(sig=SIG, lines=("Args:", "Returns:", "Example:")),
     "info": Doc(sig="()", exact="Get WMA info"),
