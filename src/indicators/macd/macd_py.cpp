@@ -21,6 +21,7 @@ struct Binding : python::binder::FirstWording {
     static constexpr bool repr = true;
     static constexpr const char* indicator_doc = docs::indicator;
     static constexpr const char* info_doc = "Get MACD info";
+    static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 
     static const char* range_check(std::span<const double> o) {

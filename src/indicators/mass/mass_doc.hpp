@@ -18,6 +18,7 @@ Returns:
   - outputs: Vector of MASS results for each asset
   - states: Vector of MassState objects for continuing calculations
 
-Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).)";
+Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).
+For other numbers of assets, use the regular indicator function for each asset individually.)";
 
 }  // namespace kelvox::indicators::mass::docs

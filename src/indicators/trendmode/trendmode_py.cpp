@@ -17,7 +17,6 @@ struct Binding : python::binder::Defaults {
         {"trendmode_peak", "TrendMode Peak", peak_outs, "", types::DisplayType::Indicator}};
     static constexpr types::IndicatorInfo info{"trendmode", "Ehlers TrendMode", ins, opts, outs, optional, groups,
                                                types::IndicatorType::Trend};
-    static constexpr const char* class_doc = "";
 
     // Reads no option: 56 for any list.
     static python::binder::MinData min_data(std::span<const double>) {

@@ -1,0 +1,5 @@
+from doctable import Doc
+from lane_texts import SIG, assets_text, bare
+
+DOCS = bare("MinState")
+DOCS["simd_by_assets"] = Doc(sig=SIG, exact=assets_text("MIN", "MinState"))

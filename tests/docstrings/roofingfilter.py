@@ -1,0 +1,3 @@
+from lane_texts import bare
+
+DOCS = bare("RoofingfilterState")

@@ -1,0 +1,51 @@
+from doctable import Doc
+from lane_texts import NOTE, SIG, SPEED, bare
+
+FENCE = "```"
+
+DOCS = bare("VolatilityState")
+DOCS["VolatilityState"] = Doc(exact="")
+DOCS["simd_by_assets"] = Doc(sig=SIG, exact="\n".join((
+    "Calculate Annualized Historical Volatility for multiple assets using SIMD operations",
+    "",
+    *SPEED,
+    "",
+    "Annualized Historical Volatility",
+    "",
+    "Parameters:",
+    "- inputs: Vector of asset inputs, where each asset contains [real] arrays",
+    "- options: Vector with 1 option [period]",
+    "- optional_outputs: Optional list of booleans for selecting outputs",
+    "",
+    "Returns:",
+    "- Tuple of (outputs, states) where:",
+    "  - outputs: Vector of VOLATILITY results for each asset",
+    "  - states: Vector of VolatilityState objects for continuing calculations",
+    "",
+    "Input Structure:",
+    "The inputs parameter should be structured as:",
+    FENCE,
+    "inputs = [",
+    "    [real] asset1,  # Asset 1",
+    "    [real] asset2,  # Asset 2",
+    "    # ... more assets",
+    "]",
+    FENCE,
+    "",
+    "Example:",
+    FENCE + "python",
+    "import numpy as np",
+    "import kelvox as ke",
+    "",
+    "inputs = [[real1], [real2], [real3], [real4]]",
+    "options = [30.0]  # period=30",
+    "",
+    "# Calculate VOLATILITY for all assets using SIMD",
+    "outputs, states = ke.indicators.volatility.simd_by_assets(inputs, options, None)",
+    "",
+    *(f"# outputs[{k}] contains VOLATILITY values for asset {k + 1}" for k in range(4)),
+    *(f"# states[{k}] contains the state for asset {k + 1} (for continuation)" for k in range(4)),
+    FENCE,
+    "",
+    *NOTE,
+)))
