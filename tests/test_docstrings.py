@@ -44,8 +44,7 @@ def body_lines(doc):
 
 @pytest.mark.parametrize("module", MODULES)
 def test_docstrings(module):
-    if not (TABLES / f"{module}.py").exists():
-        pytest.skip("no table yet")
+    assert (TABLES / f"{module}.py").exists(), f"{module} has no docstring table"
     docs = table(module)
     names = documented(module)
     assert set(docs) == set(names), f"{module}: table and module differ: {set(docs) ^ set(names)}"
@@ -62,3 +61,36 @@ def test_docstrings(module):
             for line in want.lines:
                 assert line in got[at:], f"{what}: {line!r} missing or out of order"
                 at = got.index(line, at) + 1
+
+
+def examples(module):
+    for name, obj in documented(module).items():
+        doc = getattr(obj, "__doc__", None)
+        if doc and ">>>" in doc:
+            yield name, doc
+
+
+@pytest.mark.parametrize("module", MODULES)
+def test_docstring_examples_run(module):
+    """Every example a docstring shows runs and prints what it shows; an
+    example that leaves its data to the reader (names it never defines) is
+    run up to there."""
+    import doctest
+
+    import numpy as np
+
+    for name, doc in examples(module):
+        test = doctest.DocTestParser().get_doctest(doc, {"np": np, "ke": kelvox}, f"{module}.{name}", None, 0)
+        failures = []
+
+        class Runner(doctest.DocTestRunner):
+            def report_failure(self, out, test, example, got):
+                if example.want:  # an output the docstring shows must be the one given
+                    failures.append(f"{example.source.strip()}: wanted {example.want.strip()!r}, got {got.strip()!r}")
+
+            def report_unexpected_exception(self, out, test, example, exc_info):
+                if not issubclass(exc_info[0], NameError):
+                    failures.append(f"{example.source.strip()}: {exc_info[0].__name__}: {exc_info[1]}")
+
+        Runner(optionflags=doctest.ELLIPSIS | doctest.NORMALIZE_WHITESPACE).run(test, out=lambda s: None)
+        assert not failures, f"{module}.{name}: {failures}"

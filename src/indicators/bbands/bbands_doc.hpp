@@ -21,8 +21,10 @@ Returns:
 Example:
     >>> import numpy as np
     >>> import kelvox as ke
-    >>> real = np.array([1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0], dtype=np.float64)
-    >>> (lower, middle, upper), state = ke.indicators.bbands.indicator([real], [20.0, 2.0], None))";
+    >>> real = np.linspace(1.0, 25.0, 25)  # period 20 needs at least 21 values
+    >>> (lower, middle, upper), state = ke.indicators.bbands.indicator([real], [20.0, 2.0], None)
+    >>> len(middle)
+    5)";
 
 inline constexpr const char* simd_by_assets = R"(Calculate BBANDS for multiple assets using SIMD operations
 

@@ -55,7 +55,8 @@ A value passed as the `forecast_type` argument of candlestick() or CandlestickSt
 narrows the returned patterns to those of that one signal direction.
 
 Example:
-    >>> from kelvox.indicators import candlestick as cdl
+    >>> import kelvox as ke
+    >>> cdl = ke.indicators.candlestick  # a submodule attribute, not an importable module
     >>> patterns, state = cdl.candlestick(o, h, l, c, forecast_type=cdl.ForecastType.BullishReversal))";
 
 }  // namespace kelvox::indicators::candlestick::docs

@@ -17,8 +17,10 @@ Returns:
 Example:
     >>> import numpy as np
     >>> import kelvox as ke
-    >>> inputs = [np.linspace(1.0, 10.0, 10)]
-    >>> outputs, state = ke.indicators.macd.indicator(inputs, [12.0, 26.0, 9.0], None))";
+    >>> inputs = [np.linspace(1.0, 40.0, 40)]  # (12, 26, 9) needs at least 34 values
+    >>> outputs, state = ke.indicators.macd.indicator(inputs, [12.0, 26.0, 9.0], None)
+    >>> [len(o) for o in outputs]
+    [15, 7, 7])";
 
 inline constexpr const char* batch_indicator = R"(Continue calculation with new data
 
