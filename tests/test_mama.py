@@ -47,21 +47,25 @@ def test_invalid_limits_before_the_length(limits):
         mama.simd_by_options([walk(22, 2)], [[0.5, 0.05], limits])
 
 
-def test_restore_refuses_contradictory_limits():
+@pytest.mark.parametrize("key, value, message", [
+    # Limits the options refuse: crossing or equal, outside (0, 1].
+    ("slow_limit", 0.6, "floating point `0.6`, expected slow_limit in (0.0, 0.5)"),
+    ("slow_limit", 0.5, "floating point `0.5`, expected slow_limit in (0.0, 0.5)"),
+    ("slow_limit", -0.05, "floating point `-0.05`, expected slow_limit in (0.0, 0.5)"),
+    ("fast_limit", 1.25, "floating point `1.25`, expected fast_limit in (0.0, 1.0]"),
+    ("fast_limit", 0.05, "floating point `0.05`, expected slow_limit in (0.0, 0.05)"),
+    # The last alpha lies between the limits.
+    ("alpha", 0.75, "floating point `0.75`, expected alpha in [0.05, 0.5]"),
+])
+def test_restore_refuses_limits_the_options_refuse(key, value, message):
     _, state = mama.indicator([walk(40, 5)], [0.5, 0.05])
     before = state.__getstate__()
     bad = json.loads(before["inner"])
-    bad["slow_limit"] = 0.6
+    (bad["state"] if key == "alpha" else bad)[key] = value
     with pytest.raises(RuntimeError) as err:
         state.__setstate__({"inner": json.dumps(bad, separators=(",", ":"))})
-    assert str(err.value).startswith(
-        "Deserialization failed: invalid value: floating point `0.6`, expected slow_limit at most fast_limit 0.5")
+    assert str(err.value).startswith("Deserialization failed: invalid value: " + message)
     assert state.__getstate__() == before
-    # Equal limits keep alpha at the fast limit.
-    bad["slow_limit"] = 0.5
-    state.__setstate__({"inner": json.dumps(bad, separators=(",", ":"))})
-    (_, _, alpha), = [state.batch_indicator([walk(10, 6)], [False, True])]
-    assert set(alpha.tolist()) == {0.5}
 
 
 def test_lanes_against_single_runs():

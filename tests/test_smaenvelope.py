@@ -1,4 +1,5 @@
 """The SMA envelope's own worked examples, saved texts and mends; the shared suite covers the rest."""
+import json
 import math
 
 import numpy as np
@@ -99,3 +100,19 @@ def test_saved_state_readers():
         assert state.__getstate__() == {"inner": TEXT}
     with pytest.raises(RuntimeError, match=r"^Calculation error: Not enough data input parameter$"):
         state.batch_indicator([arr()])
+
+
+def test_restored_band_fraction_of_the_tiniest_percentage():
+    """A percentage above 0 so small that its hundredth underflows leaves a
+    fraction of +0.0: that state restores; below it nothing does."""
+    (lower, middle, upper), state = env.indicator([np.arange(10.0)], [3.0, 5e-324])
+    assert lower.tolist() == middle.tolist() == upper.tolist()
+    text = state.__getstate__()
+    assert json.loads(text["inner"])["multipliers"] == [0.3333333333333333, 0.0]
+    state.__setstate__(text)
+    assert state.__getstate__() == text
+    for band in ("-0.0", "-1e-300"):
+        with pytest.raises(RuntimeError) as e:
+            state.__setstate__({"inner": text["inner"].replace("0.3333333333333333,0.0]", f"0.3333333333333333,{band}]")})
+        assert str(e.value) == f"Deserialization error: invalid value: floating point `{band}`, expected multipliers[1] >= 0.0"
+        assert state.__getstate__() == text

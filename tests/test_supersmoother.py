@@ -1,4 +1,5 @@
 """The super smoother's own worked examples and quirks; the shared suite covers the rest."""
+import json
 import math
 
 import numpy as np
@@ -58,3 +59,51 @@ def test_lane_examples():
         supersmoother.simd_by_assets([[x], [arr()]], [0.5])
     with pytest.raises(RuntimeError, match=r"^SIMD by assets calculation failed: InvalidOptions$"):
         supersmoother.simd_by_assets([[x], [x[:1]]], [0.5])
+
+
+def test_restored_multipliers_are_those_of_a_period():
+    """The period is not kept: a restored triple must be the one some period
+    makes, found from c3 (which falls as the period grows) and compared bit
+    for bit. Every period's state restores; a triple mixed from two
+    neighbouring periods does not."""
+    x = walk(1_000_004, 5)
+    periods = [*range(1, 300), 1000, 4999, 65537, 1_000_003]
+    triples = {}
+    for p in periods:
+        _, state = supersmoother.indicator([x[:p + 1]], [float(p)])
+        text = state.__getstate__()
+        state.__setstate__(text)
+        assert state.__getstate__() == text
+        triples[p] = saved(state)["multipliers"]
+    _, state = supersmoother.indicator([x[:11]], [10.0])
+    before = state.__getstate__()
+    for p in periods[:-1]:
+        q = p + 1 if p + 1 in triples else None
+        if q is None:
+            continue
+        for k in (0, 2):
+            mixed = list(triples[p])
+            mixed[k] = triples[q][k]
+            with pytest.raises(RuntimeError) as err:
+                state.__setstate__({"inner": json.dumps({"multipliers": mixed, "state": saved(state)["state"]})})
+            assert str(err.value).startswith(
+                f"Deserialization failed: invalid value: floating point `{mixed[k]!r}`, "
+                f"expected multipliers[{k}] equal to {triples[p][k]!r}")
+            assert state.__getstate__() == before
+
+
+@pytest.mark.parametrize("c3, message", [
+    (-0.0001, "expected multipliers[1] in [-1.0, -0.00013852994804330142]"),
+    (-1.5, "expected multipliers[1] in [-1.0, -0.00013852994804330142]"),
+    # No period gives this c3: the first period below it is named.
+    (-0.4, "expected multipliers[1] equal to -0.411295887559595"),
+])
+def test_restored_c3_outside_every_period(c3, message):
+    _, state = supersmoother.indicator([walk(12, 1)], [10.0])
+    before = state.__getstate__()
+    bad = saved(state)
+    bad["multipliers"][1] = c3
+    with pytest.raises(RuntimeError) as err:
+        state.__setstate__({"inner": json.dumps(bad)})
+    assert str(err.value).startswith(f"Deserialization failed: invalid value: floating point `{c3!r}`, " + message)
+    assert state.__getstate__() == before

@@ -102,9 +102,34 @@ def test_restored_state_is_checked(inner, message):
 
 def test_restored_state_with_a_matching_window_continues():
     _, state = zlema.indicator([walk(10, 9)], [5.0])
-    state.__setstate__({"inner": '[[1.0,0.5,0.5],[1.0,2.0],2]'})
-    # x = 3, lagged 1.0: 0.5 * 1 + 0.5 * (3 + 2) = 3.0
-    assert state.batch_indicator([arr(3.0)])[0].tolist() == [3.0]
+    # Lag 2, the multipliers of period 5: alpha 1/3.
+    state.__setstate__({"inner": '[[1.0,0.6666666666666667,0.3333333333333333],[1.0,2.0],2]'})
+    # x = 3, lagged 1.0: (2/3) * 1 + (1/3) * (3 + 2)
+    assert state.batch_indicator([arr(3.0)])[0].tolist() == [(1.0 - 1.0 / 3.0) + (1.0 / 3.0) * 5.0]
+
+
+@pytest.mark.parametrize("lag, periods", [(1, (1, 2, 3, 4)), (2, (5, 6)), (6, (13, 14))])
+def test_restored_multipliers_are_those_of_a_period_with_the_lag(lag, periods):
+    """The period is not kept; the lag narrows it to a few, whose multipliers
+    alone are taken."""
+    _, state = zlema.indicator([walk(40, 9)], [5.0])
+    real = ",".join(["1.0"] * lag)
+    for p in periods:
+        alpha = 2.0 / (p + 1.0)
+        state.__setstate__({"inner": f'[[1.0,{1.0 - alpha!r},{alpha!r}],[{real}],{lag}]'})
+        assert state.batch_indicator([arr(3.0)])[0].tolist() == [(1.0 - alpha) + alpha * 5.0]
+    expected = " or ".join(repr(2.0 / (p + 1.0)) for p in periods[-2:])
+    if len(periods) > 2:
+        expected = ", ".join(repr(2.0 / (p + 1.0)) for p in periods[:-2]) + ", " + expected
+    other = 2.0 / (2 * lag + 4.0)  # period 2 lag + 3 has lag + 1
+    refused_restore_keeps_the_state(
+        zlema, f'[[1.0,{1.0 - other!r},{other!r}],[{real}],{lag}]',
+        f"invalid value: floating point `{other!r}`, expected multiplier equal to {expected}")
+    # The right multiplier with another complement.
+    alpha = 2.0 / (periods[-1] + 1.0)
+    refused_restore_keeps_the_state(
+        zlema, f'[[1.0,0.5,{alpha!r}],[{real}],{lag}]',
+        f"invalid value: floating point `0.5`, expected per equal to {1.0 - alpha!r}")
 
 
 def test_texts():

@@ -187,9 +187,14 @@ TEST(sma_restored_state_checks) {
     sma::IndicatorState longr{{1, 2, 3, 4, 5}, 0.25, 12.0, 4};
     CHECK(longr.validate().has_value());
 
-    // Sum and multiplier are taken as stored.
-    sma::IndicatorState odd{{3, 4, 5}, 7.0, -1.0, 3};
+    // The sum is taken as stored; the multiplier must be the period's, bit for bit.
+    sma::IndicatorState odd{{3, 4, 5}, 1.0 / 3.0, -1.0, 3};
     CHECK_EQ(verdict(odd), std::string("usable"));
+    sma::IndicatorState seven{{3, 4, 5}, 7.0, 12.0, 3};
+    CHECK_EQ(verdict(seven),
+             std::string("invalid value: floating point `7.0`, expected multiplier equal to 0.3333333333333333"));
+    sma::IndicatorState near{{3, 4, 5}, std::nextafter(1.0 / 3.0, 1.0), 12.0, 3};
+    CHECK(near.validate().has_value());
 
     // A broken state that reaches batch_indicator anyway is refused untouched.
     Series more{6};
@@ -684,6 +689,8 @@ TEST(restored_states_are_checked_before_use) {
     CHECK_EQ(read_error<sma::IndicatorState>(R"({"real":[],"multiplier":1,"sum":0,"period":0})"),
              std::string("invalid value: integer `0`, expected period >= 1"));
     CHECK_EQ(read_error<sma::IndicatorState>(R"({"real":[1,2],"multiplier":7,"sum":-4,"period":2})"),
+             std::string("invalid value: floating point `7.0`, expected multiplier equal to 0.5"));
+    CHECK_EQ(read_error<sma::IndicatorState>(R"({"real":[1,2],"multiplier":0.5,"sum":-4,"period":2})"),
              std::string("read"));
     CHECK_EQ(read_error<wma::IndicatorState>(R"({"real":[1,2,3],"multipliers":[1,1,1],"state":[0,0],"period":2})"),
              std::string("invalid length 3, expected real with 2 elements"));

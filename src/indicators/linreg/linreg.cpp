@@ -9,20 +9,35 @@
 
 namespace kelvox::indicators::linreg {
 
-State State::seed(const double* values, std::uint64_t period) {
-    double sum_y = 0.0, sum_xy = 0.0, sum_x = 0.0, sum_x2 = 0.0;
+std::array<double, 2> State::constants(std::uint64_t period) {
+    double sum_x = 0.0, sum_x2 = 0.0;
     for (std::uint64_t i = 1; i < period; ++i) {
         const double x = static_cast<double>(i);
-        const double y = values[i - 1];
-        sum_y += y;
-        sum_xy += y * x;
         sum_x += x;
         sum_x2 += x * x;
     }
     sum_x += static_cast<double>(period);
     sum_x2 += static_cast<double>(period * period);  // the square formed in integers, then converted
     const double n = static_cast<double>(period);
-    return State{sum_x, sum_y, sum_xy, 1.0 / ((sum_x2 * n) - sum_x * sum_x)};
+    return {sum_x, 1.0 / ((sum_x2 * n) - sum_x * sum_x)};
+}
+
+State State::seed(const double* values, std::uint64_t period) {
+    double sum_y = 0.0, sum_xy = 0.0;
+    for (std::uint64_t i = 1; i < period; ++i) {
+        const double x = static_cast<double>(i);
+        const double y = values[i - 1];
+        sum_y += y;
+        sum_xy += y * x;
+    }
+    const auto [sum_x, per] = constants(period);
+    return State{sum_x, sum_y, sum_xy, per};
+}
+
+state_check::Verdict State::validate(std::uint64_t period) const {
+    const auto [x, p] = constants(period);
+    if (auto v = state_check::check_value(sum_x, "sum_x", x)) return v;
+    return state_check::check_value(per, "per", p);
 }
 
 namespace {
@@ -94,7 +109,8 @@ FitState<M> FitState<M>::create(const State& st, std::span<const double> series,
 template <Main M>
 state_check::Verdict FitState<M>::validate() const {
     if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", period - 1);
+    if (auto v = state_check::check_length(real.size(), "real", period - 1)) return v;
+    return state.validate(period);
 }
 
 template <Main M>

@@ -6,6 +6,7 @@
 // The first value of a series is never read: the first window is inputs 1
 // to p, so n inputs give n - p values, the first belonging to input p.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,10 +41,19 @@ struct State {
                                json::field("sum_xy", &State::sum_xy), json::field("per", &State::per));
     }
 
-    // The sums over values[0 .. p - 2] (inputs 1 to p - 1 of a series) and the
-    // constants of period p, from 0.0 in ascending order. Period 1 gives
-    // per = 1 / 0 = +inf (every fit NaN).
+    // The constants of period p, (sum_x, per): the sums of x and x^2 over
+    // x = 1 .. p - 1 from 0.0 in ascending order, then p and p^2 added.
+    // Period 1 gives per = 1 / 0 = +inf (every fit NaN). O(p).
+    static std::array<double, 2> constants(std::uint64_t period);
+
+    // The sums over values[0 .. p - 2] (inputs 1 to p - 1 of a series), from
+    // 0.0 in ascending order, and the constants of period p.
     static State seed(const double* values, std::uint64_t period);
+
+    // sum_x and per must be the constants of `period`, bit for bit (the
+    // running sums are taken as stored). The caller has checked that the
+    // state's window holds period - 1 values, which bounds the work.
+    state_check::Verdict validate(std::uint64_t period) const;
 };
 
 // Where the single-series step writes; null for an output not produced.
@@ -180,8 +190,9 @@ struct FitState {
     // empty slice is NotEnoughData and leaves the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // A restored state continues only with period >= 1 and exactly p - 1
-    // values in `real`; the sums are taken as stored.
+    // A restored state continues only with period >= 1, exactly p - 1
+    // values in `real` and the period's constants in `state`; the running
+    // sums are taken as stored.
     state_check::Verdict validate() const;
 };
 

@@ -49,10 +49,11 @@ void cycle(const double* values, std::size_t n, State& state, const Areas& out, 
 
 state_check::Verdict IndicatorState::validate() const {
     if (auto v = state.validate()) return v;
-    if (!(slow_limit <= fast_limit))
-        return state_check::value_out_of_range(slow_limit,
-                                               "slow_limit at most fast_limit " + json::format_f64(fast_limit));
-    return std::nullopt;
+    // The options' own test, 0 < slow < fast <= 1; the last alpha lies
+    // between the limits.
+    if (auto v = state_check::check_number_in(fast_limit, "fast_limit", 0.0, true, 1.0, false)) return v;
+    if (auto v = state_check::check_number_in(slow_limit, "slow_limit", 0.0, true, fast_limit, true)) return v;
+    return state_check::check_number_in(state.alpha, "alpha", slow_limit, false, fast_limit, false);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {

@@ -111,8 +111,8 @@ struct IndicatorState {
                                json::field("fast_limit", &IndicatorState::fast_limit),
                                json::field("slow_limit", &IndicatorState::slow_limit));
     }
-    // Refuses ring positions outside their slots and limits that contradict
-    // each other (slow above fast): the step's bounds would cross.
+    // Refuses ring positions outside their slots, limits the options do not
+    // take (0 < slow < fast <= 1) and a last alpha outside them.
     state_check::Verdict validate() const;
 
     // [mama, fama, dc_period, alpha] per new value (the optional ones empty

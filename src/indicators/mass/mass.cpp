@@ -68,7 +68,8 @@ state_check::Verdict IndicatorState::validate() const {
     if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
     if (auto v = state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
-    return std::nullopt;
+    // The smoothing is fixed: no option changes it.
+    return state_check::check_pair(multipliers, "multipliers", {alpha, one_minus_alpha});
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {

@@ -72,7 +72,8 @@ struct IndicatorState {
     // unequal lengths InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
-    // A full ring of at least one slot with its positions inside it.
+    // A full ring of at least one slot with its positions inside it, and the
+    // fixed multipliers.
     state_check::Verdict validate() const;
 };
 

@@ -131,7 +131,8 @@ IndicatorState IndicatorState::create(std::span<const double> series, std::uint6
 
 state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", period);
+    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
@@ -160,7 +161,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const std::size_t n = x.size();
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum = sum + x[i];
-    const double m = 1.0 / static_cast<double>(p);
+    const double m = multiplier_for(p);
     common::Outputs outputs = common::allocate_outputs({n - p}, sel, {n - p});
     sum = run_cycle(x, p, outputs[0], outputs[1], sum, m);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, sum, m)};

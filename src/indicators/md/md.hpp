@@ -23,6 +23,9 @@ namespace kelvox::indicators::md {
 inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 1;
 
+// 1 / period, the window mean's factor; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 struct IndicatorState {
     ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     double multiplier = 0.0;   // 1 / period

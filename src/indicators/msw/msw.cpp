@@ -15,6 +15,12 @@ std::pair<std::vector<double>, std::vector<double>> precompute_twiddles(std::uin
     return {std::move(c), std::move(s)};
 }
 
+std::pair<double, double> rotation(double inv_period) {
+    double wr = 0.0, wi = 0.0;
+    ::sincos(inv_period * two_pi, &wi, &wr);
+    return {wr, wi};
+}
+
 double warm_sum(const double* t, const double* x, std::size_t p, bool four_products) {
     double sum = 0.0;
     std::size_t j = 0;
@@ -61,7 +67,7 @@ IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period, 
     const double* window = data.data() + (data.size() - period);
     s.state.rp = warm_sum(c.data(), window, period, true);
     s.state.ip = warm_sum(sn.data(), window, period, true);
-    ::sincos(inv_period * two_pi, &s.state.wi, &s.state.wr);
+    std::tie(s.state.wr, s.state.wi) = rotation(inv_period);
     s.real.assign(window, window + period);
     s.period = period;
     s.cos_twiddles = std::move(c);
@@ -69,17 +75,34 @@ IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period, 
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+state_check::Verdict IndicatorState::check_lengths() const {
     if (period == 0) return state_check::period_below_one(period);
     if (auto v = state_check::check_length(real.size(), "real", period)) return v;
     if (auto v = state_check::check_length(cos_twiddles.size(), "cos_twiddles", period)) return v;
     return state_check::check_length(sin_twiddles.size(), "sin_twiddles", period);
 }
 
+state_check::Verdict IndicatorState::validate() const {
+    if (auto v = check_lengths()) return v;
+    // The tables and the rotation are the period's, bit for bit (the window's
+    // length bounds the work).
+    const double inv = inv_period_for(period);
+    const auto [c, s] = precompute_twiddles(period, inv);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (auto v = state_check::check_value(cos_twiddles[i], "cos_twiddles[" + std::to_string(i) + "]", c[i]))
+            return v;
+        if (auto v = state_check::check_value(sin_twiddles[i], "sin_twiddles[" + std::to_string(i) + "]", s[i]))
+            return v;
+    }
+    const auto [wr, wi] = rotation(inv);
+    if (auto v = state_check::check_value(state.wr, "wr", wr)) return v;
+    return state_check::check_value(state.wi, "wi", wi);
+}
+
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
-    if (validate()) return IndicatorError::InvalidIndicatorState;
+    if (check_lengths()) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = x.size();
     common::Outputs outputs = common::allocate_outputs({m, m});
     state = real.slide(x, [&](const double* w) {
@@ -96,7 +119,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const std::uint64_t n = math::to_period(options[0]);
     const common::Slice x = inputs[0];
     if (x.size() < math::sat_add(n, 1)) return IndicatorError::NotEnoughData;
-    const double inv = 1.0 / static_cast<double>(n);
+    const double inv = inv_period_for(n);
     IndicatorState s = IndicatorState::create(x.first(n), n, inv);
     const std::size_t m = x.size() - n;
     common::Outputs outputs = common::allocate_outputs({m, m});

@@ -32,9 +32,15 @@ using kernels::sine_phase::pi;
 using kernels::sine_phase::quarter_pi;
 using kernels::sine_phase::two_pi;
 
+// 1 / period, the factor of every angle; every path takes it from here.
+inline double inv_period_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 // (cosine twiddles, sine twiddles) of a period: entry i for the window value
 // i (oldest first) at the angle (1 / period) * ((period - 1 - i) * 2 pi).
 std::pair<std::vector<double>, std::vector<double>> precompute_twiddles(std::uint64_t period, double inv_period);
+
+// The bin's rotation per step, (wr, wi) = (cos, sin) of inv_period * 2 pi.
+std::pair<double, double> rotation(double inv_period);
 
 // The dot product of a twiddle table with x[0 .. p): eight fused running
 // sums over the whole blocks of eight, added in order, then the rest fused
@@ -77,7 +83,11 @@ struct IndicatorState {
     static IndicatorState create(common::Slice data, std::uint64_t period, double inv_period);
 
     // A period of 0, or a window or twiddle table of another length than the
-    // period, is refused.
+    // period: what a continuation cannot run with (its guard, one test per
+    // call whatever the period).
+    state_check::Verdict check_lengths() const;
+
+    // On restore, also twiddles or a rotation other than the period's.
     state_check::Verdict validate() const;
 
     // [msw_sine, msw_lead], one value each per new input; an empty slice is

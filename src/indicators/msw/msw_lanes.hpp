@@ -119,7 +119,7 @@ struct MswDriver {
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
         const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, 1.0 / static_cast<double>(p)};
+        return Params{p, inv_period_for(p)};
     }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     // A NaN period is refused like one below 1.
@@ -133,7 +133,7 @@ struct MswDriver {
         lanes::Seed<Lane> seed;
         seed.lane.rp = warm_sum(c.data(), x.data(), n, false);
         seed.lane.ip = warm_sum(s.data(), x.data(), n, false);
-        ::sincos(p.inv * two_pi, &seed.lane.wi, &seed.lane.wr);
+        std::tie(seed.lane.wr, seed.lane.wi) = rotation(p.inv);
         seed.lookback = p.period;
         seed.in_pos = p.period;
         seed.outputs = common::allocate_outputs({x.size() - n, x.size() - n});

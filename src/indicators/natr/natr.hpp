@@ -49,8 +49,12 @@ struct IndicatorState {
     // of another length InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    // Every restored state is usable: no window, multipliers taken as stored.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // No window; the multipliers must be a pair a period makes (m in
+    // [0, 1), then 1 - m).
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return state_check::check_wilder_pair(multipliers, "multipliers");
+    }
 };
 
 // [natr (n - p), atr (n - p when selected), tr (n - 1 when selected)]. A

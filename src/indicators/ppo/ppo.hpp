@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -51,7 +52,14 @@ struct IndicatorState {
     }
 
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
-    state_check::Verdict validate() const { return std::nullopt; }
+    // No window; each multiplier pair must be one a period makes (a in
+    // (0, 1], then 1 - a).
+    state_check::Verdict validate() const {
+        for (std::size_t i = 0; i < multipliers.size(); ++i)
+            if (auto v = state_check::check_smoothing_pair(multipliers[i], "multipliers[" + std::to_string(i) + "]"))
+                return v;
+        return state.validate();
+    }
 };
 
 struct Shape {

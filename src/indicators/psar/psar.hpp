@@ -62,7 +62,8 @@ struct IndicatorState {
     // another length InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
-    // Exactly two highs and two lows: the step reads both.
+    // Exactly two highs and two lows (the step reads both), options the
+    // computation takes and an acceleration between them.
     state_check::Verdict validate() const;
 };
 

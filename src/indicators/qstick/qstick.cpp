@@ -31,7 +31,8 @@ IndicatorState IndicatorState::create(std::span<const double> open, std::span<co
 state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return state_check::period_below_one(period);
     if (auto r = state_check::check_length(open.size(), "open", period)) return r;
-    return state_check::check_length(close.size(), "close", period);
+    if (auto r = state_check::check_length(close.size(), "close", period)) return r;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
@@ -60,7 +61,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice o = inputs[0], c = inputs[1];
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum += c[i] - o[i];
-    const double multiplier = 1.0 / static_cast<double>(p);
+    const double multiplier = multiplier_for(p);
     const std::size_t count = o.size() - p;
     common::Outputs out = common::allocate_outputs({count});
     sum = advance(o.data(), c.data(), count, p, sum, multiplier, out[0].data());

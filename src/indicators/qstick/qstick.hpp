@@ -21,6 +21,9 @@ namespace kelvox::indicators::qstick {
 inline constexpr std::size_t input_count = 2;
 inline constexpr std::size_t option_count = 1;
 
+// 1 / period, the factor of the bodies' mean; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 struct IndicatorState {
     ring_buffer::SlidingWindow open;   // the last `period` opens, oldest first
     ring_buffer::SlidingWindow close;  // the last `period` closes, oldest first
@@ -44,8 +47,8 @@ struct IndicatorState {
     // InvalidIndicatorState; each leaves the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
-    // A restored state continues only with period >= 1 and both windows
-    // holding exactly `period` values.
+    // A restored state continues only with period >= 1, both windows
+    // holding exactly `period` values and the period's multiplier.
     state_check::Verdict validate() const;
 };
 

@@ -60,7 +60,10 @@ struct State {
     static constexpr auto json_fields() {
         return std::make_tuple(json::field("ss_state", &State::ss_state), json::field("hp_state", &State::hp_state));
     }
-    state_check::Verdict validate() const { return std::nullopt; }
+    state_check::Verdict validate() const {
+        if (auto v = ss_state.validate()) return v;
+        return hp_state.validate();
+    }
 
     // The warm-up over real[0 .. min(max(ss, hp), n)) from zeros; the
     // high-pass value of each bar i >= n - O lands at highpass_out[i - (n - O)],
@@ -87,8 +90,13 @@ struct IndicatorState {
     // not selected); an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // The steps read no window: any restored values carry on safely.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The steps read no window; each stage's multipliers must be ones its
+    // period makes, by that stage's own rule.
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        if (auto v = supersmoother::check_multipliers(multipliers.first, "multipliers[0]")) return v;
+        return highpass::IndicatorState{multipliers.second, state.hp_state}.validate();
+    }
 };
 
 template <class D>

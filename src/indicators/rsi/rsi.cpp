@@ -24,10 +24,7 @@ state_check::Verdict State::validate() const {
 }
 
 state_check::Verdict IndicatorState::validate() const {
-    const auto [h, l] = multipliers;
-    if (!(h >= 0.0 && h < 1.0) || std::signbit(h))
-        return state_check::value_out_of_range(h, "multipliers[0] in [0, 1)");
-    if (!(l > 0.0 && l <= 1.0)) return state_check::value_out_of_range(l, "multipliers[1] in (0, 1]");
+    if (auto v = state_check::check_wilder_pair(multipliers, "multipliers")) return v;
     return state.validate();
 }
 

@@ -164,8 +164,9 @@ struct IndicatorState {
     // One output per new value; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // A restored state is held to what a computation produces: h in [0, 1),
-    // l in (0, 1], averages of positive sign.
+    // A restored state is held to what a computation produces: a pair a
+    // period makes (h in [0, 1), never -0.0, then l = 1 - h), averages of
+    // positive sign.
     state_check::Verdict validate() const;
 };
 

@@ -29,7 +29,8 @@ IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_
 
 state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", period);
+    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
@@ -57,7 +58,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const std::size_t n = x.size();
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum += x[i];
-    const double multiplier = 1.0 / static_cast<double>(p);
+    const double multiplier = multiplier_for(p);
 
     common::Vec out(n - p);
     sum = advance(x.data(), out.data(), n - p, p, multiplier, sum);

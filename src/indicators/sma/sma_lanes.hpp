@@ -55,7 +55,7 @@ struct SmaDriver {
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
         const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? 1.0 / static_cast<double>(p) : 0.0};
+        return Params{p, p ? multiplier_for(p) : 0.0};
     }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }

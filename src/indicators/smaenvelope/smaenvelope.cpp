@@ -1,5 +1,7 @@
 #include "indicators/smaenvelope/smaenvelope.hpp"
 
+#include <cmath>
+
 #include "core/internal_error.hpp"
 
 namespace kelvox::indicators::smaenvelope {
@@ -31,7 +33,14 @@ IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_
 
 state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", period);
+    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
+    if (auto v = state_check::check_value(multipliers[0], "multipliers[0]", multiplier_for(period))) return v;
+    // A percentage above 0 makes a fraction of +0.0 or more (the tiniest
+    // ones underflow to +0.0), never -0.0.
+    const double band = multipliers[1];
+    if (auto v = state_check::check_number_at_least(band, "multipliers[1]", 0.0)) return v;
+    if (std::signbit(band)) return state_check::value_out_of_range(band, "multipliers[1] >= 0.0");
+    return std::nullopt;
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
@@ -57,8 +66,8 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
 
     const std::size_t n = x.size();
-    const double mean_factor = 1.0 / static_cast<double>(p);
-    const double band_factor = options[1] / 100.0;
+    const double mean_factor = multiplier_for(p);
+    const double band_factor = band_factor_for(options[1]);
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum += x[i];
 

@@ -23,6 +23,11 @@ namespace kelvox::indicators::smaenvelope {
 inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 2;
 
+// 1 / period, the middle band's factor; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+// percentage / 100, the bands' half width as a fraction of the middle band.
+inline double band_factor_for(double percentage) { return percentage / 100.0; }
+
 // One step's three values from the running sum: middle = mean * sum,
 // band = fraction * middle, lower = middle - band, upper = middle + band,
 // no operation fused. D is double or a lane pack.
@@ -60,8 +65,9 @@ struct IndicatorState {
     // period InvalidIndicatorState; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // A restored state continues only with period >= 1 and `real` holding
-    // exactly `period` values.
+    // A restored state continues only with period >= 1, `real` holding
+    // exactly `period` values and factors the options make (1 / period, a
+    // percentage above 0 over 100).
     state_check::Verdict validate() const;
 };
 

@@ -51,7 +51,7 @@ struct SmaEnvelopeDriver {
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.size() < option_count) return std::nullopt;
         const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, 1.0 / static_cast<double>(p), o[1] / 100.0};
+        return Params{p, multiplier_for(p), band_factor_for(o[1])};
     }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     // NaN in either option fails, as in the single-series call.

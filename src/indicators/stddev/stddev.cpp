@@ -26,7 +26,8 @@ IndicatorState IndicatorState::create(std::span<const double> series, std::uint6
 
 state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", period);
+    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 namespace detail {
@@ -66,7 +67,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
 
     const std::size_t n = x.size();
     State st = warm_up(x.data(), p);
-    const double m = 1.0 / static_cast<double>(p);
+    const double m = multiplier_for(p);
     common::Outputs outputs = detail::walk(x.data(), p, n - p, m, st, sel);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, st.sum, st.sum_sq, m)};
 }

@@ -101,6 +101,9 @@ inline void run_lanes(bool with_sma, const std::array<const double*, W>& enter,
 // Whether the optional mean output was asked for: the first flag alone decides.
 inline bool wants_sma(common::OptionalOutputs sel) { return sel.get(0); }
 
+// 1 / period, the factor of the window's mean and mean square; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 struct IndicatorState {
     ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     State state;               // running sums of the window `real` holds

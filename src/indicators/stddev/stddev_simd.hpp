@@ -117,7 +117,7 @@ struct SimdState {
     static SimdState init_state(const std::array<common::Slice, 16>& series, std::size_t count) {
         SimdState st;
         warm_up<16>(series, count, st.sum, st.sum_sq);
-        st.multiplier = 1.0 / static_cast<double>(count);
+        st.multiplier = stddev::multiplier_for(count);
         return st;
     }
 

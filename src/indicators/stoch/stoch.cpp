@@ -11,8 +11,8 @@ namespace we = window_extremum;
 Periods periods_of(std::span<const double> o) {
     ensure(o.size() >= option_count, "stoch: three periods needed");
     Periods p{math::to_period(o[0]), math::to_period(o[1]), math::to_period(o[2]), 0.0, 0.0};
-    p.m_k = 1.0 / static_cast<double>(p.k_slow);
-    p.m_d = 1.0 / static_cast<double>(p.d);
+    p.m_k = multiplier_for(p.k_slow);
+    p.m_d = multiplier_for(p.d);
     return p;
 }
 
@@ -169,7 +169,11 @@ state_check::Verdict IndicatorState::validate() const {
     if (auto v = full_ring(state.prev_k)) return v;
     if (auto v = full_ring(state.prev_d)) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, k_period)) return v;
-    return ring_buffer::extremum::validate_age(state.max_state.trail, k_period);
+    if (auto v = ring_buffer::extremum::validate_age(state.max_state.trail, k_period)) return v;
+    // The rings' capacities are the slowing and %D periods.
+    if (auto v = state_check::check_value(multipliers.first, "multipliers[0]", multiplier_for(state.prev_k.capacity)))
+        return v;
+    return state_check::check_value(multipliers.second, "multipliers[1]", multiplier_for(state.prev_d.capacity));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {

@@ -38,6 +38,9 @@ inline double raw(double close, double min, double max) {
     return ((close - min) * 100.0) / math::max_num(max - min, range_floor);
 }
 
+// 1 / period, the factor of the %K and %D means; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 // The whole periods of an option set and their multipliers.
 struct Periods {
     std::uint64_t k = 0, k_slow = 0, d = 0;
@@ -108,7 +111,8 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
     // k_period at least 1, windows of k_period values, trails below it, both
-    // rings full with at least one slot.
+    // rings full with at least one slot, and the multipliers of the rings'
+    // capacities (the slowing and %D periods).
     state_check::Verdict validate() const;
 };
 

@@ -85,6 +85,7 @@ state_check::Verdict IndicatorState::validate() const {
     if (auto v = state.buffer.validate(period, ring_buffer::buffer::Storage::Mirrored)) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, period, "min_state.trail")) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.max_state.trail, period, "max_state.trail")) return v;
+    if (auto v = state_check::check_pair(multipliers, "multipliers", rsi::multipliers_for(period))) return v;
     return state.rsi_state.validate();
 }
 

@@ -67,8 +67,8 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // A restored state must hold a window its period can use: period >= 1,
-    // a mirrored ring of that capacity, ages below the period, and RSI
-    // averages of a computed state.
+    // a mirrored ring of that capacity, ages below the period, the RSI
+    // multipliers of that period and RSI averages of a computed state.
     state_check::Verdict validate() const;
 };
 

@@ -28,6 +28,14 @@ inline constexpr std::size_t option_count = 1;
 using Multipliers = std::array<double, 3>;
 Multipliers multipliers_for(std::uint64_t period);
 
+// Restored multipliers must be those of some period, bit for bit. The period
+// is not kept; c3 falls as the period grows, so the period is found from it
+// by bisection over multipliers_for, and the periods that share that c3 (at
+// most `search_span`) are tried in turn. `field` names the triple in the
+// message ("multipliers[1]").
+inline constexpr std::uint64_t search_span = 4096;
+state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field);
+
 // The input term of a step: the previous input plus the new one.
 template <class D>
 inline D pair_sum(D prev, D x) {
@@ -74,8 +82,11 @@ struct IndicatorState {
     // One value per new input; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // The step reads no window: any restored values carry on safely.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The step reads no window; the multipliers must be a period's.
+    state_check::Verdict validate() const {
+        if (auto v = check_multipliers(multipliers, "multipliers")) return v;
+        return state.validate();
+    }
 };
 
 // The state after the warm-up over x[0 .. min(period, n)) from zeros.

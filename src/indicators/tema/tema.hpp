@@ -69,8 +69,12 @@ struct IndicatorState {
         return std::make_tuple(json::field("state", &IndicatorState::state),
                                json::field("multipliers", &IndicatorState::multipliers));
     }
-    // No window, no index: always usable.
-    state_check::Verdict validate() const { return state.validate(); }
+    // No window, no index; the multipliers must be a pair a period makes
+    // (alpha in (0, 1], then 1 - alpha).
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return state_check::check_smoothing_pair(multipliers, "multipliers");
+    }
 
     // One TEMA value per new input, plus DEMA (index 0 of `sel`) and EMA
     // (index 1) when selected; an empty slice is NotEnoughData with the state

@@ -1,5 +1,7 @@
 #include "indicators/trendmode/trendmode.hpp"
 
+#include <string>
+
 #include "core/internal_error.hpp"
 
 namespace kelvox::indicators::trendmode {
@@ -61,6 +63,14 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     common::Outputs o = common::allocate_outputs({n}, sel, {n, n});
     run_trendmode(x.data(), n, state, multipliers, areas_of(o, 0), alpha);
     return o;
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (auto v = state_check::check_number_in(alpha, "alpha", 0.0, false, 1.0, true)) return v;
+    const cc::Multipliers m = stored_multipliers(alpha);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        if (auto v = state_check::check_value(multipliers[i], "multipliers[" + std::to_string(i) + "]", m[i])) return v;
+    return state.validate();
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

@@ -103,7 +103,8 @@ struct IndicatorState {
                                json::field("multipliers", &IndicatorState::multipliers),
                                json::field("state", &IndicatorState::state));
     }
-    state_check::Verdict validate() const { return state.validate(); }
+    // alpha as the option takes it, [0, 1), and the multipliers it makes.
+    state_check::Verdict validate() const;
 
     // [trendmode, cycle, peak] per new value; an empty slice is NotEnoughData.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});

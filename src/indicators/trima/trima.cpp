@@ -104,7 +104,8 @@ IndicatorState IndicatorState::create(std::span<const double> values, State stat
 
 state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", period - 1);
+    if (auto v = state_check::check_length(real.size(), "real", period - 1)) return v;
+    return state_check::check_value(multiplier, "multiplier", params_for(period).multiplier);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

@@ -79,7 +79,8 @@ struct IndicatorState {
                                  double multiplier);
 
     // The continuation reads p - 1 kept inputs: a period of 0 or a window of
-    // another length is refused.
+    // another length is refused, and so is a multiplier other than the
+    // period's.
     state_check::Verdict validate() const;
 
     // One output per new input, with the stored multiplier; an empty slice is

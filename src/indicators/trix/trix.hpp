@@ -56,8 +56,12 @@ struct IndicatorState {
         return std::make_tuple(json::field("state", &IndicatorState::state),
                                json::field("multipliers", &IndicatorState::multipliers));
     }
-    // No window, no index: any values continue.
-    state_check::Verdict validate() const { return state.validate(); }
+    // No window, no index; the multipliers must be a pair a period makes
+    // (alpha in (0, 1], then 1 - alpha).
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return state_check::check_smoothing_pair(multipliers, "multipliers");
+    }
 
     // [trix, tema, dema, ema], one value per new input in each selected
     // output; an empty slice is NotEnoughData with the state unchanged.

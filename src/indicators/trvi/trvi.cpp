@@ -98,7 +98,9 @@ void cycle(State& s, const double* high, const double* low, const double* close,
 state_check::Verdict IndicatorState::validate() const {
     const Ring& r = state.buffer;
     if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
-    return r.validate(r.capacity);
+    if (auto v = r.validate(r.capacity)) return v;
+    // The ring's capacity is the period.
+    return state_check::check_pair(multiplier, "multiplier", multipliers_for(r.capacity));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {

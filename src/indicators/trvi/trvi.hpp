@@ -83,7 +83,8 @@ struct IndicatorState {
     // InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    // A ring of at least one slot with its positions inside it.
+    // A ring of at least one slot with its positions inside it, and the
+    // multipliers of its capacity (the period).
     state_check::Verdict validate() const;
 };
 

@@ -14,7 +14,7 @@ State State::init_state(std::uint64_t s, std::uint64_t p, common::Slice real, st
     ensure(short_sma.empty() || short_sma.size() >= p - s, "vidya: short mean window too short for the warm-up");
     ensure(short_stddev.empty() || short_stddev.size() >= p - s,
            "vidya: short deviation window too short for the warm-up");
-    const double ms = 1.0 / static_cast<double>(s);
+    const double ms = multiplier_for(s);
     State st;
     double& ss = st.short_state.sum;
     double& sq = st.short_state.sum_sq;
@@ -36,7 +36,7 @@ State State::init_state(std::uint64_t s, std::uint64_t p, common::Slice real, st
         ls += v;
         lq += q;
     }
-    const double ml = 1.0 / static_cast<double>(p);
+    const double ml = multiplier_for(p);
     const double m_l = ml * ls;
     const double sd_l = std::sqrt(ml * lq - m_l * m_l);
     double ratio = 0.0;
@@ -106,7 +106,12 @@ IndicatorState IndicatorState::create(common::Slice real, const State& st, const
 state_check::Verdict IndicatorState::validate() const {
     if (periods.first == 0) return state_check::period_below_one(periods.first);
     if (auto v = state_check::check_at_most(periods.first, "periods[0]", periods.second, "periods[1]")) return v;
-    return state_check::check_length(real.size(), "real", periods.second);
+    if (auto v = state_check::check_length(real.size(), "real", periods.second)) return v;
+    if (auto v = state_check::check_value(multipliers.first, "multipliers[0]", multiplier_for(periods.first))) return v;
+    if (auto v = state_check::check_value(multipliers.second, "multipliers[1]", multiplier_for(periods.second)))
+        return v;
+    // The option's own test: alpha in (0, 1).
+    return state_check::check_number_in(alpha, "alpha", 0.0, true, 1.0, true);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
@@ -128,7 +133,7 @@ bool valid_options(std::span<const double> o) {
 
 Params make_params(std::span<const double> o) {
     const std::uint64_t s = math::to_period(o[0]), p = math::to_period(o[1]);
-    return Params{1.0 / static_cast<double>(s), 1.0 / static_cast<double>(p), s, p, o[2]};
+    return Params{multiplier_for(s), multiplier_for(p), s, p, o[2]};
 }
 
 common::Outputs allocate(std::size_t n, const Params& p, common::OptionalOutputs sel) {

@@ -28,6 +28,9 @@ inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t option_count = 3;
 
 // Running values: the two windows' sums and the last average.
+// 1 / period, the factor of a window's mean and mean square; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 struct State {
     stddev::State short_state;  // the last s inputs
     stddev::State long_state;   // the last p inputs
@@ -134,7 +137,8 @@ struct IndicatorState {
     // leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // 1 <= s <= p and a window of exactly p values.
+    // 1 <= s <= p, a window of exactly p values, the multipliers of the two
+    // periods and alpha in (0, 1).
     state_check::Verdict validate() const;
 };
 

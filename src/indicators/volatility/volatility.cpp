@@ -65,7 +65,11 @@ state_check::Verdict check_ring(const Buffer<double>& ring) {
     return std::nullopt;
 }
 
-state_check::Verdict IndicatorState::validate() const { return check_ring(state.buffer); }
+// The ring's capacity is the period: the multiplier must be its reciprocal.
+state_check::Verdict IndicatorState::validate() const {
+    if (auto r = check_ring(state.buffer)) return r;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(state.buffer.capacity));
+}
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
@@ -88,7 +92,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
 
     IndicatorState s;
     s.state = State::init_state(x, p);
-    s.multiplier = 1.0 / static_cast<double>(p);
+    s.multiplier = multiplier_for(p);
     const std::size_t n_out = x.size() - p - 1;
     common::Outputs outputs;
     outputs.emplace_back(n_out);

@@ -66,6 +66,9 @@ inline void slide(T& sum, T& sum_sq, const T& r, const T& old) {
 // ring must be full and usable (checked by the caller).
 void stream(State& st, const double* x, double* out, std::size_t n, double multiplier);
 
+// 1 / period, the factor of the returns' mean and mean square; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 struct IndicatorState {
     State state;
     double multiplier = 0.0;  // 1 / period
@@ -81,7 +84,8 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // Refuses a ring that the streaming step could not use: no slot, slots
-    // that disagree with the capacity, positions outside it, or not full.
+    // that disagree with the capacity, positions outside it, or not full;
+    // and a multiplier other than the reciprocal of its capacity (the period).
     state_check::Verdict validate() const;
 };
 

@@ -9,7 +9,7 @@ namespace kelvox::indicators::vosc {
 State State::init_state(std::uint64_t s, std::uint64_t p, std::span<const double> x, double* short_sma) {
     State st;
     if (p == 0) return st;
-    const double m = 1.0 / static_cast<double>(s);
+    const double m = multiplier_for(s);
     const std::uint64_t end = std::min<std::uint64_t>(p, x.size());
     for (std::uint64_t k = 0; k < end; ++k) {
         const double v = x[k];
@@ -68,7 +68,9 @@ state_check::Verdict IndicatorState::validate() const {
     const auto [s, p] = periods;
     if (auto r = state_check::check_at_least(s, "periods[0]", 1)) return r;
     if (auto r = state_check::check_at_most(s, "periods[0]", p, "periods[1]")) return r;
-    return state_check::check_length(volume.size(), "volume", p);
+    if (auto r = state_check::check_length(volume.size(), "volume", p)) return r;
+    if (auto r = state_check::check_value(multipliers[0], "multipliers[0]", multiplier_for(s))) return r;
+    return state_check::check_value(multipliers[1], "multipliers[1]", multiplier_for(p));
 }
 
 static double* data_or_null(common::Vec& v) { return v.empty() ? nullptr : v.data(); }
@@ -100,8 +102,8 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     common::Outputs out = common::allocate_outputs({n - p}, sel, {n - s, n - p});
     double* short_sma = data_or_null(out[1]);
     const State warm = State::init_state(s, p, x, short_sma);
-    const double sm = 1.0 / static_cast<double>(s);
-    const double lm = 1.0 / static_cast<double>(p);
+    const double sm = multiplier_for(s);
+    const double lm = multiplier_for(p);
     const State st = cycle(x.data(), n - p, s, p, warm, sm, lm, out[0].data(), short_sma ? short_sma + (p - s) : nullptr,
                            data_or_null(out[2]));
     return std::pair{std::move(out), IndicatorState::create(x, s, p, st, sm, lm)};

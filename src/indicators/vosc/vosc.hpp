@@ -45,6 +45,9 @@ inline D oscillator(D short_avg, D long_avg) {
     return long_avg == D{} ? D{} : value;
 }
 
+// 1 / period, the factor of a window's mean; every path takes it from here.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 struct IndicatorState {
     ring_buffer::SlidingWindow volume;      // the last p inputs, oldest first
     State state;
@@ -68,7 +71,8 @@ struct IndicatorState {
     // invariants InvalidIndicatorState; both leave it unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // A restored state continues only with 1 <= s <= p and `volume` of p values.
+    // A restored state continues only with 1 <= s <= p, `volume` of p values
+    // and the multipliers of the two periods.
     state_check::Verdict validate() const;
 };
 

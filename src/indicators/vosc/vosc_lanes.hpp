@@ -71,7 +71,7 @@ struct VoscDriver {
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.size() < option_count) return std::nullopt;
         const std::uint64_t s = math::to_period(o[0]), p = math::to_period(o[1]);
-        return Params{s, p, 1.0 / static_cast<double>(s), 1.0 / static_cast<double>(p)};
+        return Params{s, p, multiplier_for(s), multiplier_for(p)};
     }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.long_period, 1); }
     static bool valid(std::span<const double> o) { return options_in_range(o); }

@@ -61,9 +61,9 @@ struct IndicatorState {
     // One output per new value; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // The continuation reads no window and the multipliers are taken as
-    // stored, so every restored state is usable.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The continuation reads no window; the multipliers must be a pair a
+    // period makes (m in [0, 1), then 1 - m).
+    state_check::Verdict validate() const { return state_check::check_wilder_pair(multipliers, "multipliers"); }
 };
 
 // A period below 1 or NaN is InvalidOptions; a series shorter than p + 1

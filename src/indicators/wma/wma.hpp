@@ -61,6 +61,9 @@ struct Multipliers {
     double top_weight = 0.0;    // p, the weight of the newest value
 };
 Multipliers multipliers_for(std::uint64_t period);
+// Restored constants must be those of their period, bit for bit; `field`
+// names them in the message ("multipliers[1]").
+state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field, std::uint64_t period);
 
 // The steady-state run shared by the single-series paths: for each i,
 // x_new[i] enters and x_old[i] leaves the window; writes wma_out[i] and, when
@@ -93,8 +96,9 @@ struct IndicatorState {
     // InvalidIndicatorState; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // Whether a restored state can be continued: period >= 1 and `real`
-    // holding exactly `period` values. Sums and multipliers are taken as stored.
+    // Whether a restored state can be continued: period >= 1, `real`
+    // holding exactly `period` values and the period's multipliers. Sums are
+    // taken as stored.
     state_check::Verdict validate() const;
 };
 

@@ -1,5 +1,9 @@
 #include "indicators/zlema/zlema.hpp"
 
+#include <bit>
+#include <string>
+#include <vector>
+
 #include "core/internal_error.hpp"
 
 namespace kelvox::indicators::zlema {
@@ -38,7 +42,24 @@ IndicatorState IndicatorState::create(std::span<const double> series, State stat
 
 state_check::Verdict IndicatorState::validate() const {
     if (auto v = state_check::check_at_least(lag, "lag", 1)) return v;
-    return state_check::check_length(real.size(), "real", lag);
+    if (auto v = state_check::check_length(real.size(), "real", lag)) return v;
+    // The period is not kept, but the lag narrows it to 2 lag + 1 or
+    // 2 lag + 2 (lag 1: periods 1 to 4): the multipliers must be one of those
+    // periods' (the window's length bounds the lag, so the periods are exact
+    // as doubles).
+    std::vector<std::uint64_t> periods;
+    if (lag == 1) periods = {1, 2};
+    periods.push_back(2 * lag + 1);
+    periods.push_back(2 * lag + 2);
+    std::string expected;
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        const Derived d = derive(static_cast<double>(periods[i]));
+        ensure(d.lag == lag, "zlema: a period of another lag");
+        if (std::bit_cast<std::uint64_t>(state.multiplier) == std::bit_cast<std::uint64_t>(d.alpha))
+            return state_check::check_value(state.per, "per", d.per);
+        expected += (i == 0 ? " equal to " : i + 1 == periods.size() ? " or " : ", ") + state_check::number_text(d.alpha);
+    }
+    return state_check::value_out_of_range(state.multiplier, "multiplier" + expected);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

@@ -64,7 +64,8 @@ struct IndicatorState {
     static IndicatorState create(std::span<const double> series, State state, std::uint64_t lag);
 
     // The continuation differences against `lag` kept inputs: a lag of 0 or a
-    // window of another length is refused.
+    // window of another length is refused, and so are multipliers of a
+    // period that does not have this lag.
     state_check::Verdict validate() const;
 
     // One value per new input; an empty slice is NotEnoughData, a state whose

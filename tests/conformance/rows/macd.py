@@ -15,4 +15,6 @@ ROW = Row(
     invalid_options=((0.5, 4.0, 3.0), (5.0, 5.0, 3.0), (26.0, 12.0, 9.0), (12.0, 26.0, 0.0), (NAN, 5.0, 3.0),
                      (3.0, NAN, 3.0), (3.0, 5.0, NAN)),
     range_message="Invalid periods: short_period >= 1, long_period > short_period, signal_period >= 1",
+    impossible_states=((("multipliers", 0), [5.0, -4.0]), (("multipliers", 0, 0), 0.0), (("multipliers", 1, 1), 0.5),
+                       (("multipliers", 2, 0), 1.5)),
 )

@@ -9,4 +9,5 @@ ROW = Row(
     selections=(None, (True,)),
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     lanes=(1e-9, 1e-12),
+    impossible_states=((("multiplier",), 0.2), (("multiplier",), -0.25)),
 )

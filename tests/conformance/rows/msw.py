@@ -16,4 +16,7 @@ ROW = Row(
     lanes=(1e-7, 1e-7),
     long_lanes=(1e-6, 1e-6),
     assets_outputs_required=True,
+    # The twiddles and the rotation are the period's.
+    impossible_states=((("cos_twiddles", 0), 1.0), (("sin_twiddles", 13), 0.5), (("state", "wr"), 0.5),
+                       (("state", "wi"), -0.4338837391175581)),
 )

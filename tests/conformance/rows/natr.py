@@ -12,4 +12,5 @@ ROW = Row(
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     lanes="exact",
     assets_outputs_required=True,
+    impossible_states=((("multipliers",), [1.5, -0.5]), (("multipliers", 0), -0.0), (("multipliers", 1), 0.5)),
 )

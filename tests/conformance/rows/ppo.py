@@ -14,4 +14,5 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5, 4.0), (5.0, 5.0), (26.0, 12.0), (NAN, 5.0), (3.0, NAN)),
     assets_outputs_required=True,
+    impossible_states=((("multipliers", 0), [5.0, -4.0]), (("multipliers", 1, 0), -0.1), (("multipliers", 1, 1), 0.5)),
 )

@@ -11,4 +11,7 @@ ROW = Row(
     invalid_options=((0.0, 0.2), (-0.02, 0.2), (0.2, 0.2), (0.3, 0.2), (NAN, 0.2), (0.02, NAN)),
     lanes="exact",
     assets_outputs_required=True,
+    # Options the computation refuses, and accelerations outside them.
+    impossible_states=((("options",), [0.3, 0.2]), (("options", 0), 0.0), (("options", 1), 0.02),
+                       (("state", "accel"), 5.0), (("state", "accel"), 0.01)),
 )

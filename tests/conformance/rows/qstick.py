@@ -7,4 +7,5 @@ ROW = Row(
     inputs=("open", "close"),
     options=((3.0,), (1.0,), (2.9,), (14.0,), (30.0,)),
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
+    impossible_states=((("multiplier",), 0.25), (("multiplier",), -0.3333333333333333)),
 )

@@ -10,4 +10,7 @@ ROW = Row(
     # A NaN period is refused on every path, the multi-lane ones included.
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     range_message="Period must be >= 1",
+    # 1/14 is not the pair's complement 1 - 13/14.
+    impossible_states=((("multipliers",), [1.5, -0.5]), (("multipliers", 0), -0.0),
+                       (("multipliers", 1), 0.07142857142857142)),
 )

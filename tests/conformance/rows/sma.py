@@ -9,4 +9,5 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     range_message="Period must be >= 1",
+    impossible_states=((("multiplier",), -7.0), (("multiplier",), 0.25)),
 )

@@ -11,4 +11,5 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5, 2.0), (0.0, 2.0), (-3.0, 2.0), (NAN, 2.0), (3.0, 0.0), (3.0, -1.0), (3.0, NAN)),
     range_message="Invalid options: period >= 1, percentage > 0",
+    impossible_states=((("multipliers", 0), 0.25), (("multipliers", 1), -0.025), (("multipliers", 1), -0.0)),
 )

@@ -15,4 +15,5 @@ ROW = Row(
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     lanes=(1e-9, 2e-5),
     long_lanes=(1e-5, 2e-5),
+    impossible_states=((("multiplier",), 7.0), (("multiplier",), 0.25)),
 )

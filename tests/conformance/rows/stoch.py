@@ -16,4 +16,6 @@ ROW = Row(
                      (14.0, 3.0, NAN)),
     range_message="All periods must be >= 1",
     lanes="exact",
+    # The rings' capacities are the slowing and %D periods.
+    impossible_states=((("multipliers", 0), 0.25), (("multipliers", 1), 0.5)),
 )

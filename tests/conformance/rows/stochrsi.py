@@ -18,4 +18,6 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     edges=("ties", "negative", "negative zero"),
+    # 1/14 is not the pair's complement 1 - 13/14.
+    impossible_states=((("multipliers", 0), 0.9), (("multipliers", 1), 0.07142857142857142)),
 )

@@ -11,4 +11,5 @@ ROW = Row(
     selections=(None, (True,), (False, True), (True, True, True)),
     invalid_options=((0.5, 3.0), (0.0, 3.0), (NAN, 3.0), (10.0, 0.0), (10.0, -1.0), (10.0, NAN)),
     lanes="exact",
+    impossible_states=((("step",), 0.0), (("step",), -3.0), (("multipliers", 0), 1.0), (("multipliers", 1), 0.1)),
 )

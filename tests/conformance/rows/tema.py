@@ -24,4 +24,5 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     range_message="Period must be >= 1",
+    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5)),
 )

@@ -13,4 +13,7 @@ ROW = Row(
     invalid_options=((-0.1,), (1.0,), (2.0,), (nan,)),
     lanes=(1e-9, 1e-9),
     long_lanes=(1e-8, 1e-8),
+    # alpha outside [0, 1), and multipliers of another alpha.
+    impossible_states=((("alpha",), 1.0), (("alpha",), -0.1), (("alpha",), 0.08), (("multipliers", 0), 0.9),
+                       (("multipliers", 2), 0.0)),
 )

@@ -12,4 +12,5 @@ ROW = Row(
     min_data_counts=True,
     min_data_count_message="TRIX requires exactly 1 option: period",
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5)),
 )

@@ -18,4 +18,6 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     lanes="exact",
+    # The ring's capacity is the period.
+    impossible_states=((("multiplier",), [5.0, -4.0]), (("multiplier", 0), 0.4), (("multiplier", 1), 0.6)),
 )

@@ -13,4 +13,6 @@ ROW = Row(
     # The long walk spans many orders of magnitude, and the running sums keep
     # the rounding of their largest values after it has fallen.
     long_lanes=(1e-7, 1e-7),
+    # The period fixes sum_x and per.
+    impossible_states=((("state", "sum_x"), 14.0), (("state", "per"), 0.025)),
 )

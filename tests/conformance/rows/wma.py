@@ -12,4 +12,5 @@ ROW = Row(
     min_data_count_message="WMA requires exactly 1 option (period)",
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     range_message="Period must be >= 1",
+    impossible_states=((("multipliers", 0), 0.5), (("multipliers", 1), 5.0), (("multipliers", 2), 2.0)),
 )

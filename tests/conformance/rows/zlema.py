@@ -7,4 +7,6 @@ ROW = Row(
     inputs=("real",),
     options=((14.0,), (3.0,), (4.0,), (5.9,), (21.0,)),
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    # Lag 6 belongs to periods 13 and 14: alpha 1/7 or 2/15.
+    impossible_states=((("state", "multiplier"), 0.2), (("state", "multiplier"), 1.0), (("state", "per"), 0.85)),
 )
