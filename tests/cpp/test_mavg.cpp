@@ -691,5 +691,7 @@ TEST(restored_states_are_checked_before_use) {
              std::string("invalid length 1, expected close with 2 elements"));
     CHECK_EQ(read_error<pivotpoint::IndicatorState>(R"({"high":[],"low":[],"close":[],"period":1})"),
              std::string("read"));
-    CHECK_EQ(read_error<ema::IndicatorState>(R"({"multipliers":[3,-2],"ema":1})"), std::string("read"));
+    // A smoothing pair no period makes.
+    CHECK_EQ(read_error<ema::IndicatorState>(R"({"multipliers":[3,-2],"ema":1})"),
+             std::string("invalid value: floating point `3.0`, expected multipliers[0] in (0.0, 1.0]"));
 }
