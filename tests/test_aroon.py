@@ -186,6 +186,9 @@ def bars_list(k):
      '"max_state":{"max":3.0,"trail":0}},"period":3}', "missing field `multiplier`"),
     ('{"high":[1.0,2.0,3.0],"low":[1.0,2.0,3.0],"state":{"min_state":{"min":1.0,"trail":0},'
      '"max_state":{"max":3.0,"trail":0}},"period":3,"multiplier":1.0,"multiplier":1.0}', "duplicate field `multiplier`"),
+    ('{"high":[1.0,2.0,3.0],"low":[1.0,2.0,3.0],"state":{"min_state":{"min":1.0,"trail":0},'
+     '"max_state":{"max":3.0,"trail":0}},"period":3,"multiplier":33.3}',
+     "invalid value: floating point `33.3`, expected multiplier equal to 33.333333333333336"),
 ])
 def test_refused_restores_keep_the_old_state(mod, inner, message):
     _, state = mod.indicator(list(bars(20, 6)), [3.0])

@@ -117,6 +117,9 @@ def test_saved_states():
          "invalid length 1, expected real with 2 elements"),
         ('{"real":[],"state":{"sum":0.0,"sum_sq":0.0},"period":0,"multiplier":0.5,"std_dev":2.0}',
          "invalid value: integer `0`, expected period >= 1"),
+        # The multiplier is the period's and the width one the options allow.
+        ('[[5.0,6.0],[11.0,61.0],2,1.0,2.0]', "invalid value: floating point `1.0`, expected multiplier equal to 0.5"),
+        ('[[5.0,6.0],[11.0,61.0],2,0.5,-1.0]', "invalid value: floating point `-1.0`, expected std_dev > 0.0"),
     ]:
         with pytest.raises(RuntimeError) as e:
             state.__setstate__({"inner": text})
@@ -124,10 +127,6 @@ def test_saved_states():
         assert state.__getstate__() == saved
     with pytest.raises(ValueError, match=r"^Missing 'inner' key in state$"):
         state.__setstate__({})
-    # The stored multiplier drives the continuation, not the period.
-    state.__setstate__({"inner": '[[5.0,6.0],[11.0,61.0],2,1.0,2.0]'})
-    (lo, mid, up) = state.batch_indicator([arr(7.0)])
-    assert bits(mid) == bits([13.0])
 
 
 def test_module_face():

@@ -78,3 +78,20 @@ def test_a_constant_series_gives_exact_zeros_in_every_path():
     by_options, _ = ccf.simd_by_options([x], [[0.07], [0.0]])
     for f, g in [(fisher, signal)] + [tuple(o[:2]) for o in by_assets + by_options]:
         assert not f.any() and not g.any()
+
+
+def test_restore_checks_alpha_and_its_multipliers():
+    x = walk(60, 4)
+    _, state = ccf.indicator([x], [0.07])
+    before = state.__getstate__()
+    fixed = json.loads(before["inner"])
+    adaptive = json.loads(ccf.indicator([x], [0.0])[1].__getstate__()["inner"])
+    for text, message in (
+            (dict(fixed, alpha=1.0), "`1.0`, expected alpha in [0.0, 1.0)"),
+            (dict(fixed, alpha=0.5), "`0.931225`, expected multipliers[0] equal to 0.5625"),
+            # Adaptive mode steps without them, and keeps zeros.
+            (dict(adaptive, multipliers=fixed["multipliers"]), "`0.931225`, expected multipliers[0] equal to 0.0")):
+        with pytest.raises(RuntimeError) as err:
+            state.__setstate__({"inner": json.dumps(text, separators=(",", ":"))})
+        assert str(err.value) == "Deserialization failed: invalid value: floating point " + message
+        assert state.__getstate__() == before

@@ -142,6 +142,7 @@ def test_huge_periods_and_min_data():
         (lambda s: s.replace('"capacity":5', '"capacity":0'), "capacity"),
         (lambda s: s.replace('"period":5', '"period":6'), "expected period equal to capacity 5"),
         (lambda s: s.replace('"index":', '"index":9,"x":'), "index"),
+        (lambda s: s.replace('"multiplier":0.2', '"multiplier":0.25'), "expected multiplier equal to 0.2"),
     ],
 )
 def test_refused_restores_keep_the_old_state(edit, message):

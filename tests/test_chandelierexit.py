@@ -88,6 +88,9 @@ def test_texts_and_mends():
     ({"low": [1.0, 2.0, 3.0]}, "invalid length 3, expected low with 2 elements"),
     ({"periods": [2, 5]}, "periods[1]"),
     ({"periods": [0, 0]}, "periods"),
+    ({"multipliers": [0.0, [0.5, 0.5]]}, "invalid value: floating point `0.0`, expected multipliers[0] > 0.0"),
+    ({"multipliers": [3.0, [0.75, 0.25]]},
+     "invalid value: floating point `0.75`, expected multipliers[1][0] equal to 0.5"),
 ])
 def test_restored_states_are_checked(change, message):
     _, s = ce.indicator([arr(10, 11, 12), arr(9, 10, 11), arr(9.5, 10.5, 11.5)], [2.0, 3.0])

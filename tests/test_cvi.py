@@ -51,6 +51,9 @@ def test_cvi_worked_example_state_text():
         ("{}", "missing field `state`"),
         ('{"state":{"vals":[1.0],"index":0,"capacity":1,"count":1,"prev_idx":0},"multiplier":[1.0,0.0]} x',
          "trailing characters"),
+        # One slot: period 1, whose multipliers are (1, 0).
+        ('{"state":{"vals":[1.0],"index":0,"capacity":1,"count":1,"prev_idx":0},"multiplier":[0.5,0.5]}',
+         "invalid value: floating point `0.5`, expected multiplier[0] equal to 1.0"),
     ],
 )
 def test_refused_restores_keep_the_old_state(bad_inner, message):

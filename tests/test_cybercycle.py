@@ -71,6 +71,39 @@ def test_restore_refuses_ring_positions_outside_the_slots():
         assert state.__getstate__() == before
 
 
+def test_restore_takes_the_multipliers_of_every_alpha():
+    # alpha is not kept and the triple does not give it back exactly: the
+    # tiniest alphas, the last double below 1 and the grid of [0.25, 0.5),
+    # where 1 - alpha and 1 - alpha / 2 round to even apart, restore too.
+    rng = np.random.default_rng(7)
+    alphas = [5e-324, 2.0**-1022, 2.0**-60, 2.0**-54, 2.0**-53, 0.07, 0.25, 0.5, 1.0 - 2.0**-53]
+    alphas += list(rng.uniform(0.0, 1.0, 200)) + list(10.0 ** rng.uniform(-300.0, 0.0, 200))
+    alphas += [float(k) * 2.0**-54 for k in rng.integers(2**52, 2**53, 200)]
+    x = walk(7, 4)
+    _, state = cc.indicator([x], [0.3])
+    for a in alphas:
+        text = cc.indicator([x], [a])[1].__getstate__()
+        state.__setstate__(text)
+        assert state.__getstate__() == text, a
+
+
+def test_restore_refuses_multipliers_no_alpha_makes():
+    _, state = cc.indicator([walk(20, 3)], [0.07])
+    before = state.__getstate__()
+    for k, value, message in (
+            (1, 5.0, "`5.0`, expected multipliers[1] in [2.220446049250313e-16, 2.0]"),
+            # alpha 0.5's m1 beside alpha 0.07's m0 and m2.
+            (1, 1.0, "`0.931225`, expected multipliers[0] equal to 0.5625"),
+            (0, 0.9, "`0.9`, expected multipliers[0] equal to 0.931225"),
+            (2, 0.5, "`0.5`, expected multipliers[2] equal to 0.8648999999999999")):
+        bad = json.loads(before["inner"])
+        bad["multipliers"][k] = value
+        with pytest.raises(RuntimeError) as err:
+            state.__setstate__({"inner": json.dumps(bad, separators=(",", ":"))})
+        assert str(err.value) == "Deserialization failed: invalid value: floating point " + message
+        assert state.__getstate__() == before
+
+
 def test_lane_states_equal_single_states():
     xs = [walk(n, n) for n in (7, 40, 9, 100)]
     _, states = cc.simd_by_assets([[x] for x in xs], [0.2], [True])

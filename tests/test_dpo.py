@@ -70,6 +70,8 @@ def test_min_data_and_saved_state_readers():
         ('{"real":[3,4,5,6],"multiplier":0.25,"sum":18,"dpo_period":5,"period":4}', "dpo_period"),
         ('{"real":[3,4,5],"multiplier":0.25,"sum":18,"dpo_period":3,"period":4}', "expected real with 4 elements"),
         ('{"real":[],"multiplier":1,"sum":0,"dpo_period":1,"period":0}', "period >= 1"),
+        ('{"real":[3,4,5,6],"multiplier":0.5,"sum":18,"dpo_period":3,"period":4}',
+         "invalid value: floating point `0.5`, expected multiplier equal to 0.25"),
         ('[[3,4,5,6],0.25,18,3]', "invalid length 4, expected struct IndicatorState with 5 elements"),
     ]
     for text, words in bad:

@@ -119,6 +119,11 @@ def test_min_data_without_the_period_and_bad_periods():
      "missing field `linreg_state`"),
     ('{"state":[[6.0,0.0,0.0,1.0]],"real":[1.0,2.0],"period":3}', "invalid length 1, expected struct State with 2 elements"),
     ('{"state":[[6.0,0.0,0.0],1.0],"real":[1.0,2.0],"period":3}', "invalid length 3, expected struct State with 4 elements"),
+    # The fit's constants are those of the period.
+    ('{"state":{"linreg_state":{"sum_x":5.0,"sum_y":0.0,"sum_xy":0.0,"per":0.16666666666666666},"tsf":1.0},'
+     '"real":[1.0,2.0],"period":3}', "invalid value: floating point `5.0`, expected sum_x equal to 6.0"),
+    ('{"state":{"linreg_state":{"sum_x":6.0,"sum_y":0.0,"sum_xy":0.0,"per":1.0},"tsf":1.0},'
+     '"real":[1.0,2.0],"period":3}', "invalid value: floating point `1.0`, expected per equal to 0.16666666666666666"),
 ])
 def test_refused_restores_keep_the_old_state(inner, message):
     _, state = fosc.indicator([walk(20, 9)], [3.0])

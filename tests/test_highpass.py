@@ -90,7 +90,13 @@ def test_reader_forms():
                            ('{"multipliers":[0.0,0.5],"multipliers":[0.0,0.5],"state":[1.0,2.0]}',
                             "duplicate field `multipliers`"),
                            ('{"multipliers":[0.0],"state":[1.0,2.0]}', "invalid length 1"),
-                           ('{"multipliers":[0.0,null],"state":[1.0,2.0]}', "invalid type: null")):
+                           ('{"multipliers":[0.0,null],"state":[1.0,2.0]}', "invalid type: null"),
+                           # alpha1 between the values of periods 2 and 1, and its gain.
+                           ('{"multipliers":[1.5,1.25],"state":[1.0,2.0]}',
+                            "invalid value: floating point `1.5`, expected multipliers[0] in "
+                            "[-0.9999999999999999, 1.0000000000000002]"),
+                           ('{"multipliers":[0.0,0.25],"state":[1.0,2.0]}',
+                            "invalid value: floating point `0.25`, expected multipliers[1] equal to 0.5")):
         with pytest.raises(RuntimeError) as err:
             state.__setstate__({"inner": inner})
         assert str(err.value).startswith("Deserialization failed: " + message), str(err.value)

@@ -63,6 +63,14 @@ def test_saved_text_and_restore_checks():
             state.__setstate__({"inner": json.dumps(bad, separators=(",", ":"))})
         assert str(err.value).startswith("Deserialization failed: " + message), str(err.value)
         assert state.__getstate__() == before
+    # The high-pass pair must be one a period makes.
+    bad = json.loads(json.dumps(s))
+    bad["multipliers"][1] = [1.0, 0.5]
+    with pytest.raises(RuntimeError) as err:
+        state.__setstate__({"inner": json.dumps(bad, separators=(",", ":"))})
+    assert str(err.value) == ("Deserialization failed: invalid value: floating point `0.5`, "
+                              "expected multipliers[1][1] equal to 1.0")
+    assert state.__getstate__() == before
     # The ring reads the object form only, without unknown keys.
     for buffer, message in (('[[0,0,0,0,0,0,0],0,7]', "invalid type: sequence"),
                             ('{"vals":[0,0,0,0,0,0,0],"index":0,"count":7,"x":1}', "unknown field `x`"),

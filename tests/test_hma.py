@@ -142,6 +142,11 @@ def test_saved_state_readers():
         (json.dumps(dict(s, state=dict(s["state"], prev_diff=dict(s["state"]["prev_diff"], count=1)))), "count"),
         (json.dumps(dict(s, state=dict(s["state"], prev_diff={"vals": [1, 2, 3], "index": 0, "capacity": 3,
                                                              "count": 3, "prev_idx": 2}))), "capacity"),
+        # The constants are the period's, bit for bit.
+        (json.dumps(dict(s, multipliers=[3, 3, [0.25, 10, 4], [0.5, 3, 2]])),
+         "invalid value: floating point `3.0`, expected multipliers[0] equal to 2.0"),
+        (json.dumps(dict(s, multipliers=[2, 3, [0.25, 10, 4], [0.5, 3, 1]])),
+         "invalid value: floating point `1.0`, expected multipliers[3][2] equal to 2.0"),
     ]
     for text, words in bad:
         with pytest.raises(RuntimeError) as e:

@@ -1,4 +1,5 @@
 """The instantaneous trendline's own worked examples; the shared suite covers the rest."""
+import json
 import math
 
 import numpy as np
@@ -28,6 +29,20 @@ def test_first_alphas_and_the_seeded_trigger():
     s = saved(state)["state"]
     assert list(s) == ["hd", "it_prev", "it_prev2", "alpha"]
     assert s["it_prev"] == trend[-1] and s["it_prev2"] == trend[-2] and s["alpha"] == alpha[-1]
+
+
+def test_restore_takes_alpha_from_the_kept_period():
+    _, state = it.indicator([walk(40, 3)], [])
+    before = state.__getstate__()
+    bad = json.loads(before["inner"])
+    want = 2.0 / (bad["state"]["hd"]["smooth_period"] + 1.0)
+    assert bad["state"]["alpha"] == want
+    bad["state"]["alpha"] = 0.5
+    with pytest.raises(RuntimeError) as err:
+        state.__setstate__({"inner": json.dumps(bad, separators=(",", ":"))})
+    assert str(err.value) == ("Deserialization failed: invalid value: floating point `0.5`, "
+                              f"expected alpha equal to {want!r}")
+    assert state.__getstate__() == before
 
 
 def test_selections_and_lengths():

@@ -170,12 +170,18 @@ def test_saved_states():
     assert bits(other.batch_indicator([arr(7, 6)])[0]) == bits(state.batch_indicator([arr(7, 6)])[0])
 
 
-def test_restored_multipliers_drive_the_continuation():
+def test_restored_multipliers_are_the_fixed_ones():
     _, state = kama.indicator([arr(1, 2, 3, 4, 5)], [2.0])
-    state.__setstate__({"inner": '{"real":[3.0,4.0,5.0],"period":2,"multipliers":[1.0,0.0],"state":[4.0,2.0]}'})
-    # fast 1, slow 0: sc = er * er; er = 1 moves the average onto the value.
-    (out,) = state.batch_indicator([arr(6.0)])
-    assert bits(out) == bits([6.0])
+    saved = state.__getstate__()
+    for multipliers, message in [
+        ("[1.0,0.0]", "floating point `1.0`, expected multipliers[0] equal to 0.6666666666666666"),
+        ("[0.6666666666666666,0.0]", "floating point `0.0`, expected multipliers[1] equal to 0.06451612903225806"),
+    ]:
+        text = '{"real":[3.0,4.0,5.0],"period":2,"multipliers":%s,"state":[4.0,2.0]}' % multipliers
+        with pytest.raises(RuntimeError) as e:
+            state.__setstate__({"inner": text})
+        assert str(e.value) == "Deserialization failed: invalid value: " + message
+        assert state.__getstate__() == saved
 
 
 def test_module_face():

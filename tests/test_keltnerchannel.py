@@ -123,6 +123,13 @@ def test_saved_state_refusals():
          "invalid length 1, expected struct State with 2 elements"),
         ('{"multipliers":[[0.9],[0.2,0.8]],"state":[[1.5,101.0],100.25],"step":2.0}',
          "invalid length 1, expected a tuple of size 2"),
+        # Pairs periods make, and a step the options allow.
+        ('{"multipliers":[[0.9,0.1],[0.2,0.8]],"state":[[1.5,101.0],100.25],"step":2.0}',
+         "invalid value: floating point `0.1`, expected multipliers[0][1] equal to 0.09999999999999998"),
+        ('{"multipliers":[[0.9,0.09999999999999998],[0.0,1.0]],"state":[[1.5,101.0],100.25],"step":2.0}',
+         "invalid value: floating point `0.0`, expected multipliers[1][0] in (0.0, 1.0]"),
+        ('{"multipliers":[[0.9,0.09999999999999998],[0.2,0.8]],"state":[[1.5,101.0],100.25],"step":-1.0}',
+         "invalid value: floating point `-1.0`, expected step > 0.0"),
     ]:
         with pytest.raises(RuntimeError) as e:
             state.__setstate__({"inner": text})

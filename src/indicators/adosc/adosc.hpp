@@ -97,8 +97,18 @@ struct IndicatorState {
     // stored multipliers are used as they are.
     Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
 
-    // No window: any multipliers and values continue.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // No window; the multipliers must be pairs periods make, the long
+    // average's alpha at most the short one's (the long period is the
+    // longer; past 2^53 two periods can round to one alpha).
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        const auto& [s, l] = multipliers;
+        if (auto v = state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
+        if (auto v = state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
+        if (l[0] <= s[0]) return std::nullopt;
+        return state_check::value_out_of_range(
+            l[0], "multipliers[1][0] at most multipliers[0][0] " + state_check::number_text(s[0]));
+    }
 };
 
 // [adosc (n - L + 1), short_ema (n - s), long_ema (n - L + 1), ad (n)], the

@@ -84,7 +84,12 @@ struct IndicatorState {
     // the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The continuation reads no window; the multipliers must be a pair a
+    // period makes.
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return atr::check_multipliers(multipliers, "multipliers");
+    }
 };
 
 // [adx (n - 2p + 1 values), dx and atr (n - p, when selected), tr (n - 1,

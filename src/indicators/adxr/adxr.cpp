@@ -53,6 +53,11 @@ state_check::Verdict State::validate() const {
     return std::nullopt;
 }
 
+state_check::Verdict IndicatorState::validate() const {
+    if (auto r = state.validate()) return r;
+    return state_check::check_pair(multipliers, "multipliers", atr::multipliers_for(state.buffer.capacity + 1));
+}
+
 State State::init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,
                         const Targets& out, std::size_t tr_len) {
     ensure(period >= 2 && high.size() >= 3 * period - 3, "adxr: warm-up without its bars");

@@ -86,7 +86,9 @@ struct IndicatorState {
     // the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    state_check::Verdict validate() const { return state.validate(); }
+    // The ring as State wants it, and the multipliers of its period (one
+    // more than the ring's slots).
+    state_check::Verdict validate() const;
 };
 
 // [adxr (n - 3p + 3 values), adx (n - 2p + 1), dx and atr (n - p), tr

@@ -80,7 +80,8 @@ state_check::Verdict IndicatorState::validate() const {
     if (auto r = ring.validate(long_window)) return r;
     if (ring.count != ring.capacity)
         return ring_buffer::buffer::invalid_integer(ring.count, "count " + std::to_string(ring.capacity));
-    return std::nullopt;
+    // The window lengths are fixed, so are their multipliers.
+    return state_check::check_pair(multipliers, "multipliers", {short_multiplier, long_multiplier});
 }
 
 static double* data_or_null(common::Vec& v) { return v.empty() ? nullptr : v.data(); }

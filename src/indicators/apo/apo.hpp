@@ -50,8 +50,18 @@ struct IndicatorState {
     // NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // The continuation reads no window: any multipliers and values carry on safely.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // No window; the multipliers must be pairs periods make, the long EMA's
+    // alpha at most the short one's (past 2^53 two periods can round to one
+    // alpha).
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        const auto& [s, l] = multipliers;
+        if (auto v = state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
+        if (auto v = state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
+        if (l[0] <= s[0]) return std::nullopt;
+        return state_check::value_out_of_range(
+            l[0], "multipliers[1][0] at most multipliers[0][0] " + state_check::number_text(s[0]));
+    }
 };
 
 // APO in the shape of the EMA-difference oscillators.

@@ -134,7 +134,7 @@ TrackState<Osc> TrackState<Osc>::create(std::span<const double> high, std::span<
 }
 
 template <bool Osc>
-state_check::Verdict TrackState<Osc>::validate() const {
+state_check::Verdict TrackState<Osc>::check_windows() const {
     if (period == 0) return state_check::period_below_one(period);
     if (auto v = state_check::check_length(high.size(), "high", period)) return v;
     if (auto v = state_check::check_length(low.size(), "low", period)) return v;
@@ -145,11 +145,17 @@ state_check::Verdict TrackState<Osc>::validate() const {
 }
 
 template <bool Osc>
+state_check::Verdict TrackState<Osc>::validate() const {
+    if (auto v = check_windows()) return v;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+}
+
+template <bool Osc>
 Result<common::Outputs> TrackState<Osc>::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel) {
     const common::Slice h = inputs[0], l = inputs[1];
     if (h.empty()) return IndicatorError::NotEnoughData;
     if (l.size() != h.size()) return IndicatorError::InvalidInputs;
-    if (validate()) return IndicatorError::InvalidIndicatorState;
+    if (check_windows()) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = h.size();
     Sinks sinks;
     common::Outputs outputs = outputs_for<Osc>(m, sel, sinks);
@@ -167,7 +173,7 @@ std::pair<common::Outputs, TrackState<Osc>> compute(const common::Inputs<2>& inp
     const common::Slice h = inputs[0], l = inputs[1];
     ensure(period >= 1 && h.size() > period && l.size() == h.size(), "aroon: series shorter than the period");
     const std::size_t n = h.size() - period;
-    const double multiplier = 100.0 / static_cast<double>(period);
+    const double multiplier = multiplier_for(period);
     Sinks sinks;
     common::Outputs outputs = outputs_for<Osc>(n, sel, sinks);
     // AROON searches the first window whole at its first bar; the oscillator

@@ -26,6 +26,9 @@ namespace kelvox::indicators::aroon {
 inline constexpr std::size_t input_count = 2;
 inline constexpr std::size_t option_count = 1;
 
+// The factor of the ages, 100 / period.
+inline double multiplier_for(std::uint64_t period) { return 100.0 / static_cast<double>(period); }
+
 // The lowest low and the highest high of the window of the last bar (its
 // period + 1 bars), each with its age (`trail`: bars since its newest
 // occurrence, 0 to period).
@@ -96,7 +99,9 @@ struct TrackState {
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
     // A restored state continues only with period >= 1, `period` values in
-    // each window and ages within the window (at most the period).
+    // each window and ages within the window, at most the period (what every
+    // call checks), and the multiplier of its period.
+    state_check::Verdict check_windows() const;
     state_check::Verdict validate() const;
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -38,9 +39,15 @@ inline double true_range(double high, double low, double pc) { return true_range
 // Wilder's multiplier pair (m, 1 - m) with m = (p - 1) / p. The second is the
 // subtraction, not 1 / p: the two differ in the last bits for most periods.
 using Multipliers = std::array<double, 2>;
+inline Multipliers pair_of(double m) { return {m, 1.0 - m}; }
 inline Multipliers multipliers_for(std::uint64_t period) {
-    const double m = static_cast<double>(period - 1) / static_cast<double>(period);
-    return {m, 1.0 - m};
+    return pair_of(static_cast<double>(period - 1) / static_cast<double>(period));
+}
+
+// A restored pair that some period makes, where the period itself is not
+// kept (Wilder's pair check).
+inline state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
+    return state_check::check_wilder_pair(m, field);
 }
 
 // One Wilder update: (1 - m) * tr rounded first, then atr * m added with one
@@ -142,9 +149,12 @@ struct IndicatorState {
     // the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    // The continuation reads no window and takes the multipliers as stored,
-    // so every restored state is usable.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The continuation reads no window; the multipliers must be a pair a
+    // period makes.
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return check_multipliers(multipliers, "multipliers");
+    }
 };
 
 // [atr (n - p values), tr (n - 1 values when optional output 0 is selected,

@@ -42,15 +42,21 @@ IndicatorState IndicatorState::create(common::Slice real, std::uint64_t period, 
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+state_check::Verdict IndicatorState::check_window() const {
     if (period == 0) return state_check::period_below_one(period);
     return state_check::check_length(real.size(), "real", period);
+}
+
+state_check::Verdict IndicatorState::validate() const {
+    if (auto v = check_window()) return v;
+    if (auto v = state_check::check_value(multiplier, "multiplier", multiplier_for(period))) return v;
+    return state_check::check_number_above(std_dev, "std_dev", 0.0);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
-    if (validate()) return IndicatorError::InvalidIndicatorState;
+    if (check_window()) return IndicatorError::InvalidIndicatorState;
     const std::size_t k = x.size();
     common::Outputs out = common::allocate_outputs({k, k, k});
     real.slide(x, [&](const double* c) {
@@ -67,7 +73,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
     const common::Slice x = inputs[0];
     const std::size_t steps = x.size() - p;
-    const double m = 1.0 / static_cast<double>(p);
+    const double m = multiplier_for(p);
     stddev::State st = seed(x.data(), p);
     common::Outputs out = common::allocate_outputs({steps, steps, steps});
     advance(x.data(), p, steps, m, options[1], st, out[0].data(), out[1].data(), out[2].data());

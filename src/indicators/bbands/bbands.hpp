@@ -26,6 +26,9 @@ inline constexpr std::size_t option_count = 2;
 // A period of at least 1 and a positive width; NaN fails both.
 inline bool options_valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > 0.0; }
 
+// The factor of the window's sums, 1 / period.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 // The seed of the single series and of the series of a multi-asset run: the
 // window's values and their plain (rounded) squares added in index order.
 stddev::State seed(const double* x, std::size_t count);
@@ -61,7 +64,10 @@ struct IndicatorState {
     // unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // Period at least 1 and a window of exactly `period` values.
+    // Period at least 1 and a window of exactly `period` values (what every
+    // call checks); the multiplier of that period and a width above 0, as
+    // the options give it.
+    state_check::Verdict check_window() const;
     state_check::Verdict validate() const;
 };
 

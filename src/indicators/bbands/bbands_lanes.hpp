@@ -72,7 +72,7 @@ struct BbandsDriver {
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.size() < option_count) return std::nullopt;
         const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? 1.0 / static_cast<double>(p) : 0.0, o[1]};
+        return Params{p, p ? multiplier_for(p) : 0.0, o[1]};
     }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     // NaN fails, on every path.

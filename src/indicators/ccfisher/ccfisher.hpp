@@ -113,7 +113,9 @@ struct IndicatorState {
                                json::field("multipliers", &IndicatorState::multipliers),
                                json::field("state", &IndicatorState::state));
     }
-    state_check::Verdict validate() const { return state.validate(); }
+    // The rings as the state wants them; alpha in [0, 1) as the option test
+    // allows, and the multipliers it makes (zeros in adaptive mode).
+    state_check::Verdict validate() const;
 
     // [fisher, signal, trendmode, cycle, peak] per new value; an empty slice
     // is NotEnoughData.

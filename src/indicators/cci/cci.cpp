@@ -32,7 +32,7 @@ State State::init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<
     const std::size_t shortest = std::min({in[0].size(), in[1].size(), in[2].size()});
     if (p == 1 || shortest == 0) return s;
     const std::size_t n = in[0].size();
-    const double m = 1.0 / static_cast<double>(p);
+    const double m = multiplier_for(p);
     const std::uint64_t bars = std::min<std::uint64_t>(shortest, 2 * p - 2);
     Ring& r = s.buffer;
     for (std::uint64_t i = 0; i < bars; ++i) {
@@ -167,7 +167,7 @@ state_check::Verdict IndicatorState::validate() const {
     if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
     if (auto v = state_check::check_equal(period, "period", r.capacity, "capacity")) return v;
-    return std::nullopt;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
@@ -190,7 +190,7 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
     common::Outputs out = common::allocate_outputs({steps}, sel, {n - p, n - p, n});
     IndicatorState st;
     st.state = State::init_state(inputs, p, out[1], out[2], out[3]);
-    st.multiplier = 1.0 / static_cast<double>(p);
+    st.multiplier = multiplier_for(p);
     st.period = p;
     // The last `steps` values of each optional output; period 1's sma and md
     // are one shorter than the steps, so their first value is dropped.

@@ -35,6 +35,9 @@ struct Rule {
     bool floored = false;
 };
 
+// The factor of the window's sums, 1 / period.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 // The single-series rule of a period: one running sum up to period 50, eight
 // partial sums above (period - 1 wraps, so a period of 0 takes eight).
 inline Rule rule_for(std::uint64_t period) { return {period - 1 < 50 ? 1u : 8u, false}; }
@@ -94,8 +97,8 @@ struct IndicatorState {
     // unequal lengths InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    // A ring of at least one slot with its positions inside it, and the
-    // period equal to its capacity.
+    // A ring of at least one slot with its positions inside it, the period
+    // equal to its capacity and the multiplier of that period.
     state_check::Verdict validate() const;
 };
 

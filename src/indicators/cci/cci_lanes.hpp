@@ -122,7 +122,7 @@ struct CciAssets : CciDriver {
         static_assert(W % P == 0);
         const std::size_t steps = b.steps;
         const std::uint64_t cap = b.lanes[0]->buffer.capacity;
-        const double m = 1.0 / static_cast<double>(b.params[0]->period);
+        const double m = multiplier_for(b.params[0]->period);
         std::vector<double> block(static_cast<std::size_t>(cap) * P);
         auto row = [&](std::size_t j, std::size_t o) { return b.outputs[j][o].empty() ? nullptr : b.outputs[j][o].data(); };
         for (std::size_t first = 0; first < W; first += P) {
@@ -161,7 +161,7 @@ struct CciAssets : CciDriver {
     }
 
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& s) {
-        return {std::move(s), 1.0 / static_cast<double>(p.period), p.period};
+        return {std::move(s), multiplier_for(p.period), p.period};
     }
 };
 

@@ -112,7 +112,7 @@ State State::create(common::Slice high, common::Slice low, common::Slice close, 
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+state_check::Verdict IndicatorState::check_windows() const {
     const std::uint64_t p = periods.first;
     if (auto r = state_check::check_at_least(p, "periods", 1)) return r;
     if (auto r = state_check::check_equal(periods.second, "periods[1]", p - 1)) return r;
@@ -122,12 +122,18 @@ state_check::Verdict IndicatorState::validate() const {
     return state_check::check_below(state.max_state.trail, "trail", p);
 }
 
+state_check::Verdict IndicatorState::validate() const {
+    if (auto r = check_windows()) return r;
+    if (auto r = state_check::check_number_above(multipliers.first, "multipliers[0]", 0.0)) return r;
+    return state_check::check_pair(multipliers.second, "multipliers[1]", atr::multipliers_for(periods.first));
+}
+
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
     const std::size_t f = inputs[0].size();
     if (f == 0) return IndicatorError::NotEnoughData;
     if (inputs[1].size() != f || inputs[2].size() != f) return IndicatorError::InvalidInputs;
     // Restored states are checked on restore; this guards the windows all the same.
-    if (validate()) return IndicatorError::InvalidIndicatorState;
+    if (check_windows()) return IndicatorError::InvalidIndicatorState;
     const std::uint64_t p = periods.first;
     common::Outputs outputs = common::allocate_outputs({f, f}, sel, {f, f, f, f});
     const Targets t{outputs[0].data(),        outputs[1].data(),        data_or_null(outputs[2]),

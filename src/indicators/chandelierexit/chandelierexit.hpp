@@ -72,7 +72,9 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
     // A period of at least 1, periods (p, p - 1), p highs and p lows, trails
-    // below p: what the step reads.
+    // below p: what the step reads (checked on every call); then a step above
+    // 0, as the options give it, and Wilder's pair of p.
+    state_check::Verdict check_windows() const;
     state_check::Verdict validate() const;
 };
 

@@ -58,7 +58,11 @@ state_check::Verdict check_ring(const Buffer<double>& ring) {
     return std::nullopt;
 }
 
-state_check::Verdict IndicatorState::validate() const { return check_ring(state); }
+state_check::Verdict IndicatorState::validate() const {
+    if (auto r = check_ring(state)) return r;
+    // The ring holds one slot per bar of the period.
+    return state_check::check_pair(multiplier, "multiplier", multipliers(state.capacity));
+}
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
     const std::size_t n = inputs[0].size();

@@ -72,7 +72,8 @@ struct IndicatorState {
     // lengths InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
-    // Refuses a ring the steady-state step could not use.
+    // Refuses a ring the steady-state step could not use, and multipliers
+    // other than those of its period.
     state_check::Verdict validate() const;
 };
 

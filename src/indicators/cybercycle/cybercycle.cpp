@@ -1,10 +1,30 @@
 #include "indicators/cybercycle/cybercycle.hpp"
 
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "core/internal_error.hpp"
 
 namespace kelvox::indicators::cybercycle {
 
 namespace {
+// The first alpha in [from, 1) whose multiplier k is at most `bound`, or 1.0
+// when there is none. Positive doubles order as their bit patterns, and each
+// multiplier falls (never rises) as alpha rises.
+double first_at_most(double from, std::size_t k, double bound) {
+    std::uint64_t lo = std::bit_cast<std::uint64_t>(from), hi = std::bit_cast<std::uint64_t>(1.0);
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (multipliers_for(std::bit_cast<double>(mid))[k] <= bound)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return std::bit_cast<double>(lo);
+}
+
 // The price's second difference from the three newest prices.
 inline double second_difference(double p0, double p1, double p2) { return ((p0 - (p1 + p1)) + p2) * 0.25; }
 
@@ -17,6 +37,23 @@ double age(const ring_buffer::fixed_single_buffer::FixedRingBuffer<double, N>& r
 state_check::Verdict State::validate() const {
     if (auto v = price_buf.validate()) return v;
     return smooth_buf.validate();
+}
+
+state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
+    const std::string name(field);
+    const double smallest = std::numeric_limits<double>::denorm_min(), largest = std::nextafter(1.0, 0.0);
+    // m1 inside the span the alphas make, then one of the values they take.
+    const double lo = multipliers_for(largest)[1], hi = multipliers_for(smallest)[1];
+    if (auto v = state_check::check_number_in(m[1], name + "[1]", lo, false, hi, false)) return v;
+    const double a = first_at_most(smallest, 1, m[1]);
+    if (auto v = state_check::check_value(m[1], name + "[1]", multipliers_for(a)[1])) return v;
+    // The alphas from `a` on share m1 as long as it holds; among them the
+    // candidate is the first whose m0 is not above the stored one.
+    const double b = first_at_most(a, 0, m[0]);
+    const double alpha = (b < 1.0 && multipliers_for(b)[1] == m[1]) ? b : a;
+    const Multipliers want = multipliers_for(alpha);
+    if (auto v = state_check::check_value(m[0], name + "[0]", want[0])) return v;
+    return state_check::check_value(m[2], name + "[2]", want[2]);
 }
 
 State State::seed_warmup(common::Slice prices) {

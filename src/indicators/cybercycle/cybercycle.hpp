@@ -37,6 +37,14 @@ inline Multipliers multipliers_for(double alpha) {
     return {t * t, u + u, u * u};
 }
 
+// A restored triple that some alpha in (0, 1) makes. alpha is not kept, and
+// the triple does not give it back exactly (1 - alpha / 2 and 1 - alpha
+// round apart), but every multiplier falls as alpha rises: the alphas whose
+// m1 is the stored one form a run, and in it the first whose m0 is not
+// above the stored one is the only alpha that can match; both are found by
+// halving the doubles between 0 and 1.
+state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field);
+
 // The smoothed price from the four newest prices (p0 the newest).
 template <class D>
 inline D smooth(D p0, D p1, D p2, D p3) {
@@ -94,7 +102,10 @@ struct IndicatorState {
         return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
                                json::field("state", &IndicatorState::state));
     }
-    state_check::Verdict validate() const { return state.validate(); }
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return check_multipliers(multipliers, "multipliers");
+    }
 
     // [cybercycle, trigger] per new value (trigger empty when not selected);
     // an empty slice is NotEnoughData.

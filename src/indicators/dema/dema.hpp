@@ -67,9 +67,12 @@ struct IndicatorState {
         return std::make_tuple(json::field("state", &IndicatorState::state),
                                json::field("multipliers", &IndicatorState::multipliers));
     }
-    // No window, no index: every restored pair of values and multipliers
-    // continues safely.
-    state_check::Verdict validate() const { return state.validate(); }
+    // No window, no index: any pair of values continues; the multipliers
+    // must be a pair a period makes (alpha in (0, 1], then 1 - alpha).
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return state_check::check_smoothing_pair(multipliers, "multipliers");
+    }
 
     // One DEMA value (and one EMA value when index 0 of `sel` asks for it) per
     // new input; an empty slice is NotEnoughData with the state unchanged.

@@ -116,8 +116,12 @@ struct IndicatorState {
     // the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    // The continuation reads no window and takes the multipliers as stored.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The continuation reads no window; the multipliers must be a pair a
+    // period makes.
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return atr::check_multipliers(multipliers, "multipliers");
+    }
 };
 
 // [plus_di, minus_di (n - p values), atr (n - p, when selected), tr (n - 1,

@@ -113,8 +113,12 @@ struct IndicatorState {
     // state unchanged. The selection is not read.
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
-    // The continuation reads no window and takes the multiplier as stored.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The continuation reads no window; the multiplier must be one a period
+    // makes, in [0, 1] (period 1 gives 0; periods past 2^53 round to 1).
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return state_check::check_number_in(multiplier, "multiplier", 0.0, false, 1.0, false);
+    }
 };
 
 // Advances `st` over `count` bars with multiplier m, writing the sums after

@@ -42,16 +42,21 @@ IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+state_check::Verdict IndicatorState::check_window() const {
     if (period == 0) return state_check::period_below_one(period);
     if (auto r = state_check::check_length(real.size(), "real", period)) return r;
     return state_check::check_equal(dpo_period, "dpo_period", shift_for(period));
 }
 
+state_check::Verdict IndicatorState::validate() const {
+    if (auto r = check_window()) return r;
+    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+}
+
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
-    if (validate()) return IndicatorError::InvalidIndicatorState;
+    if (check_window()) return IndicatorError::InvalidIndicatorState;
 
     const std::size_t k = x.size();
     common::Outputs out = common::allocate_outputs({k}, sel, {k});
@@ -73,7 +78,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice x = inputs[0];
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum += x[i];
-    const double multiplier = 1.0 / static_cast<double>(p);
+    const double multiplier = multiplier_for(p);
     const std::size_t count = x.size() - p;
     common::Outputs out = common::allocate_outputs({count}, sel, {count});
     sum = advance(x.data(), count, p, shift_for(p), sum, multiplier, out[0].data(),

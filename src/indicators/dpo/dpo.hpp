@@ -26,6 +26,9 @@ inline constexpr std::size_t option_count = 1;
 // How many values before the newest the price term lies.
 constexpr std::uint64_t shift_for(std::uint64_t period) { return period / 2 + 1; }
 
+// The factor of the window sum, 1 / period.
+inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+
 struct IndicatorState {
     ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     double multiplier = 0.0;          // 1 / period
@@ -52,7 +55,9 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // A restored state continues only with period >= 1, `real` of `period`
-    // values and dpo_period = period / 2 + 1.
+    // values and dpo_period = period / 2 + 1 (what every call checks), and
+    // the multiplier of the period.
+    state_check::Verdict check_window() const;
     state_check::Verdict validate() const;
 };
 

@@ -48,7 +48,7 @@ struct DpoDriver {
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
         const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, shift_for(p), 1.0 / static_cast<double>(p)};
+        return Params{p, shift_for(p), multiplier_for(p)};
     }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
     // NaN fails, as in the single-series call.

@@ -38,8 +38,9 @@ struct IndicatorState {
     // close of another length InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    // No window: any values continue.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // No window: any value continues; the multipliers must be a pair a
+    // period makes (alpha in (0, 1], then 1 - alpha).
+    state_check::Verdict validate() const { return state_check::check_smoothing_pair(multipliers, "multipliers"); }
 };
 
 // The steady state over `count` bars from `ema`: writes bull and bear (and

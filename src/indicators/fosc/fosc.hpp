@@ -77,8 +77,9 @@ struct IndicatorState {
     // state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // A restored state continues only with period >= 1 and exactly p - 1
-    // values in `real`; the sums and the forecast are taken as stored.
+    // A restored state continues only with period >= 1, exactly p - 1 values
+    // in `real` and the fit's constants of p; the sums and the forecast are
+    // taken as stored.
     state_check::Verdict validate() const;
 };
 

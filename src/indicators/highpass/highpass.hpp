@@ -28,6 +28,14 @@ inline constexpr std::size_t option_count = 1;
 // (alpha1, gain) of a truncated period: one sine-and-cosine evaluation.
 using Multipliers = std::array<double, 2>;
 Multipliers multipliers_for(std::uint64_t period);
+// The gain that goes with alpha1.
+inline double gain_for(double alpha1) { return (alpha1 + 1.0) * 0.5; }
+
+// A restored pair that some period makes, where the period itself is not
+// kept: alpha1 = tan(pi / 4 - pi / p) rises from period 2 on toward 1 and
+// period 1 gives 1, so alpha1 lies between the values of periods 2 and 1;
+// the gain is the one that goes with it.
+state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field);
 
 // The input term of a step: gain times the change of the input, a product
 // rounded on its own. D is double or a lane pack.
@@ -72,8 +80,12 @@ struct IndicatorState {
     // One value per new input; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // The step reads no window: any restored values carry on safely.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // The step reads no window: any running values carry on; the
+    // multipliers must be a pair a period makes.
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return check_multipliers(multipliers, "multipliers");
+    }
 };
 
 // The state after the warm-up over x[0 .. min(period, n)) from zeros.

@@ -15,6 +15,7 @@
 
 #include "core/common.hpp"
 #include "core/types.hpp"
+#include "indicators/highpass/highpass.hpp"
 #include "indicators/roofingfilter/roofingfilter.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -95,8 +96,11 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // A restored ring whose index or count lies outside its seven slots is
-    // refused.
-    state_check::Verdict validate() const { return state.validate(); }
+    // refused, and so is a high-pass pair no period makes.
+    state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return highpass::check_multipliers(multipliers.second, "multipliers[1]");
+    }
 };
 
 // Outputs [in_phase, quadrature, roofing, highpass] and the state; roofing

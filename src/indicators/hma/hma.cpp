@@ -98,7 +98,7 @@ IndicatorState IndicatorState::create(std::span<const double> data, State&& stat
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+state_check::Verdict IndicatorState::check_windows() const {
     if (auto r = state_check::check_at_least(period, "period", 2)) return r;
     if (auto r = state_check::check_equal(period2, "period2", period / 2)) return r;
     if (auto r = state_check::check_length(real.size(), "real", period)) return r;
@@ -109,10 +109,31 @@ state_check::Verdict IndicatorState::validate() const {
     return std::nullopt;
 }
 
+state_check::Verdict IndicatorState::validate() const {
+    if (auto r = check_windows()) return r;
+    // Every constant is the period's, bit for bit.
+    const Multipliers want = multipliers_for(period);
+    const std::pair<double, double> values[] = {
+        {multipliers.root, want.root},
+        {multipliers.root_total, want.root_total},
+        {multipliers.full.inv_period, want.full.inv_period},
+        {multipliers.full.weight_total, want.full.weight_total},
+        {multipliers.full.top_weight, want.full.top_weight},
+        {multipliers.half.inv_period, want.half.inv_period},
+        {multipliers.half.weight_total, want.half.weight_total},
+        {multipliers.half.top_weight, want.half.top_weight}};
+    static constexpr std::string_view names[] = {"multipliers[0]",    "multipliers[1]",    "multipliers[2][0]",
+                                                 "multipliers[2][1]", "multipliers[2][2]", "multipliers[3][0]",
+                                                 "multipliers[3][1]", "multipliers[3][2]"};
+    for (std::size_t k = 0; k < 8; ++k)
+        if (auto r = state_check::check_value(values[k].first, names[k], values[k].second)) return r;
+    return std::nullopt;
+}
+
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
-    if (validate()) return IndicatorError::InvalidIndicatorState;
+    if (check_windows()) return IndicatorError::InvalidIndicatorState;
 
     const std::size_t k = x.size();
     common::Outputs out = common::allocate_outputs({k});

@@ -106,7 +106,9 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // A restored state continues only with period >= 2, period2 = period / 2,
-    // `real` of `period` values and a full ring of floor(sqrt(period)) slots.
+    // `real` of `period` values and a full ring of floor(sqrt(period)) slots
+    // (what every call checks), and the multipliers of the period.
+    state_check::Verdict check_windows() const;
     state_check::Verdict validate() const;
 };
 

@@ -39,12 +39,18 @@ struct Bar {
     D trendline, trigger, dc_period, alpha;
 };
 
+// The trendline's factor from the dominant-cycle period sp.
+template <class D>
+inline D alpha_of(const D& sp) {
+    return D(2.0) / (sp + D(1.0));
+}
+
 // One full step on the value v: the homodyne step, then the trendline.
 template <class D, class Atan>
 inline Bar<D> step(hd::Running<D>& h, Running<D>& s, const D& v, Atan&& atan) {
     using math::fma;
     const D sp = hd::step(h, v, atan).smooth_period;
-    const D alpha = D(2.0) / (sp + D(1.0));
+    const D alpha = alpha_of(sp);
     const D a2 = alpha * alpha;
     const D b = D(1.0) - alpha;
     const D p0 = h.price.back(0), p1 = h.price.back(1), p2 = h.price.back(2);
@@ -77,7 +83,12 @@ struct State {
         return std::make_tuple(json::field("hd", &State::hd), json::field("it_prev", &State::it_prev),
                                json::field("it_prev2", &State::it_prev2), json::field("alpha", &State::alpha));
     }
-    state_check::Verdict validate() const { return hd.validate(); }
+    // The homodyne's rings; alpha is the factor of the dominant-cycle period
+    // the homodyne keeps, which the last step took it from.
+    state_check::Verdict validate() const {
+        if (auto v = hd.validate()) return v;
+        return state_check::check_value(alpha, "alpha", alpha_of(hd.smooth_period));
+    }
 
     // The state after inputs 0 .. 22, writing the outputs of input 22 to
     // element 0 of each area. Fewer than 23 values are an internal error.

@@ -49,7 +49,10 @@ IndicatorState IndicatorState::create(common::Slice real, std::uint64_t period, 
 }
 
 state_check::Verdict IndicatorState::validate() const {
-    return kernels::lag_window::validate<1>(real, "real", period);
+    if (auto v = kernels::lag_window::validate<1>(real, "real", period)) return v;
+    // The smoothing constants are fixed, not options.
+    if (auto v = state_check::check_value(multipliers.first, "multipliers[0]", fast)) return v;
+    return state_check::check_value(multipliers.second, "multipliers[1]", slow);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {

@@ -91,7 +91,8 @@ struct IndicatorState {
     // unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    // Period at least 1 and a window of exactly period + 1 values.
+    // Period at least 1, a window of exactly period + 1 values and the
+    // fixed multipliers.
     state_check::Verdict validate() const;
 };
 

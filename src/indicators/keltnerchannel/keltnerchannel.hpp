@@ -101,8 +101,10 @@ struct IndicatorState {
     // series of another length InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    // Any numbers can be continued.
-    state_check::Verdict validate() const { return std::nullopt; }
+    // No window: any running values continue. The period is not kept, so
+    // each multiplier pair must be one a period makes, and the step above 0,
+    // as the options give it.
+    state_check::Verdict validate() const;
 };
 
 // InvalidOptions for a period below 1 or a step not above 0 (NaN included),

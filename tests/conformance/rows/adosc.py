@@ -17,4 +17,14 @@ ROW = Row(
                      (-1.0, 3.0)),
     lanes=(1e-12, 1e-8),
     long_lanes=(1e-12, 1e-5),
+    # Each pair (a, 1 - a) with a in (0, 1], and the long average's a at most
+    # the short one's.
+    impossible_states=(
+        (("multipliers", 0), [5.0, -4.0]),
+        (("multipliers", 0, 0), 0.0),
+        (("multipliers", 0, 1), 0.25),
+        (("multipliers", 1, 0), -0.5),
+        (("multipliers", 1, 1), 0.5),
+        (("multipliers", 1), [0.75, 0.25]),
+    ),
 )

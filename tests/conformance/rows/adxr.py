@@ -12,4 +12,10 @@ ROW = Row(
     selections=(None, (True,), (False, True, False, True), (True, True, True, True)),
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,), (1.0,), (1.9,)),
     lanes="exact",
+    # Wilder's pair of the period the ring keeps (2 here), not another one's.
+    impossible_states=(
+        (("multipliers",), [0.75, 0.25]),
+        (("multipliers", 0), 1.5),
+        (("multipliers", 1), 0.25),
+    ),
 )

@@ -10,4 +10,6 @@ ROW = Row(
     options_first=True,
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    # 100 / period of the stored period (14 here).
+    impossible_states=((("multiplier",), -7.0), (("multiplier",), 10.0)),
 )

@@ -6,4 +6,6 @@ ROW = Row(
     options=((14.0,), (1.0,), (2.9,), (4.0,), (5.0,), (29.0,), (30.0,), (50.0,)),
     selections=(None, (True,), (False, True), (True, True)),
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    # 100 / period of the stored period (14 here).
+    impossible_states=((("multiplier",), -7.0), (("multiplier",), 10.0)),
 )

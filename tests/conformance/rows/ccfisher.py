@@ -15,4 +15,12 @@ ROW = Row(
     invalid_options=((-0.1,), (1.0,), (2.0,), (nan,)),
     lanes=(1e-9, 1e-9),
     long_lanes=(1e-8, 1e-8),
+    # alpha in [0, 1) and the multipliers it makes.
+    impossible_states=(
+        (("alpha",), 1.0),
+        (("alpha",), -0.5),
+        (("multipliers", 0), 0.5),
+        (("multipliers", 1), 0.5),
+        (("multipliers", 2), 0.5),
+    ),
 )

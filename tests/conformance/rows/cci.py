@@ -24,4 +24,6 @@ ROW = Row(
     lanes=(1e-9, 1e-12),
     long_lanes=(1e-7, 1e-12),
     edges=("flat", "ties", "negative", "negative zero"),
+    # 1 / period of the stored period (14 here).
+    impossible_states=((("multiplier",), -7.0), (("multiplier",), 0.1)),
 )

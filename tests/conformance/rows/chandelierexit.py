@@ -15,4 +15,11 @@ ROW = Row(
     invalid_options=((0.5, 3.0), (0.0, 3.0), (-2.0, 3.0), (22.0, 0.0), (22.0, -1.0)),
     range_message="Invalid options: period >= 1, multiplier > 0",
     lanes="exact",
+    # A step above 0, and Wilder's pair of the stored period (22 here).
+    impossible_states=(
+        (("multipliers", 0), 0.0),
+        (("multipliers", 0), -1.0),
+        (("multipliers", 1), [0.5, 0.5]),
+        (("multipliers", 1, 1), 0.5),
+    ),
 )

@@ -13,4 +13,6 @@ ROW = Row(
     options_first=True,
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
+    # (a, 1 - a) with a in (0, 1].
+    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5)),
 )

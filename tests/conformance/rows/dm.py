@@ -11,4 +11,6 @@ ROW = Row(
     options=((3.0,), (1.0,), (2.9,), (14.0,), (30.0,)),
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     lanes="exact",
+    # m = (p - 1) / p lies in [0, 1].
+    impossible_states=((("multiplier",), -1.0), (("multiplier",), 1.5)),
 )

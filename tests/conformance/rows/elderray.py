@@ -12,4 +12,6 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     range_message="Invalid options: period >= 1",
+    # (a, 1 - a) with a in (0, 1].
+    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5)),
 )

@@ -19,4 +19,6 @@ ROW = Row(
     # roundings' forecasts differ by far more than the late values' own
     # rounding, and FOSC divides that by the value (up to 1e-5 percent).
     long_lanes=(1e-7, 1e-4),
+    # The fit's constants of the stored period (5 here).
+    impossible_states=((("state", "linreg_state", "sum_x"), 14.0), (("state", "linreg_state", "per"), 0.5)),
 )

@@ -11,4 +11,6 @@ ROW = Row(
     simd_by_options=False,
     lanes=(1e-9, 1e-9),
     long_lanes=(1e-8, 1e-8),
+    # alpha is the factor of the dominant-cycle period the homodyne keeps.
+    impossible_states=((("state", "alpha"), -7.0), (("state", "alpha"), 2.0)),
 )

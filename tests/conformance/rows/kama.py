@@ -19,4 +19,6 @@ ROW = Row(
     # step, so the ratio (and the smoothing factor) may differ by any amount
     # there between lanes and single runs.
     edges=("zero", "ties", "negative", "negative zero"),
+    # The fixed smoothing constants 2 / 3 and 2 / 31.
+    impossible_states=((("multipliers", 0), 0.5), (("multipliers", 1), 0.5)),
 )

@@ -8,4 +8,14 @@ ROW = Row(
     options=((2.0, 5.0), (1.0, 2.0), (2.9, 5.9), (34.0, 55.0)),
     selections=(None, (True,), (False, True), (True, True)),
     invalid_options=((0.5, 4.0), (5.0, 5.0), (26.0, 12.0), (NAN, 5.0), (3.0, NAN)),
+    # Each pair (a, 1 - a) with a in (0, 1], and the long EMA's a at most the
+    # short one's.
+    impossible_states=(
+        (("multipliers", 0), [5.0, -4.0]),
+        (("multipliers", 0, 0), 0.0),
+        (("multipliers", 0, 1), 0.25),
+        (("multipliers", 1, 0), -0.5),
+        (("multipliers", 1, 1), 0.5),
+        (("multipliers", 1), [0.75, 0.25]),
+    ),
 )
