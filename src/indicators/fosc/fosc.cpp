@@ -108,11 +108,8 @@ IndicatorState IndicatorState::create(const State& st, std::span<const double> s
 state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return state_check::period_below_one(period);
     if (auto v = state_check::check_length(real.size(), "real", period - 1)) return v;
-    // The fit's constants are the period's: the seed over the stored window
-    // forms them as the run did.
-    const linreg::State fit = linreg::State::seed(real.data(), period);
-    if (auto v = state_check::check_value(state.linreg_state.sum_x, "sum_x", fit.sum_x)) return v;
-    return state_check::check_value(state.linreg_state.per, "per", fit.per);
+    // The fit's constants are the period's, by linear regression's own check.
+    return state.linreg_state.validate(period);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {

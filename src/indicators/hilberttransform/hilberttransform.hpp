@@ -96,10 +96,10 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // A restored ring whose index or count lies outside its seven slots is
-    // refused, and so is a high-pass pair no period makes.
+    // refused, and so are stage multipliers no period makes.
     state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        return highpass::check_multipliers(multipliers.second, "multipliers[1]");
+        return roofingfilter::check_multipliers(multipliers);
     }
 };
 

@@ -27,6 +27,13 @@ inline constexpr std::size_t option_count = 2;
 
 // ((c2, c3, c1) of ss_period, (alpha1, gain) of hp_period).
 using Multipliers = std::pair<supersmoother::Multipliers, highpass::Multipliers>;
+
+// A restored pair of the two stages' multipliers, each one its period makes
+// by that stage's own rule.
+inline state_check::Verdict check_multipliers(const Multipliers& m) {
+    if (auto v = supersmoother::check_multipliers(m.first, "multipliers[0]")) return v;
+    return highpass::check_multipliers(m.second, "multipliers[1]");
+}
 Multipliers multipliers_for(std::uint64_t ss_period, std::uint64_t hp_period);
 
 // The larger of two period options, a NaN one passed over, truncated: the
@@ -94,8 +101,7 @@ struct IndicatorState {
     // period makes, by that stage's own rule.
     state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        if (auto v = supersmoother::check_multipliers(multipliers.first, "multipliers[0]")) return v;
-        return highpass::IndicatorState{multipliers.second, state.hp_state}.validate();
+        return check_multipliers(multipliers);
     }
 };
 
