@@ -15,7 +15,7 @@
 
 #include "json/json.hpp"
 
-namespace kelvox::indicators::state_check {
+namespace kelvox::json::state_check {
 
 // Empty when the restored state is usable, else what is wrong with it: the
 // return type of every state's validate().
@@ -170,4 +170,4 @@ inline Verdict check_pair(const std::array<double, 2>& found, std::string_view f
     return check_value(found[1], std::string(field) + "[1]", expected[1]);
 }
 
-}  // namespace kelvox::indicators::state_check
+}  // namespace kelvox::json::state_check

@@ -29,7 +29,7 @@
 #include "math/period.hpp"
 #include "ring_buffer/extremum.hpp"
 
-namespace kelvox::indicators::extremum_lanes {
+namespace kelvox::kernels::extremum_lanes {
 
 using Side = ring_buffer::extremum::Side;
 using Tail = ring_buffer::extremum::Tail;
@@ -98,13 +98,13 @@ std::pair<std::size_t, double> find_with_newest(std::span<const double> older, d
     return {older.size() - static_cast<std::size_t>(f.age), f.value};
 }
 
-// Lane form of window_extremum::State<Kind>: L extremes (the member Kind
+// Lane form of kernels::window_extremum::State<Kind>: L extremes (the member Kind
 // names) and their trails side by side, gathered from L scalar states and
 // written back to them.
 template <class Kind, std::size_t L>
 struct SimdState : Kind::template Extreme<math::LaneVector<L>> {
     using Named = typename Kind::template Extreme<math::LaneVector<L>>;
-    using Scalar = window_extremum::State<Kind>;
+    using Scalar = kernels::window_extremum::State<Kind>;
 
     math::LaneU64<L> trail;
 
@@ -144,8 +144,8 @@ struct SimdState : Kind::template Extreme<math::LaneVector<L>> {
 template <class Kind>
 struct ExtremumDriver {
     static constexpr std::size_t inputs = 1;
-    using State = window_extremum::IndicatorState<Kind>;
-    using Lane = window_extremum::State<Kind>;
+    using State = kernels::window_extremum::IndicatorState<Kind>;
+    using Lane = kernels::window_extremum::State<Kind>;
     using Params = lanes::PeriodParams;
 
     static std::optional<Params> parse(std::span<const double> o) {
@@ -199,7 +199,7 @@ struct ExtremumDriver {
                                                                      common::OptionalOutputs) {
         const common::Slice x = in[0];
         common::Vec out(x.size() - p.period + 1);
-        const auto st = window_extremum::run_plain<Kind>(x, p.period, out.data());
+        const auto st = kernels::window_extremum::run_plain<Kind>(x, p.period, out.data());
         if (!st) return std::nullopt;
         common::Outputs outputs;
         outputs.push_back(std::move(out));
@@ -207,4 +207,4 @@ struct ExtremumDriver {
     }
 };
 
-}  // namespace kelvox::indicators::extremum_lanes
+}  // namespace kelvox::kernels::extremum_lanes

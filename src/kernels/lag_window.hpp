@@ -52,10 +52,10 @@ bool usable(const ring_buffer::SlidingWindow& window, std::uint64_t period) {
 // The restored-state check of `usable`, the window being the state's field
 // named `field`.
 template <std::uint64_t Extra = 0>
-indicators::state_check::Verdict validate(const ring_buffer::SlidingWindow& window, std::string_view field,
+json::state_check::Verdict validate(const ring_buffer::SlidingWindow& window, std::string_view field,
                                           std::uint64_t period) {
-    if (period == 0) return indicators::state_check::period_below_one(period);
-    return indicators::state_check::check_length(window.size(), field, math::sat_add(period, Extra));
+    if (period == 0) return json::state_check::period_below_one(period);
+    return json::state_check::check_length(window.size(), field, math::sat_add(period, Extra));
 }
 
 // Continues the window over `y`: `compute(c, m)` gets the joined buffer

@@ -38,7 +38,7 @@
 #include "kernels/streamed_output.hpp"
 #include "ring_buffer/extremum.hpp"
 
-namespace kelvox::indicators::window_extremum::plain {
+namespace kelvox::kernels::window_extremum::plain {
 
 using Side = ring_buffer::extremum::Side;
 
@@ -457,4 +457,4 @@ inline bool sliding_both(const double* x, std::size_t steps, std::uint64_t perio
 #endif
 }
 
-}  // namespace kelvox::indicators::window_extremum::plain
+}  // namespace kelvox::kernels::window_extremum::plain

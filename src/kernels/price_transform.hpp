@@ -12,7 +12,7 @@
 #include "core/types.hpp"
 #include "kernels/streamed_output.hpp"
 
-namespace kelvox::indicators::price_transform {
+namespace kelvox::kernels::price_transform {
 
 // A bar's typical price: the two additions in this order, then the product
 // with the double nearest one third (never a division by 3). TYPPRICE, MFI
@@ -86,4 +86,4 @@ Result<std::pair<std::vector<common::Outputs>, std::vector<State>>> by_assets(
     return std::pair(std::move(outs), std::move(states));
 }
 
-}  // namespace kelvox::indicators::price_transform
+}  // namespace kelvox::kernels::price_transform

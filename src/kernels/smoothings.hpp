@@ -34,7 +34,7 @@
 #include "lanes/runner.hpp"
 #include "math/period.hpp"
 
-namespace kelvox::indicators::simd_indicators::smoothing {
+namespace kelvox::kernels::smoothing {
 
 using Multipliers = std::array<double, 2>;
 
@@ -137,9 +137,9 @@ void run_shared(const lanes::Batch<W, double, Params>& b) {
     lp::run_chains<W>(k, b.steps);
 }
 
-}  // namespace kelvox::indicators::simd_indicators::smoothing
+}  // namespace kelvox::kernels::smoothing
 
-namespace kelvox::indicators::simd_indicators::cascade {
+namespace kelvox::kernels::cascade {
 
 namespace lp = kernels::lane_packs;
 using Params = smoothing::Params;
@@ -780,4 +780,4 @@ struct Driver {
     }
 };
 
-}  // namespace kelvox::indicators::simd_indicators::cascade
+}  // namespace kelvox::kernels::cascade

@@ -3,7 +3,7 @@
 #pragma once
 #include <cmath>
 
-namespace kelvox::indicators::true_range {
+namespace kelvox::kernels::true_range {
 
 // high - low, replaced by |high - pc| and then by |low - pc| where those are
 // larger. Plain greater-than tests, so a NaN candidate never wins: a NaN
@@ -28,4 +28,4 @@ inline D by_extremes(D high, D low, D pc) {
     return hi - lo;
 }
 
-}  // namespace kelvox::indicators::true_range
+}  // namespace kelvox::kernels::true_range

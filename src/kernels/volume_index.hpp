@@ -87,7 +87,7 @@ struct IndicatorState {
     }
 
     // Three numbers: any record continues.
-    indicators::state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // [index] of n - 1 values, value j belonging to bar j + 1: bar 0 seeds the

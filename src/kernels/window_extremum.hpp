@@ -47,7 +47,7 @@
 #include "ring_buffer/extremum.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
-namespace kelvox::indicators::window_extremum {
+namespace kelvox::kernels::window_extremum {
 
 using Side = ring_buffer::extremum::Side;
 using Tail = ring_buffer::extremum::Tail;
@@ -285,11 +285,11 @@ struct IndicatorState {
     }
 
     // Refuses a restored state that a continuation could not use.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         const std::uint64_t p = periods[0];
-        if (p == 0) return state_check::period_below_one(p);
-        if (auto v = state_check::check_equal(periods[1], "periods[1]", p - 1)) return v;
-        if (auto v = state_check::check_length(real.size(), "real", p - 1)) return v;
+        if (p == 0) return json::state_check::period_below_one(p);
+        if (auto v = json::state_check::check_equal(periods[1], "periods[1]", p - 1)) return v;
+        if (auto v = json::state_check::check_length(real.size(), "real", p - 1)) return v;
         return ring_buffer::extremum::validate_age(state.trail, p);
     }
 
@@ -378,4 +378,4 @@ inline math::MinLen min_data(std::span<const double> options) {
     return math::widen(math::to_period(options[0]));
 }
 
-}  // namespace kelvox::indicators::window_extremum
+}  // namespace kelvox::kernels::window_extremum

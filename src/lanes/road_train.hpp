@@ -44,7 +44,7 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 
-namespace kelvox::indicators::simd_indicators::road_train {
+namespace kelvox::lanes::road_train {
 
 // Parameter type of multi-asset runs, which have no per-unit options.
 struct NoParams {};
@@ -420,4 +420,4 @@ private:
     std::uint64_t run_length_ = 0;
 };
 
-}  // namespace kelvox::indicators::simd_indicators::road_train
+}  // namespace kelvox::lanes::road_train

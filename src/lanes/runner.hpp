@@ -82,7 +82,7 @@
 
 namespace kelvox::lanes {
 
-namespace rt = indicators::simd_indicators::road_train;
+namespace rt = lanes::road_train;
 
 // One unit after its warm-up.
 template <class Lane>

@@ -31,7 +31,7 @@ Refusal check_positions(std::uint64_t slots, std::uint64_t index, std::uint64_t 
     // A ring of capacity 0 has no slot; only the untouched positions fit it.
     const std::string bound = capacity == 0 ? std::string("0") : "below " + std::to_string(capacity);
     if (capacity == 0 ? index != 0 : index >= capacity) return invalid_integer(index, "index " + bound);
-    if (auto r = indicators::state_check::check_at_most(count, "count", capacity)) return r;
+    if (auto r = json::state_check::check_at_most(count, "count", capacity)) return r;
     if (capacity == 0 ? prev_idx != 0 : prev_idx >= capacity) return invalid_integer(prev_idx, "prev_idx " + bound);
     return std::nullopt;
 }

@@ -205,7 +205,7 @@ inline void update_lane(double& extreme, std::uint64_t& age, double new_value, s
 // Refuses a restored tracker whose extreme is as old as its period or older:
 // it would never be searched again and would stay in the window for good.
 inline buffer::Refusal validate_age(std::uint64_t age, std::uint64_t period, std::string_view field = "trail") {
-    return indicators::state_check::check_below(age, field, period);
+    return json::state_check::check_below(age, field, period);
 }
 
 }  // namespace kelvox::ring_buffer::extremum

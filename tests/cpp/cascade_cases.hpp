@@ -48,8 +48,8 @@ inline std::vector<double> cascade_series(std::size_t k, std::size_t steps) {
 // blocks), G packs of V lanes per pass, instead of through the lane description.
 template <class Driver, class C, std::size_t W, bool Shared>
 void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*, std::size_t) = nullptr) {
-    namespace rt = simd_indicators::road_train;
-    namespace cs = simd_indicators::cascade;
+    namespace rt = kelvox::lanes::road_train;
+    namespace cs = kernels::cascade;
     constexpr std::size_t D = C::stages;
     using Lane = typename C::Lane;
     std::vector<std::vector<double>> x(W), out(W * D);
@@ -103,7 +103,7 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*,
 template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V, std::size_t G, bool Skewed,
           std::size_t L>
 void stagger_batch(const void* batch, std::size_t steps) {
-    namespace cs = simd_indicators::cascade;
+    namespace cs = kernels::cascade;
     const auto& b = *static_cast<const lanes::Batch<W, typename C::Lane, cs::Params>*>(batch);
     auto s = C::template Simd<W>::create(b.lanes);
     const auto stages = C::template stage_values<W>(s);
@@ -171,7 +171,7 @@ inline constexpr std::size_t cascade_steps[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11
 // every selection.
 template <class Driver, class C, std::size_t N>
 void cascade_warm_ups(std::uint64_t period) {
-    namespace cs = simd_indicators::cascade;
+    namespace cs = kernels::cascade;
     constexpr std::size_t D = C::stages;
     const cs::Params p = *Driver::parse(std::vector<double>{double(period)});
     std::vector<std::vector<double>> x(N);

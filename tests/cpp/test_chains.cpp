@@ -121,7 +121,7 @@ template <class Driver, std::size_t W, std::size_t V, class Single>
 void smoothing_lanes(std::size_t steps, Single single) {
     std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     double value[W], start[W];
-    simd_indicators::smoothing::SeriesKernel<Driver, W> k;
+    kernels::smoothing::SeriesKernel<Driver, W> k;
     const auto m = Driver::parse(std::vector<double>{6.0}).value().multipliers;
     for (std::size_t j = 0; j < W; ++j) {
         x[j] = lane_series(j, 0, steps);
@@ -140,7 +140,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
 
     // One series, each lane with the multipliers of its own period.
     const std::vector<double> shared = lane_series(2, 0, steps);
-    simd_indicators::smoothing::SharedKernel<Driver, W> s;
+    kernels::smoothing::SharedKernel<Driver, W> s;
     s.in = shared.data();
     for (std::size_t j = 0; j < W; ++j) {
         const auto mj = Driver::parse(std::vector<double>{double(lane_period(j))}).value().multipliers;

@@ -26,7 +26,7 @@ using check::Series;
 
 namespace composite_averages_test {
 
-namespace rt = simd_indicators::road_train;
+namespace rt = kelvox::lanes::road_train;
 
 Series wavy(std::size_t n, std::size_t k) {
     Series x(n);

@@ -110,16 +110,16 @@ TEST(extrema_rescan_forms_resolve_ties_to_the_newest_value) {
         const std::span<const double> older = w.first(w.size() - 1);
         ex::Found f[6];
         if (c.is_max) {
-            f[0] = window_extremum::rescan<ex::Side::Max, 1>(w);
-            f[1] = window_extremum::rescan<ex::Side::Max, 4>(w);
-            f[2] = window_extremum::rescan<ex::Side::Max, 8>(w);
+            f[0] = kernels::window_extremum::rescan<ex::Side::Max, 1>(w);
+            f[1] = kernels::window_extremum::rescan<ex::Side::Max, 4>(w);
+            f[2] = kernels::window_extremum::rescan<ex::Side::Max, 8>(w);
             f[3] = ex::rescan_scalar<ex::Side::Max>(w, w.back());
             f[4] = ex::rescan_older<ex::Side::Max>(older, w.back());
             f[5] = ex::rescan_older<ex::Side::Max, ex::Tail::NanTakes>(older, w.back());
         } else {
-            f[0] = window_extremum::rescan<ex::Side::Min, 1>(w);
-            f[1] = window_extremum::rescan<ex::Side::Min, 4>(w);
-            f[2] = window_extremum::rescan<ex::Side::Min, 8>(w);
+            f[0] = kernels::window_extremum::rescan<ex::Side::Min, 1>(w);
+            f[1] = kernels::window_extremum::rescan<ex::Side::Min, 4>(w);
+            f[2] = kernels::window_extremum::rescan<ex::Side::Min, 8>(w);
             f[3] = ex::rescan_scalar<ex::Side::Min>(w, w.back());
             f[4] = ex::rescan_older<ex::Side::Min>(older, w.back());
             f[5] = f[4];
@@ -144,15 +144,15 @@ TEST(extrema_rescan_forms_agree_with_a_direct_search_without_nan) {
                 const ex::Found want = brute(s, is_max);
                 ex::Found got[5];
                 if (is_max) {
-                    got[0] = window_extremum::rescan<ex::Side::Max, 1>(s);
-                    got[1] = window_extremum::rescan<ex::Side::Max, 4>(s);
-                    got[2] = window_extremum::rescan<ex::Side::Max, 8>(s);
+                    got[0] = kernels::window_extremum::rescan<ex::Side::Max, 1>(s);
+                    got[1] = kernels::window_extremum::rescan<ex::Side::Max, 4>(s);
+                    got[2] = kernels::window_extremum::rescan<ex::Side::Max, 8>(s);
                     got[3] = ex::rescan_older<ex::Side::Max>(older, w.back());
                     got[4] = ex::rescan_older<ex::Side::Max, ex::Tail::NanTakes>(older, w.back());
                 } else {
-                    got[0] = window_extremum::rescan<ex::Side::Min, 1>(s);
-                    got[1] = window_extremum::rescan<ex::Side::Min, 4>(s);
-                    got[2] = window_extremum::rescan<ex::Side::Min, 8>(s);
+                    got[0] = kernels::window_extremum::rescan<ex::Side::Min, 1>(s);
+                    got[1] = kernels::window_extremum::rescan<ex::Side::Min, 4>(s);
+                    got[2] = kernels::window_extremum::rescan<ex::Side::Min, 8>(s);
                     got[3] = ex::rescan_older<ex::Side::Min>(older, w.back());
                     got[4] = got[3];
                 }
@@ -190,17 +190,17 @@ TEST(extrema_rescan_nan_rules_of_each_form) {
     const Case cases[] = {
         // One at a time: the maximum walks forward (a NaN oldest value stays),
         // the minimum walks back (a NaN newest value stays).
-        {"max scalar, NaN oldest", window_extremum::rescan<ex::Side::Max, 1>(nan_oldest), N, 13},
-        {"max scalar, NaN newest", window_extremum::rescan<ex::Side::Max, 1>(nan_newest), 4, 13},
-        {"min scalar, NaN newest", window_extremum::rescan<ex::Side::Min, 1>(nan_newest), N, 0},
-        {"min scalar, NaN oldest", window_extremum::rescan<ex::Side::Min, 1>(nan_oldest), 1, 0},
+        {"max scalar, NaN oldest", kernels::window_extremum::rescan<ex::Side::Max, 1>(nan_oldest), N, 13},
+        {"max scalar, NaN newest", kernels::window_extremum::rescan<ex::Side::Max, 1>(nan_newest), 4, 13},
+        {"min scalar, NaN newest", kernels::window_extremum::rescan<ex::Side::Min, 1>(nan_newest), N, 0},
+        {"min scalar, NaN oldest", kernels::window_extremum::rescan<ex::Side::Min, 1>(nan_oldest), 1, 0},
         // Chunked: a NaN oldest value stays at every width.
-        {"max K4, NaN oldest", window_extremum::rescan<ex::Side::Max, 4>(nan_oldest), N, 13},
-        {"max K8, NaN oldest", window_extremum::rescan<ex::Side::Max, 8>(nan_oldest), N, 13},
-        {"min K8, NaN oldest", window_extremum::rescan<ex::Side::Min, 8>(nan_oldest), N, 13},
+        {"max K4, NaN oldest", kernels::window_extremum::rescan<ex::Side::Max, 4>(nan_oldest), N, 13},
+        {"max K8, NaN oldest", kernels::window_extremum::rescan<ex::Side::Max, 8>(nan_oldest), N, 13},
+        {"min K8, NaN oldest", kernels::window_extremum::rescan<ex::Side::Min, 8>(nan_oldest), N, 13},
         // A NaN first tail value hides the maximum's tail; a NaN newest value the minimum's.
-        {"max K8, NaN first tail value", window_extremum::rescan<ex::Side::Max, 8>(nan_tail_first), 4, 13},
-        {"min K8, NaN newest", window_extremum::rescan<ex::Side::Min, 8>(nan_newest), 1, 6},
+        {"max K8, NaN first tail value", kernels::window_extremum::rescan<ex::Side::Max, 8>(nan_tail_first), 4, 13},
+        {"min K8, NaN newest", kernels::window_extremum::rescan<ex::Side::Min, 8>(nan_newest), 1, 6},
         // Older values and x: x wins whenever the merge comparison fails.
         {"lane min, NaN x", ex::rescan_older<ex::Side::Min>(std::span<const double>(older15), N), N, 0},
         {"lane max, NaN x", ex::rescan_older<ex::Side::Max>(std::span<const double>(older15), N), N, 0},
@@ -230,16 +230,16 @@ TEST(extrema_block_search_signed_zero_rule) {
     // order; the position is the newest value comparing equal.
     Series w = {-1, -0.0, 0.0, -0.0, -5, -5, -5, -5, -5};
     for (int k : {4, 8}) {
-        const ex::Found f = k == 4 ? window_extremum::rescan<ex::Side::Max, 4>(w) : window_extremum::rescan<ex::Side::Max, 8>(w);
+        const ex::Found f = k == 4 ? kernels::window_extremum::rescan<ex::Side::Max, 4>(w) : kernels::window_extremum::rescan<ex::Side::Max, 8>(w);
         CHECK_BITS(f.value, 0.0);
         CHECK_EQ(f.age, 5u);
     }
     Series v = {1, 0.0, -0.0, 0.0, 5, 5, 5, 5, 5};
-    const ex::Found g = window_extremum::rescan<ex::Side::Min, 4>(v);
+    const ex::Found g = kernels::window_extremum::rescan<ex::Side::Min, 4>(v);
     CHECK_BITS(g.value, -0.0);
     CHECK_EQ(g.age, 5u);
     // One at a time, the value is the one at the chosen position.
-    const ex::Found h = window_extremum::rescan<ex::Side::Max, 1>(std::span<const double>(w).first(4));
+    const ex::Found h = kernels::window_extremum::rescan<ex::Side::Max, 1>(std::span<const double>(w).first(4));
     CHECK_BITS(h.value, -0.0);
     CHECK_EQ(h.age, 0u);
 }
@@ -291,8 +291,8 @@ TEST(extrema_init_state_and_streaming_loop) {
         Series out(x.size() - p + 1);
         double e = x[0];
         std::uint64_t tr = p;
-        if (p >= 30) window_extremum::stream<ex::Side::Max, 8>(x.data(), out.size(), p, out.data(), e, tr);
-        else window_extremum::stream<ex::Side::Max, 4>(x.data(), out.size(), p, out.data(), e, tr);
+        if (p >= 30) kernels::window_extremum::stream<ex::Side::Max, 8>(x.data(), out.size(), p, out.data(), e, tr);
+        else kernels::window_extremum::stream<ex::Side::Max, 4>(x.data(), out.size(), p, out.data(), e, tr);
         CHECK(same_bits(out, brute_series(x, p, true)));
     }
     // Only element 0 of the output is written.

@@ -327,7 +327,7 @@ TEST(json_invalid_length_texts) {
 // bound itself included or not), and a refusal names the field, the bound's
 // field when given, and both values, in the reader's words.
 TEST(state_check_relations_at_their_edges) {
-    namespace sc = indicators::state_check;
+    namespace sc = json::state_check;
     using R = sc::Relation;
     struct Case {
         std::uint64_t found;

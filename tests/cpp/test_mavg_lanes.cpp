@@ -213,15 +213,15 @@ TEST(ema_sixteen_lane_warm_up_equals_scalar_warm_up) {
     std::array<Slice, 16> s;
     for (std::size_t k = 0; k < 16; ++k) s[k] = f[k];
     for (std::uint64_t p : {1u, 2u, 9u, 40u}) {
-        const auto seeds = by_asset::ema::init_state<16>(s, p);
+        const auto seeds = ema::init_state<16>(s, p);
         const auto [alpha, beta] = ema::multipliers_for(p);
         CHECK_BITS(seeds.alpha, alpha);
         CHECK_BITS(seeds.beta, beta);
         for (std::size_t k = 0; k < 16; ++k) CHECK_BITS(seeds.values[k], ema::warm_up(f[k], p, alpha, beta));
     }
     // Its preconditions are the caller's, and broken ones stop the call.
-    CHECK_THROWS_AS(by_asset::ema::init_state<16>(s, 41), InternalError);
-    CHECK_THROWS_AS(by_asset::ema::init_state<16>(s, 0), InternalError);
+    CHECK_THROWS_AS(ema::init_state<16>(s, 41), InternalError);
+    CHECK_THROWS_AS(ema::init_state<16>(s, 0), InternalError);
 }
 
 TEST(ema_options_worked_example) {
@@ -271,7 +271,7 @@ TEST(wilders_assets_seeds_equal_scalar_seeds) {
     std::array<Slice, 16> s;
     for (std::size_t k = 0; k < 16; ++k) s[k] = f[k];
     for (std::uint64_t p : {1u, 5u, 14u, 40u}) {
-        const auto seeds = by_asset::wilders::seeds<16>(s, p);
+        const auto seeds = wilders::seeds<16>(s, p);
         for (std::size_t k = 0; k < 16; ++k) CHECK_BITS(seeds[k], wilders::init_state(f[k], p).first);
     }
 }

@@ -30,8 +30,8 @@
 using namespace kelvox;
 using namespace kelvox::indicators;
 using Series = std::vector<double>;
-namespace we = kelvox::indicators::window_extremum;
-namespace pl = kelvox::indicators::window_extremum::plain;
+namespace we = kelvox::kernels::window_extremum;
+namespace pl = kelvox::kernels::window_extremum::plain;
 
 namespace plain_test {
 

@@ -12,7 +12,7 @@
 #include "math/lane_vector.hpp"
 
 using namespace kelvox;
-namespace rt = kelvox::indicators::simd_indicators::road_train;
+namespace rt = kelvox::lanes::road_train;
 
 namespace road_train_test {
 

@@ -35,7 +35,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
 
     // A running total alone: any number continues.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // [ad] of n values from a total of 0. An empty high is NotEnoughData, another

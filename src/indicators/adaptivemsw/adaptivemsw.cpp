@@ -70,11 +70,11 @@ Bar transform(const double* view, std::size_t count, double sp) {
     return {sine, std::fma(sine, kernels::sine_phase::lead_weight, cosine * kernels::sine_phase::lead_weight)};
 }
 
-state_check::Verdict State::validate() const {
+json::state_check::Verdict State::validate() const {
     if (auto v = hd.validate()) return v;
     if (auto v = price_buf.validate()) return v;
     // The next push must leave at least six values to transform.
-    return state_check::check_at_least(price_buf.count, "count", shortest_transform - 1);
+    return json::state_check::check_at_least(price_buf.count, "count", shortest_transform - 1);
 }
 
 namespace {

@@ -59,7 +59,7 @@ struct State {
     }
     // Ring positions outside their slots, and a price window that could
     // hold fewer than six values at the next bar, are refused.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // The state after inputs 0 .. 22, writing the outputs of input 22 to
     // element 0 of each area (dc_period null: not selected). Fewer than 23
@@ -75,7 +75,7 @@ struct IndicatorState {
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() { return std::make_tuple(json::field("state", &IndicatorState::state)); }
-    state_check::Verdict validate() const { return state.validate(); }
+    json::state_check::Verdict validate() const { return state.validate(); }
 
     // [sine, lead_sine, dc_period] per new value (dc_period empty when not
     // selected); an empty slice is NotEnoughData.

@@ -64,7 +64,7 @@ struct State {
                             std::span<double> ad_out);
 
     // Any three numbers continue.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // One bar's averages after the line moved to `ad`; D is double or a lane
@@ -100,14 +100,14 @@ struct IndicatorState {
     // No window; the multipliers must be pairs periods make, the long
     // average's alpha at most the short one's (the long period is the
     // longer; past 2^53 two periods can round to one alpha).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         const auto& [s, l] = multipliers;
-        if (auto v = state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
-        if (auto v = state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
+        if (auto v = json::state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
+        if (auto v = json::state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
         if (l[0] <= s[0]) return std::nullopt;
-        return state_check::value_out_of_range(
-            l[0], "multipliers[1][0] at most multipliers[0][0] " + state_check::number_text(s[0]));
+        return json::state_check::value_out_of_range(
+            l[0], "multipliers[1][0] at most multipliers[0][0] " + json::state_check::number_text(s[0]));
     }
 };
 

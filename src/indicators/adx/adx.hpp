@@ -59,7 +59,7 @@ struct State {
     static State init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,
                             const Targets& out, std::size_t tr_len);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // The ADX step over `count` bars from `st` with the multipliers (m, 1 - m):
@@ -86,7 +86,7 @@ struct IndicatorState {
 
     // The continuation reads no window; the multipliers must be a pair a
     // period makes.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return atr::check_multipliers(multipliers, "multipliers");
     }

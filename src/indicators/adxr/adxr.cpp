@@ -45,17 +45,17 @@ template <bool Optional>
 }
 }  // namespace
 
-state_check::Verdict State::validate() const {
-    if (auto r = state_check::check_at_least(buffer.capacity, "capacity", 1)) return r;
+json::state_check::Verdict State::validate() const {
+    if (auto r = json::state_check::check_at_least(buffer.capacity, "capacity", 1)) return r;
     if (auto r = buffer.validate(buffer.capacity)) return r;
     if (buffer.count != buffer.capacity)
         return ring_buffer::buffer::invalid_integer(buffer.count, "count " + std::to_string(buffer.capacity));
     return std::nullopt;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto r = state.validate()) return r;
-    return state_check::check_pair(multipliers, "multipliers", atr::multipliers_for(state.buffer.capacity + 1));
+    return json::state_check::check_pair(multipliers, "multipliers", atr::multipliers_for(state.buffer.capacity + 1));
 }
 
 State State::init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,

@@ -57,7 +57,7 @@ struct State {
                             const Targets& out, std::size_t tr_len);
 
     // A ring of at least one slot, full, with its positions inside it.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
     // The same test without the message, for every step call.
     bool usable() const {
         return buffer.capacity >= 1 && buffer.vals.size() == buffer.capacity && buffer.index < buffer.capacity &&
@@ -88,7 +88,7 @@ struct IndicatorState {
 
     // The ring as State wants it, and the multipliers of its period (one
     // more than the ring's slots).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // [adxr (n - 3p + 3 values), adx (n - 2p + 1), dx and atr (n - p), tr

@@ -75,13 +75,13 @@ void run(const double* high, const double* low, std::size_t count, State& st, do
     }
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const Buffer<double>& ring = state.buffer;
     if (auto r = ring.validate(long_window)) return r;
     if (ring.count != ring.capacity)
         return ring_buffer::buffer::invalid_integer(ring.count, "count " + std::to_string(ring.capacity));
     // The window lengths are fixed, so are their multipliers.
-    return state_check::check_pair(multipliers, "multipliers", {short_multiplier, long_multiplier});
+    return json::state_check::check_pair(multipliers, "multipliers", {short_multiplier, long_multiplier});
 }
 
 static double* data_or_null(common::Vec& v) { return v.empty() ? nullptr : v.data(); }

@@ -71,7 +71,7 @@ struct IndicatorState {
     // state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,

@@ -6,7 +6,7 @@ namespace kelvox::indicators::aroon {
 
 namespace {
 
-using window_extremum::Side;
+using kernels::window_extremum::Side;
 namespace ex = ring_buffer::extremum;
 
 // One side at one bar; `w` is the bar's window, p + 1 values, the bar last.
@@ -21,7 +21,7 @@ template <Side S, int K>
         extreme = takes ? x : extreme;
         trail = takes ? 0 : age;
     } else {
-        const ex::Found f = window_extremum::rescan<S, K>(std::span<const double>(w, p + 1));
+        const ex::Found f = kernels::window_extremum::rescan<S, K>(std::span<const double>(w, p + 1));
         extreme = f.value;
         trail = f.age;
     }
@@ -88,8 +88,8 @@ common::Outputs outputs_for(std::size_t n, common::OptionalOutputs sel, Sinks& s
 
 State State::init_state(std::span<const double> high, std::span<const double> low, std::uint64_t period) {
     ensure(period >= 1 && high.size() >= period && low.size() >= period, "aroon: warm-up shorter than the period");
-    const ex::Found lo = window_extremum::first_window<Side::Min>(low, period, period - 1, {});
-    const ex::Found hi = window_extremum::first_window<Side::Max>(high, period, period - 1, {});
+    const ex::Found lo = kernels::window_extremum::first_window<Side::Min>(low, period, period - 1, {});
+    const ex::Found hi = kernels::window_extremum::first_window<Side::Max>(high, period, period - 1, {});
     State s;
     s.min_state.min = lo.value;
     s.min_state.trail = lo.age;
@@ -113,7 +113,7 @@ void run(const double* high, const double* low, std::size_t steps, std::uint64_t
     ensure(period >= 1 && st.min_state.trail <= period && st.max_state.trail <= period,
            "aroon: ages beyond the window");
     if (steps == 0) return;
-    switch (window_extremum::width_for(period)) {
+    switch (kernels::window_extremum::width_for(period)) {
         case 1: run_width<1>(high, low, steps, period, multiplier, st, out); break;
         case 4: run_width<4>(high, low, steps, period, multiplier, st, out); break;
         default: run_width<8>(high, low, steps, period, multiplier, st, out); break;
@@ -134,20 +134,20 @@ TrackState<Osc> TrackState<Osc>::create(std::span<const double> high, std::span<
 }
 
 template <bool Osc>
-state_check::Verdict TrackState<Osc>::check_windows() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(high.size(), "high", period)) return v;
-    if (auto v = state_check::check_length(low.size(), "low", period)) return v;
+json::state_check::Verdict TrackState<Osc>::check_windows() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(high.size(), "high", period)) return v;
+    if (auto v = json::state_check::check_length(low.size(), "low", period)) return v;
     // An age of `period` is the window's oldest bar (every bar of a rising
     // series has its lowest low there): only older ones are refused.
-    if (auto v = state_check::check_at_most(state.min_state.trail, "trail", period)) return v;
-    return state_check::check_at_most(state.max_state.trail, "trail", period);
+    if (auto v = json::state_check::check_at_most(state.min_state.trail, "trail", period)) return v;
+    return json::state_check::check_at_most(state.max_state.trail, "trail", period);
 }
 
 template <bool Osc>
-state_check::Verdict TrackState<Osc>::validate() const {
+json::state_check::Verdict TrackState<Osc>::validate() const {
     if (auto v = check_windows()) return v;
-    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 template <bool Osc>

@@ -101,8 +101,8 @@ struct TrackState {
     // A restored state continues only with period >= 1, `period` values in
     // each window and ages within the window, at most the period (what every
     // call checks), and the multiplier of its period.
-    state_check::Verdict check_windows() const;
-    state_check::Verdict validate() const;
+    json::state_check::Verdict check_windows() const;
+    json::state_check::Verdict validate() const;
 };
 
 using IndicatorState = TrackState<false>;

@@ -34,7 +34,7 @@ inline constexpr std::size_t option_count = 1;
 // gives high - low, a NaN high or low gives NaN. (The lane paths use
 // max(high, pc) - min(low, pc) instead; the two agree on every bar with
 // low <= high and neither NaN.)
-inline double true_range(double high, double low, double pc) { return true_range::by_distances(high, low, pc); }
+inline double true_range(double high, double low, double pc) { return kernels::true_range::by_distances(high, low, pc); }
 
 // Wilder's multiplier pair (m, 1 - m) with m = (p - 1) / p. The second is the
 // subtraction, not 1 / p: the two differ in the last bits for most periods.
@@ -46,8 +46,8 @@ inline Multipliers multipliers_for(std::uint64_t period) {
 
 // A restored pair that some period makes, where the period itself is not
 // kept (Wilder's pair check).
-inline state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
-    return state_check::check_wilder_pair(m, field);
+inline json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
+    return json::state_check::check_wilder_pair(m, field);
 }
 
 // One Wilder update: (1 - m) * tr rounded first, then atr * m added with one
@@ -81,7 +81,7 @@ struct State {
                             std::span<double> tr_out, bool as_sum);
 
     // Any pair of numbers can be continued.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 namespace detail {
@@ -151,7 +151,7 @@ struct IndicatorState {
 
     // The continuation reads no window; the multipliers must be a pair a
     // period makes.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return check_multipliers(multipliers, "multipliers");
     }

@@ -85,7 +85,7 @@ inline double* slots(const lanes::Batch<W, atr::State, Params>& b, std::size_t k
 // selections, so the same bits.
 template <class P>
 inline P true_range(P high, P low, P pc) {
-    return true_range::by_extremes(high, low, pc);
+    return kernels::true_range::by_extremes(high, low, pc);
 }
 
 // The same where no high or low is NaN: a NaN previous close fails every

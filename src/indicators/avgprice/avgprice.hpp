@@ -5,17 +5,17 @@ namespace kelvox::indicators::avgprice {
 
 struct Formula {
     // Bar i of open, high, low and close.
-    static double value(const price_transform::Prices<4>& x, std::size_t i) {
+    static double value(const kernels::price_transform::Prices<4>& x, std::size_t i) {
         return (((x[0][i] + x[1][i]) + x[2][i]) + x[3][i]) * 0.25;
     }
 };
 
-using IndicatorState = price_transform::UnitState<4, Formula>;
+using IndicatorState = kernels::price_transform::UnitState<4, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& in,
                                                                     std::span<const double> = {},
                                                                     common::OptionalOutputs = {}) {
-    return price_transform::indicator<IndicatorState>(in);
+    return kernels::price_transform::indicator<IndicatorState>(in);
 }
 
 }  // namespace kelvox::indicators::avgprice

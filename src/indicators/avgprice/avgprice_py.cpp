@@ -4,7 +4,7 @@
 
 namespace kelvox::indicators::avgprice {
 
-struct Binding : price_transform::Binding<IndicatorState> {
+struct Binding : python::price_transform::Binding<IndicatorState> {
     static constexpr std::string_view ins[] = {"open", "high", "low", "close"};
     static constexpr std::string_view outs[] = {"avgprice"};
     static constexpr types::DisplayGroup groups[] = {{"avgprice", "AVGPRICE", outs, "", types::DisplayType::Overlay}};

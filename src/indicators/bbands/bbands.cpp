@@ -42,15 +42,15 @@ IndicatorState IndicatorState::create(common::Slice real, std::uint64_t period, 
     return s;
 }
 
-state_check::Verdict IndicatorState::check_window() const {
-    if (period == 0) return state_check::period_below_one(period);
-    return state_check::check_length(real.size(), "real", period);
+json::state_check::Verdict IndicatorState::check_window() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    return json::state_check::check_length(real.size(), "real", period);
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = check_window()) return v;
-    if (auto v = state_check::check_value(multiplier, "multiplier", multiplier_for(period))) return v;
-    return state_check::check_number_above(std_dev, "std_dev", 0.0);
+    if (auto v = json::state_check::check_value(multiplier, "multiplier", multiplier_for(period))) return v;
+    return json::state_check::check_number_above(std_dev, "std_dev", 0.0);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

@@ -67,8 +67,8 @@ struct IndicatorState {
     // Period at least 1 and a window of exactly `period` values (what every
     // call checks); the multiplier of that period and a width above 0, as
     // the options give it.
-    state_check::Verdict check_window() const;
-    state_check::Verdict validate() const;
+    json::state_check::Verdict check_window() const;
+    json::state_check::Verdict validate() const;
 };
 
 // InvalidOptions for a period below 1 or a width not above 0 (NaN included),

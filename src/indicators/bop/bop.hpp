@@ -11,19 +11,19 @@ namespace kelvox::indicators::bop {
 
 struct Formula {
     // Bar i of open, high, low and close; a true division.
-    static double value(const price_transform::Prices<4>& x, std::size_t i) {
+    static double value(const kernels::price_transform::Prices<4>& x, std::size_t i) {
         const double body = x[3][i] - x[0][i];
         const double range = x[1][i] - x[2][i];
         return body / math::max_num(range, std::numeric_limits<double>::epsilon());
     }
 };
 
-using IndicatorState = price_transform::UnitState<4, Formula>;
+using IndicatorState = kernels::price_transform::UnitState<4, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& in,
                                                                     std::span<const double> = {},
                                                                     common::OptionalOutputs = {}) {
-    return price_transform::indicator<IndicatorState>(in);
+    return kernels::price_transform::indicator<IndicatorState>(in);
 }
 
 }  // namespace kelvox::indicators::bop

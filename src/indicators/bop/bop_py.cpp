@@ -4,7 +4,7 @@
 
 namespace kelvox::indicators::bop {
 
-struct Binding : price_transform::Binding<IndicatorState> {
+struct Binding : python::price_transform::Binding<IndicatorState> {
     static constexpr std::string_view ins[] = {"open", "high", "low", "close"};
     static constexpr std::string_view outs[] = {"bop"};
     static constexpr types::DisplayGroup groups[] = {{"bop", "BOP", outs, "", types::DisplayType::Indicator}};

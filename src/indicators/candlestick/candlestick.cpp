@@ -103,7 +103,7 @@ Result<Entries> IndicatorState::batch_indicator(Slice o, Slice h, Slice l, Slice
 }
 
 std::optional<std::string> IndicatorState::validate() const {
-    using state_check::check_length;
+    using json::state_check::check_length;
     if (auto v = check_length(open.size(), "open", history_length)) return v;
     if (auto v = check_length(high.size(), "high", history_length)) return v;
     if (auto v = check_length(low.size(), "low", history_length)) return v;

@@ -51,13 +51,13 @@ State State::init_state(common::Slice prices, const Areas& out, double alpha) {
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = state.validate()) return v;
-    if (auto v = state_check::check_number_in(alpha, "alpha", 0.0, false, 1.0, true)) return v;
+    if (auto v = json::state_check::check_number_in(alpha, "alpha", 0.0, false, 1.0, true)) return v;
     const cc::Multipliers want = tm::stored_multipliers(alpha);
     static constexpr std::string_view names[] = {"multipliers[0]", "multipliers[1]", "multipliers[2]"};
     for (std::size_t k = 0; k < want.size(); ++k)
-        if (auto v = state_check::check_value(multipliers[k], names[k], want[k])) return v;
+        if (auto v = json::state_check::check_value(multipliers[k], names[k], want[k])) return v;
     return std::nullopt;
 }
 

@@ -64,7 +64,7 @@ struct State {
                                json::field("pk", &State::pk), json::field("val1", &State::val1),
                                json::field("fish", &State::fish));
     }
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = hd.validate()) return v;
         return cc.validate();
     }
@@ -115,7 +115,7 @@ struct IndicatorState {
     }
     // The rings as the state wants them; alpha in [0, 1) as the option test
     // allows, and the multipliers it makes (zeros in adaptive mode).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // [fisher, signal, trendmode, cycle, peak] per new value; an empty slice
     // is NotEnoughData.

@@ -162,12 +162,12 @@ void cycle(State& s, const double* high, const double* low, const double* close,
     r.index = index;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const Ring& r = state.buffer;
-    if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
+    if (auto v = json::state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
-    if (auto v = state_check::check_equal(period, "period", r.capacity, "capacity")) return v;
-    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+    if (auto v = json::state_check::check_equal(period, "period", r.capacity, "capacity")) return v;
+    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {

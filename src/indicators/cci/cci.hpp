@@ -25,7 +25,7 @@ inline constexpr std::size_t option_count = 1;
 inline constexpr double md_floor = 2.220446049250313e-16;
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;
-using price_transform::typical_price;
+using kernels::price_transform::typical_price;
 
 // How a path finishes a bar: the partial sums of the deviation sum (1 or 8)
 // and whether the mean deviation is floored at the double epsilon (the
@@ -63,7 +63,7 @@ struct State {
     static State init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<double> sma, std::span<double> md,
                             std::span<double> tp);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // Optional output windows of a run of steps; `skip` leading steps write no
@@ -99,7 +99,7 @@ struct IndicatorState {
 
     // A ring of at least one slot with its positions inside it, the period
     // equal to its capacity and the multiplier of that period.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // Shortest series: 2p - 1, saturating.

@@ -103,10 +103,10 @@ void advance(IndicatorState& s, const double* high, const double* low, const dou
     r.index = index;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (auto v = state_check::check_at_least(buffer.capacity, "capacity", 1)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (auto v = json::state_check::check_at_least(buffer.capacity, "capacity", 1)) return v;
     if (auto v = buffer.validate(buffer.capacity)) return v;
-    if (auto v = state_check::check_equal(buffer.count, "count", buffer.capacity, "capacity")) return v;
+    if (auto v = json::state_check::check_equal(buffer.count, "count", buffer.capacity, "capacity")) return v;
     return std::nullopt;
 }
 

@@ -62,7 +62,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
 
     // A full ring of at least one slot with its positions inside it.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The full-window bars: sums + (new - leaving) per lane, then the money flow

@@ -9,7 +9,7 @@
 
 namespace kelvox::indicators::chandelierexit {
 
-namespace we = window_extremum;
+namespace we = kernels::window_extremum;
 
 namespace {
 
@@ -112,20 +112,20 @@ State State::create(common::Slice high, common::Slice low, common::Slice close, 
     return s;
 }
 
-state_check::Verdict IndicatorState::check_windows() const {
+json::state_check::Verdict IndicatorState::check_windows() const {
     const std::uint64_t p = periods.first;
-    if (auto r = state_check::check_at_least(p, "periods", 1)) return r;
-    if (auto r = state_check::check_equal(periods.second, "periods[1]", p - 1)) return r;
-    if (auto r = state_check::check_length(high.size(), "high", p)) return r;
-    if (auto r = state_check::check_length(low.size(), "low", p)) return r;
-    if (auto r = state_check::check_below(state.min_state.trail, "trail", p)) return r;
-    return state_check::check_below(state.max_state.trail, "trail", p);
+    if (auto r = json::state_check::check_at_least(p, "periods", 1)) return r;
+    if (auto r = json::state_check::check_equal(periods.second, "periods[1]", p - 1)) return r;
+    if (auto r = json::state_check::check_length(high.size(), "high", p)) return r;
+    if (auto r = json::state_check::check_length(low.size(), "low", p)) return r;
+    if (auto r = json::state_check::check_below(state.min_state.trail, "trail", p)) return r;
+    return json::state_check::check_below(state.max_state.trail, "trail", p);
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto r = check_windows()) return r;
-    if (auto r = state_check::check_number_above(multipliers.first, "multipliers[0]", 0.0)) return r;
-    return state_check::check_pair(multipliers.second, "multipliers[1]", atr::multipliers_for(periods.first));
+    if (auto r = json::state_check::check_number_above(multipliers.first, "multipliers[0]", 0.0)) return r;
+    return json::state_check::check_pair(multipliers.second, "multipliers[1]", atr::multipliers_for(periods.first));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {

@@ -45,7 +45,7 @@ struct State {
     static State create(common::Slice high, common::Slice low, common::Slice close, std::uint64_t p,
                         std::span<double> tr_out, std::span<double> min_out, std::span<double> max_out);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 using Multipliers = std::pair<double, atr::Multipliers>;  // (step, (m, 1 - m))
@@ -74,8 +74,8 @@ struct IndicatorState {
     // A period of at least 1, periods (p, p - 1), p highs and p lows, trails
     // below p: what the step reads (checked on every call); then a step above
     // 0, as the options give it, and Wilder's pair of p.
-    state_check::Verdict check_windows() const;
-    state_check::Verdict validate() const;
+    json::state_check::Verdict check_windows() const;
+    json::state_check::Verdict validate() const;
 };
 
 // [long, short (n - p), atr (n - p), tr (n - 1), min, max (n - p + 1)], the

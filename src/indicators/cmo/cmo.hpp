@@ -39,7 +39,7 @@ struct State {
     static State init_state(common::Slice series, std::uint64_t period);
 
     // Any pair of sums can be continued.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // The upward part of a change d, exact: maxNum(d, 0), so a NaN change
@@ -110,7 +110,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // Period at least 1 and a window of exactly period + 1 values.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // A period below 1 or NaN is InvalidOptions (tested first); a series shorter

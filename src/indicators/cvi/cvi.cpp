@@ -50,18 +50,18 @@ void stream(Buffer<double>& ring, const double* high, const double* low, double*
                         one_minus_alpha);
 }
 
-state_check::Verdict check_ring(const Buffer<double>& ring) {
-    if (auto r = state_check::check_at_least(ring.capacity, "capacity", 1)) return r;
+json::state_check::Verdict check_ring(const Buffer<double>& ring) {
+    if (auto r = json::state_check::check_at_least(ring.capacity, "capacity", 1)) return r;
     if (auto r = ring.validate(ring.capacity)) return r;
     if (ring.count != ring.capacity)
         return ring_buffer::buffer::invalid_integer(ring.count, "count " + std::to_string(ring.capacity));
     return std::nullopt;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto r = check_ring(state)) return r;
     // The ring holds one slot per bar of the period.
-    return state_check::check_pair(multiplier, "multiplier", multipliers(state.capacity));
+    return json::state_check::check_pair(multiplier, "multiplier", multipliers(state.capacity));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {

@@ -74,12 +74,12 @@ struct IndicatorState {
 
     // Refuses a ring the steady-state step could not use, and multipliers
     // other than those of its period.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // Whether a ring of smoothed ranges can carry the steady-state step: at
 // least one slot, slots matching the capacity, positions inside it, full.
-state_check::Verdict check_ring(const Buffer<double>& ring);
+json::state_check::Verdict check_ring(const Buffer<double>& ring);
 
 // The steady-state step over n bars, writing one value each. The ring must be
 // usable (checked by the caller).

@@ -34,26 +34,26 @@ double age(const ring_buffer::fixed_single_buffer::FixedRingBuffer<double, N>& r
 }
 }  // namespace
 
-state_check::Verdict State::validate() const {
+json::state_check::Verdict State::validate() const {
     if (auto v = price_buf.validate()) return v;
     return smooth_buf.validate();
 }
 
-state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
+json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
     const std::string name(field);
     const double smallest = std::numeric_limits<double>::denorm_min(), largest = std::nextafter(1.0, 0.0);
     // m1 inside the span the alphas make, then one of the values they take.
     const double lo = multipliers_for(largest)[1], hi = multipliers_for(smallest)[1];
-    if (auto v = state_check::check_number_in(m[1], name + "[1]", lo, false, hi, false)) return v;
+    if (auto v = json::state_check::check_number_in(m[1], name + "[1]", lo, false, hi, false)) return v;
     const double a = first_at_most(smallest, 1, m[1]);
-    if (auto v = state_check::check_value(m[1], name + "[1]", multipliers_for(a)[1])) return v;
+    if (auto v = json::state_check::check_value(m[1], name + "[1]", multipliers_for(a)[1])) return v;
     // The alphas from `a` on share m1 as long as it holds; among them the
     // candidate is the first whose m0 is not above the stored one.
     const double b = first_at_most(a, 0, m[0]);
     const double alpha = (b < 1.0 && multipliers_for(b)[1] == m[1]) ? b : a;
     const Multipliers want = multipliers_for(alpha);
-    if (auto v = state_check::check_value(m[0], name + "[0]", want[0])) return v;
-    return state_check::check_value(m[2], name + "[2]", want[2]);
+    if (auto v = json::state_check::check_value(m[0], name + "[0]", want[0])) return v;
+    return json::state_check::check_value(m[2], name + "[2]", want[2]);
 }
 
 State State::seed_warmup(common::Slice prices) {

@@ -43,7 +43,7 @@ inline Multipliers multipliers_for(double alpha) {
 // m1 is the stored one form a run, and in it the first whose m0 is not
 // above the stored one is the only alpha that can match; both are found by
 // halving the doubles between 0 and 1.
-state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field);
+json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field);
 
 // The smoothed price from the four newest prices (p0 the newest).
 template <class D>
@@ -78,7 +78,7 @@ struct State {
                                json::field("cycle_prev2", &State::cycle_prev2));
     }
     // Ring positions outside their slots are refused.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // Bars 0 .. 5 (no output).
     static State seed_warmup(common::Slice prices);
@@ -102,7 +102,7 @@ struct IndicatorState {
         return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
                                json::field("state", &IndicatorState::state));
     }
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return check_multipliers(multipliers, "multipliers");
     }

@@ -46,7 +46,7 @@ struct State {
         return std::make_tuple(json::field("ema1", &State::ema1), json::field("ema2", &State::ema2));
     }
     // Two plain values: any pair continues safely.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 
     // Warm-up of one series: seeds ema1 with real[0], smooths it through
     // position p - 1, seeds ema2 there and carries both on up to position
@@ -69,9 +69,9 @@ struct IndicatorState {
     }
     // No window, no index: any pair of values continues; the multipliers
     // must be a pair a period makes (alpha in (0, 1], then 1 - alpha).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        return state_check::check_smoothing_pair(multipliers, "multipliers");
+        return json::state_check::check_smoothing_pair(multipliers, "multipliers");
     }
 
     // One DEMA value (and one EMA value when index 0 of `sel` asks for it) per

@@ -38,12 +38,12 @@ struct Cascade : ema::CascadeStage {
                     double beta) {
         lane = dema::run(x, top, ema, n, alpha, beta, lane);
     }
-    static IndicatorState finish(Lane&& lane, const simd_indicators::cascade::Params& p) {
+    static IndicatorState finish(Lane&& lane, const kernels::cascade::Params& p) {
         return IndicatorState{lane, p.multipliers};
     }
 };
 
-struct DemaDriver : simd_indicators::cascade::Driver<Cascade> {};
+struct DemaDriver : kernels::cascade::Driver<Cascade> {};
 
 }  // namespace kelvox::indicators::dema
 

@@ -58,7 +58,7 @@ struct State {
     static State init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,
                             std::span<double> tr_out);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // The single-series bar loop of the family: for each bar i, the true range
@@ -118,7 +118,7 @@ struct IndicatorState {
 
     // The continuation reads no window; the multipliers must be a pair a
     // period makes.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return atr::check_multipliers(multipliers, "multipliers");
     }

@@ -95,7 +95,7 @@ struct State {
     // error.
     static State init_state(common::Slice high, common::Slice low, std::uint64_t period);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 struct IndicatorState {
@@ -115,9 +115,9 @@ struct IndicatorState {
 
     // The continuation reads no window; the multiplier must be one a period
     // makes, in [0, 1] (period 1 gives 0; periods past 2^53 round to 1).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        return state_check::check_number_in(multiplier, "multiplier", 0.0, false, 1.0, false);
+        return json::state_check::check_number_in(multiplier, "multiplier", 0.0, false, 1.0, false);
     }
 };
 

@@ -9,7 +9,7 @@
 
 namespace kelvox::indicators::donchianchannel {
 
-namespace we = window_extremum;
+namespace we = kernels::window_extremum;
 
 State State::seed(double first_high, double first_low, std::uint64_t period) {
     State st;
@@ -92,12 +92,12 @@ IndicatorState IndicatorState::create(const State& st, common::Slice high, commo
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const std::uint64_t p = periods.first;
-    if (p == 0) return state_check::period_below_one(p);
-    if (auto v = state_check::check_equal(periods.second, "periods[1]", p - 1)) return v;
-    if (auto v = state_check::check_length(high.size(), "high", p - 1)) return v;
-    if (auto v = state_check::check_length(low.size(), "low", p - 1)) return v;
+    if (p == 0) return json::state_check::period_below_one(p);
+    if (auto v = json::state_check::check_equal(periods.second, "periods[1]", p - 1)) return v;
+    if (auto v = json::state_check::check_length(high.size(), "high", p - 1)) return v;
+    if (auto v = json::state_check::check_length(low.size(), "low", p - 1)) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, p)) return v;
     return ring_buffer::extremum::validate_age(state.max_state.trail, p);
 }

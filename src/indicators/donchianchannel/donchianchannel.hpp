@@ -70,7 +70,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
     // p at least 1, periods (p, p - 1), windows of p - 1 values, trails below p.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The computation for a checked period over series of at least p bars of

@@ -42,15 +42,15 @@ IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_
     return s;
 }
 
-state_check::Verdict IndicatorState::check_window() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto r = state_check::check_length(real.size(), "real", period)) return r;
-    return state_check::check_equal(dpo_period, "dpo_period", shift_for(period));
+json::state_check::Verdict IndicatorState::check_window() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto r = json::state_check::check_length(real.size(), "real", period)) return r;
+    return json::state_check::check_equal(dpo_period, "dpo_period", shift_for(period));
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto r = check_window()) return r;
-    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {

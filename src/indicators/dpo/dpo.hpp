@@ -57,8 +57,8 @@ struct IndicatorState {
     // A restored state continues only with period >= 1, `real` of `period`
     // values and dpo_period = period / 2 + 1 (what every call checks), and
     // the multiplier of the period.
-    state_check::Verdict check_window() const;
-    state_check::Verdict validate() const;
+    json::state_check::Verdict check_window() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The steady state: `x` holds `period` history values, then `count` new

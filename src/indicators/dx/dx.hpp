@@ -63,7 +63,7 @@ struct IndicatorState {
 
     // The continuation reads no window; the multipliers must be a pair a
     // period makes.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return atr::check_multipliers(multipliers, "multipliers");
     }

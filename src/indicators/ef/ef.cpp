@@ -27,7 +27,7 @@ IndicatorState IndicatorState::create(common::Slice series, std::uint64_t period
     return IndicatorState{kernels::lag_window::tail<1>(series, period), period, sum};
 }
 
-state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate<1>(real, "real", period); }
+json::state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate<1>(real, "real", period); }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
     return kernels::lag_window::advance_one<1>(

@@ -61,7 +61,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // Period at least 1 and a window of exactly period + 1 values.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // A period below 1 or NaN is InvalidOptions (tested first); a series shorter

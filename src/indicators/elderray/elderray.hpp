@@ -40,7 +40,7 @@ struct IndicatorState {
 
     // No window: any value continues; the multipliers must be a pair a
     // period makes (alpha in (0, 1], then 1 - alpha).
-    state_check::Verdict validate() const { return state_check::check_smoothing_pair(multipliers, "multipliers"); }
+    json::state_check::Verdict validate() const { return json::state_check::check_smoothing_pair(multipliers, "multipliers"); }
 };
 
 // The steady state over `count` bars from `ema`: writes bull and bear (and

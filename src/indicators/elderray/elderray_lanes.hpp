@@ -54,7 +54,7 @@ struct ElderRayDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
     using Lane = double;
-    using Params = simd_indicators::smoothing::Params;
+    using Params = kernels::smoothing::Params;
 
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
@@ -73,7 +73,7 @@ struct ElderRayDriver {
                                                        const Params& p, common::OptionalOutputs sel) {
         std::array<common::Slice, N> closes;
         for (std::size_t i = 0; i < N; ++i) closes[i] = assets[i][2];
-        const auto warm = by_asset::ema::init_state<N>(closes, p.period);
+        const auto warm = ema::init_state<N>(closes, p.period);
         std::array<lanes::Seed<Lane>, N> seeds;
         for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(assets[i], p, warm.values[i], sel);
         return seeds;

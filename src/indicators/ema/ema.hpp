@@ -84,7 +84,7 @@ struct IndicatorState {
 
     // The continuation reads no window; the multipliers must be a pair a
     // period makes (alpha in (0, 1], then 1 - alpha).
-    state_check::Verdict validate() const { return state_check::check_smoothing_pair(multipliers, "multipliers"); }
+    json::state_check::Verdict validate() const { return json::state_check::check_smoothing_pair(multipliers, "multipliers"); }
 };
 
 // The smoothed value after positions 0 .. period - 1 (x[0], then the fused

@@ -1,5 +1,5 @@
 // EMA over N series or N periods at once on the lane runners. A multi-series
-// run warms all series up together in lanes (`by_asset::ema::init_state`), a
+// run warms all series up together in lanes (`ema::init_state`), a
 // multi-option run warms each option set up with the single-series warm-up;
 // the steady state runs in lanes, every lane doing exactly the single-series
 // step, so each unit gets the bits a single-series call gives.
@@ -15,7 +15,7 @@
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
-namespace kelvox::indicators::by_asset::ema {
+namespace kelvox::indicators::ema {
 
 // The warm-up values of L series (lane k from series k) and the multipliers.
 template <std::size_t L>
@@ -46,7 +46,7 @@ Seeds<L> init_state(const std::array<common::Slice, L>& series, std::uint64_t pe
     return s;
 }
 
-}  // namespace kelvox::indicators::by_asset::ema
+}  // namespace kelvox::indicators::ema
 
 namespace kelvox::indicators::ema {
 
@@ -55,7 +55,7 @@ struct EmaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
-    using Params = simd_indicators::smoothing::Params;
+    using Params = kernels::smoothing::Params;
 
     template <class D>
     static D step(D prev, D alpha, D beta, D x) {
@@ -73,26 +73,26 @@ struct EmaDriver {
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const auto [alpha, beta] = p.multipliers;
-        return simd_indicators::smoothing::seed(in[0], p, warm_up(in[0], p.period, alpha, beta));
+        return kernels::smoothing::seed(in[0], p, warm_up(in[0], p.period, alpha, beta));
     }
     template <std::size_t N>
     static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets,
                                                        const Params& p, common::OptionalOutputs) {
         std::array<common::Slice, N> series;
         for (std::size_t i = 0; i < N; ++i) series[i] = assets[i][0];
-        const auto warm = by_asset::ema::init_state<N>(series, p.period);
+        const auto warm = ema::init_state<N>(series, p.period);
         std::array<lanes::Seed<Lane>, N> seeds;
-        for (std::size_t i = 0; i < N; ++i) seeds[i] = simd_indicators::smoothing::seed(series[i], p, warm.values[i]);
+        for (std::size_t i = 0; i < N; ++i) seeds[i] = kernels::smoothing::seed(series[i], p, warm.values[i]);
         return seeds;
     }
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_series<EmaDriver, W>(b);
+        kernels::smoothing::run_series<EmaDriver, W>(b);
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_shared<EmaDriver, W>(b);
+        kernels::smoothing::run_shared<EmaDriver, W>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& value) { return State{p.multipliers, value}; }

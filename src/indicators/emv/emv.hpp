@@ -47,7 +47,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
     // One number: any record continues.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // [emv (n - 1 values, from bar 1), medprice (n values when selected, else

@@ -9,7 +9,7 @@
 
 namespace kelvox::indicators::fisher {
 
-namespace we = window_extremum;
+namespace we = kernels::window_extremum;
 
 namespace {
 
@@ -136,8 +136,8 @@ State State::init_state(common::Slice high, common::Slice low, std::uint64_t per
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
     if (auto v = state.buffer.validate(period, ring_buffer::buffer::Storage::Mirrored)) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, period, "min_state.trail")) return v;
     return ring_buffer::extremum::validate_age(state.max_state.trail, period, "max_state.trail");

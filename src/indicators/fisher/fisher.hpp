@@ -63,7 +63,7 @@ struct IndicatorState {
 
     // A restored state must hold a window its period can use: period >= 1, a
     // mirrored ring of that capacity and ages below the period.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The outputs and state over a series of at least p bars, p >= 1. With

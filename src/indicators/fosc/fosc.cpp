@@ -105,9 +105,9 @@ IndicatorState IndicatorState::create(const State& st, std::span<const double> s
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", period - 1)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", period - 1)) return v;
     // The fit's constants are the period's, by linear regression's own check.
     return state.linreg_state.validate(period);
 }

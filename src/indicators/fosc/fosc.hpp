@@ -80,7 +80,7 @@ struct IndicatorState {
     // A restored state continues only with period >= 1, exactly p - 1 values
     // in `real` and the fit's constants of p; the sums and the forecast are
     // taken as stored.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

@@ -16,11 +16,11 @@ Multipliers multipliers_for(std::uint64_t period) {
     return {alpha1, gain_for(alpha1)};
 }
 
-state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
+json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
     static const double lowest = multipliers_for(2)[0], highest = multipliers_for(1)[0];
     const std::string name(field);
-    if (auto v = state_check::check_number_in(m[0], name + "[0]", lowest, false, highest, false)) return v;
-    return state_check::check_value(m[1], name + "[1]", gain_for(m[0]));
+    if (auto v = json::state_check::check_number_in(m[0], name + "[0]", lowest, false, highest, false)) return v;
+    return json::state_check::check_value(m[1], name + "[1]", gain_for(m[0]));
 }
 
 namespace {

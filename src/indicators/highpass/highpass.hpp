@@ -35,7 +35,7 @@ inline double gain_for(double alpha1) { return (alpha1 + 1.0) * 0.5; }
 // kept: alpha1 = tan(pi / 4 - pi / p) rises from period 2 on toward 1 and
 // period 1 gives 1, so alpha1 lies between the values of periods 2 and 1;
 // the gain is the one that goes with it.
-state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field);
+json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field);
 
 // The input term of a step: gain times the change of the input, a product
 // rounded on its own. D is double or a lane pack.
@@ -59,7 +59,7 @@ struct State {
     static constexpr auto json_fields() {
         return std::make_tuple(json::field("y1", &State::y1), json::field("prev_real", &State::prev_real));
     }
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 
     // Steps over x[0 .. n) without output.
     void skip(const double* x, std::size_t n, const Multipliers& m);
@@ -82,7 +82,7 @@ struct IndicatorState {
 
     // The step reads no window: any running values carry on; the
     // multipliers must be a pair a period makes.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return check_multipliers(multipliers, "multipliers");
     }

@@ -56,7 +56,7 @@ struct State {
     static constexpr auto json_fields() {
         return std::make_tuple(json::field("buffer", &State::buffer), json::field("rf_state", &State::rf_state));
     }
-    state_check::Verdict validate() const { return buffer.validate(); }
+    json::state_check::Verdict validate() const { return buffer.validate(); }
 
     // The roofing warm-up over real[0 .. max(ss, hp)), then seven more bars
     // pushed into the ring (index 0, count 7 after). The roofing value of each
@@ -97,7 +97,7 @@ struct IndicatorState {
 
     // A restored ring whose index or count lies outside its seven slots is
     // refused, and so are stage multipliers no period makes.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return roofingfilter::check_multipliers(multipliers);
     }

@@ -98,10 +98,10 @@ IndicatorState IndicatorState::create(std::span<const double> data, State&& stat
     return s;
 }
 
-state_check::Verdict IndicatorState::check_windows() const {
-    if (auto r = state_check::check_at_least(period, "period", 2)) return r;
-    if (auto r = state_check::check_equal(period2, "period2", period / 2)) return r;
-    if (auto r = state_check::check_length(real.size(), "real", period)) return r;
+json::state_check::Verdict IndicatorState::check_windows() const {
+    if (auto r = json::state_check::check_at_least(period, "period", 2)) return r;
+    if (auto r = json::state_check::check_equal(period2, "period2", period / 2)) return r;
+    if (auto r = json::state_check::check_length(real.size(), "real", period)) return r;
     const Buffer<double>& ring = state.prev_diff;
     if (auto r = ring.validate(root_length(period))) return r;
     if (ring.count != ring.capacity)
@@ -109,7 +109,7 @@ state_check::Verdict IndicatorState::check_windows() const {
     return std::nullopt;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto r = check_windows()) return r;
     // Every constant is the period's, bit for bit.
     const Multipliers want = multipliers_for(period);
@@ -126,7 +126,7 @@ state_check::Verdict IndicatorState::validate() const {
                                                  "multipliers[2][1]", "multipliers[2][2]", "multipliers[3][0]",
                                                  "multipliers[3][1]", "multipliers[3][2]"};
     for (std::size_t k = 0; k < 8; ++k)
-        if (auto r = state_check::check_value(values[k].first, names[k], values[k].second)) return r;
+        if (auto r = json::state_check::check_value(values[k].first, names[k], values[k].second)) return r;
     return std::nullopt;
 }
 

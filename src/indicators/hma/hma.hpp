@@ -108,8 +108,8 @@ struct IndicatorState {
     // A restored state continues only with period >= 2, period2 = period / 2,
     // `real` of `period` values and a full ring of floor(sqrt(period)) slots
     // (what every call checks), and the multipliers of the period.
-    state_check::Verdict check_windows() const;
-    state_check::Verdict validate() const;
+    json::state_check::Verdict check_windows() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The options' range: a period of at least 2 (period 1 leaves the half

@@ -21,7 +21,7 @@ void store_ring(Ring<double, N>& to, const AgeRing<double, N>& from) {
 }
 }  // namespace
 
-state_check::Verdict State::validate() const {
+json::state_check::Verdict State::validate() const {
     if (auto v = price_buf.validate()) return v;
     if (auto v = smooth_buf.validate()) return v;
     if (auto v = detrender_buf.validate()) return v;

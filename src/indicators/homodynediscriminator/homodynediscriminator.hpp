@@ -153,7 +153,7 @@ struct State {
             json::field("period", &State::period), json::field("smooth_period", &State::smooth_period));
     }
     // A restored ring whose index or count lies outside its slots is refused.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // The state after the first 22 values (the full step on value 21). Fewer
     // values are an internal error.
@@ -173,7 +173,7 @@ struct IndicatorState {
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() { return std::make_tuple(json::field("state", &IndicatorState::state)); }
-    state_check::Verdict validate() const { return state.validate(); }
+    json::state_check::Verdict validate() const { return state.validate(); }
 
     // One dc_period per new value; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});

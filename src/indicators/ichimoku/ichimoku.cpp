@@ -10,7 +10,7 @@ namespace kelvox::indicators::ichimoku {
 
 namespace {
 
-using window_extremum::Side;
+using kernels::window_extremum::Side;
 namespace ex = ring_buffer::extremum;
 
 // One tracker of a window of w values at the bar `x` points at (the w - 1
@@ -21,7 +21,7 @@ template <Side S, int K>
 [[gnu::always_inline]] inline void track(const double* x, std::uint64_t w, double& extreme, std::uint64_t& trail) {
     const std::uint64_t age = trail + 1;
     if (age >= w) {
-        const ex::Found f = window_extremum::rescan<S, K>(std::span<const double>(x - (w - 1), w));
+        const ex::Found f = kernels::window_extremum::rescan<S, K>(std::span<const double>(x - (w - 1), w));
         extreme = f.value;
         trail = f.age;
     } else if (ex::at_or_beyond<S>(*x, extreme)) {
@@ -36,7 +36,7 @@ template <Side S, int K>
 template <class T>
 void track_at_width(const double* x, std::uint64_t w, T& tracker) {
     constexpr Side S = std::is_same_v<T, min::State> ? Side::Min : Side::Max;
-    switch (window_extremum::width_for(w)) {
+    switch (kernels::window_extremum::width_for(w)) {
         case 1: track<S, 1>(x, w, tracker.value(), tracker.trail); break;
         case 4: track<S, 4>(x, w, tracker.value(), tracker.trail); break;
         default: track<S, 8>(x, w, tracker.value(), tracker.trail); break;
@@ -155,23 +155,23 @@ IndicatorState IndicatorState::create(std::span<const double> high, std::span<co
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const std::uint64_t s = periods[0][0], l = periods[1][0], l2 = periods[2][0];
-    if (s == 0) return state_check::period_below_one(s);
-    if (auto v = state_check::check_at_most(s, "periods[0][0]", l, "periods[1][0]")) return v;
-    if (auto v = state_check::check_equal(l2, "periods[2][0]", math::sat_mul(l, 2))) return v;
+    if (s == 0) return json::state_check::period_below_one(s);
+    if (auto v = json::state_check::check_at_most(s, "periods[0][0]", l, "periods[1][0]")) return v;
+    if (auto v = json::state_check::check_equal(l2, "periods[2][0]", math::sat_mul(l, 2))) return v;
     for (std::size_t k = 0; k < 3; ++k) {
         static constexpr std::string_view names[] = {"periods[0][1]", "periods[1][1]", "periods[2][1]"};
-        if (auto v = state_check::check_equal(periods[k][1], names[k], periods[k][0] - 1)) return v;
+        if (auto v = json::state_check::check_equal(periods[k][1], names[k], periods[k][0] - 1)) return v;
     }
-    if (auto v = state_check::check_length(high.size(), "high", l2 - 1)) return v;
-    if (auto v = state_check::check_length(low.size(), "low", l2 - 1)) return v;
+    if (auto v = json::state_check::check_length(high.size(), "high", l2 - 1)) return v;
+    if (auto v = json::state_check::check_length(low.size(), "low", l2 - 1)) return v;
     const std::uint64_t trails[] = {state.short_min_state.trail,  state.short_max_state.trail,
                                     state.medium_min_state.trail, state.medium_max_state.trail,
                                     state.long_min_state.trail,   state.long_max_state.trail};
     const std::uint64_t windows[] = {s, s, l, l, l2, l2};
     for (std::size_t k = 0; k < 6; ++k)
-        if (auto v = state_check::check_below(trails[k], "trail", windows[k])) return v;
+        if (auto v = json::state_check::check_below(trails[k], "trail", windows[k])) return v;
     return std::nullopt;
 }
 

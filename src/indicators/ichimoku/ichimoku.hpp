@@ -92,7 +92,7 @@ struct IndicatorState {
     // A restored state continues only with periods of the form
     // ((s, s - 1), (L, L - 1), (2L, 2L - 1)), 1 <= s <= L, windows of 2L - 1
     // values and each tracker's age below its window's length.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The working options: short and long periods and the shortest series.

@@ -85,9 +85,9 @@ struct State {
     }
     // The homodyne's rings; alpha is the factor of the dominant-cycle period
     // the homodyne keeps, which the last step took it from.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = hd.validate()) return v;
-        return state_check::check_value(alpha, "alpha", alpha_of(hd.smooth_period));
+        return json::state_check::check_value(alpha, "alpha", alpha_of(hd.smooth_period));
     }
 
     // The state after inputs 0 .. 22, writing the outputs of input 22 to
@@ -110,7 +110,7 @@ struct IndicatorState {
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() { return std::make_tuple(json::field("state", &IndicatorState::state)); }
-    state_check::Verdict validate() const { return state.validate(); }
+    json::state_check::Verdict validate() const { return state.validate(); }
 
     // [trendline, trigger, dc_period, alpha] per new value (the optional ones
     // empty when not selected); an empty slice is NotEnoughData.

@@ -48,11 +48,11 @@ IndicatorState IndicatorState::create(common::Slice real, std::uint64_t period, 
     return IndicatorState{kernels::lag_window::tail<1>(real, period), period, {fast_, slow_}, state};
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = kernels::lag_window::validate<1>(real, "real", period)) return v;
     // The smoothing constants are fixed, not options.
-    if (auto v = state_check::check_value(multipliers.first, "multipliers[0]", fast)) return v;
-    return state_check::check_value(multipliers.second, "multipliers[1]", slow);
+    if (auto v = json::state_check::check_value(multipliers.first, "multipliers[0]", fast)) return v;
+    return json::state_check::check_value(multipliers.second, "multipliers[1]", slow);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {

@@ -93,7 +93,7 @@ struct IndicatorState {
 
     // Period at least 1, a window of exactly period + 1 values and the
     // fixed multipliers.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The single-series steady state: `w` holds period + 1 history values, then

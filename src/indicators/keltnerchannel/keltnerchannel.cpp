@@ -10,11 +10,11 @@ Multipliers multipliers_for(std::uint64_t period) {
     return {{w[0], w[1]}, {alpha, 1.0 - alpha}};
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const auto& [wilder, average] = multipliers;
     if (auto v = atr::check_multipliers({wilder.first, wilder.second}, "multipliers[0]")) return v;
-    if (auto v = state_check::check_smoothing_pair({average.first, average.second}, "multipliers[1]")) return v;
-    return state_check::check_number_above(step, "step", 0.0);
+    if (auto v = json::state_check::check_smoothing_pair({average.first, average.second}, "multipliers[1]")) return v;
+    return json::state_check::check_number_above(step, "step", 0.0);
 }
 
 State State::init_state(const common::Inputs<3>& inputs, std::uint64_t period, double alpha, double one_less_alpha,

@@ -104,7 +104,7 @@ struct IndicatorState {
     // No window: any running values continue. The period is not kept, so
     // each multiplier pair must be one a period makes, and the step above 0,
     // as the options give it.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // InvalidOptions for a period below 1 or a step not above 0 (NaN included),

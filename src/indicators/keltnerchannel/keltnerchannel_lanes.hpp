@@ -55,7 +55,7 @@ struct Kernel : lp::RunningValues<W, 3, 5> {
     template <std::size_t V>
     void step(lp::RunningCarries<V, 3, 5>& c, const lp::Pack<V> (&x)[3], lp::Pack<V> (&y)[outs]) const {
         // The lanes' true range: maxNum(h, pc) - minNum(l, pc).
-        const lp::Pack<V> tr = true_range::by_extremes(x[0], x[1], c.value[2]);
+        const lp::Pack<V> tr = kernels::true_range::by_extremes(x[0], x[1], c.value[2]);
         const lp::Pack<V> w = keltnerchannel::step_from_range(c.value[0], c.value[1], c.value[2], tr, x[2], c.factor[0],
                                                               c.factor[1], c.factor[2], c.factor[3], c.factor[4]);
         y[0] = c.value[0] - w;

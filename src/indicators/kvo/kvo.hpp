@@ -46,7 +46,7 @@ struct State {
                                json::field("prev_hlc", &State::prev_hlc), json::field("prev_high", &State::prev_high),
                                json::field("prev_low", &State::prev_low));
     }
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 struct IndicatorState {
@@ -63,14 +63,14 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
     // No window; the multipliers must be pairs periods make, the long EMA's
     // alpha at most the short one's (periods that truncate alike share one).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         const auto& [s, l] = multipliers;
-        if (auto v = state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
-        if (auto v = state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
+        if (auto v = json::state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
+        if (auto v = json::state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
         if (l[0] <= s[0]) return std::nullopt;
-        return state_check::value_out_of_range(
-            l[0], "multipliers[1][0] at most multipliers[0][0] " + state_check::number_text(s[0]));
+        return json::state_check::value_out_of_range(
+            l[0], "multipliers[1][0] at most multipliers[0][0] " + json::state_check::number_text(s[0]));
     }
 };
 

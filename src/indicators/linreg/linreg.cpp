@@ -34,10 +34,10 @@ State State::seed(const double* values, std::uint64_t period) {
     return State{sum_x, sum_y, sum_xy, per};
 }
 
-state_check::Verdict State::validate(std::uint64_t period) const {
+json::state_check::Verdict State::validate(std::uint64_t period) const {
     const auto [x, p] = constants(period);
-    if (auto v = state_check::check_value(sum_x, "sum_x", x)) return v;
-    return state_check::check_value(per, "per", p);
+    if (auto v = json::state_check::check_value(sum_x, "sum_x", x)) return v;
+    return json::state_check::check_value(per, "per", p);
 }
 
 namespace {
@@ -107,9 +107,9 @@ FitState<M> FitState<M>::create(const State& st, std::span<const double> series,
 }
 
 template <Main M>
-state_check::Verdict FitState<M>::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", period - 1)) return v;
+json::state_check::Verdict FitState<M>::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", period - 1)) return v;
     return state.validate(period);
 }
 

@@ -53,7 +53,7 @@ struct State {
     // sum_x and per must be the constants of `period`, bit for bit (the
     // running sums are taken as stored). The caller has checked that the
     // state's window holds period - 1 values, which bounds the work.
-    state_check::Verdict validate(std::uint64_t period) const;
+    json::state_check::Verdict validate(std::uint64_t period) const;
 };
 
 // Where the single-series step writes; null for an output not produced.
@@ -193,7 +193,7 @@ struct FitState {
     // A restored state continues only with period >= 1, exactly p - 1
     // values in `real` and the period's constants in `state`; the running
     // sums are taken as stored.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 using IndicatorState = FitState<Main::Linreg>;

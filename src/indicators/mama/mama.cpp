@@ -47,13 +47,13 @@ void cycle(const double* values, std::size_t n, State& state, const Areas& out, 
     state.set_running(m);
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = state.validate()) return v;
     // The options' own test, 0 < slow < fast <= 1; the last alpha lies
     // between the limits.
-    if (auto v = state_check::check_number_in(fast_limit, "fast_limit", 0.0, true, 1.0, false)) return v;
-    if (auto v = state_check::check_number_in(slow_limit, "slow_limit", 0.0, true, fast_limit, true)) return v;
-    return state_check::check_number_in(state.alpha, "alpha", slow_limit, false, fast_limit, false);
+    if (auto v = json::state_check::check_number_in(fast_limit, "fast_limit", 0.0, true, 1.0, false)) return v;
+    if (auto v = json::state_check::check_number_in(slow_limit, "slow_limit", 0.0, true, fast_limit, true)) return v;
+    return json::state_check::check_number_in(state.alpha, "alpha", slow_limit, false, fast_limit, false);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {

@@ -81,7 +81,7 @@ struct State {
                                json::field("mama", &State::mama), json::field("fama", &State::fama),
                                json::field("alpha", &State::alpha));
     }
-    state_check::Verdict validate() const { return hd.validate(); }
+    json::state_check::Verdict validate() const { return hd.validate(); }
 
     // The state after inputs 0 .. 22 (both averages start at input 22),
     // writing the outputs of input 22 to element 0 of each area. Fewer than
@@ -113,7 +113,7 @@ struct IndicatorState {
     }
     // Refuses ring positions outside their slots, limits the options do not
     // take (0 < slow < fast <= 1) and a last alpha outside them.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // [mama, fama, dc_period, alpha] per new value (the optional ones empty
     // when not selected); an empty slice is NotEnoughData.

@@ -14,17 +14,17 @@ inline constexpr std::size_t option_count = 0;
 
 struct Formula {
     // Bar i of high, low and volume; the range is not guarded.
-    static double value(const price_transform::Prices<3>& x, std::size_t i) {
+    static double value(const kernels::price_transform::Prices<3>& x, std::size_t i) {
         return (x[0][i] - x[1][i]) / math::max_num(x[2][i], std::numeric_limits<double>::epsilon());
     }
 };
 
-using IndicatorState = price_transform::UnitState<3, Formula>;
+using IndicatorState = kernels::price_transform::UnitState<3, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& in,
                                                                     std::span<const double> = {},
                                                                     common::OptionalOutputs = {}) {
-    return price_transform::indicator<IndicatorState>(in);
+    return kernels::price_transform::indicator<IndicatorState>(in);
 }
 
 }  // namespace kelvox::indicators::marketfi

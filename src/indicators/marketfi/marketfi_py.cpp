@@ -6,7 +6,7 @@ namespace kelvox::indicators::marketfi {
 
 // The bars are independent: each asset of a multi-asset call runs the
 // single-series loop, already as wide as the machine.
-struct Binding : price_transform::Binding<IndicatorState> {
+struct Binding : python::price_transform::Binding<IndicatorState> {
     static constexpr std::string_view ins[] = {"high", "low", "volume"};
     static constexpr std::string_view outs[] = {"marketfi"};
     static constexpr types::DisplayGroup groups[] = {{"marketfi", "MARKETFI", outs, "", types::DisplayType::Indicator}};

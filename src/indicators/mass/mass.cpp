@@ -63,13 +63,13 @@ void advance(State& s, const double* high, const double* low, std::size_t n, dou
     r.index = index;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const Ring& r = state.buffer;
-    if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
+    if (auto v = json::state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
-    if (auto v = state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
+    if (auto v = json::state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
     // The smoothing is fixed: no option changes it.
-    return state_check::check_pair(multipliers, "multipliers", {alpha, one_minus_alpha});
+    return json::state_check::check_pair(multipliers, "multipliers", {alpha, one_minus_alpha});
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {

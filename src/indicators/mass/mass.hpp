@@ -52,7 +52,7 @@ struct State {
     static State init_state(const common::Inputs<2>& in, std::uint64_t period, std::span<double> out, double a,
                             double b);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // The steady-state bars (the range floored at the double epsilon): one sum per bar.
@@ -74,7 +74,7 @@ struct IndicatorState {
 
     // A full ring of at least one slot with its positions inside it, and the
     // fixed multipliers.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // Shortest series: period + 16, saturating.

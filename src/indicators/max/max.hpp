@@ -18,7 +18,7 @@ namespace kelvox::indicators::max {
 // continued run searches at the width of its period; the lanes' chunked
 // search lets a NaN in its tail take over.
 struct Kind {
-    static constexpr window_extremum::Side side = window_extremum::Side::Max;
+    static constexpr kernels::window_extremum::Side side = kernels::window_extremum::Side::Max;
     static constexpr std::string_view key = "max";
     template <class T>
     struct Extreme {
@@ -26,28 +26,28 @@ struct Kind {
         static constexpr auto field = &Extreme::max;
     };
     static constexpr bool scalar_continuation = false;
-    static constexpr window_extremum::Tail lane_tail = window_extremum::Tail::NanTakes;
+    static constexpr kernels::window_extremum::Tail lane_tail = kernels::window_extremum::Tail::NanTakes;
 };
 
 // Rolling maximum of a window: {max, trail}.
-using State = window_extremum::State<Kind>;
-using IndicatorState = window_extremum::IndicatorState<Kind>;
+using State = kernels::window_extremum::State<Kind>;
+using IndicatorState = kernels::window_extremum::IndicatorState<Kind>;
 
 // Position (0 = oldest) and value of the maximum of a non-empty window,
 // chunked search in blocks of K = 4 or 8; the newest position among equal
 // values.
 template <int K>
 std::pair<std::size_t, double> find_max_simd(std::span<const double> window) {
-    return window_extremum::find<Kind::side, K>(window);
+    return kernels::window_extremum::find<Kind::side, K>(window);
 }
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                                     std::span<const double> options,
                                                                     common::OptionalOutputs = {}) {
-    return window_extremum::indicator<Kind>(inputs, options);
+    return kernels::window_extremum::indicator<Kind>(inputs, options);
 }
 
 // Shortest series that gives one output: the truncated period (options[0]).
-using window_extremum::min_data;
+using kernels::window_extremum::min_data;
 
 }  // namespace kelvox::indicators::max

@@ -7,7 +7,7 @@
 
 namespace kelvox::indicators::max {
 
-using MaxDriver = extremum_lanes::ExtremumDriver<Kind>;
+using MaxDriver = kernels::extremum_lanes::ExtremumDriver<Kind>;
 
 }  // namespace kelvox::indicators::max
 

@@ -49,7 +49,7 @@ struct IndicatorState {
     // state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // Partial-sum width of the deviation pass for a window of p values.

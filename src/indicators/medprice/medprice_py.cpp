@@ -4,7 +4,7 @@
 
 namespace kelvox::indicators::medprice {
 
-struct Binding : price_transform::Binding<IndicatorState> {
+struct Binding : python::price_transform::Binding<IndicatorState> {
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view outs[] = {"medprice"};
     static constexpr types::DisplayGroup groups[] = {{"medprice", "MEDPRICE", outs, "", types::DisplayType::Overlay}};

@@ -103,11 +103,11 @@ void advance(IndicatorState& s, const double* high, const double* low, const dou
     r.index = index;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const Ring& r = buffer;
-    if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
+    if (auto v = json::state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
-    if (auto v = state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
+    if (auto v = json::state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
     return std::nullopt;
 }
 

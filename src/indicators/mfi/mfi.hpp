@@ -27,7 +27,7 @@ inline constexpr double sum_floor = 2.220446049250313e-16;
 
 using Ring = ring_buffer::multi_buffer::MultiBuffer<double, 2>;
 
-using price_transform::typical_price;
+using kernels::price_transform::typical_price;
 
 // The positive share in percent; the total is floored (a NaN total takes the floor).
 inline double index_of(double pos_sum, double neg_sum) {
@@ -59,7 +59,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
 
     // A full ring of at least one slot with its positions inside it.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The full-window bars: one index per bar into `out`, the typical price into

@@ -7,7 +7,7 @@
 
 namespace kelvox::indicators::min {
 
-using MinDriver = extremum_lanes::ExtremumDriver<Kind>;
+using MinDriver = kernels::extremum_lanes::ExtremumDriver<Kind>;
 
 }  // namespace kelvox::indicators::min
 

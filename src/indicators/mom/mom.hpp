@@ -42,7 +42,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // A period of at least 1 and exactly `period` values in `real`.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // [mom] of n - p values. A period below 1 or NaN is InvalidOptions; fewer

@@ -75,28 +75,28 @@ IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period, 
     return s;
 }
 
-state_check::Verdict IndicatorState::check_lengths() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
-    if (auto v = state_check::check_length(cos_twiddles.size(), "cos_twiddles", period)) return v;
-    return state_check::check_length(sin_twiddles.size(), "sin_twiddles", period);
+json::state_check::Verdict IndicatorState::check_lengths() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", period)) return v;
+    if (auto v = json::state_check::check_length(cos_twiddles.size(), "cos_twiddles", period)) return v;
+    return json::state_check::check_length(sin_twiddles.size(), "sin_twiddles", period);
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = check_lengths()) return v;
     // The tables and the rotation are the period's, bit for bit (the window's
     // length bounds the work).
     const double inv = inv_period_for(period);
     const auto [c, s] = precompute_twiddles(period, inv);
     for (std::size_t i = 0; i < c.size(); ++i) {
-        if (auto v = state_check::check_value(cos_twiddles[i], "cos_twiddles[" + std::to_string(i) + "]", c[i]))
+        if (auto v = json::state_check::check_value(cos_twiddles[i], "cos_twiddles[" + std::to_string(i) + "]", c[i]))
             return v;
-        if (auto v = state_check::check_value(sin_twiddles[i], "sin_twiddles[" + std::to_string(i) + "]", s[i]))
+        if (auto v = json::state_check::check_value(sin_twiddles[i], "sin_twiddles[" + std::to_string(i) + "]", s[i]))
             return v;
     }
     const auto [wr, wi] = rotation(inv);
-    if (auto v = state_check::check_value(state.wr, "wr", wr)) return v;
-    return state_check::check_value(state.wi, "wi", wi);
+    if (auto v = json::state_check::check_value(state.wr, "wr", wr)) return v;
+    return json::state_check::check_value(state.wi, "wi", wi);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

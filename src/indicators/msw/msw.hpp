@@ -59,7 +59,7 @@ struct State {
         return std::make_tuple(json::field("rp", &State::rp), json::field("ip", &State::ip),
                                json::field("wr", &State::wr), json::field("wi", &State::wi));
     }
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 struct IndicatorState {
@@ -85,10 +85,10 @@ struct IndicatorState {
     // A period of 0, or a window or twiddle table of another length than the
     // period: what a continuation cannot run with (its guard, one test per
     // call whatever the period).
-    state_check::Verdict check_lengths() const;
+    json::state_check::Verdict check_lengths() const;
 
     // On restore, also twiddles or a rotation other than the period's.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // [msw_sine, msw_lead], one value each per new input; an empty slice is
     // NotEnoughData (state unchanged).

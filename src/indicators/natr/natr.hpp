@@ -51,9 +51,9 @@ struct IndicatorState {
 
     // No window; the multipliers must be a pair a period makes (m in
     // [0, 1), then 1 - m).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        return state_check::check_wilder_pair(multipliers, "multipliers");
+        return json::state_check::check_wilder_pair(multipliers, "multipliers");
     }
 };
 

@@ -33,12 +33,12 @@ common::Outputs process(common::Slice high, common::Slice low, common::Slice clo
     return outputs;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
     const std::uint64_t kept = period - 1;
-    if (auto v = state_check::check_length(high.size(), "high", kept)) return v;
-    if (auto v = state_check::check_length(low.size(), "low", kept)) return v;
-    return state_check::check_length(close.size(), "close", kept);
+    if (auto v = json::state_check::check_length(high.size(), "high", kept)) return v;
+    if (auto v = json::state_check::check_length(low.size(), "low", kept)) return v;
+    return json::state_check::check_length(close.size(), "close", kept);
 }
 
 namespace pivot_buffers {

@@ -51,7 +51,7 @@ struct IndicatorState {
 
     // Whether a restored state can be continued: period >= 1 and each buffer
     // holding exactly period - 1 values.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // Needs `period` bars (not period + 1).

@@ -38,7 +38,7 @@ struct State {
     static constexpr auto json_fields() {
         return std::make_tuple(json::field("short_ema", &State::short_ema), json::field("long_ema", &State::long_ema));
     }
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 struct IndicatorState {
@@ -54,9 +54,9 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
     // No window; each multiplier pair must be one a period makes (a in
     // (0, 1], then 1 - a).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         for (std::size_t i = 0; i < multipliers.size(); ++i)
-            if (auto v = state_check::check_smoothing_pair(multipliers[i], "multipliers[" + std::to_string(i) + "]"))
+            if (auto v = json::state_check::check_smoothing_pair(multipliers[i], "multipliers[" + std::to_string(i) + "]"))
                 return v;
         return state.validate();
     }

@@ -118,15 +118,15 @@ IndicatorState IndicatorState::create(const State& st, common::Slice high, commo
                           options};
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (auto r = state_check::check_length(high.size(), "high", 2)) return r;
-    if (auto r = state_check::check_length(low.size(), "low", 2)) return r;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (auto r = json::state_check::check_length(high.size(), "high", 2)) return r;
+    if (auto r = json::state_check::check_length(low.size(), "low", 2)) return r;
     // The options' own test (0 < acceleration < limit); every step keeps the
     // acceleration between the two.
     const auto [af, max_af] = options;
-    if (auto r = state_check::check_number_above(af, "options[0]", 0.0)) return r;
-    if (auto r = state_check::check_number_above(max_af, "options[1]", af)) return r;
-    return state_check::check_number_in(state.accel, "accel", af, false, max_af, false);
+    if (auto r = json::state_check::check_number_above(af, "options[0]", 0.0)) return r;
+    if (auto r = json::state_check::check_number_above(max_af, "options[1]", af)) return r;
+    return json::state_check::check_number_in(state.accel, "accel", af, false, max_af, false);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {

@@ -37,7 +37,7 @@ struct State {
         return std::make_tuple(json::field("psar", &State::psar), json::field("extream", &State::extream),
                                json::field("accel", &State::accel), json::field("uptrend", &State::uptrend));
     }
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 using Options = std::array<double, 2>;  // (acceleration_factor, max_acceleration_factor)
@@ -64,7 +64,7 @@ struct IndicatorState {
 
     // Exactly two highs and two lows (the step reads both), options the
     // computation takes and an acceleration between them.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // [psar] of n - 1 values. acceleration_factor not above 0, or

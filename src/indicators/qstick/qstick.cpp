@@ -28,11 +28,11 @@ IndicatorState IndicatorState::create(std::span<const double> open, std::span<co
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto r = state_check::check_length(open.size(), "open", period)) return r;
-    if (auto r = state_check::check_length(close.size(), "close", period)) return r;
-    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto r = json::state_check::check_length(open.size(), "open", period)) return r;
+    if (auto r = json::state_check::check_length(close.size(), "close", period)) return r;
+    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {

@@ -49,7 +49,7 @@ struct IndicatorState {
 
     // A restored state continues only with period >= 1, both windows
     // holding exactly `period` values and the period's multiplier.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The steady state: `o` and `c` hold `period` history values, then `count`

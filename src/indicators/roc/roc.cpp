@@ -31,7 +31,7 @@ IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) 
     return IndicatorState{kernels::lag_window::tail(data, period), period};
 }
 
-state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, "real", period); }
+json::state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, "real", period); }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
     const std::size_t p = period;

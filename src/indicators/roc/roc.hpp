@@ -54,7 +54,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // A period of at least 1 and exactly `period` values in `real`.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // [roc, mom] of n - p values each (mom empty when not selected). A period

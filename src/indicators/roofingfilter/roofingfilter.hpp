@@ -30,7 +30,7 @@ using Multipliers = std::pair<supersmoother::Multipliers, highpass::Multipliers>
 
 // A restored pair of the two stages' multipliers, each one its period makes
 // by that stage's own rule.
-inline state_check::Verdict check_multipliers(const Multipliers& m) {
+inline json::state_check::Verdict check_multipliers(const Multipliers& m) {
     if (auto v = supersmoother::check_multipliers(m.first, "multipliers[0]")) return v;
     return highpass::check_multipliers(m.second, "multipliers[1]");
 }
@@ -67,7 +67,7 @@ struct State {
     static constexpr auto json_fields() {
         return std::make_tuple(json::field("ss_state", &State::ss_state), json::field("hp_state", &State::hp_state));
     }
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = ss_state.validate()) return v;
         return hp_state.validate();
     }
@@ -99,7 +99,7 @@ struct IndicatorState {
 
     // The steps read no window; each stage's multipliers must be ones its
     // period makes, by that stage's own rule.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         return check_multipliers(multipliers);
     }

@@ -16,15 +16,15 @@ State State::init_state(common::Slice series, std::uint64_t period) {
     return State{up / p, down / p, series[period]};
 }
 
-state_check::Verdict State::validate() const {
-    if (!(up_sum >= 0.0) || std::signbit(up_sum)) return state_check::value_out_of_range(up_sum, "up_sum >= 0");
+json::state_check::Verdict State::validate() const {
+    if (!(up_sum >= 0.0) || std::signbit(up_sum)) return json::state_check::value_out_of_range(up_sum, "up_sum >= 0");
     if (!(down_sum >= 0.0) || std::signbit(down_sum))
-        return state_check::value_out_of_range(down_sum, "down_sum >= 0");
+        return json::state_check::value_out_of_range(down_sum, "down_sum >= 0");
     return std::nullopt;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (auto v = state_check::check_wilder_pair(multipliers, "multipliers")) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (auto v = json::state_check::check_wilder_pair(multipliers, "multipliers")) return v;
     return state.validate();
 }
 

@@ -47,7 +47,7 @@ struct State {
 
     // The averages of every computed state are +0.0 or more; a restored state
     // with a negative (or -0.0) average is refused.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // (h, l) = ((p - 1) / p, 1 - h): h weighs the previous average, l the new
@@ -167,7 +167,7 @@ struct IndicatorState {
     // A restored state is held to what a computation produces: a pair a
     // period makes (h in [0, 1), never -0.0, then l = 1 - h), averages of
     // positive sign.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // A period below 1 or NaN is InvalidOptions; a series shorter than p + 1

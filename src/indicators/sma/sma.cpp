@@ -27,10 +27,10 @@ IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
-    return state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", period)) return v;
+    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

@@ -48,7 +48,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // Whether a restored state can be continued (see state_check).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

@@ -31,15 +31,15 @@ IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
-    if (auto v = state_check::check_value(multipliers[0], "multipliers[0]", multiplier_for(period))) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", period)) return v;
+    if (auto v = json::state_check::check_value(multipliers[0], "multipliers[0]", multiplier_for(period))) return v;
     // A percentage above 0 makes a fraction of +0.0 or more (the tiniest
     // ones underflow to +0.0), never -0.0.
     const double band = multipliers[1];
-    if (auto v = state_check::check_number_at_least(band, "multipliers[1]", 0.0)) return v;
-    if (std::signbit(band)) return state_check::value_out_of_range(band, "multipliers[1] >= 0.0");
+    if (auto v = json::state_check::check_number_at_least(band, "multipliers[1]", 0.0)) return v;
+    if (std::signbit(band)) return json::state_check::value_out_of_range(band, "multipliers[1] >= 0.0");
     return std::nullopt;
 }
 

@@ -68,7 +68,7 @@ struct IndicatorState {
     // A restored state continues only with period >= 1, `real` holding
     // exactly `period` values and factors the options make (1 / period, a
     // percentage above 0 over 100).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The steady-state run shared by the single-series paths: `x` holds `period`

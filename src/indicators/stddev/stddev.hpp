@@ -130,7 +130,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // Refuses a restored state that a continuation could not use.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

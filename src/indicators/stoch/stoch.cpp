@@ -6,7 +6,7 @@
 
 namespace kelvox::indicators::stoch {
 
-namespace we = window_extremum;
+namespace we = kernels::window_extremum;
 
 Periods periods_of(std::span<const double> o) {
     ensure(o.size() >= option_count, "stoch: three periods needed");
@@ -154,26 +154,26 @@ IndicatorState IndicatorState::create(State st, common::Slice high, common::Slic
 
 namespace {
 
-state_check::Verdict full_ring(const Buffer<double>& r) {
-    if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
+json::state_check::Verdict full_ring(const Buffer<double>& r) {
+    if (auto v = json::state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
-    return state_check::check_equal(r.count, "count", r.capacity, "capacity");
+    return json::state_check::check_equal(r.count, "count", r.capacity, "capacity");
 }
 
 }  // namespace
 
-state_check::Verdict IndicatorState::validate() const {
-    if (k_period == 0) return state_check::period_below_one(k_period);
-    if (auto v = state_check::check_length(high.size(), "high", k_period)) return v;
-    if (auto v = state_check::check_length(low.size(), "low", k_period)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (k_period == 0) return json::state_check::period_below_one(k_period);
+    if (auto v = json::state_check::check_length(high.size(), "high", k_period)) return v;
+    if (auto v = json::state_check::check_length(low.size(), "low", k_period)) return v;
     if (auto v = full_ring(state.prev_k)) return v;
     if (auto v = full_ring(state.prev_d)) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, k_period)) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.max_state.trail, k_period)) return v;
     // The rings' capacities are the slowing and %D periods.
-    if (auto v = state_check::check_value(multipliers.first, "multipliers[0]", multiplier_for(state.prev_k.capacity)))
+    if (auto v = json::state_check::check_value(multipliers.first, "multipliers[0]", multiplier_for(state.prev_k.capacity)))
         return v;
-    return state_check::check_value(multipliers.second, "multipliers[1]", multiplier_for(state.prev_d.capacity));
+    return json::state_check::check_value(multipliers.second, "multipliers[1]", multiplier_for(state.prev_d.capacity));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {

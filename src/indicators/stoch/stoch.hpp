@@ -113,7 +113,7 @@ struct IndicatorState {
     // k_period at least 1, windows of k_period values, trails below it, both
     // rings full with at least one slot, and the multipliers of the rings'
     // capacities (the slowing and %D periods).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The computation for periods already checked and series of at least S + 1

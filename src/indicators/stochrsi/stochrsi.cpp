@@ -5,7 +5,7 @@
 
 namespace kelvox::indicators::stochrsi {
 
-namespace we = window_extremum;
+namespace we = kernels::window_extremum;
 
 namespace {
 
@@ -80,12 +80,12 @@ State State::init_state(common::Slice x, std::uint64_t period, std::span<double>
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
     if (auto v = state.buffer.validate(period, ring_buffer::buffer::Storage::Mirrored)) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, period, "min_state.trail")) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.max_state.trail, period, "max_state.trail")) return v;
-    if (auto v = state_check::check_pair(multipliers, "multipliers", rsi::multipliers_for(period))) return v;
+    if (auto v = json::state_check::check_pair(multipliers, "multipliers", rsi::multipliers_for(period))) return v;
     return state.rsi_state.validate();
 }
 

@@ -69,7 +69,7 @@ struct IndicatorState {
     // A restored state must hold a window its period can use: period >= 1,
     // a mirrored ring of that capacity, ages below the period, the RSI
     // multipliers of that period and RSI averages of a computed state.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The outputs and state over a series of more than 2p values, p >= 1.

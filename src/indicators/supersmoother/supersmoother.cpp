@@ -19,12 +19,12 @@ Multipliers multipliers_for(std::uint64_t period) {
     return {c2, -e, e + (1.0 - c2)};
 }
 
-state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field) {
+json::state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field) {
     const std::string f(field);
     // c3 falls with the period, from period 1's toward -1.
     const double c3 = found[1];
     const double top = multipliers_for(1)[1], bottom = multipliers_for(math::u64_max)[1];
-    if (auto v = state_check::check_number_in(c3, f + "[1]", bottom, false, top, false)) return v;
+    if (auto v = json::state_check::check_number_in(c3, f + "[1]", bottom, false, top, false)) return v;
     // The first period whose c3 is at most the restored one, by bisection.
     std::uint64_t lo = 1, hi = math::u64_max;
     while (lo < hi) {
@@ -35,7 +35,7 @@ state_check::Verdict check_multipliers(const Multipliers& found, std::string_vie
             lo = mid + 1;
     }
     const Multipliers first = multipliers_for(lo);
-    if (auto v = state_check::check_value(c3, f + "[1]", first[1])) return v;
+    if (auto v = json::state_check::check_value(c3, f + "[1]", first[1])) return v;
     // Neighbouring periods of about 10^8 and more can share a c3: any of them
     // may have made the triple.
     for (std::uint64_t p = lo, tries = 0; tries < search_span && p != 0; ++p, ++tries) {
@@ -45,8 +45,8 @@ state_check::Verdict check_multipliers(const Multipliers& found, std::string_vie
             std::bit_cast<std::uint64_t>(m[2]) == std::bit_cast<std::uint64_t>(found[2]))
             return std::nullopt;
     }
-    if (auto v = state_check::check_value(found[0], f + "[0]", first[0])) return v;
-    return state_check::check_value(found[2], f + "[2]", first[2]);
+    if (auto v = json::state_check::check_value(found[0], f + "[0]", first[0])) return v;
+    return json::state_check::check_value(found[2], f + "[2]", first[2]);
 }
 
 namespace {

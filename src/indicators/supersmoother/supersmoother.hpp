@@ -34,7 +34,7 @@ Multipliers multipliers_for(std::uint64_t period);
 // most `search_span`) are tried in turn. `field` names the triple in the
 // message ("multipliers[1]").
 inline constexpr std::uint64_t search_span = 4096;
-state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field);
+json::state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field);
 
 // The input term of a step: the previous input plus the new one.
 template <class D>
@@ -61,7 +61,7 @@ struct State {
         return std::make_tuple(json::field("y1", &State::y1), json::field("y2", &State::y2),
                                json::field("prev_real", &State::prev_real));
     }
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 
     // Steps over x[0 .. n) without output.
     void skip(const double* x, std::size_t n, const Multipliers& m);
@@ -83,7 +83,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
     // The step reads no window; the multipliers must be a period's.
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = check_multipliers(multipliers, "multipliers")) return v;
         return state.validate();
     }

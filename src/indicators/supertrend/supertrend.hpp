@@ -46,7 +46,7 @@ struct State {
     static State init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,
                             std::span<double> tr_out, double step, std::span<double> med_out);
 
-    state_check::Verdict validate() const { return atr_state.validate(); }
+    json::state_check::Verdict validate() const { return atr_state.validate(); }
 };
 
 // Where the bars' values go: each non-null pointer receives bar i's value.
@@ -81,10 +81,10 @@ struct IndicatorState {
 
     // The multipliers must be a pair a period makes (m in [0, 1), then
     // 1 - m) and the step one the options take (above 0).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        if (auto v = state_check::check_wilder_pair(multipliers, "multipliers")) return v;
-        return state_check::check_number_above(step, "step", 0.0);
+        if (auto v = json::state_check::check_wilder_pair(multipliers, "multipliers")) return v;
+        return json::state_check::check_number_above(step, "step", 0.0);
     }
 };
 

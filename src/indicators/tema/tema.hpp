@@ -47,7 +47,7 @@ struct State {
         return std::make_tuple(json::field("dema_state", &State::dema_state), json::field("ema3", &State::ema3));
     }
     // Three plain values: always usable.
-    state_check::Verdict validate() const { return dema_state.validate(); }
+    json::state_check::Verdict validate() const { return dema_state.validate(); }
 
     // Warm-up of one series: the DEMA warm-up through position
     // max(p - 1, 2p - 3), position 2p - 2 (ema3 seeded from ema2 there), then
@@ -71,9 +71,9 @@ struct IndicatorState {
     }
     // No window, no index; the multipliers must be a pair a period makes
     // (alpha in (0, 1], then 1 - alpha).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        return state_check::check_smoothing_pair(multipliers, "multipliers");
+        return json::state_check::check_smoothing_pair(multipliers, "multipliers");
     }
 
     // One TEMA value per new input, plus DEMA (index 0 of `sel`) and EMA

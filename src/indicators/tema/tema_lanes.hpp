@@ -50,12 +50,12 @@ struct Cascade : ema::CascadeStage {
         const auto window = [n](double* p) { return p ? std::span<double>(p, n) : std::span<double>(); };
         cycle_tema(std::span<const double>(x, n), lane, window(top), window(mid), window(ema), alpha, beta);
     }
-    static IndicatorState finish(Lane&& lane, const simd_indicators::cascade::Params& p) {
+    static IndicatorState finish(Lane&& lane, const kernels::cascade::Params& p) {
         return IndicatorState{lane, p.multipliers};
     }
 };
 
-struct TemaDriver : simd_indicators::cascade::Driver<Cascade> {};
+struct TemaDriver : kernels::cascade::Driver<Cascade> {};
 
 }  // namespace kelvox::indicators::tema
 

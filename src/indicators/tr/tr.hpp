@@ -34,7 +34,7 @@ struct IndicatorState {
     // close of another length InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // [tr] of n - 1 values. Fewer than two bars is NotEnoughData, low or close of

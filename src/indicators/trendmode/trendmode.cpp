@@ -65,11 +65,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     return o;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (auto v = state_check::check_number_in(alpha, "alpha", 0.0, false, 1.0, true)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (auto v = json::state_check::check_number_in(alpha, "alpha", 0.0, false, 1.0, true)) return v;
     const cc::Multipliers m = stored_multipliers(alpha);
     for (std::size_t i = 0; i < m.size(); ++i)
-        if (auto v = state_check::check_value(multipliers[i], "multipliers[" + std::to_string(i) + "]", m[i])) return v;
+        if (auto v = json::state_check::check_value(multipliers[i], "multipliers[" + std::to_string(i) + "]", m[i])) return v;
     return state.validate();
 }
 

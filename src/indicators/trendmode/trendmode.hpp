@@ -79,7 +79,7 @@ struct State {
         return std::make_tuple(json::field("hd", &State::hd), json::field("cc", &State::cc),
                                json::field("pk", &State::pk));
     }
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = hd.validate()) return v;
         return cc.validate();
     }
@@ -104,7 +104,7 @@ struct IndicatorState {
                                json::field("state", &IndicatorState::state));
     }
     // alpha as the option takes it, [0, 1), and the multipliers it makes.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // [trendmode, cycle, peak] per new value; an empty slice is NotEnoughData.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});

@@ -102,10 +102,10 @@ IndicatorState IndicatorState::create(std::span<const double> values, State stat
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", period - 1)) return v;
-    return state_check::check_value(multiplier, "multiplier", params_for(period).multiplier);
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", period - 1)) return v;
+    return json::state_check::check_value(multiplier, "multiplier", params_for(period).multiplier);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

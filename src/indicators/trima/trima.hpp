@@ -53,7 +53,7 @@ struct State {
                                json::field("trail_sum", &State::trail_sum));
     }
     // Plain sums: always usable.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 
     // The sums over the first min(p - 1, n) values, added oldest first from
     // 0.0. Period 1 or an empty series gives zeros. Never fails.
@@ -81,7 +81,7 @@ struct IndicatorState {
     // The continuation reads p - 1 kept inputs: a period of 0 or a window of
     // another length is refused, and so is a multiplier other than the
     // period's.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // One output per new input, with the stored multiplier; an empty slice is
     // NotEnoughData, a state whose window does not match its period

@@ -58,9 +58,9 @@ struct IndicatorState {
     }
     // No window, no index; the multipliers must be a pair a period makes
     // (alpha in (0, 1], then 1 - alpha).
-    state_check::Verdict validate() const {
+    json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        return state_check::check_smoothing_pair(multipliers, "multipliers");
+        return json::state_check::check_smoothing_pair(multipliers, "multipliers");
     }
 
     // [trix, tema, dema, ema], one value per new input in each selected

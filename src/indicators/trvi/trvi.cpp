@@ -20,7 +20,7 @@ State State::init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<
     const auto [alpha, beta] = multipliers_for(p);
     Ring& r = s.buffer;
     for (std::uint64_t j = 1; j + 1 < 2 * p; ++j) {
-        const double t = true_range::by_distances(in[0][j], in[1][j], s.prev_close);
+        const double t = kernels::true_range::by_distances(in[0][j], in[1][j], s.prev_close);
         const double previous = r.count == 0 ? t : r.vals[r.prev_idx];
         const double e = math::fma(previous, beta, alpha * t);
         r.push(e);
@@ -59,19 +59,19 @@ template <Range R>
     };
     if constexpr (R == Range::Distances) {
         for (std::size_t j = 0; j < n; ++j) {
-            bar(j, true_range::by_distances(high[j], low[j], pc));
+            bar(j, kernels::true_range::by_distances(high[j], low[j], pc));
             pc = close[j];
         }
     } else {
         // Two bars' true ranges at a time, each against the close before it.
-        bar(0, true_range::by_extremes(high[0], low[0], pc));
+        bar(0, kernels::true_range::by_extremes(high[0], low[0], pc));
         std::size_t j = 1;
         for (; j + 2 <= n; j += 2) {
             const lp::Pack<2> t = extremes_range(lp::load<2>(high + j), lp::load<2>(low + j), lp::load<2>(close + j - 1));
             bar(j, lp::lane<2>(t, 0));
             bar(j + 1, lp::lane<2>(t, 1));
         }
-        for (; j < n; ++j) bar(j, true_range::by_extremes(high[j], low[j], close[j - 1]));
+        for (; j < n; ++j) bar(j, kernels::true_range::by_extremes(high[j], low[j], close[j - 1]));
         pc = close[n - 1];
     }
     prev_io = index == 0 ? cap - 1 : index - 1;
@@ -95,12 +95,12 @@ void cycle(State& s, const double* high, const double* low, const double* close,
                                out, opt, alpha, beta);
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const Ring& r = state.buffer;
-    if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
+    if (auto v = json::state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
     // The ring's capacity is the period.
-    return state_check::check_pair(multiplier, "multiplier", multipliers_for(r.capacity));
+    return json::state_check::check_pair(multiplier, "multiplier", multipliers_for(r.capacity));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {

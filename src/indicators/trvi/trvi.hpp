@@ -53,7 +53,7 @@ struct State {
     // tails of `tr` and `ema` (slot length - n + bar) where those have slots.
     static State init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<double> tr, std::span<double> ema);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // Optional output windows of a run of steps; `skip` leading steps write no
@@ -85,7 +85,7 @@ struct IndicatorState {
 
     // A ring of at least one slot with its positions inside it, and the
     // multipliers of its capacity (the period).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The computation after the checks: P >= 1 and at least 2P bars of equal length.

@@ -173,14 +173,14 @@ State State::init_state(const common::Inputs<3>& in, const Periods& p, std::span
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const Ring& r = state.buffer;
-    if (auto v = state_check::check_at_least(r.capacity, "capacity", 1)) return v;
+    if (auto v = json::state_check::check_at_least(r.capacity, "capacity", 1)) return v;
     if (auto v = r.validate(r.capacity)) return v;
-    if (auto v = state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
-    if (auto v = state_check::check_at_least(periods[0], "periods[0]", 1)) return v;
-    if (auto v = state_check::check_at_least(periods[1], "periods[1]", periods[0], "periods[0]")) return v;
-    if (auto v = state_check::check_at_most(periods[1], "periods[1]", r.capacity, "capacity")) return v;
+    if (auto v = json::state_check::check_equal(r.count, "count", r.capacity, "capacity")) return v;
+    if (auto v = json::state_check::check_at_least(periods[0], "periods[0]", 1)) return v;
+    if (auto v = json::state_check::check_at_least(periods[1], "periods[1]", periods[0], "periods[0]")) return v;
+    if (auto v = json::state_check::check_at_most(periods[1], "periods[1]", r.capacity, "capacity")) return v;
     return std::nullopt;
 }
 

@@ -118,7 +118,7 @@ struct State {
     static State init_state(const common::Inputs<3>& in, const Periods& p, std::span<double> ultosc,
                             std::span<double> tr, std::span<double> bp);
 
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 struct IndicatorState {
@@ -138,7 +138,7 @@ struct IndicatorState {
 
     // A full ring of at least one slot, positions inside it, and
     // 1 <= short <= medium <= capacity.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The steady-state bars of a full ring: one value per bar into `out`, and the

@@ -14,7 +14,7 @@ namespace kelvox::indicators::vhf {
 
 namespace vhf_detail {
 
-using window_extremum::Side;
+using kernels::window_extremum::Side;
 
 // One extremum of the step: the one-value update, searching the window
 // w[t - p + 1 ..= t] again when the extreme has left it.
@@ -22,7 +22,7 @@ template <Side S, int K>
 inline void update(double& ext, std::uint64_t& trail, const double* w, std::size_t t, std::uint64_t p) {
     const std::uint64_t tr = trail + 1;
     if (tr >= p) {
-        const auto f = window_extremum::rescan<S, K>(std::span<const double>(w + (t + 1 - p), p));
+        const auto f = kernels::window_extremum::rescan<S, K>(std::span<const double>(w + (t + 1 - p), p));
         ext = f.value;
         trail = f.age;
     } else if (ring_buffer::extremum::at_or_beyond<S>(w[t], ext)) {
@@ -56,8 +56,8 @@ template <int K>
 // final state; returns false, with `out` partly written, on the first value
 // that is not plain.
 bool run_plain(std::span<const double> x, std::uint64_t period, double* out, State& state) {
-    namespace pl = window_extremum::plain;
-    using window_extremum::Side;
+    namespace pl = kernels::window_extremum::plain;
+    using kernels::window_extremum::Side;
     const std::size_t p = static_cast<std::size_t>(period);
     const std::size_t total = x.size() - p;  // outputs; output j has the window x[j + 1 ..= j + p]
     // Tiles long enough that the kernel's blocks fill them (measured).
@@ -94,8 +94,8 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
         }
     }
     const std::span<const double> last = x.last(p);
-    const auto lo = window_extremum::first_window<Side::Min>(last, period, period - 1, {});
-    const auto hi = window_extremum::first_window<Side::Max>(last, period, period - 1, {});
+    const auto lo = kernels::window_extremum::first_window<Side::Min>(last, period, period - 1, {});
+    const auto hi = kernels::window_extremum::first_window<Side::Max>(last, period, period - 1, {});
     state = State{{lo.value, lo.age}, {hi.value, hi.age}, sum};
     return true;
 }
@@ -121,8 +121,8 @@ State init_state(std::span<const double> real, std::uint64_t period, std::span<d
     double sum = 0.0;
     for (std::size_t i = 1; i <= p; ++i) sum += std::fabs(real[i] - real[i - 1]);
     const std::span<const double> window = real.subspan(1, p);
-    const auto lo = window_extremum::first_window<window_extremum::Side::Min>(window, period, period - 1, {});
-    const auto hi = window_extremum::first_window<window_extremum::Side::Max>(window, period, period - 1, {});
+    const auto lo = kernels::window_extremum::first_window<kernels::window_extremum::Side::Min>(window, period, period - 1, {});
+    const auto hi = kernels::window_extremum::first_window<kernels::window_extremum::Side::Max>(window, period, period - 1, {});
     out[0] = (hi.value - lo.value) / divisor(sum);
     return State{{lo.value, lo.age}, {hi.value, hi.age}, sum};
 }
@@ -136,9 +136,9 @@ IndicatorState IndicatorState::create(const State& state, std::span<const double
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", math::sat_add(period, 1))) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", math::sat_add(period, 1))) return v;
     if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, period, "min_state.trail")) return v;
     return ring_buffer::extremum::validate_age(state.max_state.trail, period, "max_state.trail");
 }
@@ -149,7 +149,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = x.size();
     common::Vec out(m);
-    const int width = window_extremum::width_for(period);
+    const int width = kernels::window_extremum::width_for(period);
     real.slide(x, [&](const double* c) { advance(width, c, m, period, out.data(), state); });
     common::Outputs outputs;
     outputs.push_back(std::move(out));

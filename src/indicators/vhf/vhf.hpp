@@ -64,7 +64,7 @@ struct IndicatorState {
 
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The whole run over x (at least p + 1 values) by the SIMD extremum kernel,
@@ -84,7 +84,7 @@ void advance(int width, const double* w, std::size_t count, std::uint64_t period
 
 // Width of the searches by period: the single-series run refreshes one at a
 // time up to 13, in blocks of 4 up to 24 and of 8 beyond; the warm-up and
-// the continuation use window_extremum::width_for.
+// the continuation use kernels::window_extremum::width_for.
 constexpr int refresh_width(std::uint64_t period) { return period <= 13 ? 1 : (period <= 24 ? 4 : 8); }
 
 // Shortest series that gives one output: the truncated period plus one, exact.

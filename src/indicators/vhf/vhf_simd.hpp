@@ -56,8 +56,8 @@ struct SimdState {
 template <std::size_t W>
 [[gnu::noinline]] void run(const std::array<const double*, W>& window, const std::array<double*, W>& out,
                            const std::array<std::uint64_t, W>& period, SimdState<W>& st, std::size_t steps) {
-    using extremum_lanes::Side;
-    using extremum_lanes::Tail;
+    using kernels::extremum_lanes::Side;
+    using kernels::extremum_lanes::Tail;
     using V = math::LaneVector<W>;
     math::LaneU64<W> u;
     std::array<const double*, W> older;  // oldest value of the window ending at the step's new value, at step 0
@@ -80,8 +80,8 @@ template <std::size_t W>
             leave[k] = window[k][i];
             enter[k] = window[k][i + 1];
         }
-        extremum_lanes::step<Side::Min, Tail::Ordered>(mn, tmn, u, x, older, i);
-        extremum_lanes::step<Side::Max, Tail::Ordered>(mx, tmx, u, x, older, i);
+        kernels::extremum_lanes::step<Side::Min, Tail::Ordered>(mn, tmn, u, x, older, i);
+        kernels::extremum_lanes::step<Side::Max, Tail::Ordered>(mx, tmx, u, x, older, i);
         sum = sum + (math::abs(x - prev) - math::abs(enter - leave));
         const V r = (mx - mn) / math::select(sum >= eps, sum, eps);
         for (std::size_t k = 0; k < W; ++k) out[k][i] = r[k];

@@ -103,15 +103,15 @@ IndicatorState IndicatorState::create(common::Slice real, const State& st, const
                           p.alpha};
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (periods.first == 0) return state_check::period_below_one(periods.first);
-    if (auto v = state_check::check_at_most(periods.first, "periods[0]", periods.second, "periods[1]")) return v;
-    if (auto v = state_check::check_length(real.size(), "real", periods.second)) return v;
-    if (auto v = state_check::check_value(multipliers.first, "multipliers[0]", multiplier_for(periods.first))) return v;
-    if (auto v = state_check::check_value(multipliers.second, "multipliers[1]", multiplier_for(periods.second)))
+json::state_check::Verdict IndicatorState::validate() const {
+    if (periods.first == 0) return json::state_check::period_below_one(periods.first);
+    if (auto v = json::state_check::check_at_most(periods.first, "periods[0]", periods.second, "periods[1]")) return v;
+    if (auto v = json::state_check::check_length(real.size(), "real", periods.second)) return v;
+    if (auto v = json::state_check::check_value(multipliers.first, "multipliers[0]", multiplier_for(periods.first))) return v;
+    if (auto v = json::state_check::check_value(multipliers.second, "multipliers[1]", multiplier_for(periods.second)))
         return v;
     // The option's own test: alpha in (0, 1).
-    return state_check::check_number_in(alpha, "alpha", 0.0, true, 1.0, true);
+    return json::state_check::check_number_in(alpha, "alpha", 0.0, true, 1.0, true);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {

@@ -139,7 +139,7 @@ struct IndicatorState {
 
     // 1 <= s <= p, a window of exactly p values, the multipliers of the two
     // periods and alpha in (0, 1).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The option tests of every path, in their order: alpha strictly between 0

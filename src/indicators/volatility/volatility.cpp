@@ -57,8 +57,8 @@ void stream(State& st, const double* x, double* out, std::size_t n, double multi
     b.index = index;
 }
 
-state_check::Verdict check_ring(const Buffer<double>& ring) {
-    if (auto r = state_check::check_at_least(ring.capacity, "capacity", 1)) return r;
+json::state_check::Verdict check_ring(const Buffer<double>& ring) {
+    if (auto r = json::state_check::check_at_least(ring.capacity, "capacity", 1)) return r;
     if (auto r = ring.validate(ring.capacity)) return r;
     if (ring.count != ring.capacity)
         return ring_buffer::buffer::invalid_integer(ring.count, "count " + std::to_string(ring.capacity));
@@ -66,9 +66,9 @@ state_check::Verdict check_ring(const Buffer<double>& ring) {
 }
 
 // The ring's capacity is the period: the multiplier must be its reciprocal.
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     if (auto r = check_ring(state.buffer)) return r;
-    return state_check::check_value(multiplier, "multiplier", multiplier_for(state.buffer.capacity));
+    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(state.buffer.capacity));
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

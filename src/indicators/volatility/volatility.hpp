@@ -86,11 +86,11 @@ struct IndicatorState {
     // Refuses a ring that the streaming step could not use: no slot, slots
     // that disagree with the capacity, positions outside it, or not full;
     // and a multiplier other than the reciprocal of its capacity (the period).
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // Whether a ring of returns can carry the streaming step.
-state_check::Verdict check_ring(const Buffer<double>& ring);
+json::state_check::Verdict check_ring(const Buffer<double>& ring);
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,

@@ -12,9 +12,9 @@ namespace {
 template <Range R>
 inline double range_of(double high, double low, double pc) {
     if constexpr (R == Range::Extremes)
-        return true_range::by_extremes(high, low, pc);
+        return kernels::true_range::by_extremes(high, low, pc);
     else
-        return true_range::by_distances(high, low, pc);
+        return kernels::true_range::by_distances(high, low, pc);
 }
 
 template <Range R, bool WithTr>
@@ -64,7 +64,7 @@ IndicatorState IndicatorState::init_state(const common::Inputs<3>& in, std::uint
            "vortex: warm-up needs period + 1 bars");
     IndicatorState s = create(period, in[0][0], in[1][0], in[2][0]);
     for (std::uint64_t i = 1; i <= period; ++i) {
-        const double t = true_range::by_distances(in[0][i], in[1][i], s.prev_close);
+        const double t = kernels::true_range::by_distances(in[0][i], in[1][i], s.prev_close);
         const Pair vm = movements(in[0][i], in[1][i], s.prev_low_high);
         s.buffer.push(t, vm);
         s.tr_sum = s.tr_sum + t;
@@ -95,10 +95,10 @@ void advance(IndicatorState& s, const double* high, const double* low, const dou
     w.index = index;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (auto v = state_check::check_at_least(buffer.capacity, "capacity", 1)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (auto v = json::state_check::check_at_least(buffer.capacity, "capacity", 1)) return v;
     if (auto v = buffer.validate(buffer.capacity)) return v;
-    if (auto v = state_check::check_equal(buffer.count, "count", buffer.capacity, "capacity")) return v;
+    if (auto v = json::state_check::check_equal(buffer.count, "count", buffer.capacity, "capacity")) return v;
     return std::nullopt;
 }
 

@@ -61,7 +61,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
     // A full window of at least one slot with its positions inside it.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The steady-state bars: vi_up and vi_down per bar, the true range into `tr` when not null.

@@ -168,8 +168,8 @@ struct VortexAssets : VortexDriver {
         ensure(q >= 1 && n > q, "vortex: series shorter than its window");
         State st = IndicatorState::create(q, 0.0, 0.0, 0.0);
         for (std::size_t j = n - q; j < n; ++j) {
-            const double t = j <= q ? true_range::by_distances(in[0][j], in[1][j], in[2][j - 1])
-                                    : true_range::by_extremes(in[0][j], in[1][j], in[2][j - 1]);
+            const double t = j <= q ? kernels::true_range::by_distances(in[0][j], in[1][j], in[2][j - 1])
+                                    : kernels::true_range::by_extremes(in[0][j], in[1][j], in[2][j - 1]);
             st.buffer.push(t, movements(in[0][j], in[1][j], Pair(in[1][j - 1], in[0][j - 1])));
         }
         st.tr_sum = lane.sums[0];

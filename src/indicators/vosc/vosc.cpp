@@ -64,13 +64,13 @@ IndicatorState IndicatorState::create(std::span<const double> x, std::uint64_t s
     return r;
 }
 
-state_check::Verdict IndicatorState::validate() const {
+json::state_check::Verdict IndicatorState::validate() const {
     const auto [s, p] = periods;
-    if (auto r = state_check::check_at_least(s, "periods[0]", 1)) return r;
-    if (auto r = state_check::check_at_most(s, "periods[0]", p, "periods[1]")) return r;
-    if (auto r = state_check::check_length(volume.size(), "volume", p)) return r;
-    if (auto r = state_check::check_value(multipliers[0], "multipliers[0]", multiplier_for(s))) return r;
-    return state_check::check_value(multipliers[1], "multipliers[1]", multiplier_for(p));
+    if (auto r = json::state_check::check_at_least(s, "periods[0]", 1)) return r;
+    if (auto r = json::state_check::check_at_most(s, "periods[0]", p, "periods[1]")) return r;
+    if (auto r = json::state_check::check_length(volume.size(), "volume", p)) return r;
+    if (auto r = json::state_check::check_value(multipliers[0], "multipliers[0]", multiplier_for(s))) return r;
+    return json::state_check::check_value(multipliers[1], "multipliers[1]", multiplier_for(p));
 }
 
 static double* data_or_null(common::Vec& v) { return v.empty() ? nullptr : v.data(); }

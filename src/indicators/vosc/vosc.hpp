@@ -73,7 +73,7 @@ struct IndicatorState {
 
     // A restored state continues only with 1 <= s <= p, `volume` of p values
     // and the multipliers of the two periods.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The steady state over x[p .. p + count): `x` holds p history values first.

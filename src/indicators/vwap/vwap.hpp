@@ -42,7 +42,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
 
     // Two sums: any pair continues.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // The bars [0, count) from `st`: vwap into out, and the typical prices into

@@ -66,7 +66,7 @@ struct IndicatorState {
 
     // A restored state continues only with period >= 1 and both windows
     // holding exactly `period` values.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // The sums of the first `period` bars, from 0.0 left to right, each product

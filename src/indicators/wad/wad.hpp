@@ -52,7 +52,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
     // Two numbers: any pair continues.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 // [wad] of n - 1 values, value j belonging to bar j + 1. Fewer than two bars

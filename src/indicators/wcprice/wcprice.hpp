@@ -7,17 +7,17 @@ namespace kelvox::indicators::wcprice {
 
 struct Formula {
     // Bar i of high, low and close.
-    static double value(const price_transform::Prices<3>& x, std::size_t i) {
+    static double value(const kernels::price_transform::Prices<3>& x, std::size_t i) {
         return std::fma(x[2][i], 2.0, x[0][i] + x[1][i]) * 0.25;
     }
 };
 
-using IndicatorState = price_transform::UnitState<3, Formula>;
+using IndicatorState = kernels::price_transform::UnitState<3, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& in,
                                                                     std::span<const double> = {},
                                                                     common::OptionalOutputs = {}) {
-    return price_transform::indicator<IndicatorState>(in);
+    return kernels::price_transform::indicator<IndicatorState>(in);
 }
 
 }  // namespace kelvox::indicators::wcprice

@@ -4,7 +4,7 @@
 
 namespace kelvox::indicators::wcprice {
 
-struct Binding : price_transform::Binding<IndicatorState> {
+struct Binding : python::price_transform::Binding<IndicatorState> {
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view outs[] = {"wcprice"};
     static constexpr types::DisplayGroup groups[] = {{"wcprice", "WCPRICE", outs, "", types::DisplayType::Overlay}};

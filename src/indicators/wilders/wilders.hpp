@@ -63,7 +63,7 @@ struct IndicatorState {
 
     // The continuation reads no window; the multipliers must be a pair a
     // period makes (m in [0, 1), then 1 - m).
-    state_check::Verdict validate() const { return state_check::check_wilder_pair(multipliers, "multipliers"); }
+    json::state_check::Verdict validate() const { return json::state_check::check_wilder_pair(multipliers, "multipliers"); }
 };
 
 // A period below 1 or NaN is InvalidOptions; a series shorter than p + 1

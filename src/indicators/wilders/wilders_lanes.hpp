@@ -1,6 +1,6 @@
 // Wilder's smoothing over N series or N periods at once on the lane runners.
 // A multi-series run sums the seeds of all series together in lanes
-// (`by_asset::wilders::seeds`), a multi-option run seeds each option set with
+// (`wilders::seeds`), a multi-option run seeds each option set with
 // the single-series seed; the steady state runs in lanes, every lane doing
 // exactly the single-series step.
 #pragma once
@@ -15,7 +15,7 @@
 #include "lanes/runner.hpp"
 #include "math/lane_vector.hpp"
 
-namespace kelvox::indicators::by_asset::wilders {
+namespace kelvox::indicators::wilders {
 
 // The seeds of N series in lanes: the sum of the first `period` values from
 // 0.0, left to right, then divided by the period; bit for bit the scalar
@@ -35,7 +35,7 @@ std::array<double, N> seeds(const std::array<common::Slice, N>& series, std::uin
     return s;
 }
 
-}  // namespace kelvox::indicators::by_asset::wilders
+}  // namespace kelvox::indicators::wilders
 
 namespace kelvox::indicators::wilders {
 
@@ -45,7 +45,7 @@ struct WildersDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
-    using Params = simd_indicators::smoothing::Params;
+    using Params = kernels::smoothing::Params;
 
     template <class D>
     static D step(D prev, D m, D h, D x) {
@@ -55,7 +55,7 @@ struct WildersDriver {
     static std::optional<Params> parse(std::span<const double> o) {
         if (o.empty()) return std::nullopt;
         const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multipliers_for(p) : simd_indicators::smoothing::Multipliers{}};
+        return Params{p, p ? multipliers_for(p) : kernels::smoothing::Multipliers{}};
     }
     // Saturating, so a huge period is NotEnoughData.
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
@@ -63,26 +63,26 @@ struct WildersDriver {
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
-        return simd_indicators::smoothing::seed(in[0], p, init_state(in[0], p.period).first);
+        return kernels::smoothing::seed(in[0], p, init_state(in[0], p.period).first);
     }
     template <std::size_t N>
     static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets,
                                                        const Params& p, common::OptionalOutputs) {
         std::array<common::Slice, N> series;
         for (std::size_t i = 0; i < N; ++i) series[i] = assets[i][0];
-        const std::array<double, N> values = by_asset::wilders::seeds<N>(series, p.period);
+        const std::array<double, N> values = wilders::seeds<N>(series, p.period);
         std::array<lanes::Seed<Lane>, N> out;
-        for (std::size_t i = 0; i < N; ++i) out[i] = simd_indicators::smoothing::seed(series[i], p, values[i]);
+        for (std::size_t i = 0; i < N; ++i) out[i] = kernels::smoothing::seed(series[i], p, values[i]);
         return out;
     }
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_series<WildersDriver, W>(b);
+        kernels::smoothing::run_series<WildersDriver, W>(b);
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        simd_indicators::smoothing::run_shared<WildersDriver, W>(b);
+        kernels::smoothing::run_shared<WildersDriver, W>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& value) { return State{p.multipliers, value}; }

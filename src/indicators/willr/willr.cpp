@@ -11,7 +11,7 @@
 
 namespace kelvox::indicators::willr {
 
-namespace we = window_extremum;
+namespace we = kernels::window_extremum;
 namespace ex = ring_buffer::extremum;
 
 State State::init_state(common::Slice high, common::Slice low, std::uint64_t period, std::span<double> min_out,
@@ -120,10 +120,10 @@ IndicatorState IndicatorState::create(const State& st, common::Slice high, commo
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(high.size(), "high", period)) return v;
-    if (auto v = state_check::check_length(low.size(), "low", period)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(high.size(), "high", period)) return v;
+    if (auto v = json::state_check::check_length(low.size(), "low", period)) return v;
     if (auto v = ex::validate_age(state.min_state.trail, period)) return v;
     return ex::validate_age(state.max_state.trail, period);
 }

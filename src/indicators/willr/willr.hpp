@@ -86,7 +86,7 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
 
     // Period at least 1, windows of exactly period values, trails below the period.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // A period below 1 or NaN is InvalidOptions (tested first); a high series

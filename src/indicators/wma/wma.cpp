@@ -19,12 +19,12 @@ Multipliers multipliers_for(std::uint64_t period) {
     return {1.0 / p, ((p + 1.0) * p) * 0.5, p};
 }
 
-state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field, std::uint64_t period) {
+json::state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field, std::uint64_t period) {
     const Multipliers m = multipliers_for(period);
     const std::string f(field);
-    if (auto v = state_check::check_value(found.inv_period, f + "[0]", m.inv_period)) return v;
-    if (auto v = state_check::check_value(found.weight_total, f + "[1]", m.weight_total)) return v;
-    return state_check::check_value(found.top_weight, f + "[2]", m.top_weight);
+    if (auto v = json::state_check::check_value(found.inv_period, f + "[0]", m.inv_period)) return v;
+    if (auto v = json::state_check::check_value(found.weight_total, f + "[1]", m.weight_total)) return v;
+    return json::state_check::check_value(found.top_weight, f + "[2]", m.top_weight);
 }
 
 IndicatorState IndicatorState::create(std::span<const double> series, const Multipliers& multipliers,
@@ -38,9 +38,9 @@ IndicatorState IndicatorState::create(std::span<const double> series, const Mult
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return state_check::period_below_one(period);
-    if (auto v = state_check::check_length(real.size(), "real", period)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (period == 0) return json::state_check::period_below_one(period);
+    if (auto v = json::state_check::check_length(real.size(), "real", period)) return v;
     return check_multipliers(multipliers, "multipliers", period);
 }
 

@@ -63,7 +63,7 @@ struct Multipliers {
 Multipliers multipliers_for(std::uint64_t period);
 // Restored constants must be those of their period, bit for bit; `field`
 // names them in the message ("multipliers[1]").
-state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field, std::uint64_t period);
+json::state_check::Verdict check_multipliers(const Multipliers& found, std::string_view field, std::uint64_t period);
 
 // The steady-state run shared by the single-series paths: for each i,
 // x_new[i] enters and x_old[i] leaves the window; writes wma_out[i] and, when
@@ -99,7 +99,7 @@ struct IndicatorState {
     // Whether a restored state can be continued: period >= 1, `real`
     // holding exactly `period` values and the period's multipliers. Sums are
     // taken as stored.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 };
 
 // Outputs [wma, sma]; sma is empty unless optional output 0 is selected.

@@ -40,9 +40,9 @@ IndicatorState IndicatorState::create(std::span<const double> series, State stat
     return s;
 }
 
-state_check::Verdict IndicatorState::validate() const {
-    if (auto v = state_check::check_at_least(lag, "lag", 1)) return v;
-    if (auto v = state_check::check_length(real.size(), "real", lag)) return v;
+json::state_check::Verdict IndicatorState::validate() const {
+    if (auto v = json::state_check::check_at_least(lag, "lag", 1)) return v;
+    if (auto v = json::state_check::check_length(real.size(), "real", lag)) return v;
     // The period is not kept, but the lag narrows it to 2 lag + 1 or
     // 2 lag + 2 (lag 1: periods 1 to 4): the multipliers must be one of those
     // periods' (the window's length bounds the lag, so the periods are exact
@@ -56,10 +56,10 @@ state_check::Verdict IndicatorState::validate() const {
         const Derived d = derive(static_cast<double>(periods[i]));
         ensure(d.lag == lag, "zlema: a period of another lag");
         if (std::bit_cast<std::uint64_t>(state.multiplier) == std::bit_cast<std::uint64_t>(d.alpha))
-            return state_check::check_value(state.per, "per", d.per);
-        expected += (i == 0 ? " equal to " : i + 1 == periods.size() ? " or " : ", ") + state_check::number_text(d.alpha);
+            return json::state_check::check_value(state.per, "per", d.per);
+        expected += (i == 0 ? " equal to " : i + 1 == periods.size() ? " or " : ", ") + json::state_check::number_text(d.alpha);
     }
-    return state_check::value_out_of_range(state.multiplier, "multiplier" + expected);
+    return json::state_check::value_out_of_range(state.multiplier, "multiplier" + expected);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {

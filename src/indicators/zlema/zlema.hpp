@@ -45,7 +45,7 @@ struct State {
                                json::field("multiplier", &State::multiplier));
     }
     // Plain values: always usable.
-    state_check::Verdict validate() const { return std::nullopt; }
+    json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
 struct IndicatorState {
@@ -66,7 +66,7 @@ struct IndicatorState {
     // The continuation differences against `lag` kept inputs: a lag of 0 or a
     // window of another length is refused, and so are multipliers of a
     // period that does not have this lag.
-    state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const;
 
     // One value per new input; an empty slice is NotEnoughData, a state whose
     // window does not match its lag InvalidIndicatorState; both leave the

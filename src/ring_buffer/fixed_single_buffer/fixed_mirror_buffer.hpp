@@ -45,8 +45,8 @@ struct FixedMirrorBuffer {
     std::span<const T> window() const { return std::span<const T>(view.data(), std::min<std::uint64_t>(count, N)); }
 
     buffer::Refusal validate() const {
-        if (auto r = indicators::state_check::check_below(index, "index", N)) return r;
-        return indicators::state_check::check_at_most(count, "count", N);
+        if (auto r = json::state_check::check_below(index, "index", N)) return r;
+        return json::state_check::check_at_most(count, "count", N);
     }
 
     bool operator==(const FixedMirrorBuffer&) const = default;

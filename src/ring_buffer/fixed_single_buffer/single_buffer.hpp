@@ -59,8 +59,8 @@ struct FixedRingBuffer {
     // Refuses a restored ring whose positions would send a push or a read
     // outside its N slots.
     buffer::Refusal validate() const {
-        if (auto r = indicators::state_check::check_below(index, "index", N)) return r;
-        return indicators::state_check::check_at_most(count, "count", N);
+        if (auto r = json::state_check::check_below(index, "index", N)) return r;
+        return json::state_check::check_at_most(count, "count", N);
     }
 
     bool operator==(const FixedRingBuffer&) const = default;
