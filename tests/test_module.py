@@ -38,7 +38,7 @@ INNER_CAPITALS = {"chandelierexit": "ChandelierExitState", "donchianchannel": "D
 
 REGISTERED = list(kelvox.indicators.__all__)
 INDICATOR_MODULES = [n for n in REGISTERED if n != "candlestick"]
-by_module = pytest.mark.parametrize("name", REGISTERED)
+by_module = pytest.mark.parametrize("name", REGISTRATION_ORDER)
 by_indicator_module = pytest.mark.parametrize("name", INDICATOR_MODULES)
 
 
@@ -122,21 +122,23 @@ def test_list_indicators_signature():
 
 # ---------------------------------------------------------------- registry
 
+def order_key(name):
+    return "trendmode~" if name == "trvi" else name
+
+
 def test_registered_modules_follow_the_registration_order():
-    it = iter(REGISTRATION_ORDER)
-    assert all(name in it for name in REGISTERED), REGISTERED
+    """Alphabetical, trvi directly after trendmode: a module registered from
+    its own folder takes its place by that rule."""
+    assert REGISTERED == sorted(REGISTERED, key=order_key)
     assert len(set(REGISTERED)) == len(REGISTERED)
-    assert {"avgprice", "medprice", "typprice", "wcprice"} <= set(REGISTERED)
     modules = [k for k, v in vars(kelvox.indicators).items() if type(v) is type(kelvox)]
     assert modules == REGISTERED
 
 
 def test_every_module_registered():
-    if len(REGISTERED) < 95:
-        pytest.skip(f"{95 - len(REGISTERED)} submodules are not built yet")
-    assert REGISTERED == REGISTRATION_ORDER
-    assert REGISTERED[-5:] == ["wcprice", "wilders", "willr", "wma", "zlema"]
-    assert set(LISTED) == set(REGISTERED) - {"chandelierexit", "ef", "keltnerchannel"}
+    assert [n for n in REGISTERED if n in REGISTRATION_ORDER] == REGISTRATION_ORDER
+    assert REGISTRATION_ORDER == sorted(REGISTRATION_ORDER, key=order_key)
+    assert set(LISTED) == set(REGISTRATION_ORDER) - {"chandelierexit", "ef", "keltnerchannel"}
 
 
 @by_module

@@ -77,12 +77,30 @@
 
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "lanes/road_train.hpp"
 
 namespace kelvox::lanes {
 
 namespace rt = lanes::road_train;
+
+namespace detail {
+template <class S>
+struct ParamsType {
+    using type = typename S::Options::Params;
+};
+template <class S>
+    requires requires { typename S::Params; }
+struct ParamsType<S> {
+    using type = typename S::Params;
+};
+}  // namespace detail
+
+// A spec's working form of one option set: its own `Params`, else its
+// module's `Options::Params`.
+template <class S>
+using ParamsOf = typename detail::ParamsType<S>::type;
 
 // One unit after its warm-up.
 template <class Lane>
@@ -103,7 +121,8 @@ struct Seed {
 // W lanes of one scheduler step. Lane k: inputs[k][s] is its window of input
 // series s (lookback history values, then `steps` new values), outputs[k][o]
 // its window of output o (`steps` slots, or empty when not requested),
-// lanes[k] its running state, params[k] its option set.
+// lanes[k] its running state, params[k] its option set. The scheduler makes
+// every window so; the accessors give them by lane, checking the indices.
 template <std::size_t W, class Lane, class Params>
 struct Batch {
     const rt::LaneInputs<W>& inputs;
@@ -111,14 +130,71 @@ struct Batch {
     const rt::LaneStates<Lane, W>& lanes;
     const rt::LaneParams<Params, W>& params;
     std::size_t steps;
+
+    // Lane k's window of input series s: its lookback values, then `steps` new ones.
+    std::span<const double> input(std::size_t k, std::size_t s) const {
+        ensure(k < W && s < inputs[k].size(), "lanes: no such input window");
+        return inputs[k][s];
+    }
+    // The `steps` new values of lane k's input series s, after its lookback.
+    const double* new_values(std::size_t k, std::size_t s) const {
+        const std::span<const double> w = input(k, s);
+        return w.data() + (w.size() - steps);
+    }
+    // Lane k's window of output o: `steps` slots, or none when not requested.
+    std::span<double> output(std::size_t k, std::size_t o) const {
+        ensure(k < W && o < outputs[k].size(), "lanes: no such output window");
+        return outputs[k][o];
+    }
+    // Lane k's output o, or null when it is not requested.
+    double* output_or_null(std::size_t k, std::size_t o) const {
+        const std::span<double> w = output(k, o);
+        return w.empty() ? nullptr : w.data();
+    }
+    // Whether some lane has slots for output o.
+    bool any_output(std::size_t o) const {
+        for (std::size_t k = 0; k < W; ++k)
+            if (!output(k, o).empty()) return true;
+        return false;
+    }
+    Lane& lane(std::size_t k) const {
+        ensure(k < W, "lanes: no such lane");
+        return *lanes[k];
+    }
+    const Params& param(std::size_t k) const {
+        ensure(k < W, "lanes: no such lane");
+        return *params[k];
+    }
 };
 
 namespace detail {
+
+// A spec's option facts: its module's `Options` (core/options.hpp), or the
+// spec's own parse, min_len, valid and range_first.
+template <class S>
+struct Facts {
+    static std::optional<typename S::Params> parse(std::span<const double> o) { return S::parse(o); }
+    static std::uint64_t min_len(const typename S::Params& p) { return S::min_len(p); }
+    static bool valid(std::span<const double> o) { return S::valid(o); }
+};
+template <class S>
+    requires requires { typename S::Options; }
+struct Facts<S> {
+    using O = typename S::Options;
+    static std::optional<typename O::Params> parse(std::span<const double> o) {
+        if (options::too_few<O>(o)) return std::nullopt;
+        return O::parse(o);
+    }
+    static std::uint64_t min_len(const typename O::Params& p) { return O::min_len(p); }
+    static bool valid(std::span<const double> o) { return O::valid(o); }
+};
 
 template <class S>
 constexpr bool range_first() {
     if constexpr (requires { S::range_first; })
         return S::range_first;
+    else if constexpr (requires { typename S::Options; })
+        return options::range_first<typename S::Options>();
     else
         return false;
 }
@@ -136,23 +212,27 @@ struct Driver {
     template <std::size_t W>
     void next_run(const rt::LaneInputs<W>& in, const rt::LaneOutputs<W>& out,
                   const rt::LaneStates<typename S::Lane, W>& st,
-                  const rt::LaneParams<typename S::Params, W>& pa) const {
+                  const rt::LaneParams<ParamsOf<S>, W>& pa) const {
         ensure(!out[0].empty(), "lanes: unit without outputs");
         for (std::size_t k = 0; k < W; ++k) ensure(pa[k] != nullptr, "lanes: unit without options");
-        const Batch<W, typename S::Lane, typename S::Params> b{in, out, st, pa, out[0][0].size()};
+        const Batch<W, typename S::Lane, ParamsOf<S>> b{in, out, st, pa, out[0][0].size()};
+        // A spec's run<W, Shared> serves both paths: Shared when every lane
+        // reads the one series (several option sets).
         if constexpr (Assets && requires { S::template run_assets<W>(b); })
             S::template run_assets<W>(b);
         else if constexpr (!Assets && requires { S::template run_options<W>(b); })
             S::template run_options<W>(b);
+        else if constexpr (requires { S::template run<W, !Assets>(b); })
+            S::template run<W, !Assets>(b);
         else
             S::template run<W>(b);
     }
 };
 
 template <class S, std::size_t N>
-rt::Asset<typename S::Lane, typename S::Params> unit(const common::Inputs<S::inputs>& in, Seed<typename S::Lane>&& seed,
-                                                     const typename S::Params* p, std::size_t id) {
-    rt::Asset<typename S::Lane, typename S::Params> a;
+rt::Asset<typename S::Lane, ParamsOf<S>> unit(const common::Inputs<S::inputs>& in, Seed<typename S::Lane>&& seed,
+                                                     const ParamsOf<S>* p, std::size_t id) {
+    rt::Asset<typename S::Lane, ParamsOf<S>> a;
     a.inputs.assign(in.begin(), in.end());
     a.outputs = std::move(seed.outputs);
     a.state = std::move(seed.lane);
@@ -166,13 +246,13 @@ rt::Asset<typename S::Lane, typename S::Params> unit(const common::Inputs<S::inp
 }
 
 template <class S>
-concept Whole = requires(const common::Inputs<S::inputs>& in, const typename S::Params& p,
+concept Whole = requires(const common::Inputs<S::inputs>& in, const ParamsOf<S>& p,
                          common::OptionalOutputs sel) {
     S::whole(in, p, sel);
 };
 
 template <class S>
-concept WholeIf = requires(const common::Inputs<S::inputs>& in, const typename S::Params& p,
+concept WholeIf = requires(const common::Inputs<S::inputs>& in, const ParamsOf<S>& p,
                            common::OptionalOutputs sel) {
     { S::whole_if(in, p, sel) } -> std::same_as<std::optional<std::pair<common::Outputs, typename S::State>>>;
 };
@@ -182,7 +262,7 @@ concept WholeIf = requires(const common::Inputs<S::inputs>& in, const typename S
 // builds unit j with the given id; results come back in id order.
 template <class S, bool Assets, std::size_t M, class Make>
 rt::Results<typename S::Lane> drive_units(std::size_t m, const Make& make) {
-    rt::PrimeMover<M, typename S::Lane, typename S::Params> mover;
+    rt::PrimeMover<M, typename S::Lane, ParamsOf<S>> mover;
     for (std::size_t id = 0; id < M; ++id) mover.add_asset(make(std::min(id, m - 1), id));
     return std::move(mover).drive(Driver<S, Assets>{});
 }
@@ -244,16 +324,16 @@ using LaneResult = Result<common::LaneResults<typename S::State>>;
 template <class S, std::size_t N>
 LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, std::span<const double> options,
                         common::OptionalOutputs sel = {}) {
-    const std::optional<typename S::Params> parsed = S::parse(options);
+    const std::optional<ParamsOf<S>> parsed = detail::Facts<S>::parse(options);
     if (!parsed) return IndicatorError::InvalidOptions;
-    const typename S::Params& params = *parsed;
+    const ParamsOf<S>& params = *parsed;
     if constexpr (detail::range_first<S>())
-        if (!S::valid(options)) return IndicatorError::InvalidOptions;
-    const std::uint64_t min_len = S::min_len(params);
+        if (!detail::Facts<S>::valid(options)) return IndicatorError::InvalidOptions;
+    const std::uint64_t min_len = detail::Facts<S>::min_len(params);
     for (const auto& a : assets)
         if (auto st = common::validate_inputs(a, min_len); !st) return st.error();
     if constexpr (!detail::range_first<S>())
-        if (!S::valid(options)) return IndicatorError::InvalidOptions;
+        if (!detail::Facts<S>::valid(options)) return IndicatorError::InvalidOptions;
 
     common::LaneResults<typename S::State> out;
     out.first.reserve(N);
@@ -277,7 +357,7 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
             done, rest, m, [&](std::size_t i) -> const common::Inputs<S::inputs>& { return assets[i]; },
             [&](std::size_t) { return &params; }, sel);
     } else {
-        rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
+        rt::PrimeMover<N, typename S::Lane, ParamsOf<S>> mover;
         if constexpr (requires { S::template seed_assets<N>(assets, params, sel); }) {
             auto seeds = S::template seed_assets<N>(assets, params, sel);
             for (std::size_t i = 0; i < N; ++i)
@@ -303,28 +383,28 @@ template <class S, std::size_t N>
     requires(!detail::SingleOptions<S>)
 LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
                          const std::array<std::span<const double>, N>& option_sets, common::OptionalOutputs sel = {}) {
-    std::array<std::optional<typename S::Params>, N> parsed;
+    std::array<std::optional<ParamsOf<S>>, N> parsed;
     if constexpr (detail::sets_checked_in_turn<S>()) {
         static_assert(detail::range_first<S>(), "sets checked in turn test their range before their length");
         for (std::size_t k = 0; k < N; ++k) {
-            parsed[k] = S::parse(option_sets[k]);
-            if (!parsed[k] || !S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
-            if (auto st = common::validate_inputs(inputs, S::min_len(*parsed[k])); !st) return st.error();
+            parsed[k] = detail::Facts<S>::parse(option_sets[k]);
+            if (!parsed[k] || !detail::Facts<S>::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+            if (auto st = common::validate_inputs(inputs, detail::Facts<S>::min_len(*parsed[k])); !st) return st.error();
         }
     } else {
         std::uint64_t min_len = 0;
         for (std::size_t k = 0; k < N; ++k) {
-            parsed[k] = S::parse(option_sets[k]);
+            parsed[k] = detail::Facts<S>::parse(option_sets[k]);
             if (!parsed[k]) return IndicatorError::InvalidOptions;
         }
         if constexpr (detail::range_first<S>())
             for (std::size_t k = 0; k < N; ++k)
-                if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
-        for (std::size_t k = 0; k < N; ++k) min_len = std::max(min_len, S::min_len(*parsed[k]));
+                if (!detail::Facts<S>::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+        for (std::size_t k = 0; k < N; ++k) min_len = std::max(min_len, detail::Facts<S>::min_len(*parsed[k]));
         if (auto st = common::validate_inputs(inputs, min_len); !st) return st.error();
         if constexpr (!detail::range_first<S>())
             for (std::size_t k = 0; k < N; ++k)
-                if (!S::valid(option_sets[k])) return IndicatorError::InvalidOptions;
+                if (!detail::Facts<S>::valid(option_sets[k])) return IndicatorError::InvalidOptions;
     }
 
     common::LaneResults<typename S::State> out;
@@ -350,7 +430,7 @@ LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
             done, rest, m, [&](std::size_t) -> const common::Inputs<S::inputs>& { return inputs; },
             [&](std::size_t k) { return &*parsed[k]; }, sel);
     } else {
-        rt::PrimeMover<N, typename S::Lane, typename S::Params> mover;
+        rt::PrimeMover<N, typename S::Lane, ParamsOf<S>> mover;
         for (std::size_t k = 0; k < N; ++k)
             mover.add_asset(detail::unit<S, N>(inputs, S::seed(inputs, *parsed[k], sel), &*parsed[k], k));
         auto res = std::move(mover).drive(detail::Driver<S, false>{});
@@ -387,23 +467,25 @@ struct PeriodParams {
 
 }  // namespace kelvox::lanes
 
-// The multi-lane entry points of indicator `name` described by lane spec
-// `Spec` (fully qualified): by_asset::name::indicator_by_assets<N> and
-// by_option::name::indicator_by_options<N>. Use at global scope.
-#define KELVOX_LANE_ENTRY_POINTS(name, Spec)                                                                          \
+// The multi-lane entry points of indicator `name`: by_asset::name::
+// indicator_by_assets<N> on lane spec `AssetsSpec` and by_option::name::
+// indicator_by_options<N> on `OptionsSpec` (the same spec when only one is
+// given; fully qualified). Use at global scope.
+#define KELVOX_LANE_ENTRY_POINTS(name, ...) KELVOX_LANE_ENTRY_POINTS_2(name, __VA_ARGS__, __VA_ARGS__)
+#define KELVOX_LANE_ENTRY_POINTS_2(name, AssetsSpec, OptionsSpec, ...)                                               \
     namespace kelvox::indicators::by_asset::name {                                                                    \
     template <std::size_t N>                                                                                          \
-    ::kelvox::lanes::LaneResult<Spec> indicator_by_assets(                                                            \
-        const std::array<::kelvox::common::Inputs<Spec::inputs>, N>& assets, std::span<const double> options,         \
+    ::kelvox::lanes::LaneResult<AssetsSpec> indicator_by_assets(                                                      \
+        const std::array<::kelvox::common::Inputs<AssetsSpec::inputs>, N>& assets, std::span<const double> options,   \
         ::kelvox::common::OptionalOutputs sel = {}) {                                                                 \
-        return ::kelvox::lanes::by_assets<Spec, N>(assets, options, sel);                                             \
+        return ::kelvox::lanes::by_assets<AssetsSpec, N>(assets, options, sel);                                       \
     }                                                                                                                 \
     }                                                                                                                 \
     namespace kelvox::indicators::by_option::name {                                                                   \
     template <std::size_t N>                                                                                          \
-    ::kelvox::lanes::LaneResult<Spec> indicator_by_options(const ::kelvox::common::Inputs<Spec::inputs>& inputs,      \
-                                                           const std::array<std::span<const double>, N>& option_sets, \
-                                                           ::kelvox::common::OptionalOutputs sel = {}) {              \
-        return ::kelvox::lanes::by_options<Spec, N>(inputs, option_sets, sel);                                        \
+    ::kelvox::lanes::LaneResult<OptionsSpec> indicator_by_options(                                                    \
+        const ::kelvox::common::Inputs<OptionsSpec::inputs>& inputs,                                                  \
+        const std::array<std::span<const double>, N>& option_sets, ::kelvox::common::OptionalOutputs sel = {}) {      \
+        return ::kelvox::lanes::by_options<OptionsSpec, N>(inputs, option_sets, sel);                                 \
     }                                                                                                                 \
     }

@@ -3,9 +3,10 @@
 // module's order and messages in the module's wording.
 //
 // A description states only what is the module's own: its info record (the
-// counts of inputs and options are read from it), its wording and the flags
-// where it differs from Defaults, and its docstrings (long ones from the
-// module's <name>_doc.hpp):
+// counts of inputs and options are read from it), its option facts
+// (`Options`, core/options.hpp: min_data and a range test of its own come
+// from there), its wording and the flags where it differs from Defaults, and
+// its docstrings (long ones from the module's <name>_doc.hpp):
 //
 //   struct Binding : binder::FirstWording {
 //       static constexpr std::string_view ins[] = {"real"}, opts[] = {"period"}, outs[] = {"sma"};
@@ -292,8 +293,18 @@ inline Ref new_submodule(const char* name, std::span<PyMethodDef> defs) {
 // ---------------------------------------------------------------- the generic module
 
 // D: the description; E: the entry points KELVOX_BIND_MODULE finds by name.
+// Whether a description's option facts and its info record count the options alike.
+template <class D>
+constexpr bool options_agree() {
+    if constexpr (requires { typename D::Options; })
+        return D::Options::count == D::info.options.size();
+    else
+        return true;
+}
+
 template <class D, class E>
 struct Module {
+    static_assert(options_agree<D>(), "the option facts and the info record count the options alike");
     using S = typename E::State;
     using Type = StateType<S, D>;
     using Obj = StateObject<S>;
@@ -450,8 +461,11 @@ struct Module {
             else
                 raise_value(option_count_message(opts.size()));
         }
-        if constexpr (requires { D::range_check(std::span<const double>(opts)); })
+        if constexpr (requires { D::range_check(std::span<const double>(opts)); }) {
             if (const char* m = D::range_check(std::span<const double>(opts))) raise_value(m);
+        } else if constexpr (requires { D::Options::range_message(std::span<const double>(opts)); }) {
+            if (const char* m = D::Options::range_message(std::span<const double>(opts))) raise_value(m);
+        }
     }
 
     static PyObject* indicator(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -485,6 +499,10 @@ struct Module {
     static MinData minimum(std::span<const double> opts) {
         if constexpr (requires { D::min_data(opts); })
             return D::min_data(opts);
+        else if constexpr (requires { D::Options::min_data(opts); })
+            return reading_options<D::Options::count>(opts, [](std::span<const double> o) {
+                return D::Options::min_data(o);
+            });
         else
             return reading_options<O>(opts, [](std::span<const double> o) { return E::minimum(o); });
     }
@@ -682,4 +700,5 @@ struct Module {
     int register_##name##_module(PyObject* parent) {                                                          \
         return ::kelvox::python::binder::Module<Desc, BoundEntryPoints>::register_module(parent);             \
     }                                                                                                         \
+    KELVOX_REGISTER_MODULE(name, register_##name##_module)                                                    \
     }

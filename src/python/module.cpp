@@ -2,22 +2,11 @@
 // indicator submodules and list_indicators.
 #define KELVOX_NUMPY_IMPORT
 #include "python/py.hpp"
-#include "python/registry_list.hpp"
-
-KELVOX_FOR_EACH_MODULE(KELVOX_DECLARE_HOOK)
 
 namespace kelvox::bulk_register {
 
-// Calls each built submodule's hook in the fixed order; the first error stops.
-int register_all_indicator_modules(PyObject* parent) {
-#define KELVOX_CALL_HOOK(name)                                                                   \
-    if (&::kelvox::indicators::name::register_##name##_module != nullptr &&                      \
-        ::kelvox::indicators::name::register_##name##_module(parent) < 0)                        \
-        return -1;
-    KELVOX_FOR_EACH_MODULE(KELVOX_CALL_HOOK)
-#undef KELVOX_CALL_HOOK
-    return 0;
-}
+// Calls each submodule's hook in the fixed order; the first error stops.
+int register_all_indicator_modules(PyObject* parent) { return python::register_all_modules(parent); }
 
 }  // namespace kelvox::bulk_register
 

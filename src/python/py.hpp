@@ -215,6 +215,19 @@ struct KeptOutputs {
 PyObject* bar_outputs_to_pyarrays(common::Outputs&& vectors, KeptOutputs& kept, std::span<Ref, 2> stale);
 PyObject* to_pyint(math::MinLen v);
 
+// ---------------------------------------------------------------- registry
+
+// Every submodule registers its hook from its own folder (KELVOX_BIND_MODULE
+// or KELVOX_REGISTER_MODULE) while the extension loads; the module body then
+// calls the hooks in registration order: alphabetical, except that trvi
+// comes directly after trendmode.
+using ModuleHook = int (*)(PyObject* parent);
+struct ModuleRegistrar {
+    ModuleRegistrar(const char* name, ModuleHook hook);
+};
+// Calls every registered hook in order; the first error stops.
+int register_all_modules(PyObject* parent);
+
 // ---------------------------------------------------------------- pickling
 
 // State objects (and the candlestick module's ForecastType values) have no
@@ -252,3 +265,8 @@ PyObject* guarded(F&& body) noexcept {
 }
 
 }  // namespace kelvox::python
+
+// Registers submodule `name`'s hook `hook` (a function of `int(PyObject*)`).
+// Use once per submodule, at namespace scope of its binding source.
+#define KELVOX_REGISTER_MODULE(name, hook) \
+    static const ::kelvox::python::ModuleRegistrar kelvox_registers_##name{#name, hook};

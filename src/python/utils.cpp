@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -521,6 +522,45 @@ PyObject* simd_vecs_to_pyarrays(std::vector<common::Outputs>&& lanes) {
     for (std::size_t i = 0; i < lanes.size(); ++i)
         PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), vecs_to_pyarrays(std::move(lanes[i])));
     return list.release();
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+
+struct RegisteredModule {
+    std::string name;
+    ModuleHook hook;
+};
+
+// Filled by the registrars while the extension loads.
+std::vector<RegisteredModule>& registered_modules() {
+    static std::vector<RegisteredModule> v;
+    return v;
+}
+
+// Where a name stands in the registration order: trvi sorts as if it were
+// "trendmode~", directly after trendmode and ahead of trima.
+std::string order_key(const std::string& name) { return name == "trvi" ? "trendmode~" : name; }
+
+}  // namespace
+
+ModuleRegistrar::ModuleRegistrar(const char* name, ModuleHook hook) {
+    registered_modules().push_back(RegisteredModule{name, hook});
+}
+
+int register_all_modules(PyObject* parent) {
+    auto modules = registered_modules();
+    std::sort(modules.begin(), modules.end(),
+              [](const RegisteredModule& a, const RegisteredModule& b) { return order_key(a.name) < order_key(b.name); });
+    for (std::size_t i = 1; i < modules.size(); ++i)
+        if (modules[i].name == modules[i - 1].name) {
+            PyErr_Format(PyExc_SystemError, "submodule '%s' registered twice", modules[i].name.c_str());
+            return -1;
+        }
+    for (const auto& m : modules)
+        if (m.hook(parent) < 0) return -1;
+    return 0;
 }
 
 // ---------------------------------------------------------------- pickling

@@ -570,7 +570,7 @@ TEST(min_data_is_exact) {
         {18446744073709551616.0, two64, math::u64_max},
     };
     for (const Case& c : cases) {
-        CHECK(sma::min_data(opt(c.period)) == c.plus_one);
+        CHECK(sma::Options::min_data(opt(c.period)) == c.plus_one);
         CHECK(ema::min_data(opt(c.period)) == c.plus_one);
         CHECK(wma::min_data(opt(c.period)) == c.plus_one);
         CHECK(wilders::min_data(opt(c.period)) == c.plus_one);

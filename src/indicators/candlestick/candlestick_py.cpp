@@ -372,5 +372,6 @@ inline int register_module(PyObject* parent) {
 }  // namespace py_candlestick
 
 int register_candlestick_module(PyObject* parent) { return py_candlestick::register_module(parent); }
+KELVOX_REGISTER_MODULE(candlestick, register_candlestick_module)
 
 }  // namespace kelvox::indicators::candlestick

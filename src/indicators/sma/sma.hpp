@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -19,7 +20,11 @@
 namespace kelvox::indicators::sma {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }
+};
 
 // 1 / period, the window mean's factor; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
@@ -59,9 +64,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
 // values followed by `count` new ones; writes `count` outputs and returns the
 // running sum.
 double advance(const double* x, double* out, std::size_t count, std::size_t period, double multiplier, double sum);
-
-// Shortest series that gives one output: the truncated period plus one,
-// exact (2^64 for a saturated period). Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::sma

@@ -40,25 +40,13 @@ struct SumKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: the r
     }
 };
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    double multiplier = 0.0;
-};
-
 // The lane description of SMA: the lane state is the running sum.
 struct SmaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multiplier_for(p) : 0.0};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = sma::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
@@ -78,18 +66,17 @@ struct SmaDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         SumKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const std::uint64_t p = b.params[j]->period;
-            k.slide_over(j, b.inputs[j][0], p, b.steps, "sma: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps, "sma: lanes of unequal step");
-            k.out[j] = b.outputs[j][0].data();
-            k.value[j] = b.lanes[j];
-            k.factor[j] = b.params[j]->multiplier;
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 0).data(), p);
+            k.out[j] = b.output(j, 0).data();
+            k.value[j] = &b.lane(j);
+            k.factor[j] = multiplier_for(p);
         }
         lp::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {
-        return IndicatorState::create(in[0], p.period, sum, p.multiplier);
+        return IndicatorState::create(in[0], p.period, sum, multiplier_for(p.period));
     }
 };
 
