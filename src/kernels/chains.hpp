@@ -22,6 +22,9 @@
 //       // Steps [i, i + V) of one lane, along time: finishing work (a
 //       // division, a scale) and the stores.
 //       template <std::size_t V> void write(std::size_t lane, std::size_t i, const Pack<V> (&y)[outs]) const;
+//       // A warm-up pass (seeding several series at once with the module's
+//       // own step) has outs = 0, a step without `y` and no `write`: only
+//       // the carries come out.
 //       // Optional, for a kernel that reads several arrays per lane: steps
 //       // per lane taken together (a multiple of every V: a cache line), and
 //       // how many steps each lane of a pass runs ahead of the one before.
@@ -205,6 +208,19 @@ constexpr std::size_t packs_per_pass(std::size_t packs, std::size_t V, std::size
     return g;
 }
 
+// One step of a kernel, with or without outputs (a warm-up pass has none).
+template <std::size_t V, class K, class C, std::size_t I, std::size_t O1>
+[[gnu::always_inline]] inline void step_of(const K& k, C& c, const Pack<V> (&x)[I], Pack<V> (&y)[O1]) {
+    if constexpr (K::outs > 0)
+        k.template step<V>(c, x, y);
+    else
+        k.template step<V>(c, x);
+}
+template <std::size_t V, class K, std::size_t O1>
+[[gnu::always_inline]] inline void write_of(const K& k, std::size_t lane, std::size_t i, const Pack<V> (&y)[O1]) {
+    if constexpr (K::outs > 0) k.template write<V>(lane, i, y);
+}
+
 template <std::size_t V, std::size_t G, class K>
 void chain_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_t to);
 
@@ -212,7 +228,7 @@ void chain_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_
 // steps, then the rest lane by lane.
 template <std::size_t V, std::size_t G, class K>
 [[gnu::always_inline]] inline void chain_body(const K& k, std::size_t lane0, std::size_t from, std::size_t to) {
-    constexpr std::size_t I = K::ins, O = K::outs;
+    constexpr std::size_t I = K::ins, O = K::outs, O1 = O > 0 ? O : 1;
     typename K::template Carry<V> c[G];
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) c[g] = k.template gather<V>(lane0 + g * V);
@@ -234,29 +250,29 @@ template <std::size_t V, std::size_t G, class K>
                 }
             }
             // Step-major, so that the packs' chains interleave.
-            Pack<V> y[G][O][V];
+            Pack<V> y[G][O1][V];
 #pragma GCC unroll 16
             for (std::size_t t = 0; t < V; ++t) {
 #pragma GCC unroll 16
                 for (std::size_t g = 0; g < G; ++g) {
-                    Pack<V> xs[I], ys[O];
+                    Pack<V> xs[I], ys[O1];
 #pragma GCC unroll 4
                     for (std::size_t j = 0; j < I; ++j) xs[j] = x[g][j][t];
-                    k.template step<V>(c[g], xs, ys);
+                    step_of<V>(k, c[g], xs, ys);
 #pragma GCC unroll 4
                     for (std::size_t o = 0; o < O; ++o) y[g][o][t] = ys[o];
                 }
             }
 #pragma GCC unroll 16
-            for (std::size_t g = 0; g < G; ++g) {
+            for (std::size_t g = 0; g < G && O > 0; ++g) {
 #pragma GCC unroll 4
                 for (std::size_t o = 0; o < O; ++o) transpose<V>(y[g][o]);
 #pragma GCC unroll 16
                 for (std::size_t l = 0; l < V; ++l) {
-                    Pack<V> along[O];
+                    Pack<V> along[O1];
 #pragma GCC unroll 4
                     for (std::size_t o = 0; o < O; ++o) along[o] = y[g][o][l];
-                    k.template write<V>(lane0 + g * V + l, i, along);
+                    write_of<V>(k, lane0 + g * V + l, i, along);
                 }
             }
         }
@@ -264,10 +280,10 @@ template <std::size_t V, std::size_t G, class K>
         for (; i < to; ++i) {
 #pragma GCC unroll 16
             for (std::size_t g = 0; g < G; ++g) {
-                Pack<1> x[I], y[O];
+                Pack<1> x[I], y[O1];
                 k.template read<1>(lane0 + g, i, x);
-                k.template step<1>(c[g], x, y);
-                k.template write<1>(lane0 + g, i, y);
+                step_of<1>(k, c[g], x, y);
+                write_of<1>(k, lane0 + g, i, y);
             }
         }
     }
@@ -309,7 +325,7 @@ constexpr std::size_t block_steps() {
 // processor (interleaved step by step, B steps of G packs spill).
 template <std::size_t V, std::size_t G, std::size_t B, std::size_t Z, class K>
 [[gnu::noinline, gnu::flatten]] void line_pass(const K& kernel, std::size_t lane0, std::size_t from, std::size_t to) {
-    constexpr std::size_t L = V * G, I = K::ins, O = K::outs, Q = B / V;
+    constexpr std::size_t L = V * G, I = K::ins, O = K::outs, O1 = O > 0 ? O : 1, Q = B / V;
     static_assert(B % V == 0, "blocks hold whole packs");
     if (to - from < Z * (L - 1) + B) {
         chain_pass<1, L>(kernel, lane0, from, to);
@@ -344,19 +360,19 @@ template <std::size_t V, std::size_t G, std::size_t B, std::size_t Z, class K>
                     for (std::size_t t = 0; t < V; ++t) x[j][q * V + t] = r[t];
                 }
             }
-            Pack<V> y[O][B];
+            Pack<V> y[O1][B];
 #pragma GCC unroll 16
             for (std::size_t t = 0; t < B; ++t) {
-                Pack<V> xs[I], ys[O];
+                Pack<V> xs[I], ys[O1];
 #pragma GCC unroll 4
                 for (std::size_t j = 0; j < I; ++j) xs[j] = x[j][t];
-                k.template step<V>(c[g], xs, ys);
+                step_of<V>(k, c[g], xs, ys);
 #pragma GCC unroll 4
                 for (std::size_t o = 0; o < O; ++o) y[o][t] = ys[o];
             }
 #pragma GCC unroll 16
-            for (std::size_t q = 0; q < Q; ++q) {
-                Pack<V> along[V][O];
+            for (std::size_t q = 0; q < Q && O > 0; ++q) {
+                Pack<V> along[V][O1];
 #pragma GCC unroll 4
                 for (std::size_t o = 0; o < O; ++o) {
                     Pack<V> r[V];
@@ -369,7 +385,7 @@ template <std::size_t V, std::size_t G, std::size_t B, std::size_t Z, class K>
 #pragma GCC unroll 16
                 for (std::size_t l = 0; l < V; ++l) {
                     const std::size_t lane = g * V + l;
-                    k.template write<V>(lane0 + lane, i + Z * lane + q * V, along[l]);
+                    write_of<V>(k, lane0 + lane, i + Z * lane + q * V, along[l]);
                 }
             }
         }

@@ -4,9 +4,9 @@
 // broadcasts; the transposes, in registers and between rows in memory and
 // packs of one step (`transpose`, `load_block`, `store_block`,
 // `load_block_with`); and the packed maths that plain operators do not give
-// (`fma`, `add_first`, `abs`, `sqrt`, `max_or_second`, `min_or_second`,
-// `max_num_zero`), each also for a plain double so that a step is written
-// once for both paths.
+// (`fma`, `add_first`, `abs`, `sqrt`, `trunc`, `max_num`, `min_num`,
+// `select`, `max_or_second`, `min_or_second`, `max_num_zero`), each also for
+// a plain double so that a step is written once for both paths.
 //
 // A recursive kernel (a smoothing, a running sum) is a chain of dependent
 // steps per lane. Run one lane at a time it waits on the latency of every
@@ -436,6 +436,45 @@ inline Pack<4> min_or_second(Pack<4> a, Pack<4> b) {
 #else
     const Pack<2> lo = min_or_second(Pack<2>{a[0], a[1]}, Pack<2>{b[0], b[1]});
     const Pack<2> hi = min_or_second(Pack<2>{a[2], a[3]}, Pack<2>{b[2], b[3]});
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+#endif
+}
+
+// The IEEE maxNum and minNum, lane by lane: a NaN operand gives the other
+// one (both NaN give NaN); on a tie the first. D is a double or a pack.
+template <class D>
+    requires(std::is_same_v<D, double> || std::is_same_v<D, Pack<lanes_of<D>>>)
+inline D max_num(D a, D b) {
+    return ((b > a) | (a != a)) ? b : a;
+}
+template <class D>
+    requires(std::is_same_v<D, double> || std::is_same_v<D, Pack<lanes_of<D>>>)
+inline D min_num(D a, D b) {
+    return ((b < a) | (a != a)) ? b : a;
+}
+
+// a where the mask holds, else b, lane by lane: the mask a comparison of
+// doubles or of packs gives. D is a double or a pack.
+template <class M, class D>
+    requires(std::is_same_v<D, double> || std::is_same_v<D, Pack<lanes_of<D>>>)
+inline D select(M m, D a, D b) {
+    return m ? a : b;
+}
+
+// Toward zero, lane by lane (std::trunc's result).
+inline double trunc(double a) { return std::trunc(a); }
+inline Pack<2> trunc(Pack<2> a) {
+#if defined(__SSE4_1__)
+    return (Pack<2>)_mm_round_pd((__m128d)a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
+    return Pack<2>{std::trunc(a[0]), std::trunc(a[1])};
+#endif
+}
+inline Pack<4> trunc(Pack<4> a) {
+#if defined(__AVX__)
+    return (Pack<4>)_mm256_round_pd((__m256d)a, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
+    const Pack<2> lo = trunc(Pack<2>{a[0], a[1]}), hi = trunc(Pack<2>{a[2], a[3]});
     return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
 #endif
 }

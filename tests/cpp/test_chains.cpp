@@ -495,3 +495,44 @@ TEST(chain_kernels_equal_single_series_at_every_width) {
     lane_cases::every_width({0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 130},
                             []<std::size_t W, std::size_t V>(std::size_t steps) { every_kernel<W, V>(steps); });
 }
+
+namespace {
+
+// A warm-up pass: lanes seeded with their first value and stepped by an
+// exponential smoothing, no output; only the carries come out.
+template <std::size_t W>
+struct SeedKernel : kelvox::kernels::lane_packs::RunningValues<W, 1, 2> {
+    static constexpr std::size_t ins = 1, outs = 0;
+    const double* in[W];
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in[lane] + i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 1, 2>& c, const lp::Pack<V> (&x)[1]) const {
+        c.value[0] = lp::fma(c.value[0], c.factor[1], c.factor[0] * x[0]);
+    }
+};
+
+}  // namespace
+
+TEST(warm_up_passes_step_lanes_without_outputs) {
+    lane_cases::every_width({0, 1, 3, 17, 64}, [&]<std::size_t W, std::size_t V>(std::size_t steps) {
+        SeedKernel<W> k;
+        std::vector<std::vector<double>> series(W);
+        std::vector<double> value(W), expected(W);
+        for (std::size_t j = 0; j < W; ++j) {
+            series[j] = lane_cases::lane_series(j, 0, steps);
+            const double alpha = 2.0 / (double(lane_cases::lane_period(j)) + 1.0);
+            k.in[j] = series[j].data() + 1;
+            k.factor[0][j] = alpha;
+            k.factor[1][j] = 1.0 - alpha;
+            value[j] = expected[j] = series[j][0];
+            k.value[0][j] = &value[j];
+            for (std::size_t i = 0; i < steps; ++i)
+                expected[j] = std::fma(expected[j], 1.0 - alpha, alpha * series[j][1 + i]);
+        }
+        lp::run_chains<W, V>(k, steps);
+        CHECK(lane_cases::same(value, expected));
+    });
+}
