@@ -6,7 +6,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -16,27 +15,14 @@
 
 namespace kelvox::indicators::wma {
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    Multipliers multipliers;
-};
-
 // The lane description of WMA: the lane state is the pair of window sums.
 // Outputs per unit: [wma, sma], sma empty unless optional output 0 is selected.
 struct WmaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = wma::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multipliers_for(p) : Multipliers{}};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = wma::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         return unit(in[0], p, Lane::init_state(in[0].first(p.period)), sel);
@@ -57,15 +43,14 @@ struct WmaDriver {
     // step's new values.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 1, "wma: sma window missing");
-        if (b.outputs[0][1].empty())
+        if (b.output(0, 1).empty())
             run_sums<W, false>(b);
         else
             run_sums<W, true>(b);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
-        return IndicatorState::create(in[0], p.multipliers, p.period, sums);
+        return IndicatorState::create(in[0], multipliers_for(p.period), p.period, sums);
     }
 
 private:
@@ -73,14 +58,13 @@ private:
     static void run_sums(const lanes::Batch<W, Lane, Params>& b) {
         wma_simd::SumsKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const std::uint64_t p = b.params[j]->period;
-            k.slide_over(j, b.inputs[j][0], p, b.steps, "wma: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps, "wma: lanes of unequal step");
-            ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "wma: sma window missing");
-            k.wma_out[j] = b.outputs[j][0].data();
-            k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
-            k.bind(j, b.lanes[j]);
-            k.mult[j] = b.params[j]->multipliers;
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 0).data(), p);
+            k.wma_out[j] = b.output(j, 0).data();
+            k.sma_out[j] = Sma ? b.output_or_null(j, 1) : nullptr;
+            ensure(!Sma || k.sma_out[j] != nullptr, "wma: sma window missing");
+            k.bind(j, &b.lane(j));
+            k.mult[j] = multipliers_for(p);
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
