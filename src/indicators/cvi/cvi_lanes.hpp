@@ -11,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,12 +24,6 @@
 
 namespace kelvox::indicators::cvi {
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    std::uint64_t min_len = 0;          // from the option as given: 3.5 needs 7 bars
-    std::array<double, 2> multiplier{};  // alpha, 1 - alpha
-};
-
 // W series of one period: the rings re-slotted oldest first (the layout the
 // returned states keep), every step in lane form, the rings scattered back.
 // The lanes run in passes of a few: a pass reads two rows and writes one per
@@ -42,33 +35,32 @@ struct LaneParams {
 // every ring starts oldest first and takes the same steps, so all end at the
 // same position.
 template <std::size_t W>
-void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
+void run_series(const lanes::Batch<W, Buffer<double>, Options::Params>& b) {
     constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
     constexpr std::size_t P = W < 2 * V ? W : 2 * V;  // lanes per pass
     static_assert(W % P == 0 && P % V == 0);
     const std::size_t steps = b.steps;
-    const std::uint64_t cap = b.lanes[0]->capacity;
+    const std::uint64_t cap = b.lane(0).capacity;
     std::array<const double*, W> high, low;
     std::array<double*, W> out;
     std::array<double, W> prev, alpha, beta;
     for (std::size_t k = 0; k < W; ++k) {
-        Buffer<double>& ring = *b.lanes[k];
-        ensure(b.inputs[k][0].size() == steps && b.inputs[k][1].size() == steps && b.outputs[k][0].size() == steps,
-               "cvi: lane windows disagree");
+        Buffer<double>& ring = b.lane(k);
         ensure(ring.capacity == cap, "cvi: lane rings disagree");
         ring_buffer::single_buffer::simd_buffer::oldest_first(ring);
-        high[k] = b.inputs[k][0].data();
-        low[k] = b.inputs[k][1].data();
-        out[k] = b.outputs[k][0].data();
+        high[k] = b.input(k, 0).data();
+        low[k] = b.input(k, 1).data();
+        out[k] = b.output(k, 0).data();
         prev[k] = ring.vals[ring.prev_idx];
-        alpha[k] = b.params[k]->multiplier[0];
-        beta[k] = b.params[k]->multiplier[1];
+        const std::array<double, 2> m = multipliers(b.param(k).period);
+        alpha[k] = m[0];
+        beta[k] = m[1];
     }
     std::vector<double> lane_ring(static_cast<std::size_t>(cap) * P);
     std::uint64_t index = 0;
     for (std::size_t first = 0; first < W; first += P) {
         for (std::size_t k = 0; k < P; ++k) {
-            const Buffer<double>& ring = *b.lanes[first + k];
+            const Buffer<double>& ring = b.lane(first + k);
             for (std::size_t s = 0; s < cap; ++s) lane_ring[s * P + k] = ring.vals[s];
         }
         index = 0;
@@ -76,7 +68,7 @@ void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
                                            lane_ring.data(), cap, index, prev.data() + first, alpha.data() + first,
                                            beta.data() + first, steps);
         for (std::size_t k = 0; k < P; ++k) {
-            Buffer<double>& ring = *b.lanes[first + k];
+            Buffer<double>& ring = b.lane(first + k);
             for (std::size_t s = 0; s < cap; ++s) ring.vals[s] = lane_ring[s * P + k];
             ring.index = index;
             // The slot of the newest value is the one before the next write.
@@ -90,25 +82,24 @@ void run_series(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
 // its own multipliers) step by step, then per lane the changes against its
 // own ring of its own period.
 template <std::size_t W>
-void run_shared(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
+void run_shared(const lanes::Batch<W, Buffer<double>, Options::Params>& b) {
     constexpr std::size_t chunk = 512;
     constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
     const std::size_t steps = b.steps;
-    const double* high = b.inputs[0][0].data();
-    const double* low = b.inputs[0][1].data();
+    const double* high = b.input(0, 0).data();
+    const double* low = b.input(0, 1).data();
     std::array<double*, W> out;
     std::array<double, W> prev, alpha, beta;
     for (std::size_t k = 0; k < W; ++k) {
-        const Buffer<double>& ring = *b.lanes[k];
-        ensure(b.inputs[k][0].size() == steps && b.inputs[k][1].size() == steps && b.outputs[k][0].size() == steps,
-               "cvi: lane windows disagree");
+        const Buffer<double>& ring = b.lane(k);
         ensure(ring.capacity >= 1 && ring.vals.size() == ring.capacity && ring.index < ring.capacity &&
                    ring.prev_idx < ring.capacity,
                "cvi: lane ring unusable");
-        out[k] = b.outputs[k][0].data();
+        out[k] = b.output(k, 0).data();
         prev[k] = ring.vals[ring.prev_idx];
-        alpha[k] = b.params[k]->multiplier[0];
-        beta[k] = b.params[k]->multiplier[1];
+        const std::array<double, 2> m = multipliers(b.param(k).period);
+        alpha[k] = m[0];
+        beta[k] = m[1];
     }
     // Rows: the ranges, then each lane's smoothed values.
     kernels::lane_packs::Rows rows(1 + W, chunk);
@@ -119,12 +110,12 @@ void run_shared(const lanes::Batch<W, Buffer<double>, LaneParams>& b) {
         cvi_simd::ranges(high + c, low + c, rows[0], n);
         cvi_simd::smooth_shared<V, W / V>(rows[0], alpha.data(), beta.data(), prev.data(), now.data(), n);
         for (std::size_t k = 0; k < W; ++k) {
-            Buffer<double>& ring = *b.lanes[k];
+            Buffer<double>& ring = b.lane(k);
             cvi_simd::changes_through_ring(ring.vals.data(), ring.capacity, ring.index, now[k], out[k] + c, n);
         }
     }
     for (std::size_t k = 0; k < W; ++k) {
-        Buffer<double>& ring = *b.lanes[k];
+        Buffer<double>& ring = b.lane(k);
         // The slot of the newest value is the one before the next write.
         ring.prev_idx = ring.index == 0 ? ring.capacity - 1 : ring.index - 1;
     }
@@ -135,16 +126,8 @@ struct CviDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = Buffer<double>;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, cvi::min_len(o[0]), multipliers(p)};
-    }
-    static std::uint64_t min_len(const Params& p) { return p.min_len; }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = cvi::Options;
+    using Params = Options::Params;
 
     // The warm-up consumes 2p - 1 bars and keeps no history.
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params& p, common::OptionalOutputs) {
@@ -155,36 +138,23 @@ struct CviDriver {
         return s;
     }
 
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        if constexpr (W == 1) {
-            // Re-slotted oldest first, as every multi-series batch is.
-            ring_buffer::single_buffer::simd_buffer::oldest_first(*b.lanes[0]);
-            run_one(b);
-        } else {
+    // Shared: every lane reads one pair of series (several periods).
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        if constexpr (W > 1 && Shared) {
+            run_shared<W>(b);
+        } else if constexpr (W > 1) {
             run_series<W>(b);
+        } else {
+            // Re-slotted oldest first, as every multi-series batch is.
+            if constexpr (!Shared) ring_buffer::single_buffer::simd_buffer::oldest_first(b.lane(0));
+            const std::array<double, 2> m = multipliers(b.param(0).period);
+            stream(b.lane(0), b.input(0, 0).data(), b.input(0, 1).data(), b.output(0, 0).data(), b.steps, m[0], m[1]);
         }
     }
 
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        if constexpr (W == 1)
-            run_one(b);
-        else
-            run_shared<W>(b);
-    }
-
     static State finish(const common::Inputs<2>&, const Params& p, Lane&& ring) {
-        return {std::move(ring), p.multiplier};
-    }
-
-private:
-    // One lane: the single-series steady state.
-    static void run_one(const lanes::Batch<1, Lane, Params>& b) {
-        ensure(b.inputs[0][0].size() == b.steps && b.inputs[0][1].size() == b.steps && b.outputs[0][0].size() == b.steps,
-               "cvi: lane windows disagree");
-        stream(*b.lanes[0], b.inputs[0][0].data(), b.inputs[0][1].data(), b.outputs[0][0].data(), b.steps,
-               b.params[0]->multiplier[0], b.params[0]->multiplier[1]);
+        return {std::move(ring), multipliers(p.period)};
     }
 };
 
