@@ -6,10 +6,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/linreg/linreg.hpp"
 #include "indicators/linreg/linreg_simd.hpp"
 #include "lanes/runner.hpp"
@@ -21,15 +19,8 @@ struct FitDriver {
     static constexpr std::size_t inputs = 1;
     using State = FitState<M>;
     using Lane = linreg::State;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = linreg::Options;
+    using Params = Options::Params;
 
     // The lanes take input p on, with the p values before it as history
     // (input 0 among them, never read).
@@ -46,8 +37,9 @@ struct FitDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
+        constexpr std::size_t outs = M == Main::Linreg ? 3 : 4;
         bool optional = false;
-        for (std::size_t o = 1; o < b.outputs[0].size(); ++o) optional = optional || !b.outputs[0][o].empty();
+        for (std::size_t o = 1; o < outs; ++o) optional = optional || !b.output(0, o).empty();
         if (optional)
             run_fits<W, true>(b);
         else
@@ -61,26 +53,16 @@ struct FitDriver {
 private:
     template <std::size_t W, bool Optional>
     static void run_fits(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t outs = M == Main::Linreg ? 3 : 4;
         linreg_simd::FitKernel<W, M, Optional> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const std::uint64_t p = b.params[j]->period;
-            ensure(p >= 1 && b.outputs[j].size() == outs, "linreg: lane without its period or outputs");
-            const auto& w = b.inputs[j][0];
-            ensure(w.size() == p + b.steps, "linreg: lanes of unequal step");
-            k.slide_over(j, w.data() + 1, p - 1);
-            auto out = [&](std::size_t o) -> double* {
-                if (b.outputs[j][o].empty()) return nullptr;
-                ensure(b.outputs[j][o].size() == b.steps, "linreg: lanes of unequal step");
-                return b.outputs[j][o].data();
-            };
-            k.main[j] = out(0);
-            ensure(k.main[j] != nullptr || b.steps == 0, "linreg: lane without its main output");
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 0).data() + 1, p - 1);
+            k.main[j] = b.output(j, 0).data();
             const std::size_t first_optional = M == Main::Linreg ? 1 : 2;
-            k.line[j] = M == Main::Tsf ? out(1) : nullptr;
-            k.slope[j] = out(first_optional);
-            k.intercept[j] = out(first_optional + 1);
-            k.bind(j, b.lanes[j], p);
+            k.line[j] = M == Main::Tsf ? b.output_or_null(j, 1) : nullptr;
+            k.slope[j] = b.output_or_null(j, first_optional);
+            k.intercept[j] = b.output_or_null(j, first_optional + 1);
+            k.bind(j, &b.lane(j), p);
         }
         // With optional outputs each lane writes up to four arrays: two lanes
         // per pack keep a pass's streams fewer (measured faster at 1e6 steps).
