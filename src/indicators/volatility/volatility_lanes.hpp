@@ -17,7 +17,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/volatility/volatility.hpp"
-#include "indicators/volatility/volatility_simd.hpp"
+#include "indicators/stddev/stddev_simd.hpp"
 #include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
@@ -25,6 +25,49 @@
 #include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::volatility {
+
+// The streaming returns of x[0 .. n - 1], x[-1] being `prev`: the
+// single-series step's (x - prev) / prev, which depends on no running value
+// and so runs packed along the series.
+[[gnu::noinline]] inline void returns(const double* __restrict x, double prev, double* __restrict r, std::size_t n) {
+    if (n == 0) return;
+    r[0] = (x[0] - prev) / prev;
+    for (std::size_t t = 1; t < n; ++t) r[t] = (x[t] - x[t - 1]) / x[t - 1];
+}
+
+namespace lp = kernels::lane_packs;
+
+// W windows of returns as a chain kernel, each lane exactly the
+// single-series slide and output: lane k's return entering at step t is
+// enter[k][t] and the one leaving leave[k][t]. Their difference and the
+// fused difference of their squares are formed along time before the
+// transpose; the chain adds them to the running sums, the packed mean,
+// square root and floor follow on the transposed steps, and the scale to a
+// year along time after the transpose back.
+template <std::size_t W>
+struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // sum, sum of squares; 1 / period
+    static constexpr std::size_t ins = 2, outs = 1;
+    double* out[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        stddev_simd::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
+        lp::Pack<V>& sum = c.value[0];
+        lp::Pack<V>& sum_sq = c.value[1];
+        const lp::Pack<V> m = c.factor[0];
+        sum = lp::add_first(sum, x[0]);
+        sum_sq = lp::add_first(sum_sq, x[1]);
+        lp::Pack<V> mean;
+        y[0] = stddev_simd::window_deviation<V>(sum, sum_sq, m, mean);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0] * lp::broadcast<V>(annualise));
+    }
+};
 
 // The steps of W lanes, each with its own state, series window, period and
 // multiplier; with `shared` every lane reads lane 0's window (the lanes of a
@@ -60,7 +103,7 @@ void run_chunks(const lanes::Batch<W, volatility::State, Options::Params>& b, bo
         gone[k] = rows[r_rows + k];
         old[k] = gone[k];
     }
-    volatility_simd::WindowKernel<W> kernel;
+    WindowKernel<W> kernel;
     for (std::size_t k = 0; k < W; ++k) {
         kernel.enter[k] = r[k];
         kernel.leave[k] = old[k];
@@ -72,7 +115,7 @@ void run_chunks(const lanes::Batch<W, volatility::State, Options::Params>& b, bo
     for (std::size_t c = 0; c < steps; c += chunk) {
         const std::size_t n = steps - c < chunk ? steps - c : chunk;
         for (std::size_t k = 0; k < r_rows; ++k)
-            volatility_simd::returns(x[k] + c, c == 0 ? (shared ? prev0 : b.lane(k).prev_real) : x[k][c - 1],
+            returns(x[k] + c, c == 0 ? (shared ? prev0 : b.lane(k).prev_real) : x[k][c - 1],
                                      rows[k], n);
         for (std::size_t k = 0; k < W; ++k) {
             Buffer<double>& ring = b.lane(k).buffer;

@@ -11,9 +11,54 @@
 #include "core/internal_error.hpp"
 #include "indicators/wma/wma.hpp"
 #include "indicators/wma/wma_simd.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::wma {
+
+namespace lp = kernels::lane_packs;
+
+// W weighted windows as a chain kernel, each lane with its own entering and
+// leaving values and its own multipliers, doing exactly the single-series
+// step: weighted = (weighted - sum) + w * x_new; wma = weighted / d (a true
+// division); sum = sum + (x_new - x_old); sma = m * sum. The product
+// w * x_new and the difference are formed along time before the transpose,
+// the division and the scale after it; only the two adds per sum are chained.
+// Lane k enters enter[k][i] and drops leave[k][i] at step i; with `Sma` it
+// writes the window mean too.
+template <std::size_t W, bool Sma>
+struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // value[0][k], value[1][k]: lane k's sums
+    static constexpr std::size_t ins = 2, outs = Sma ? 2 : 1;
+    double* wma_out[W];
+    double* sma_out[W];
+    Multipliers mult[W];
+
+    // Lane k carries the sums of *s.
+    void bind(std::size_t k, State* s) {
+        this->value[0][k] = &s->sum;
+        this->value[1][k] = &s->weighted_sum;
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const lp::Pack<V> x_new = this->template entering<V>(lane, i);
+        x[0] = lp::broadcast<V>(mult[lane].top_weight) * x_new;
+        x[1] = x_new - this->template leaving<V>(lane, i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
+        lp::Pack<V>& sum = c.value[0];
+        lp::Pack<V>& weighted_sum = c.value[1];
+        weighted_sum = (weighted_sum - sum) + x[0];
+        y[0] = weighted_sum;
+        sum = sum + x[1];
+        if constexpr (Sma) y[1] = sum;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
+        lp::store<V>(wma_out[lane] + i, y[0] / lp::broadcast<V>(mult[lane].weight_total));
+        if constexpr (Sma) lp::store<V>(sma_out[lane] + i, lp::broadcast<V>(mult[lane].inv_period) * y[1]);
+    }
+};
 
 // The lane description of WMA: the lane state is the pair of window sums.
 // Outputs per unit: [wma, sma], sma empty unless optional output 0 is selected.
@@ -56,7 +101,7 @@ struct WmaDriver {
 private:
     template <std::size_t W, bool Sma>
     static void run_sums(const lanes::Batch<W, Lane, Params>& b) {
-        wma_simd::SumsKernel<W, Sma> k;
+        SumsKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
             const std::uint64_t p = b.param(j).period;
             k.slide_over(j, b.input(j, 0).data(), p);
