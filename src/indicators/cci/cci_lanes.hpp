@@ -82,8 +82,7 @@ struct CciAssets : CciDriver {
     // So does a series of 2^15 bars or more with two or three optional
     // outputs: a pass of eight lanes then moves six or seven arrays per lane,
     // more than the prefetchers follow, and one series at a time (four bars
-    // a time) was faster (lanes 1.2-1.9 of the single calls from 6e4 bars on;
-    // with one optional output they stay ahead).
+    // a time) was faster (PERFORMANCE.md, "CCI over separate series").
     static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<3>& in, const Params& p,
                                                                      common::OptionalOutputs sel) {
         const int optional = int{sel.get(0)} + int{sel.get(1)} + int{sel.get(2)};

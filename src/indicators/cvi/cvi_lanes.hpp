@@ -190,9 +190,8 @@ template <std::size_t V, std::size_t G>
 // returned states keep), every step in lane form, the rings scattered back.
 // The lanes run in passes of a few: a pass reads two rows and writes one per
 // lane, and the 48 rows of sixteen lanes at once are more than the
-// prefetchers follow (measured at 1e6 points: sixteen together as slow as
-// sixteen single runs, passes of four at 0.6 of them, and faster at 1e4
-// points too). Two groups of V lanes per pass keep two chains in flight.
+// prefetchers follow (PERFORMANCE.md, "Kernels in chunks with a ring").
+// Two groups of V lanes per pass keep two chains in flight.
 // Each pass gathers its rings into one lane ring with one write position;
 // every ring starts oldest first and takes the same steps, so all end at the
 // same position.

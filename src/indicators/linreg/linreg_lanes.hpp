@@ -1,8 +1,8 @@
 // LINREG and TSF over N series or N periods at once on the lane runners.
 // Each unit is seeded with the single-series warm-up sums; the steady state
-// runs the lane step (FitKernel), which fuses where the
-// single-series step rounds twice: lanes agree with `indicator` to rounding,
-// and bit for bit with each other at every width and on both paths.
+// runs the lane step (FitKernel), which fuses where the single-series step
+// rounds twice: lanes agree with `indicator` to rounding, and bit for bit
+// with each other at every width and on both paths.
 #pragma once
 #include <cstddef>
 #include <cstdint>

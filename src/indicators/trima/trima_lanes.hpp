@@ -64,8 +64,7 @@ template <std::size_t G>
             const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], V2(x[1]), V2(y[1]), V2(a[1]), V2(b[1]));
             // Stored as lane vectors (byte copies): with stores of packs
             // the compiler kept more of the lanes' pointers live across them
-            // and the loop spilled (16 series at 1e6 points: 0.8 of the
-            // single calls against 0.7).
+            // and the loop spilled (PERFORMANCE.md).
             lp::Pack<2> o[2] = {o0.v, o1.v};
             lp::transpose<2>(o);
             V2(o[0]).store(out[p] + i);
