@@ -31,11 +31,11 @@
 #include "indicators/stddev/stddev.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
 #include "indicators/volatility/volatility.hpp"
-#include "indicators/volatility/volatility_simd.hpp"
+#include "indicators/volatility/volatility_lanes.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma.hpp"
-#include "indicators/wma/wma_simd.hpp"
+#include "indicators/wma/wma_lanes.hpp"
 #include "kernels/packs.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/smoothings.hpp"
@@ -188,7 +188,7 @@ void weighted_lanes(std::size_t steps) {
     std::vector<std::vector<double>> x(W), wout(W, std::vector<double>(steps)), sout(W, std::vector<double>(steps));
     std::vector<std::vector<double>> wwant(W, std::vector<double>(steps)), swant(W, std::vector<double>(steps));
     wma::State sums[W], start[W];
-    wma_simd::SumsKernel<W, Sma> k;
+    wma::SumsKernel<W, Sma> k;
     for (std::size_t j = 0; j < W; ++j) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p, steps);
@@ -247,7 +247,7 @@ template <std::size_t W, std::size_t V>
 void return_window_lanes(std::size_t steps) {
     std::vector<std::vector<double>> r(W), old(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     double sum[W], sum_sq[W];
-    volatility_simd::WindowKernel<W> k;
+    volatility::WindowKernel<W> k;
     for (std::size_t j = 0; j < W; ++j) {
         r[j] = lane_series(j, 0, steps);
         old[j] = lane_series(j + 3, 0, steps);

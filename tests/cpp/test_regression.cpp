@@ -13,7 +13,7 @@
 #include "indicators/fosc/fosc.hpp"
 #include "indicators/fosc/fosc_lanes.hpp"
 #include "indicators/linreg/linreg.hpp"
-#include "indicators/linreg/linreg_simd.hpp"
+#include "indicators/linreg/linreg_lanes.hpp"
 #include "kernels/chains.hpp"
 
 using namespace kelvox;
@@ -61,7 +61,7 @@ void fit_lanes(std::size_t steps) {
     std::vector<std::vector<double>> x(W), main(W, std::vector<double>(steps)), line(W, std::vector<double>(steps)),
         slope(W, std::vector<double>(steps)), icpt(W, std::vector<double>(steps));
     linreg::State st[W], start[W];
-    linreg_simd::FitKernel<W, M, Optional> k;
+    linreg::FitKernel<W, M, Optional> k;
     for (std::size_t j = 0; j < W; ++j) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p, steps);

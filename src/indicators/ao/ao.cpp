@@ -97,8 +97,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
-                                                             std::span<const double>, common::OptionalOutputs sel) {
-    if (auto st = common::validate_inputs(inputs, long_window + 1); !st) return st.error();
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    if (auto checked = options::check<Options>(inputs, options); !checked) return checked.error();
     const std::size_t n = inputs[0].size();
     const double* high = inputs[0].data();
     const double* low = inputs[1].data();

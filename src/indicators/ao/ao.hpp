@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -21,11 +22,21 @@
 namespace kelvox::indicators::ao {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 0;
 inline constexpr std::uint64_t short_window = 5;
 inline constexpr std::uint64_t long_window = 34;
 inline constexpr double short_multiplier = 0.2;
 inline constexpr double long_multiplier = 1.0 / 34.0;
+
+// No options (whatever is given is not read); the shortest series is one
+// long window plus one bar.
+struct Options {
+    static constexpr std::size_t count = 0;
+    struct Params {};
+    static bool valid(std::span<const double>) { return true; }
+    static Params parse(std::span<const double>) { return {}; }
+    static std::uint64_t min_len(const Params&) { return long_window + 1; }
+    static math::MinLen min_data(std::span<const double>) { return long_window + 1; }
+};
 
 using ring_buffer::single_buffer::generic_buffer::Buffer;
 
@@ -77,8 +88,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 35.
-inline math::MinLen min_data(std::span<const double>) { return long_window + 1; }
 
 }  // namespace kelvox::indicators::ao

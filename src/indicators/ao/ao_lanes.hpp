@@ -5,7 +5,6 @@
 // the same values by the same operations, so the bits of the single path;
 // the ring is rewritten from the window's last 34 bars afterwards.
 #pragma once
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -68,11 +67,8 @@ struct AoDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = ao::State;
-    struct Params {};  // AO has no options; whatever is given is not read
-
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return long_window + 1; }
-    static bool valid(std::span<const double>) { return true; }
+    using Options = ao::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params&, common::OptionalOutputs sel) {
         const std::size_t n = in[0].size();
@@ -90,9 +86,8 @@ struct AoDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 3, "ao: optional windows missing");
-        const int which = (b.outputs[0][1].empty() ? 0 : 4) | (b.outputs[0][2].empty() ? 0 : 2) |
-                          (b.outputs[0][3].empty() ? 0 : 1);
+        const int which =
+            (b.output(0, 1).empty() ? 0 : 4) | (b.output(0, 2).empty() ? 0 : 2) | (b.output(0, 3).empty() ? 0 : 1);
         switch (which) {
             case 0: return run_sums<W, false, false, false>(b);
             case 1: return run_sums<W, false, false, true>(b);
@@ -117,29 +112,26 @@ private:
         const std::size_t n = b.steps;
         SumsKernel<W, Short, Long, Med> k;
         for (std::size_t j = 0; j < W; ++j) {
-            ensure(b.inputs[j][0].size() == long_window + n && b.inputs[j][1].size() == long_window + n,
-                   "ao: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == n && (!Short || b.outputs[j][1].size() == n) &&
-                       (!Long || b.outputs[j][2].size() == n) && (!Med || b.outputs[j][3].size() == n),
-                   "ao: lanes of unequal step");
-            const Buffer<double>& ring = b.lanes[j]->buffer;
+            const Buffer<double>& ring = b.lane(j).buffer;
             ensure(ring.capacity == long_window && ring.vals.size() == long_window && ring.index < long_window,
                    "ao: median ring outside its slots");
-            k.high[j] = b.inputs[j][0].data();
-            k.low[j] = b.inputs[j][1].data();
-            k.ao_out[j] = b.outputs[j][0].data();
-            k.short_sma[j] = Short ? b.outputs[j][1].data() : nullptr;
-            k.long_sma[j] = Long ? b.outputs[j][2].data() : nullptr;
-            k.medprice[j] = Med ? b.outputs[j][3].data() : nullptr;
-            k.bind(j, b.lanes[j]);
+            k.high[j] = b.input(j, 0).data();
+            k.low[j] = b.input(j, 1).data();
+            k.ao_out[j] = b.output(j, 0).data();
+            k.short_sma[j] = Short ? b.output_or_null(j, 1) : nullptr;
+            k.long_sma[j] = Long ? b.output_or_null(j, 2) : nullptr;
+            k.medprice[j] = Med ? b.output_or_null(j, 3) : nullptr;
+            ensure((!Short || k.short_sma[j]) && (!Long || k.long_sma[j]) && (!Med || k.medprice[j]),
+                   "ao: optional window missing");
+            k.bind(j, &b.lane(j));
         }
         lp::run_chains<W>(k, n);
         // The ring after n more pushes: the last 34 bars of the window, in the
         // slots the single-series path would have written them to.
         for (std::size_t j = 0; j < W; ++j) {
-            Buffer<double>& ring = b.lanes[j]->buffer;
-            const double* h = b.inputs[j][0].data() + n;
-            const double* l = b.inputs[j][1].data() + n;
+            Buffer<double>& ring = b.lane(j).buffer;
+            const double* h = b.input(j, 0).data() + n;
+            const double* l = b.input(j, 1).data() + n;
             const std::uint64_t index = (ring.index + n % long_window) % long_window;
             for (std::uint64_t a = 0; a < long_window; ++a)
                 ring.vals[(index + a) % long_window] = median(h[a], l[a]);

@@ -8,6 +8,7 @@ namespace kelvox::indicators::ao {
 // Second wording, no options and no multi-option path; only simd_by_assets
 // has a docstring beyond its signature.
 struct Binding : python::binder::Defaults {
+    using Options = ao::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view outs[] = {"ao"};
     static constexpr std::string_view optional[] = {"short_sma", "long_sma", "medprice"};
@@ -20,10 +21,6 @@ struct Binding : python::binder::Defaults {
 
     static constexpr bool has_options = false;
     static constexpr const char* assets_doc = docs::simd_by_assets;
-    // Reads no option: 35 whatever the list holds.
-    static python::binder::MinData min_data(std::span<const double>) {
-        return python::binder::min_len(long_window + 1);
-    }
 };
 
 }  // namespace kelvox::indicators::ao

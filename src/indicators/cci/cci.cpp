@@ -208,16 +208,10 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // NaN fails the test, like a period below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, min_len(p)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     return compute(inputs, p, sel, rule_for(p));
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "cci: min_data needs the period");
-    return math::widen(2 * math::to_period(options[0]) - 1);
 }
 
 }  // namespace kelvox::indicators::cci

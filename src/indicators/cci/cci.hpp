@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -21,7 +22,6 @@
 namespace kelvox::indicators::cci {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
 inline constexpr double md_floor = 2.220446049250313e-16;
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;
@@ -102,8 +102,15 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// Shortest series: 2p - 1, saturating.
-inline std::uint64_t min_len(std::uint64_t p) { return math::sat_sub(math::sat_mul(p, 2), 1); }
+// One period of at least 1, tested before the series (NaN fails); the
+// shortest series is 2p - 1, saturating. min_data reports 2p - 1 in wrapping
+// 64-bit arithmetic, as the module always has (a period below 1 gives
+// 2^64 - 1).
+struct Options : options::Period<0> {
+    static constexpr bool range_first = true;
+    static std::uint64_t min_len(const Params& p) { return math::sat_sub(math::sat_mul(p.period, 2), 1); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(2 * math::to_period(o[0]) - 1); }
+};
 
 // The computation after the checks, with the given rule for the steps (the
 // warm-up always sums in one running sum and never floors).
@@ -118,8 +125,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// 2p - 1 in wrapping 64-bit arithmetic, as the module has always reported it
-// (a period below 1 gives 2^64 - 1).
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::cci

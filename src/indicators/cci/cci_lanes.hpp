@@ -21,20 +21,14 @@
 
 namespace kelvox::indicators::cci {
 
+// What the two lane specs share: the period is tested before the series,
+// as in the single-series call.
 struct CciDriver {
     static constexpr std::size_t inputs = 3;
-    // The period is tested before the series, as in the single-series call.
-    static constexpr bool range_first = true;
     using State = IndicatorState;
     using Lane = bool;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return cci::min_len(p.period); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = cci::Options;
+    using Params = Options::Params;
 };
 
 namespace lanes_kernel {
@@ -88,8 +82,7 @@ struct CciAssets : CciDriver {
     // So does a series of 2^15 bars or more with two or three optional
     // outputs: a pass of eight lanes then moves six or seven arrays per lane,
     // more than the prefetchers follow, and one series at a time (four bars
-    // a time) was faster (lanes 1.2-1.9 of the single calls from 6e4 bars on;
-    // with one optional output they stay ahead).
+    // a time) was faster (PERFORMANCE.md, "CCI over separate series").
     static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<3>& in, const Params& p,
                                                                      common::OptionalOutputs sel) {
         const int optional = int{sel.get(0)} + int{sel.get(1)} + int{sel.get(2)};
@@ -121,41 +114,36 @@ struct CciAssets : CciDriver {
         constexpr std::size_t P = W < 8 ? W : 8;
         static_assert(W % P == 0);
         const std::size_t steps = b.steps;
-        const std::uint64_t cap = b.lanes[0]->buffer.capacity;
-        const double m = multiplier_for(b.params[0]->period);
+        const std::uint64_t cap = b.lane(0).buffer.capacity;
+        const double m = multiplier_for(b.param(0).period);
         std::vector<double> block(static_cast<std::size_t>(cap) * P);
-        auto row = [&](std::size_t j, std::size_t o) { return b.outputs[j][o].empty() ? nullptr : b.outputs[j][o].data(); };
         for (std::size_t first = 0; first < W; first += P) {
             lanes_kernel::Windows<P> w;
             std::array<std::uint64_t, P> index{};
             std::array<double, P> sum{};
             for (std::size_t q = 0; q < P; ++q) {
                 const std::size_t j = first + q;
-                const Ring& r = b.lanes[j]->buffer;
+                const Ring& r = b.lane(j).buffer;
                 ensure(r.capacity == cap && r.vals.size() == cap && r.index < cap, "cci: lane rings disagree");
-                for (std::size_t s = 0; s < 3; ++s) ensure(b.inputs[j][s].size() == steps, "cci: lane windows disagree");
-                ensure(b.outputs[j][0].size() == steps, "cci: lane windows disagree");
-                for (std::size_t o = 1; o < 4; ++o)
-                    ensure(b.outputs[j][o].empty() || b.outputs[j][o].size() == steps, "cci: lane windows disagree");
-                w.high[q] = b.inputs[j][0].data();
-                w.low[q] = b.inputs[j][1].data();
-                w.close[q] = b.inputs[j][2].data();
-                w.cci[q] = b.outputs[j][0].data();
-                w.sma[q] = row(j, 1);
-                w.md[q] = row(j, 2);
-                w.tp[q] = row(j, 3);
+                w.high[q] = b.input(j, 0).data();
+                w.low[q] = b.input(j, 1).data();
+                w.close[q] = b.input(j, 2).data();
+                w.cci[q] = b.output(j, 0).data();
+                w.sma[q] = b.output_or_null(j, 1);
+                w.md[q] = b.output_or_null(j, 2);
+                w.tp[q] = b.output_or_null(j, 3);
                 index[q] = r.index;
-                sum[q] = b.lanes[j]->sum;
+                sum[q] = b.lane(j).sum;
                 for (std::uint64_t k = 0; k < cap; ++k) block[k * P + q] = r.vals[k];
             }
             lanes_kernel::floored_steps<P>(w, block.data(), cap, index, sum, m, steps);
             for (std::size_t q = 0; q < P; ++q) {
                 const std::size_t j = first + q;
-                Ring& r = b.lanes[j]->buffer;
+                Ring& r = b.lane(j).buffer;
                 for (std::uint64_t k = 0; k < cap; ++k) r.vals[k] = block[k * P + q];
                 r.index = index[q];
                 r.prev_idx = index[q] == 0 ? cap - 1 : index[q] - 1;
-                b.lanes[j]->sum = sum[q];
+                b.lane(j).sum = sum[q];
             }
         }
     }
@@ -174,20 +162,4 @@ struct CciOptions : CciDriver {
 
 }  // namespace kelvox::indicators::cci
 
-namespace kelvox::indicators::by_asset::cci {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::cci::CciAssets> indicator_by_assets(
-    const std::array<::kelvox::common::Inputs<3>, N>& assets, std::span<const double> options,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_assets<::kelvox::indicators::cci::CciAssets, N>(assets, options, sel);
-}
-}  // namespace kelvox::indicators::by_asset::cci
-
-namespace kelvox::indicators::by_option::cci {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::cci::CciOptions> indicator_by_options(
-    const ::kelvox::common::Inputs<3>& inputs, const std::array<std::span<const double>, N>& option_sets,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_options<::kelvox::indicators::cci::CciOptions, N>(inputs, option_sets, sel);
-}
-}  // namespace kelvox::indicators::by_option::cci
+KELVOX_LANE_ENTRY_POINTS(cci, ::kelvox::indicators::cci::CciAssets, ::kelvox::indicators::cci::CciOptions)

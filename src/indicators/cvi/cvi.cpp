@@ -78,11 +78,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const double v = options[0];
-    if (auto st = common::validate_inputs(inputs, min_len(v)); !st) return st.error();
-    const std::uint64_t p = math::to_period(v);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const std::size_t len = inputs[0].size();
     // len >= trunc(2v) >= 2p, so at least one output.
     ensure(p >= 1 && len >= math::sat_mul(p, 2), "cvi: length check let a short series through");

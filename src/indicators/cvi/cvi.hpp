@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "math/lane_vector.hpp"
@@ -22,7 +23,6 @@
 namespace kelvox::indicators::cvi {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
 inline constexpr double range_floor = 2.220446049250313e-16;
 
 using ring_buffer::single_buffer::Buffer;
@@ -45,6 +45,20 @@ inline T change(const T& now, const T& old) {
 
 // The minimum length: twice the option, truncated (3.5 needs 7 bars).
 inline std::uint64_t min_len(double v) { return math::to_period(v + v); }
+
+// One period of at least 1; the shortest series is twice the option as
+// given, truncated.
+struct Options {
+    static constexpr std::size_t count = 1;
+    struct Params {
+        std::uint64_t period = 0;
+        std::uint64_t min_len = 0;  // from the option as given
+    };
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    static Params parse(std::span<const double> o) { return {math::to_period(o[0]), cvi::min_len(o[0])}; }
+    static std::uint64_t min_len(const Params& p) { return p.min_len; }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(cvi::min_len(o[0])); }
+};
 
 // alpha = 2 / (p + 1) and 1 - alpha.
 inline std::array<double, 2> multipliers(std::uint64_t p) {

@@ -6,6 +6,7 @@
 namespace kelvox::indicators::cvi {
 
 struct Binding : python::binder::Defaults {
+    using Options = cvi::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"cvi"};
@@ -14,12 +15,6 @@ struct Binding : python::binder::Defaults {
         "cvi", "Chaikin Volatility Indicator", ins, opts, outs, {}, groups, types::IndicatorType::Volatility};
 
     static constexpr const char* assets_doc = docs::simd_by_assets;
-
-    // Twice the first option, truncated; an empty list asks for the one it needs.
-    static python::binder::MinData min_data(std::span<const double> o) {
-        if (o.empty()) return python::binder::need_options(1);
-        return python::binder::min_len(math::widen(cvi::min_len(o[0])));
-    }
 };
 
 }  // namespace kelvox::indicators::cvi

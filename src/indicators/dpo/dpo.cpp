@@ -69,11 +69,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A NaN period is a caller's mistake, like one below 1: as period 0 it
-    // would place the first price term before the series.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice x = inputs[0];
     double sum = 0.0;
@@ -84,11 +82,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     sum = advance(x.data(), count, p, shift_for(p), sum, multiplier, out[0].data(),
                   out[1].empty() ? nullptr : out[1].data());
     return std::pair{std::move(out), IndicatorState::create(x, p, shift_for(p), sum, multiplier)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "dpo: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::dpo

@@ -2,7 +2,6 @@
 // seeded with the single-series warm-up sum; the lanes run the
 // single-series step, so every unit gets the bits a single-series call gives.
 #pragma once
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -33,26 +32,12 @@ struct DpoKernel : lp::WindowSumKernel<W> {  // value: the running sum; factor: 
     }
 };
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    std::uint64_t dpo_period = 0;
-    double multiplier = 0.0;
-};
-
 struct DpoDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, shift_for(p), multiplier_for(p)};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN fails, as in the single-series call.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = dpo::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -69,15 +54,14 @@ struct DpoDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 1, "dpo: sma window missing");
-        if (b.outputs[0][1].empty())
+        if (b.output(0, 1).empty())
             run_sums<W, false>(b);
         else
             run_sums<W, true>(b);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {
-        return IndicatorState::create(in[0], p.period, p.dpo_period, sum, p.multiplier);
+        return IndicatorState::create(in[0], p.period, shift_for(p.period), sum, multiplier_for(p.period));
     }
 
 private:
@@ -85,16 +69,15 @@ private:
     static void run_sums(const lanes::Batch<W, Lane, Params>& b) {
         DpoKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const Params& p = *b.params[j];
-            k.slide_over(j, b.inputs[j][0], p.period, b.steps, "dpo: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps, "dpo: lanes of unequal step");
-            ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "dpo: sma window missing");
-            k.shifted[j] = b.inputs[j][0].data() + (p.period - p.dpo_period);
-            k.dpo_out[j] = b.outputs[j][0].data();
-            k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
-            k.value[j] = b.lanes[j];
-            k.factor[j] = p.multiplier;
-            k.multiplier[j] = p.multiplier;
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 0).data(), p);
+            k.shifted[j] = b.input(j, 0).data() + (p - shift_for(p));
+            k.dpo_out[j] = b.output(j, 0).data();
+            k.sma_out[j] = Sma ? b.output_or_null(j, 1) : nullptr;
+            ensure(!Sma || k.sma_out[j] != nullptr, "dpo: sma window missing");
+            k.value[j] = &b.lane(j);
+            k.factor[j] = multiplier_for(p);
+            k.multiplier[j] = k.factor[j];
         }
         lp::run_chains<W>(k, b.steps);
     }

@@ -126,9 +126,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 2)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice x = inputs[0];
     const std::size_t n = x.size() - p;  // optional values; fosc has one fewer
@@ -136,11 +136,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     State st = State::init_state(x, p, outputs[1], outputs[2], outputs[3], outputs[4]);
     st = cycle(x.data() + 2, n - 1, p, st, outputs[0].data(), optional_sinks(outputs, 1));
     return std::pair{std::move(outputs), IndicatorState::create(st, x, p)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "fosc: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 2;
 }
 
 }  // namespace kelvox::indicators::fosc

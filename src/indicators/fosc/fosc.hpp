@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/linreg/linreg.hpp"
 #include "json/json.hpp"
@@ -23,7 +24,10 @@
 namespace kelvox::indicators::fosc {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus two.
+struct Options : options::Period<2> {};
+
 
 struct State {
     linreg::State linreg_state;
@@ -87,7 +91,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// Truncated period plus two, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::fosc

@@ -6,10 +6,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/fosc/fosc.hpp"
 #include "indicators/linreg/linreg.hpp"
 #include "kernels/chains.hpp"
@@ -85,15 +83,8 @@ struct FoscDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = fosc::State;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 2); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = fosc::Options;
+    using Params = Options::Params;
 
     // The warm-up runs the step at input p and writes the optional outputs'
     // first slots; the lanes take input p + 1 on, with the p values before it
@@ -113,7 +104,7 @@ struct FoscDriver {
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         bool optional = false;
-        for (std::size_t o = 1; o < b.outputs[0].size(); ++o) optional = optional || !b.outputs[0][o].empty();
+        for (std::size_t o = 1; o < 5; ++o) optional = optional || !b.output(0, o).empty();
         if (optional)
             run_kernel<W, true>(b);
         else
@@ -129,22 +120,14 @@ private:
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         FoscKernel<W, Optional> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const std::uint64_t p = b.params[j]->period;
-            ensure(p >= 1 && b.outputs[j].size() == 5, "fosc: lane without its period or outputs");
-            const auto& w = b.inputs[j][0];
-            ensure(w.size() == p + b.steps && b.outputs[j][0].size() == b.steps, "fosc: lanes of unequal step");
-            k.slide_over(j, w.data() + 1, p - 1);
-            auto out = [&](std::size_t o) -> double* {
-                if (b.outputs[j][o].empty()) return nullptr;
-                ensure(b.outputs[j][o].size() == b.steps, "fosc: lanes of unequal step");
-                return b.outputs[j][o].data();
-            };
-            k.fosc[j] = b.outputs[j][0].data();
-            k.tsf[j] = out(1);
-            k.line[j] = out(2);
-            k.slope[j] = out(3);
-            k.intercept[j] = out(4);
-            k.bind(j, b.lanes[j], p);
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 0).data() + 1, p - 1);
+            k.fosc[j] = b.output(j, 0).data();
+            k.tsf[j] = b.output_or_null(j, 1);
+            k.line[j] = b.output_or_null(j, 2);
+            k.slope[j] = b.output_or_null(j, 3);
+            k.intercept[j] = b.output_or_null(j, 4);
+            k.bind(j, &b.lane(j), p);
         }
         // With optional outputs each lane writes up to five arrays: two lanes
         // per pack keep a pass's streams fewer (measured faster at 1e6 steps).

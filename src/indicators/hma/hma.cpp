@@ -144,12 +144,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // Below 1 (NaN included) the period is out of range; 1 leaves the half
-    // window empty and every difference undefined.
-    if (options.empty() || !period_in_range(options[0])) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const std::uint64_t s = root_length(p);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(math::sat_add(p, s), 1)); !st) return st.error();
 
     const common::Slice x = inputs[0];
     const Multipliers m = multipliers_for(p);
@@ -158,12 +156,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     common::Outputs out = common::allocate_outputs({count});
     advance(st, m, x.data() + s, count, p, p / 2, out[0].data());
     return std::pair{std::move(out), IndicatorState::create(x, std::move(st), p, p / 2, m)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "hma: min_data needs the period");
-    const std::uint64_t p = math::to_period(options[0]);
-    return math::widen(p) + root_length(p) + 1;
 }
 
 }  // namespace kelvox::indicators::hma

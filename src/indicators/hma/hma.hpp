@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/wma/wma.hpp"
 #include "json/json.hpp"
@@ -24,12 +25,24 @@
 namespace kelvox::indicators::hma {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
 using ring_buffer::single_buffer::generic_buffer::Buffer;
 
 // floor(sqrt(p)), the square root taken of p as a double.
 std::uint64_t root_length(std::uint64_t period);
+
+// One period of at least 2 (period 1 leaves the half window empty; NaN
+// fails); the shortest series is p + floor(sqrt(p)) + 1.
+struct Options : options::Period<1> {
+    static bool valid(std::span<const double> o) { return o[0] >= 2.0; }
+    static std::uint64_t min_len(const Params& p) {
+        return math::sat_add(math::sat_add(p.period, root_length(p.period)), 1);
+    }
+    static math::MinLen min_data(std::span<const double> o) {
+        const std::uint64_t p = math::to_period(o[0]);
+        return math::widen(p) + root_length(p) + 1;
+    }
+};
 
 // The constants of one period: s and s(s + 1)/2, then WMA's triples of the
 // full and the half window. Saved as [s, s(s+1)/2, [1/p, p(p+1)/2, p],
@@ -112,16 +125,9 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// The options' range: a period of at least 2 (period 1 leaves the half
-// window empty); NaN fails.
-inline bool period_in_range(double period) { return period >= 2.0; }
-
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// p + s + 1 for the truncated period, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::hma
 

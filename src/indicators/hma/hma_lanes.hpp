@@ -11,7 +11,6 @@
 #pragma once
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -106,29 +105,15 @@ struct MeanKernel : lp::RunningValues<W, 2, 1> {  // weighted_sumsqrt, sumsqrt; 
     }
 };
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    std::uint64_t period2 = 0;
-    std::uint64_t root = 0;
-    Multipliers multipliers;
-};
-
 struct HmaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = hma::State;
-    using Params = LaneParams;
+    using Options = hma::Options;
+    using Params = Options::Params;
 
     // Steps per chunk: the rows of differences stay in the first-level cache.
     static constexpr std::size_t chunk = 512;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p / 2, root_length(p), multipliers_for(p)};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(math::sat_add(p.period, p.root), 1); }
-    static bool valid(std::span<const double> o) { return period_in_range(o[0]); }
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         auto [next, st] = Lane::init_state(in[0], p.period);
@@ -148,47 +133,46 @@ struct HmaDriver {
         MeanKernel<W> mk;
         std::vector<double> rows[W];
         const double* window[W];
+        std::uint64_t root[W];
         for (std::size_t j = 0; j < W; ++j) {
-            const Params& p = *b.params[j];
-            Lane& st = *b.lanes[j];
+            const std::uint64_t p = b.param(j).period;
+            const Multipliers m = multipliers_for(p);
+            root[j] = root_length(p);
+            Lane& st = b.lane(j);
             const Buffer<double>& ring = st.prev_diff;
-            ensure(b.inputs[j][0].size() == p.period + n && b.outputs[j][0].size() == n,
-                   "hma: lanes of unequal step");
-            ensure(ring.capacity == p.root && ring.count == p.root && ring.vals.size() == p.root &&
-                       ring.index < p.root,
+            ensure(ring.capacity == root[j] && ring.count == root[j] && ring.vals.size() == root[j] &&
+                       ring.index < root[j],
                    "hma: difference ring of another length");
-            window[j] = b.inputs[j][0].data();
+            window[j] = b.input(j, 0).data();
             // The newest s - 1 differences, oldest first, then room for a chunk.
-            rows[j].resize(p.root - 1 + std::min(n, chunk));
-            for (std::uint64_t a = p.root - 1; a >= 1; --a)
-                rows[j][p.root - 1 - a] = ring.vals[ring_buffer::buffer::slot_back(ring.index, p.root, a)];
+            rows[j].resize(root[j] - 1 + std::min(n, chunk));
+            for (std::uint64_t a = root[j] - 1; a >= 1; --a)
+                rows[j][root[j] - 1 - a] = ring.vals[ring_buffer::buffer::slot_back(ring.index, root[j], a)];
             dk.bind(j, &st);
-            dk.full_weight[j] = p.multipliers.full.top_weight;
-            dk.half_weight[j] = p.multipliers.half.top_weight;
-            dk.full_total[j] = p.multipliers.full.weight_total;
-            dk.half_total[j] = p.multipliers.half.weight_total;
-            dk.diffs[j] = rows[j].data() + (p.root - 1);
+            dk.full_weight[j] = m.full.top_weight;
+            dk.half_weight[j] = m.half.top_weight;
+            dk.full_total[j] = m.full.weight_total;
+            dk.half_total[j] = m.half.weight_total;
+            dk.diffs[j] = rows[j].data() + (root[j] - 1);
             mk.bind(j, &st);
-            mk.factor[0][j] = p.multipliers.root;
-            mk.total[j] = p.multipliers.root_total;
-            mk.enter[j] = rows[j].data() + (p.root - 1);
+            mk.factor[0][j] = m.root;
+            mk.total[j] = m.root_total;
+            mk.enter[j] = rows[j].data() + (root[j] - 1);
             mk.leave[j] = rows[j].data();
         }
         for (std::size_t from = 0; from < n; from += chunk) {
             const std::size_t m = std::min(chunk, n - from);
             if (from > 0) {
                 // The chunk's last s - 1 differences become the next chunk's history.
-                for (std::size_t j = 0; j < W; ++j) {
-                    const std::size_t h = b.params[j]->root - 1;
-                    std::memmove(rows[j].data(), rows[j].data() + chunk, h * sizeof(double));
-                }
+                for (std::size_t j = 0; j < W; ++j)
+                    std::memmove(rows[j].data(), rows[j].data() + chunk, (root[j] - 1) * sizeof(double));
             }
             for (std::size_t j = 0; j < W; ++j) {
-                const Params& p = *b.params[j];
-                dk.enter[j] = window[j] + p.period + from;
+                const std::uint64_t p = b.param(j).period;
+                dk.enter[j] = window[j] + p + from;
                 dk.full_leave[j] = window[j] + from;
-                dk.half_leave[j] = window[j] + (p.period - p.period2) + from;
-                mk.out[j] = b.outputs[j][0].data() + from;
+                dk.half_leave[j] = window[j] + (p - p / 2) + from;
+                mk.out[j] = b.output(j, 0).data() + from;
             }
             lp::run_chains<W>(dk, m);
             lp::run_chains<W>(mk, m);
@@ -196,8 +180,8 @@ struct HmaDriver {
                 // The last s differences go back into the ring where the
                 // single-series path would have written them.
                 for (std::size_t j = 0; j < W; ++j) {
-                    const std::uint64_t s = b.params[j]->root;
-                    Buffer<double>& ring = b.lanes[j]->prev_diff;
+                    const std::uint64_t s = root[j];
+                    Buffer<double>& ring = b.lane(j).prev_diff;
                     const double* last = rows[j].data() + (s - 1) + m;  // one past the newest
                     const std::uint64_t index = (ring.index + n % s) % s;
                     for (std::uint64_t a = 1; a <= s; ++a)
@@ -210,7 +194,7 @@ struct HmaDriver {
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& st) {
-        return IndicatorState::create(in[0], std::move(st), p.period, p.period2, p.multipliers);
+        return IndicatorState::create(in[0], std::move(st), p.period, p.period / 2, multipliers_for(p.period));
     }
 };
 

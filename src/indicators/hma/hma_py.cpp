@@ -7,6 +7,7 @@ namespace kelvox::indicators::hma {
 
 // Second wording; only simd_by_assets has a docstring beyond its signature.
 struct Binding : python::binder::Defaults {
+    using Options = hma::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"hma"};

@@ -128,9 +128,9 @@ Result<common::Outputs> FitState<M>::batch_indicator(const common::Inputs<1>& in
 template <Main M>
 Result<std::pair<common::Outputs, FitState<M>>> compute(const common::Inputs<1>& inputs,
                                                         std::span<const double> options, common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice x = inputs[0];
     const std::size_t n = x.size() - p;
@@ -152,11 +152,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
     return compute<Main::Linreg>(inputs, options, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "linreg: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::linreg

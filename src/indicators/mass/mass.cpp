@@ -6,7 +6,8 @@ namespace kelvox::indicators::mass {
 
 State State::init_state(const common::Inputs<2>& in, std::uint64_t period, std::span<double> out, double a,
                         double b) {
-    ensure(period >= 1 && in[0].size() >= min_len(period) && in[1].size() >= min_len(period) && !out.empty(),
+    const std::uint64_t need = Options::min_len({period});
+    ensure(period >= 1 && in[0].size() >= need && in[1].size() >= need && !out.empty(),
            "mass: warm-up needs period + 16 bars and room for its value");
     State s;
     s.buffer = Ring(period);
@@ -83,7 +84,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
 
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t p) {
     const std::size_t n = inputs[0].size();
-    ensure(p >= 1 && n >= min_len(p), "mass: length check let a short series through");
+    ensure(p >= 1 && n >= Options::min_len({p}), "mass: length check let a short series through");
     common::Outputs out = common::allocate_outputs({n - p - 15});
     IndicatorState st;
     st.state = State::init_state(inputs, p, out[0], alpha, one_minus_alpha);
@@ -96,16 +97,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // NaN fails the test, like a period below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, min_len(p)); !st) return st.error();
-    return compute(inputs, p);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "mass: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + lead;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period);
 }
 
 }  // namespace kelvox::indicators::mass

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -21,12 +22,14 @@
 namespace kelvox::indicators::mass {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
 inline constexpr double range_floor = 2.220446049250313e-16;
 inline constexpr double alpha = 0.2;
 inline constexpr double one_minus_alpha = 0.8;
 // Bars the smoothings need before the first ratio.
 inline constexpr std::uint64_t lead = 16;
+
+// One period of at least 1; the shortest series is the period plus 16.
+struct Options : options::Period<lead> {};
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;
 
@@ -77,9 +80,6 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// Shortest series: period + 16, saturating.
-inline std::uint64_t min_len(std::uint64_t p) { return math::sat_add(p, lead); }
-
 // The computation after the checks: period >= 1 and at least period + 16 bars of equal length.
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t p);
 
@@ -90,7 +90,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// trunc(period) + 16, exact.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::mass

@@ -3,8 +3,6 @@
 // one (over N periods each set keeps its own smoothings and ring, whichever
 // sets run beside it).
 #pragma once
-#include <optional>
-#include <span>
 #include <utility>
 
 #include "indicators/mass/mass.hpp"
@@ -16,14 +14,9 @@ struct MassDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = bool;
-    using Params = lanes::PeriodParams;
+    using Options = mass::Options;
+    using Params = Options::Params;
 
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return mass::min_len(p.period); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
     // The runner has tested the lengths and then the period.
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {

@@ -7,6 +7,7 @@ namespace kelvox::indicators::mass {
 
 // Second wording; only simd_by_assets carries a docstring beyond its signature.
 struct Binding : python::binder::Defaults {
+    using Options = mass::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"mass"};

@@ -152,11 +152,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
 
     const std::size_t n = x.size();
     double sum = 0.0;
@@ -165,11 +164,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     common::Outputs outputs = common::allocate_outputs({n - p}, sel, {n - p});
     sum = run_cycle(x, p, outputs[0], outputs[1], sum, m);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, sum, m)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "md: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::md

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -21,7 +22,10 @@
 namespace kelvox::indicators::md {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {};
+
 
 // 1 / period, the window mean's factor; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
@@ -70,8 +74,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// The truncated first option plus one; too few options is reported by the
-// caller.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::md

@@ -11,7 +11,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -143,27 +142,14 @@ template <std::size_t V, bool WithSma>
 
 }  // namespace lanes_detail
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    double multiplier = 0.0;  // 1 / period
-};
-
 // The lane description of MD: the lane state is the running window sum.
 // Outputs per unit: [md, sma], sma empty unless optional output 0 is selected.
 struct MdDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multiplier_for(p) : 0.0};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = md::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -184,22 +170,20 @@ struct MdDriver {
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
         constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;
         constexpr std::size_t chunk = 256;
-        ensure(b.outputs[0].size() > 1, "md: sma window missing");
-        const bool with_sma = !b.outputs[0][1].empty();
-        const std::size_t p = b.params[0]->period;
-        const std::size_t c = b.inputs[0][0].size();
-        const std::size_t steps = c > p ? c - p : 0;
+        const bool with_sma = !b.output(0, 1).empty();
+        const std::size_t p = b.param(0).period;
+        const std::size_t steps = b.steps;
+        const double m = multiplier_for(p);
         std::array<const double*, W> x;
         std::array<double*, W> md_out, sma_out;
         std::array<double, W> sum;
         for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.params[k]->period == p && b.inputs[k][0].size() == c && b.outputs[k][0].size() >= steps &&
-                       (!with_sma || b.outputs[k][1].size() >= steps),
-                   "md: lane windows disagree");
-            x[k] = b.inputs[k][0].data();
-            md_out[k] = b.outputs[k][0].data();
-            sma_out[k] = with_sma ? b.outputs[k][1].data() : nullptr;
-            sum[k] = *b.lanes[k];
+            ensure(b.param(k).period == p, "md: lanes of another period");
+            x[k] = b.input(k, 0).data();
+            md_out[k] = b.output(k, 0).data();
+            sma_out[k] = with_sma ? b.output_or_null(k, 1) : nullptr;
+            ensure(!with_sma || sma_out[k] != nullptr, "md: sma window missing");
+            sum[k] = b.lane(k);
         }
         const std::size_t span = p + (steps < chunk ? steps : chunk);
         std::vector<double> win(span * V), mean(chunk * V);
@@ -212,7 +196,6 @@ struct MdDriver {
                     md_at[k] = md_out[g + k] + i;
                     sma_at[k] = with_sma ? sma_out[g + k] + i : nullptr;
                 }
-                const double m = b.params[0]->multiplier;
                 if (with_sma)
                     lanes_detail::deviation_blocks<V, true>(win.data(), p, n, sum.data() + g, m, md_at.data(),
                                                             sma_at.data(), mean.data());
@@ -221,11 +204,11 @@ struct MdDriver {
                                                              sma_at.data(), mean.data());
             }
         }
-        for (std::size_t k = 0; k < W; ++k) *b.lanes[k] = sum[k];
+        for (std::size_t k = 0; k < W; ++k) b.lane(k) = sum[k];
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {
-        return IndicatorState::create(in[0], p.period, sum, p.multiplier);
+        return IndicatorState::create(in[0], p.period, sum, multiplier_for(p.period));
     }
 
     static Result<std::pair<common::Outputs, State>> single_options(const common::Inputs<1>& in,

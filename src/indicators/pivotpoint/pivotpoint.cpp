@@ -68,9 +68,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     common::Outputs outputs = process(inputs[0], inputs[1], inputs[2], p);
     IndicatorState state;
@@ -79,11 +79,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     state.close = pivot_buffers::tail(inputs[2], p - 1);
     state.period = p;
     return std::pair{std::move(outputs), std::move(state)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "pivotpoint: min_data needs the period");
-    return math::widen(math::to_period(options[0]));
 }
 
 }  // namespace kelvox::indicators::pivotpoint

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -20,7 +21,10 @@
 namespace kelvox::indicators::pivotpoint {
 
 inline constexpr std::size_t input_count = 3;  // high, low, close
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period itself.
+struct Options : options::Period<0> {};
+
 inline constexpr std::size_t level_count = 7;
 
 // The levels of the window of the last `period` bars. NaN highs and lows are
@@ -59,7 +63,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// The truncated period itself (no + 1). Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::pivotpoint

@@ -4,6 +4,7 @@
 namespace kelvox::indicators::pivotpoint {
 
 struct Binding : python::binder::Defaults {
+    using Options = pivotpoint::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"s3", "s2", "s1", "pp", "r1", "r2", "r3"};

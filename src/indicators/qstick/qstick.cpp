@@ -50,27 +50,24 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     return out;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
-
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t p) {
     const common::Slice o = inputs[0], c = inputs[1];
+    ensure(p >= 1 && o.size() > p && c.size() == o.size(), "qstick: length check let a short series through");
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum += c[i] - o[i];
     const double multiplier = multiplier_for(p);
     const std::size_t count = o.size() - p;
     common::Outputs out = common::allocate_outputs({count});
     sum = advance(o.data(), c.data(), count, p, sum, multiplier, out[0].data());
-    return std::pair{std::move(out), IndicatorState::create(o, c, p, sum, multiplier)};
+    return {std::move(out), IndicatorState::create(o, c, p, sum, multiplier)};
 }
 
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "qstick: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period);
 }
 
 }  // namespace kelvox::indicators::qstick

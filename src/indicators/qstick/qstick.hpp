@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -19,7 +20,13 @@
 namespace kelvox::indicators::qstick {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1, tested before the series; the shortest series
+// is the period plus one.
+struct Options : options::Period<1> {
+    static constexpr bool range_first = true;
+};
+
 
 // 1 / period, the factor of the bodies' mean; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
@@ -57,12 +64,14 @@ struct IndicatorState {
 double advance(const double* o, const double* c, std::size_t count, std::size_t period, double sum,
                double multiplier, double* out);
 
+// The computation after the checks: period >= 1 and more bars than that, of
+// equal lengths.
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t p);
+
 // [qstick]. A period below 1 (NaN included) is InvalidOptions, tested first.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::qstick

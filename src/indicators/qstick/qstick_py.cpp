@@ -7,6 +7,7 @@ namespace kelvox::indicators::qstick {
 
 // Second wording; only simd_by_assets has a docstring beyond its signature.
 struct Binding : python::binder::Defaults {
+    using Options = qstick::Options;
     static constexpr std::string_view ins[] = {"open", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"qstick"};

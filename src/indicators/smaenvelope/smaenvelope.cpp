@@ -60,25 +60,20 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    if (options.size() < option_count || !options_in_range(options)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
 
     const std::size_t n = x.size();
     const double mean_factor = multiplier_for(p);
-    const double band_factor = band_factor_for(options[1]);
+    const double band_factor = checked->band_factor;
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum += x[i];
 
     common::Outputs out = common::allocate_outputs({n - p, n - p, n - p});
     sum = advance(x.data(), n - p, p, sum, mean_factor, band_factor, out[0].data(), out[1].data(), out[2].data());
     return std::pair{std::move(out), IndicatorState::create(x, p, sum, mean_factor, band_factor)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "smaenvelope: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::smaenvelope

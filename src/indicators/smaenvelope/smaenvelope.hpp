@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -21,12 +22,27 @@
 namespace kelvox::indicators::smaenvelope {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 2;
 
 // 1 / period, the middle band's factor; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
 // percentage / 100, the bands' half width as a fraction of the middle band.
 inline double band_factor_for(double percentage) { return percentage / 100.0; }
+
+// A period of at least 1 and a percentage above 0 (NaN fails either); the
+// shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static constexpr std::size_t count = 2;
+    struct Params {
+        std::uint64_t period = 0;
+        double band_factor = 0.0;  // percentage / 100
+    };
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > 0.0; }
+    static Params parse(std::span<const double> o) { return {math::to_period(o[0]), band_factor_for(o[1])}; }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
+    static const char* range_message(std::span<const double> o) {
+        return valid(o) ? nullptr : "Invalid options: period >= 1, percentage > 0";
+    }
+};
 
 // One step's three values from the running sum: middle = mean * sum,
 // band = fraction * middle, lower = middle - band, upper = middle + band,
@@ -83,10 +99,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// The options' range: period >= 1 and percentage > 0; NaN fails.
-inline bool options_in_range(std::span<const double> o) { return o[0] >= 1.0 && o[1] > 0.0; }
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::smaenvelope

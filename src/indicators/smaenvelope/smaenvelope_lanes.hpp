@@ -2,10 +2,8 @@
 // Each unit is seeded with the single-series warm-up sum; the lanes run the
 // single-series step, so every unit gets the bits a single-series call gives.
 #pragma once
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/smaenvelope/smaenvelope.hpp"
 #include "kernels/total_chains.hpp"
 #include "lanes/runner.hpp"
@@ -36,26 +34,12 @@ struct EnvelopeKernel : lp::WindowSumKernel<W> {  // value: the running sum
     }
 };
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    double mean_factor = 0.0;
-    double band_factor = 0.0;
-};
-
 struct SmaEnvelopeDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < option_count) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, multiplier_for(p), band_factor_for(o[1])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN in either option fails, as in the single-series call.
-    static bool valid(std::span<const double> o) { return options_in_range(o); }
+    using Options = smaenvelope::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
@@ -73,22 +57,21 @@ struct SmaEnvelopeDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         EnvelopeKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
-            k.slide_over(j, b.inputs[j][0], b.params[j]->period, b.steps, "smaenvelope: lanes of unequal step");
-            for (std::size_t o = 0; o < 3; ++o)
-                ensure(b.outputs[j][o].size() == b.steps, "smaenvelope: lanes of unequal step");
-            k.lower[j] = b.outputs[j][0].data();
-            k.middle[j] = b.outputs[j][1].data();
-            k.upper[j] = b.outputs[j][2].data();
-            k.value[j] = b.lanes[j];
-            k.factor[j] = b.params[j]->mean_factor;
-            k.mean_factor[j] = b.params[j]->mean_factor;
-            k.band_factor[j] = b.params[j]->band_factor;
+            const Params& p = b.param(j);
+            k.slide_over(j, b.input(j, 0).data(), p.period);
+            k.lower[j] = b.output(j, 0).data();
+            k.middle[j] = b.output(j, 1).data();
+            k.upper[j] = b.output(j, 2).data();
+            k.value[j] = &b.lane(j);
+            k.factor[j] = multiplier_for(p.period);
+            k.mean_factor[j] = k.factor[j];
+            k.band_factor[j] = p.band_factor;
         }
         lp::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {
-        return IndicatorState::create(in[0], p.period, sum, p.mean_factor, p.band_factor);
+        return IndicatorState::create(in[0], p.period, sum, multiplier_for(p.period), p.band_factor);
     }
 };
 

@@ -4,12 +4,9 @@
 
 namespace kelvox::indicators::smaenvelope {
 
-inline const char* range_message(std::span<const double> o) {
-    return options_in_range(o) ? nullptr : "Invalid options: period >= 1, percentage > 0";
-}
-
 // First wording; every function's docstring is its signature alone.
 struct Binding : python::binder::FirstWording {
+    using Options = smaenvelope::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period", "percentage"};
     static constexpr std::string_view outs[] = {"lower", "middle", "upper"};
@@ -27,8 +24,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* getstate_doc = "";
     static constexpr const char* setstate_doc = "";
     static constexpr bool repr = true;
-
-    static constexpr auto range_check = range_message;
 };
 
 }  // namespace kelvox::indicators::smaenvelope

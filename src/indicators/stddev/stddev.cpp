@@ -59,22 +59,16 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(p, 1)) return IndicatorError::NotEnoughData;
 
     const std::size_t n = x.size();
     State st = warm_up(x.data(), p);
     const double m = multiplier_for(p);
     common::Outputs outputs = detail::walk(x.data(), p, n - p, m, st, sel);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, st.sum, st.sum_sq, m)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "stddev: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::stddev

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -22,7 +23,10 @@
 namespace kelvox::indicators::stddev {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {};
+
 
 // Smallest deviation reported: a variance that rounding made zero, negative
 // or NaN gives this instead of 0 or NaN.
@@ -137,7 +141,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// Shortest series that gives one output: the truncated period plus one.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::stddev

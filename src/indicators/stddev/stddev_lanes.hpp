@@ -8,7 +8,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -19,11 +18,6 @@
 
 namespace kelvox::indicators::stddev {
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    double multiplier = 0.0;  // 1 / period
-};
-
 // The lane description of STDDEV: the lane state is the pair of running sums.
 // Outputs per unit: [stddev, sma], sma empty unless optional output 0 is
 // selected.
@@ -31,16 +25,8 @@ struct StddevDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = stddev::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multiplier_for(p) : 0.0};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = stddev::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         return unit(in[0], p, warm_up(in[0].data(), p.period), sel);
@@ -61,15 +47,14 @@ struct StddevDriver {
     // step's new values.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 1, "stddev: sma window missing");
-        if (b.outputs[0][1].empty())
+        if (b.output(0, 1).empty())
             run_kernel<W, false>(b);
         else
             run_kernel<W, true>(b);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
-        return IndicatorState::create(in[0], p.period, sums.sum, sums.sum_sq, p.multiplier);
+        return IndicatorState::create(in[0], p.period, sums.sum, sums.sum_sq, multiplier_for(p.period));
     }
 
 private:
@@ -77,13 +62,12 @@ private:
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         stddev_simd::DeviationKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const std::uint64_t p = b.params[j]->period;
-            k.slide_over(j, b.inputs[j][0], p, b.steps, "stddev: lane windows disagree");
-            ensure(b.outputs[j][0].size() == b.steps, "stddev: lane windows disagree");
-            ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "stddev: sma window missing");
-            k.dev_out[j] = b.outputs[j][0].data();
-            k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
-            k.bind(j, b.lanes[j], b.params[j]->multiplier);
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 0).data(), p);
+            k.dev_out[j] = b.output(j, 0).data();
+            k.sma_out[j] = Sma ? b.output_or_null(j, 1) : nullptr;
+            ensure(!Sma || k.sma_out[j] != nullptr, "stddev: sma window missing");
+            k.bind(j, &b.lane(j), multiplier_for(p));
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }

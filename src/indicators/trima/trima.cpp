@@ -124,23 +124,17 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // NaN fails the range test: a NaN period is the caller's mistake.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t period = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const Params& p = checked.value();
+    const std::uint64_t period = p.period;
     const common::Slice x = inputs[0];
-    if (x.size() < period) return IndicatorError::NotEnoughData;
 
-    const Params p = params_for(period);
     const std::size_t count = x.size() - period + 1;
     common::Outputs outputs(1);
     outputs[0].resize(count);
     const State st = advance(x.data(), outputs[0].data(), count, p, State::init_state(x, period));
     return std::pair{std::move(outputs), IndicatorState::create(x, st, period, p.multiplier)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "trima: min_data needs the period");
-    return math::widen(math::to_period(options[0]));
 }
 
 }  // namespace kelvox::indicators::trima

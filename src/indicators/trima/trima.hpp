@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -28,7 +29,6 @@
 namespace kelvox::indicators::trima {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
 // The working form of one period.
 struct Params {
@@ -39,6 +39,14 @@ struct Params {
 };
 // For a period of at least 1 (a period of 0 gives all zeros).
 Params params_for(std::uint64_t period);
+
+// One period of at least 1, in the working form above; the shortest series
+// is the period itself.
+struct Options : options::Period<0> {
+    using Params = trima::Params;
+    static Params parse(std::span<const double> o) { return params_for(math::to_period(o[0])); }
+    static std::uint64_t min_len(const Params& p) { return p.period; }
+};
 
 // The running sums over the p - 1 newest inputs z_0 .. z_(p-2) (oldest first),
 // which become positions 0 .. p - 2 of the next window.
@@ -98,8 +106,5 @@ State advance(const double* v, double* out, std::size_t count, const Params& p, 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period; reads options[0], no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::trima

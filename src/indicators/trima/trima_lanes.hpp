@@ -6,7 +6,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -65,8 +64,7 @@ template <std::size_t G>
             const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], V2(x[1]), V2(y[1]), V2(a[1]), V2(b[1]));
             // Stored as lane vectors (byte copies): with stores of packs
             // the compiler kept more of the lanes' pointers live across them
-            // and the loop spilled (16 series at 1e6 points: 0.8 of the
-            // single calls against 0.7).
+            // and the loop spilled (PERFORMANCE.md).
             lp::Pack<2> o[2] = {o0.v, o1.v};
             lp::transpose<2>(o);
             V2(o[0]).store(out[p] + i);
@@ -90,16 +88,10 @@ struct TrimaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = trima::State;
-    using Params = trima::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return params_for(math::to_period(o[0]));
-    }
-    static std::uint64_t min_len(const Params& p) { return p.period; }
-    // Tested after the lengths: a NaN period (truncated to 0) passes every
-    // length and is refused here.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    // The range is tested after the lengths: a NaN period (truncated to 0)
+    // passes every length and is refused then.
+    using Options = trima::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
@@ -121,12 +113,9 @@ struct TrimaDriver {
         std::array<std::size_t, W> general{};
         std::size_t count = 0;
         for (std::size_t k = 0; k < W; ++k) {
-            const Params& p = *b.params[k];
-            const auto w = b.inputs[k][0];
-            ensure(p.period >= 1 && w.size() == p.period - 1 + b.steps && b.outputs[k][0].size() == b.steps,
-                   "trima: windows of another length");
+            const Params& p = b.param(k);
             if (p.period <= 2)
-                s.set_lane(k, advance(w.data(), b.outputs[k][0].data(), b.steps, p, s.lane(k)));
+                s.set_lane(k, advance(b.input(k, 0).data(), b.output(k, 0).data(), b.steps, p, s.lane(k)));
             else
                 general[count++] = k;
         }
@@ -138,12 +127,12 @@ struct TrimaDriver {
             std::array<double, G> m;
             for (std::size_t j = 0; j < G; ++j) {
                 const std::size_t k = general[done + j];
-                const Params& p = *b.params[k];
-                v[j] = b.inputs[k][0].data();
+                const Params& p = b.param(k);
+                v[j] = b.input(k, 0).data();
                 xs[j] = v[j] + (p.period - 1);
                 as[j] = v[j] + p.trail_offset;
                 bs[j] = v[j] + p.lead_offset;
-                out[j] = b.outputs[k][0].data();
+                out[j] = b.output(k, 0).data();
                 st[j] = s.lane(k);
                 m[j] = p.multiplier;
             }
@@ -157,7 +146,7 @@ struct TrimaDriver {
             if (count - done >= 2) group.template operator()<2>();
         if (count - done == 1) {
             const std::size_t k = general[done];
-            s.set_lane(k, advance(b.inputs[k][0].data(), b.outputs[k][0].data(), b.steps, *b.params[k], s.lane(k)));
+            s.set_lane(k, advance(b.input(k, 0).data(), b.output(k, 0).data(), b.steps, b.param(k), s.lane(k)));
         }
         s.write_states(b.lanes);
     }
@@ -170,8 +159,3 @@ struct TrimaDriver {
 }  // namespace kelvox::indicators::trima
 
 KELVOX_LANE_ENTRY_POINTS(trima, ::kelvox::indicators::trima::TrimaDriver)
-
-// The working form of one option set of the multi-option path.
-namespace kelvox::indicators::by_option::trima {
-using Params = ::kelvox::indicators::trima::Params;
-}

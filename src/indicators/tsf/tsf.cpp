@@ -8,6 +8,4 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     return linreg::compute<linreg::Main::Tsf>(inputs, options, sel);
 }
 
-math::MinLen min_data(std::span<const double> options) { return linreg::min_data(options); }
-
 }  // namespace kelvox::indicators::tsf

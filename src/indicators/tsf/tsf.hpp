@@ -9,12 +9,13 @@
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "indicators/linreg/linreg.hpp"
-#include "math/period.hpp"
 
 namespace kelvox::indicators::tsf {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// LINREG's option facts: one period of at least 1, the period plus one bars.
+using Options = linreg::Options;
 
 using IndicatorState = linreg::FitState<linreg::Main::Tsf>;
 
@@ -23,8 +24,5 @@ using IndicatorState = linreg::FitState<linreg::Main::Tsf>;
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::tsf

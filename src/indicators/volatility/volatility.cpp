@@ -84,11 +84,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(p, 2)) return IndicatorError::NotEnoughData;
 
     IndicatorState s;
     s.state = State::init_state(x, p);
@@ -98,11 +97,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     outputs.emplace_back(n_out);
     stream(s.state, x.data() + p + 1, outputs[0].data(), n_out, s.multiplier);
     return std::pair{std::move(outputs), std::move(s)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "volatility: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 2;
 }
 
 }  // namespace kelvox::indicators::volatility

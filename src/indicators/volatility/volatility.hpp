@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "json/json.hpp"
@@ -23,7 +24,10 @@
 namespace kelvox::indicators::volatility {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus two.
+struct Options : options::Period<2> {};
+
 
 // sqrt(252), bit pattern 402FBFBF7EBC755F.
 inline constexpr double annualise = 15.874507866387544;
@@ -96,7 +100,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// The truncated first option plus two.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::volatility

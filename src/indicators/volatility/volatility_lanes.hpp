@@ -12,13 +12,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "core/internal_error.hpp"
 #include "indicators/volatility/volatility.hpp"
-#include "indicators/volatility/volatility_simd.hpp"
+#include "indicators/stddev/stddev_simd.hpp"
 #include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
@@ -27,9 +26,47 @@
 
 namespace kelvox::indicators::volatility {
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    double multiplier = 0.0;  // 1 / period
+// The streaming returns of x[0 .. n - 1], x[-1] being `prev`: the
+// single-series step's (x - prev) / prev, which depends on no running value
+// and so runs packed along the series.
+[[gnu::noinline]] inline void returns(const double* __restrict x, double prev, double* __restrict r, std::size_t n) {
+    if (n == 0) return;
+    r[0] = (x[0] - prev) / prev;
+    for (std::size_t t = 1; t < n; ++t) r[t] = (x[t] - x[t - 1]) / x[t - 1];
+}
+
+namespace lp = kernels::lane_packs;
+
+// W windows of returns as a chain kernel, each lane exactly the
+// single-series slide and output: lane k's return entering at step t is
+// enter[k][t] and the one leaving leave[k][t]. Their difference and the
+// fused difference of their squares are formed along time before the
+// transpose; the chain adds them to the running sums, the packed mean,
+// square root and floor follow on the transposed steps, and the scale to a
+// year along time after the transpose back.
+template <std::size_t W>
+struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // sum, sum of squares; 1 / period
+    static constexpr std::size_t ins = 2, outs = 1;
+    double* out[W];
+
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        stddev_simd::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
+        lp::Pack<V>& sum = c.value[0];
+        lp::Pack<V>& sum_sq = c.value[1];
+        const lp::Pack<V> m = c.factor[0];
+        sum = lp::add_first(sum, x[0]);
+        sum_sq = lp::add_first(sum_sq, x[1]);
+        lp::Pack<V> mean;
+        y[0] = stddev_simd::window_deviation<V>(sum, sum_sq, m, mean);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0] * lp::broadcast<V>(annualise));
+    }
 };
 
 // The steps of W lanes, each with its own state, series window, period and
@@ -40,22 +77,21 @@ struct LaneParams {
 // it); then the sums and outputs of the lanes on the chain driver. Every
 // value is the single-series step's.
 template <std::size_t W>
-void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool shared) {
+void run_chunks(const lanes::Batch<W, volatility::State, Options::Params>& b, bool shared) {
     constexpr std::size_t chunk = 512;
     const std::size_t steps = b.steps;
     std::array<const double*, W> x;
     std::array<double*, W> out;
     std::array<double, W> sum, sum_sq, m;
     for (std::size_t k = 0; k < W; ++k) {
-        const Buffer<double>& ring = b.lanes[k]->buffer;
-        ensure(b.inputs[k][0].size() == steps && b.outputs[k][0].size() == steps, "volatility: lane windows disagree");
+        const Buffer<double>& ring = b.lane(k).buffer;
         ensure(ring.capacity >= 1 && ring.vals.size() == ring.capacity && ring.index < ring.capacity,
                "volatility: lane ring unusable");
-        x[k] = (shared ? b.inputs[0][0] : b.inputs[k][0]).data();
-        out[k] = b.outputs[k][0].data();
-        sum[k] = b.lanes[k]->stddev_state.sum;
-        sum_sq[k] = b.lanes[k]->stddev_state.sum_sq;
-        m[k] = b.params[k]->multiplier;
+        x[k] = b.input(shared ? 0 : k, 0).data();
+        out[k] = b.output(k, 0).data();
+        sum[k] = b.lane(k).stddev_state.sum;
+        sum_sq[k] = b.lane(k).stddev_state.sum_sq;
+        m[k] = multiplier_for(b.param(k).period);
     }
     // Rows: the returns (one row when shared), then the leaving returns.
     const std::size_t r_rows = shared ? 1 : W;
@@ -67,7 +103,7 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
         gone[k] = rows[r_rows + k];
         old[k] = gone[k];
     }
-    volatility_simd::WindowKernel<W> kernel;
+    WindowKernel<W> kernel;
     for (std::size_t k = 0; k < W; ++k) {
         kernel.enter[k] = r[k];
         kernel.leave[k] = old[k];
@@ -75,21 +111,21 @@ void run_chunks(const lanes::Batch<W, volatility::State, LaneParams>& b, bool sh
         kernel.value[1][k] = &sum_sq[k];
         kernel.factor[0][k] = m[k];
     }
-    const double prev0 = b.lanes[0]->prev_real;
+    const double prev0 = b.lane(0).prev_real;
     for (std::size_t c = 0; c < steps; c += chunk) {
         const std::size_t n = steps - c < chunk ? steps - c : chunk;
         for (std::size_t k = 0; k < r_rows; ++k)
-            volatility_simd::returns(x[k] + c, c == 0 ? (shared ? prev0 : b.lanes[k]->prev_real) : x[k][c - 1],
+            returns(x[k] + c, c == 0 ? (shared ? prev0 : b.lane(k).prev_real) : x[k][c - 1],
                                      rows[k], n);
         for (std::size_t k = 0; k < W; ++k) {
-            Buffer<double>& ring = b.lanes[k]->buffer;
+            Buffer<double>& ring = b.lane(k).buffer;
             kernels::lane_packs::ring_exchange(ring.vals.data(), ring.capacity, ring.index, r[k], gone[k], n);
         }
         for (std::size_t k = 0; k < W; ++k) kernel.out[k] = out[k] + c;
         kernels::lane_packs::run_chains<W>(kernel, n);
     }
     for (std::size_t k = 0; k < W; ++k) {
-        volatility::State& st = *b.lanes[k];
+        volatility::State& st = b.lane(k);
         st.stddev_state = stddev::State{sum[k], sum_sq[k]};
         st.prev_real = x[k][steps - 1];
         // The slot of the newest return is the one before the next write.
@@ -103,16 +139,8 @@ struct VolatilityDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = volatility::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multiplier_for(p) : 0.0};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 2); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = volatility::Options;
+    using Params = Options::Params;
 
     // The seed consumes p + 1 values and keeps no history.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
@@ -124,31 +152,21 @@ struct VolatilityDriver {
         return s;
     }
 
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        // Each batch re-slots the rings oldest first, the layout that the
-        // returned states keep.
-        for (std::size_t k = 0; k < W; ++k) ring_buffer::single_buffer::simd_buffer::oldest_first(b.lanes[k]->buffer);
-        run<W>(b, false);
+    // Shared: every lane reads one series (several periods). A multi-series
+    // batch re-slots the rings oldest first, the layout that the returned
+    // states keep.
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        if constexpr (!Shared)
+            for (std::size_t k = 0; k < W; ++k) ring_buffer::single_buffer::simd_buffer::oldest_first(b.lane(k).buffer);
+        if constexpr (W == 1)
+            stream(b.lane(0), b.input(0, 0).data(), b.output(0, 0).data(), b.steps, multiplier_for(b.param(0).period));
+        else
+            run_chunks<W>(b, Shared);
     }
 
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run<W>(b, true);
-    }
-
-    static State finish(const common::Inputs<1>&, const Params& p, Lane&& st) { return {std::move(st), p.multiplier}; }
-
-private:
-    template <std::size_t W>
-    static void run(const lanes::Batch<W, Lane, Params>& b, bool shared) {
-        if constexpr (W == 1) {
-            ensure(b.inputs[0][0].size() == b.steps && b.outputs[0][0].size() == b.steps,
-                   "volatility: lane windows disagree");
-            stream(*b.lanes[0], b.inputs[0][0].data(), b.outputs[0][0].data(), b.steps, b.params[0]->multiplier);
-        } else {
-            run_chunks<W>(b, shared);
-        }
+    static State finish(const common::Inputs<1>&, const Params& p, Lane&& st) {
+        return {std::move(st), multiplier_for(p.period)};
     }
 };
 

@@ -1,7 +1,5 @@
-// Lane states of VOLATILITY's multi-series drivers: a batch's states are
-// gathered at the start of a driver call, stepped lane-wise, and scattered
-// back at its end. Also the lane kernels the drivers run: the returns of one
-// series, and the window sums and outputs of V lanes in transposed blocks.
+// VOLATILITY's states as lane vectors: a batch's states gathered into lanes
+// and scattered back.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -9,11 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "indicators/stddev/stddev_simd.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "core/internal_error.hpp"
-#include "kernels/chains.hpp"
-#include "kernels/packs.hpp"
 #include "math/lane_vector.hpp"
 #include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 #include "ring_buffer/unsync_multi_buffer/unsync_buffer.hpp"
@@ -22,49 +17,6 @@ namespace kelvox::indicators::volatility_simd {
 
 using volatility::Buffer;
 using volatility::State;
-
-// The streaming returns of x[0 .. n - 1], x[-1] being `prev`: the
-// single-series step's (x - prev) / prev, which depends on no running value
-// and so runs packed along the series.
-[[gnu::noinline]] inline void returns(const double* __restrict x, double prev, double* __restrict r, std::size_t n) {
-    if (n == 0) return;
-    r[0] = (x[0] - prev) / prev;
-    for (std::size_t t = 1; t < n; ++t) r[t] = (x[t] - x[t - 1]) / x[t - 1];
-}
-
-namespace lp = kernels::lane_packs;
-
-// W windows of returns as a chain kernel, each lane exactly the
-// single-series slide and output: lane k's return entering at step t is
-// enter[k][t] and the one leaving leave[k][t]. Their difference and the
-// fused difference of their squares are formed along time before the
-// transpose; the chain adds them to the running sums, the packed mean,
-// square root and floor follow on the transposed steps, and the scale to a
-// year along time after the transpose back.
-template <std::size_t W>
-struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // sum, sum of squares; 1 / period
-    static constexpr std::size_t ins = 2, outs = 1;
-    double* out[W];
-
-    template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
-        stddev_simd::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
-        lp::Pack<V>& sum = c.value[0];
-        lp::Pack<V>& sum_sq = c.value[1];
-        const lp::Pack<V> m = c.factor[0];
-        sum = lp::add_first(sum, x[0]);
-        sum_sq = lp::add_first(sum_sq, x[1]);
-        lp::Pack<V> mean;
-        y[0] = stddev_simd::window_deviation<V>(sum, sum_sq, m, mean);
-    }
-    template <std::size_t V>
-    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
-        lp::store<V>(out[lane] + i, y[0] * lp::broadcast<V>(volatility::annualise));
-    }
-};
 
 // Every lane has its own series and all share one period: the rings sit side
 // by side in one ring of lane vectors with one set of positions.

@@ -92,10 +92,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.size() < option_count || !options_in_range(options)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[1]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
-    const std::uint64_t s = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t s = checked->short_period, p = checked->long_period;
 
     const common::Slice x = inputs[0];
     const std::size_t n = x.size();
@@ -107,11 +106,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const State st = cycle(x.data(), n - p, s, p, warm, sm, lm, out[0].data(), short_sma ? short_sma + (p - s) : nullptr,
                            data_or_null(out[2]));
     return std::pair{std::move(out), IndicatorState::create(x, s, p, st, sm, lm)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= option_count, "vosc: min_data needs both periods");
-    return math::widen(math::to_period(options[1])) + 1;
 }
 
 }  // namespace kelvox::indicators::vosc

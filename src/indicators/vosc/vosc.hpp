@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -21,7 +22,22 @@
 namespace kelvox::indicators::vosc {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 2;
+
+// A short period of at least 1 and a long one above it, tested on the
+// options as given (NaN fails); the shortest series is the long period plus
+// one.
+struct Options {
+    static constexpr std::size_t count = 2;
+    struct Params {
+        std::uint64_t short_period = 0;
+        std::uint64_t long_period = 0;
+    };
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > o[0]; }
+    static Params parse(std::span<const double> o) { return {math::to_period(o[0]), math::to_period(o[1])}; }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.long_period, 1); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[1])) + 1; }
+};
+
 
 struct State {
     double short_sum = 0.0;  // the last s inputs
@@ -81,14 +97,9 @@ struct IndicatorState {
 State cycle(const double* x, std::size_t count, std::uint64_t s, std::uint64_t p, State st, double short_multiplier,
             double long_multiplier, double* vosc_out, double* short_sma, double* long_sma);
 
-// The options' range on the doubles: short >= 1 and long > short; NaN fails.
-inline bool options_in_range(std::span<const double> o) { return o[0] >= 1.0 && o[1] > o[0]; }
-
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// Truncated long period plus one, exact. Reads options[1]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::vosc

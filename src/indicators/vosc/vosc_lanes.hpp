@@ -3,7 +3,6 @@
 // means it covers); the lanes run the single-series step, so every unit gets
 // the bits a single-series call gives.
 #pragma once
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -55,26 +54,12 @@ struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // windows
     }
 };
 
-struct LaneParams {
-    std::uint64_t short_period = 0;
-    std::uint64_t long_period = 0;
-    double short_multiplier = 0.0;
-    double long_multiplier = 0.0;
-};
-
 struct VoscDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = vosc::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < option_count) return std::nullopt;
-        const std::uint64_t s = math::to_period(o[0]), p = math::to_period(o[1]);
-        return Params{s, p, multiplier_for(s), multiplier_for(p)};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.long_period, 1); }
-    static bool valid(std::span<const double> o) { return options_in_range(o); }
+    using Options = vosc::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -91,8 +76,7 @@ struct VoscDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 2, "vosc: mean windows missing");
-        const bool with_short = !b.outputs[0][1].empty(), with_long = !b.outputs[0][2].empty();
+        const bool with_short = !b.output(0, 1).empty(), with_long = !b.output(0, 2).empty();
         if (with_short && with_long)
             run_sums<W, true, true>(b);
         else if (with_short)
@@ -104,8 +88,8 @@ struct VoscDriver {
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
-        return IndicatorState::create(in[0], p.short_period, p.long_period, sums, p.short_multiplier,
-                                      p.long_multiplier);
+        return IndicatorState::create(in[0], p.short_period, p.long_period, sums, multiplier_for(p.short_period),
+                                      multiplier_for(p.long_period));
     }
 
 private:
@@ -113,18 +97,16 @@ private:
     static void run_sums(const lanes::Batch<W, Lane, Params>& b) {
         SumsKernel<W, Short, Long> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const Params& p = *b.params[j];
-            k.slide_over(j, b.inputs[j][0], p.long_period, b.steps, "vosc: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps && (!Short || b.outputs[j][1].size() == b.steps) &&
-                       (!Long || b.outputs[j][2].size() == b.steps),
-                   "vosc: lanes of unequal step");
-            k.short_leave[j] = b.inputs[j][0].data() + (p.long_period - p.short_period);
-            k.vosc_out[j] = b.outputs[j][0].data();
-            k.short_sma[j] = Short ? b.outputs[j][1].data() : nullptr;
-            k.long_sma[j] = Long ? b.outputs[j][2].data() : nullptr;
-            k.short_multiplier[j] = p.short_multiplier;
-            k.long_multiplier[j] = p.long_multiplier;
-            k.bind(j, b.lanes[j]);
+            const Params& p = b.param(j);
+            k.slide_over(j, b.input(j, 0).data(), p.long_period);
+            k.short_leave[j] = b.input(j, 0).data() + (p.long_period - p.short_period);
+            k.vosc_out[j] = b.output(j, 0).data();
+            k.short_sma[j] = Short ? b.output_or_null(j, 1) : nullptr;
+            k.long_sma[j] = Long ? b.output_or_null(j, 2) : nullptr;
+            ensure((!Short || k.short_sma[j]) && (!Long || k.long_sma[j]), "vosc: mean window missing");
+            k.short_multiplier[j] = multiplier_for(p.short_period);
+            k.long_multiplier[j] = multiplier_for(p.long_period);
+            k.bind(j, &b.lane(j));
         }
         lp::run_chains<W>(k, b.steps);
     }

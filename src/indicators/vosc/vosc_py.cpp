@@ -7,6 +7,7 @@ namespace kelvox::indicators::vosc {
 
 // Second wording; only simd_by_assets has a docstring beyond its signature.
 struct Binding : python::binder::Defaults {
+    using Options = vosc::Options;
     static constexpr std::string_view ins[] = {"volume"};
     static constexpr std::string_view opts[] = {"short_period", "long_period"};
     static constexpr std::string_view outs[] = {"vosc"};

@@ -63,21 +63,15 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice c = inputs[0], v = inputs[1];
     const std::size_t count = c.size() - p;
     common::Outputs out = common::allocate_outputs({count});
     const State st = advance(seed(c.data(), v.data(), p), c.data(), v.data(), count, p, out[0].data());
     return std::pair{std::move(out), IndicatorState::create(c, v, p, st)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "vwma: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::vwma

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -19,7 +20,10 @@
 namespace kelvox::indicators::vwma {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {};
+
 
 // The window sums; also the lane state of the multi-lane paths.
 struct State {
@@ -82,7 +86,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
 
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::vwma

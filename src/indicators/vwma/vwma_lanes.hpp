@@ -2,10 +2,8 @@
 // Each unit is seeded with the single-series sums; the lanes run the
 // single-series step, so every unit gets the bits a single-series call gives.
 #pragma once
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/vwma/vwma.hpp"
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
@@ -55,15 +53,8 @@ struct VwmaDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = vwma::State;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN fails, as in the single-series call.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = vwma::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params& p, common::OptionalOutputs) {
         lanes::Seed<Lane> s;
@@ -78,14 +69,12 @@ struct VwmaDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         SumsKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const std::uint64_t p = b.params[j]->period;
-            k.slide_over(j, b.inputs[j][1], p, b.steps, "vwma: lanes of unequal step");
-            ensure(b.inputs[j][0].size() == p + b.steps && b.outputs[j][0].size() == b.steps,
-                   "vwma: lanes of unequal step");
-            k.close_leave[j] = b.inputs[j][0].data();
-            k.close_enter[j] = b.inputs[j][0].data() + p;
-            k.out[j] = b.outputs[j][0].data();
-            k.bind(j, b.lanes[j]);
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 1).data(), p);
+            k.close_leave[j] = b.input(j, 0).data();
+            k.close_enter[j] = b.input(j, 0).data() + p;
+            k.out[j] = b.output(j, 0).data();
+            k.bind(j, &b.lane(j));
         }
         lp::run_chains<W>(k, b.steps);
     }

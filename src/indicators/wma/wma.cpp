@@ -86,9 +86,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice x = inputs[0];
     const std::size_t count = x.size() - p;
@@ -98,11 +98,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     common::Vec &wma_out = outputs[0], &sma_out = outputs[1];
     st = advance(st, mult, x.data() + p, x.data(), count, wma_out.data(), sma_out.empty() ? nullptr : sma_out.data());
     return std::pair{std::move(outputs), IndicatorState::create(x, mult, p, st)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "wma: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::wma

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -22,7 +23,11 @@
 namespace kelvox::indicators::wma {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }
+};
 
 // The running sums of one weighted window. Lane paths keep one per lane and
 // HMA embeds two (full and half window).
@@ -106,9 +111,6 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::wma
 

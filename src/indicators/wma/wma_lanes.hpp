@@ -6,19 +6,58 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
 #include "indicators/wma/wma.hpp"
 #include "indicators/wma/wma_simd.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::wma {
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    Multipliers multipliers;
+namespace lp = kernels::lane_packs;
+
+// W weighted windows as a chain kernel, each lane with its own entering and
+// leaving values and its own multipliers, doing exactly the single-series
+// step: weighted = (weighted - sum) + w * x_new; wma = weighted / d (a true
+// division); sum = sum + (x_new - x_old); sma = m * sum. The product
+// w * x_new and the difference are formed along time before the transpose,
+// the division and the scale after it; only the two adds per sum are chained.
+// Lane k enters enter[k][i] and drops leave[k][i] at step i; with `Sma` it
+// writes the window mean too.
+template <std::size_t W, bool Sma>
+struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // value[0][k], value[1][k]: lane k's sums
+    static constexpr std::size_t ins = 2, outs = Sma ? 2 : 1;
+    double* wma_out[W];
+    double* sma_out[W];
+    Multipliers mult[W];
+
+    // Lane k carries the sums of *s.
+    void bind(std::size_t k, State* s) {
+        this->value[0][k] = &s->sum;
+        this->value[1][k] = &s->weighted_sum;
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const lp::Pack<V> x_new = this->template entering<V>(lane, i);
+        x[0] = lp::broadcast<V>(mult[lane].top_weight) * x_new;
+        x[1] = x_new - this->template leaving<V>(lane, i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[outs]) const {
+        lp::Pack<V>& sum = c.value[0];
+        lp::Pack<V>& weighted_sum = c.value[1];
+        weighted_sum = (weighted_sum - sum) + x[0];
+        y[0] = weighted_sum;
+        sum = sum + x[1];
+        if constexpr (Sma) y[1] = sum;
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
+        lp::store<V>(wma_out[lane] + i, y[0] / lp::broadcast<V>(mult[lane].weight_total));
+        if constexpr (Sma) lp::store<V>(sma_out[lane] + i, lp::broadcast<V>(mult[lane].inv_period) * y[1]);
+    }
 };
 
 // The lane description of WMA: the lane state is the pair of window sums.
@@ -27,16 +66,8 @@ struct WmaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = wma::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multipliers_for(p) : Multipliers{}};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = wma::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         return unit(in[0], p, Lane::init_state(in[0].first(p.period)), sel);
@@ -57,30 +88,28 @@ struct WmaDriver {
     // step's new values.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 1, "wma: sma window missing");
-        if (b.outputs[0][1].empty())
+        if (b.output(0, 1).empty())
             run_sums<W, false>(b);
         else
             run_sums<W, true>(b);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
-        return IndicatorState::create(in[0], p.multipliers, p.period, sums);
+        return IndicatorState::create(in[0], multipliers_for(p.period), p.period, sums);
     }
 
 private:
     template <std::size_t W, bool Sma>
     static void run_sums(const lanes::Batch<W, Lane, Params>& b) {
-        wma_simd::SumsKernel<W, Sma> k;
+        SumsKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const std::uint64_t p = b.params[j]->period;
-            k.slide_over(j, b.inputs[j][0], p, b.steps, "wma: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps, "wma: lanes of unequal step");
-            ensure(!Sma || (b.outputs[j].size() > 1 && b.outputs[j][1].size() == b.steps), "wma: sma window missing");
-            k.wma_out[j] = b.outputs[j][0].data();
-            k.sma_out[j] = Sma ? b.outputs[j][1].data() : nullptr;
-            k.bind(j, b.lanes[j]);
-            k.mult[j] = b.params[j]->multipliers;
+            const std::uint64_t p = b.param(j).period;
+            k.slide_over(j, b.input(j, 0).data(), p);
+            k.wma_out[j] = b.output(j, 0).data();
+            k.sma_out[j] = Sma ? b.output_or_null(j, 1) : nullptr;
+            ensure(!Sma || k.sma_out[j] != nullptr, "wma: sma window missing");
+            k.bind(j, &b.lane(j));
+            k.mult[j] = multipliers_for(p);
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
