@@ -89,8 +89,8 @@ inline void set_prev(adx::State& st, const dm::Bars<W>& bars, std::size_t j, std
     st.dx_state.atr_state.prev_close = bars.close[j][steps - 1];
 }
 
-// Whether lane j's optional output o is selected as lane 0's is: all units
-// share one selection.
+// Lane j's output o, or null when not selected. All units share one
+// selection: lane 0's must agree.
 template <std::size_t W, class Lane, class Params>
 inline double* same_selection(const lanes::Batch<W, Lane, Params>& b, std::size_t j, std::size_t o) {
     double* out = b.output_or_null(j, o);
@@ -129,7 +129,7 @@ struct AdxDriver {
         dm::Prev prev[W];
         for (std::size_t j = 0; j < W; ++j) {
             for (std::size_t o = 0; o < 4; ++o) k.out.at[o][j] = same_selection(b, j, o);
-            prev[j] = bind(k, j, b.lane(j), b.param(j).period);
+            prev[j] = adx::bind(k, j, b.lane(j), b.param(j).period);
         }
         dm::run_lanes(k, prev, b.steps);
         if (b.steps == 0) return;
