@@ -284,8 +284,8 @@ void di_kernel_case(std::size_t steps) {
     std::vector<Bars> b;
     std::vector<di::State> st(W), want(W);
     std::vector<std::array<Series, 4>> out(W), ref(W);
-    dm_lanes::Kernel<W, di_lanes::PercentOut<W, true, true>, false> k{};
-    dm_lanes::Prev prev[W];
+    dm::Kernel<W, di::PercentOut<W, true, true>, false> k{};
+    dm::Prev prev[W];
     for (std::size_t j = 0; j < W; ++j) {
         b.push_back(bars(p + steps, 0.9 * double(j)));
         st[j] = want[j] = di::State::init_state(b[j].h, b[j].l, b[j].c, p, {});
@@ -302,11 +302,11 @@ void di_kernel_case(std::size_t steps) {
         k.value[1][j] = &st[j].di_state.dmup;
         k.value[2][j] = &st[j].di_state.dmdown;
         k.factor[0][j] = m[0];
-        prev[j] = dm_lanes::Prev{st[j].di_state.prev_high, st[j].di_state.prev_low, st[j].atr_state.prev_close};
+        prev[j] = dm::Prev{st[j].di_state.prev_high, st[j].di_state.prev_low, st[j].atr_state.prev_close};
         want[j] = di::cycle_calc(k.bars.high[j], k.bars.low[j], k.bars.close[j], steps, want[j], m,
                                  di::Targets{ref[j][0].data(), ref[j][1].data(), ref[j][2].data(), ref[j][3].data()});
     }
-    dm_lanes::run_lanes<V>(k, prev, steps);
+    dm::run_lanes<V>(k, prev, steps);
     for (std::size_t j = 0; j < W; ++j) {
         for (std::size_t o = 0; o < 4; ++o) CHECK(same_bits_all(out[j][o], ref[j][o]));
         CHECK_BITS(st[j].atr_state.atr, want[j].atr_state.atr);

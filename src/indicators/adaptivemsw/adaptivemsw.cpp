@@ -121,9 +121,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
-                                                             std::span<const double>, common::OptionalOutputs sel) {
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    if (auto checked = options::check<Options>(inputs, options); !checked) return checked.error();
     const common::Slice x = inputs[0];
-    if (x.size() <= hd::warm_up_length) return IndicatorError::NotEnoughData;
     const std::size_t m = x.size() - hd::warm_up_length;
     common::Outputs o = common::allocate_outputs({m, m}, sel, {m});
     double* dc = o[2].empty() ? nullptr : o[2].data();
@@ -131,7 +132,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     cycle(x.data() + hd::warm_up_length + 1, m - 1, st.state, o[0].data() + 1, o[1].data() + 1, dc ? dc + 1 : nullptr);
     return std::pair{std::move(o), std::move(st)};
 }
-
-math::MinLen min_data(std::span<const double>) { return hd::warm_up_length + 1; }
 
 }  // namespace kelvox::indicators::adaptivemsw

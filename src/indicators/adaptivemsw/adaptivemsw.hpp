@@ -26,9 +26,11 @@ namespace kelvox::indicators::adaptivemsw {
 namespace hd = homodynediscriminator;
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 0;
 inline constexpr std::size_t window_capacity = 50;
 inline constexpr std::size_t shortest_transform = 6;
+
+// No options; the homodyne warm-up and one value.
+using Options = hd::Options;
 
 using PriceBuffer = ring_buffer::fixed_single_buffer::FixedMirrorBuffer<double, window_capacity>;
 
@@ -86,8 +88,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 23 whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::adaptivemsw

@@ -7,7 +7,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -43,17 +42,12 @@ template <std::size_t V, std::size_t G>
     }
 }
 
-struct NoOptions {};
-
 struct AdaptiveMswDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = adaptivemsw::State;
-    using Params = NoOptions;
-
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return hd::warm_up_length + 1; }
-    static bool valid(std::span<const double>) { return true; }
+    using Options = adaptivemsw::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params&, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -74,14 +68,10 @@ struct AdaptiveMswDriver {
         std::array<std::array<double*, W>, 3> out{};
         std::array<Lane*, W> states{};
         for (std::size_t k = 0; k < W; ++k) {
-            const auto& outs = b.outputs[k];
-            ensure(b.inputs[k][0].size() == b.steps && outs.size() == 3 && outs[0].size() == b.steps &&
-                       outs[1].size() == b.steps && (outs[2].empty() || outs[2].size() == b.steps),
-                   "adaptivemsw: lanes of unequal step");
-            ensure(!b.lanes[k]->validate(), "adaptivemsw: lane state outside its slots");
-            in[k] = b.inputs[k][0].data();
-            for (std::size_t o = 0; o < 3; ++o) out[o][k] = outs[o].empty() ? nullptr : outs[o].data();
-            states[k] = b.lanes[k];
+            ensure(!b.lane(k).validate(), "adaptivemsw: lane state outside its slots");
+            in[k] = b.input(k, 0).data();
+            for (std::size_t o = 0; o < 3; ++o) out[o][k] = b.output_or_null(k, o);
+            states[k] = &b.lane(k);
         }
         std::array<hs::SimdState<V>, G> h;
         for (std::size_t g = 0; g < G; ++g) {

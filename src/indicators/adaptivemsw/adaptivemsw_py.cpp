@@ -5,6 +5,7 @@
 namespace kelvox::indicators::adaptivemsw {
 
 struct Binding : python::binder::Defaults {
+    using Options = adaptivemsw::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view outs[] = {"sine", "lead_sine"};
     static constexpr std::string_view optional[] = {"dc_period"};

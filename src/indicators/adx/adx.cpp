@@ -88,9 +88,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_mul(p, 2)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
@@ -108,11 +108,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                         Targets{outputs[0].data(), data_or_null(dx, p - 1), data_or_null(atr, p - 1),
                                 data_or_null(tr, start - 1)});
     return std::pair{std::move(outputs), std::move(s)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "adx: min_data needs the period");
-    return math::widen(math::to_period(options[0])) * 2;
 }
 
 }  // namespace kelvox::indicators::adx

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/di/di.hpp"
 #include "indicators/dx/dx.hpp"
@@ -24,7 +25,13 @@
 namespace kelvox::indicators::adx {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is twice the period
+// (min_data exact: 0 for NaN and periods below 1).
+struct Options : options::Period<0> {
+    static std::uint64_t min_len(const Params& p) { return math::sat_mul(p.period, 2); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[0])) * 2; }
+};
 
 // One smoothing step: the old ADX times m plus (1 - m) * dx, the product
 // rounded first. For a double or a lane pack.
@@ -99,9 +106,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Twice the truncated period, exact (0 for NaN and periods below 1). Reads
-// options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::adx

@@ -1,25 +1,23 @@
 // ADX over N series or N periods at once on the lane runners, and the
 // outputs ADXR's lanes share. Every unit is seeded with the single-series
-// warm-up and joins at bar 2p - 1; the steady state runs the directional
-// chain kernel of dm_lanes with a fourth chain, the ADX, advanced after the
+// warm-up and joins at bar 2p - 1; the steady state runs DM's directional
+// chain kernel with a fourth chain, the ADX, advanced after the
 // sums from their DX. The lane rules of the moves and the true range give the
 // single-series values on bars with low <= high and no NaN, so every unit
 // gets the bits of a single-series call there.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <utility>
 
 #include "core/internal_error.hpp"
 #include "indicators/adx/adx.hpp"
-#include "indicators/di/di_lanes.hpp"
 #include "indicators/dm/dm_lanes.hpp"
 #include "indicators/dx/dx.hpp"
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
-namespace kelvox::indicators::adx_lanes {
+namespace kelvox::indicators::adx {
 
 namespace lp = kernels::lane_packs;
 
@@ -68,47 +66,45 @@ struct SmoothOut {
     }
 };
 
-using Params = di_lanes::Params;
-
-inline std::optional<Params> parse(std::span<const double> o) {
-    if (o.empty()) return std::nullopt;
-    const std::uint64_t p = math::to_period(o[0]);
-    // A period of 0 never runs (the range test refuses it); no 0 / 0 for it.
-    return Params{p, p ? atr::multipliers_for(p) : atr::Multipliers{0.0, 0.0}};
-}
-
 // Binds lane j of kernel `k` to its record (`adx`, whose sums and ADX the
-// chains run) and its options; the outputs are the caller's.
+// chains run) and its period; the outputs are the caller's.
 template <class K>
-inline dm_lanes::Prev bind(K& k, std::size_t j, adx::State& st, const Params& p) {
+inline dm::Prev bind(K& k, std::size_t j, adx::State& st, std::uint64_t period) {
+    const atr::Multipliers m = atr::multipliers_for(period);
     k.value[0][j] = &st.dx_state.atr_state.atr;
     k.value[1][j] = &st.dx_state.di_state.dmup;
     k.value[2][j] = &st.dx_state.di_state.dmdown;
     k.value[3][j] = &st.adx;
-    k.factor[0][j] = p.multipliers[0];
-    k.factor[1][j] = p.multipliers[1];
-    k.out.h[j] = p.multipliers[1];
-    return dm_lanes::Prev{st.dx_state.di_state.prev_high, st.dx_state.di_state.prev_low,
-                          st.dx_state.atr_state.prev_close};
+    k.factor[0][j] = m[0];
+    k.factor[1][j] = m[1];
+    k.out.h[j] = m[1];
+    return dm::Prev{st.dx_state.di_state.prev_high, st.dx_state.di_state.prev_low, st.dx_state.atr_state.prev_close};
 }
 
 // The records' previous bar after `steps` bars of `bars`.
 template <std::size_t W>
-inline void set_prev(adx::State& st, const dm_lanes::Bars<W>& bars, std::size_t j, std::size_t steps) {
+inline void set_prev(adx::State& st, const dm::Bars<W>& bars, std::size_t j, std::size_t steps) {
     st.dx_state.di_state.prev_high = bars.high[j][steps - 1];
     st.dx_state.di_state.prev_low = bars.low[j][steps - 1];
     st.dx_state.atr_state.prev_close = bars.close[j][steps - 1];
+}
+
+// Lane j's output o, or null when not selected. All units share one
+// selection: lane 0's must agree.
+template <std::size_t W, class Lane, class Params>
+inline double* same_selection(const lanes::Batch<W, Lane, Params>& b, std::size_t j, std::size_t o) {
+    double* out = b.output_or_null(j, o);
+    ensure((out != nullptr) == (b.output_or_null(0, o) != nullptr),
+           "directional lanes: lanes of different output selections");
+    return out;
 }
 
 struct AdxDriver {
     static constexpr std::size_t inputs = 3;
     using State = adx::IndicatorState;
     using Lane = adx::State;
-    using Params = adx_lanes::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) { return adx_lanes::parse(o); }
-    static std::uint64_t min_len(const Params& p) { return math::sat_mul(p.period, 2); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = adx::Options;
+    using Params = Options::Params;
 
     // The warm-up: the record after bar 2p - 2. dx and atr (n - p values)
     // get their first p - 1 values here, tr (n - 1) its first 2p - 2.
@@ -128,47 +124,29 @@ struct AdxDriver {
 
     template <bool Shared, bool Optional, std::size_t W>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
-        dm_lanes::Kernel<W, SmoothOut<W, false, Optional>, Shared> k{};
-        k.bars = dm_lanes::bars_of<Shared>(b, 3);
-        dm_lanes::Prev prev[W];
+        dm::Kernel<W, SmoothOut<W, false, Optional>, Shared> k{};
+        k.bars = dm::bars_of<Shared>(b, 3);
+        dm::Prev prev[W];
         for (std::size_t j = 0; j < W; ++j) {
-            ensure(b.lanes[j] != nullptr && b.outputs[j].size() >= 4, "adx lanes: lane without its record or outputs");
-            for (std::size_t o = 0; o < 4; ++o) {
-                k.out.at[o][j] = dm_lanes::slots(b, j, o);
-                ensure((k.out.at[o][j] != nullptr) == (b.outputs[0][o].size() != 0),
-                       "adx lanes: lanes of different output selections");
-            }
-            ensure(k.out.at[0][j] != nullptr, "adx lanes: output window missing");
-            prev[j] = bind(k, j, *b.lanes[j], *b.params[j]);
+            for (std::size_t o = 0; o < 4; ++o) k.out.at[o][j] = same_selection(b, j, o);
+            prev[j] = adx::bind(k, j, b.lane(j), b.param(j).period);
         }
-        dm_lanes::run_lanes(k, prev, b.steps);
+        dm::run_lanes(k, prev, b.steps);
         if (b.steps == 0) return;
-        for (std::size_t j = 0; j < W; ++j) set_prev(*b.lanes[j], k.bars, j, b.steps);
+        for (std::size_t j = 0; j < W; ++j) set_prev(b.lane(j), k.bars, j, b.steps);
     }
-    template <bool Shared, std::size_t W>
-    static void run_batch(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() >= 4, "adx lanes: lane without its outputs");
-        const bool optional = !b.outputs[0][1].empty() || !b.outputs[0][2].empty() || !b.outputs[0][3].empty();
-        if (optional)
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        if (b.any_output(1) || b.any_output(2) || b.any_output(3))
             run_kernel<Shared, true>(b);
         else
             run_kernel<Shared, false>(b);
     }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
+    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
+        return State{lane, atr::multipliers_for(p.period)};
     }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<true>(b);
-    }
-    template <std::size_t W>
-    static void run(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
-    }
-    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) { return State{lane, p.multipliers}; }
 };
 
-}  // namespace kelvox::indicators::adx_lanes
+}  // namespace kelvox::indicators::adx
 
-KELVOX_LANE_ENTRY_POINTS(adx, ::kelvox::indicators::adx_lanes::AdxDriver)
+KELVOX_LANE_ENTRY_POINTS(adx, ::kelvox::indicators::adx::AdxDriver)

@@ -9,6 +9,7 @@ namespace kelvox::indicators::adx {
 // computation errors of `indicator` raised as ValueError "Calculation
 // error: {}".
 struct Binding : python::binder::FirstWording {
+    using Options = adx::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"adx"};

@@ -109,10 +109,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A period below 2 leaves the ring without a slot.
-    if (options.empty() || !(options[0] >= 2.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, min_len(p)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
@@ -132,12 +131,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                     Targets{outputs[0].data(), data_or_null(adx, p - 2), data_or_null(dx, 2 * p - 3),
                             data_or_null(atr, 2 * p - 3), data_or_null(tr, start - 1)});
     return std::pair{std::move(outputs), std::move(s)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "adxr: min_data needs the period");
-    const std::uint64_t p = math::to_period(options[0]);
-    return p == 0 ? math::MinLen{0} : math::widen(p - 1) * 3 + 1;
 }
 
 }  // namespace kelvox::indicators::adxr

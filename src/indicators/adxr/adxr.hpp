@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/adx/adx.hpp"
 #include "json/json.hpp"
@@ -22,7 +23,20 @@
 namespace kelvox::indicators::adxr {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 2 (a ring needs a slot); the shortest series is
+// 3(p - 1) + 1 without wrapping (0 for a period of 0, which no path runs;
+// min_data exact, 1 for p = 1).
+struct Options : options::Period<0> {
+    static bool valid(std::span<const double> o) { return o[0] >= 2.0; }
+    static std::uint64_t min_len(const Params& p) {
+        return p.period == 0 ? 0 : math::sat_add(math::sat_mul(p.period - 1, 3), 1);
+    }
+    static math::MinLen min_data(std::span<const double> o) {
+        const std::uint64_t p = math::to_period(o[0]);
+        return p == 0 ? math::MinLen{0} : math::widen(p - 1) * 3 + 1;
+    }
+};
 
 using Ring = ring_buffer::single_buffer::generic_buffer::Buffer<double>;
 
@@ -34,10 +48,6 @@ struct Targets {
     double* atr = nullptr;
     double* tr = nullptr;
 };
-
-// The shortest series a period needs, 3(p - 1) + 1 without wrapping (0 for a
-// period of 0, which no path runs).
-inline std::uint64_t min_len(std::uint64_t p) { return p == 0 ? 0 : math::sat_add(math::sat_mul(p - 1, 3), 1); }
 
 struct State {
     adx::State adx_state;
@@ -98,9 +108,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 3p - 2 for the truncated period p, exact (1 for p = 1, 0 for p = 0). Reads
-// options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::adxr

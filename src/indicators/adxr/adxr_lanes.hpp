@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -20,9 +19,7 @@
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
-namespace kelvox::indicators::adxr_lanes {
-
-using Params = adx_lanes::Params;
+namespace kelvox::indicators::adxr {
 
 // Steps per chunk, at least: with at least p - 1 as well, moving a row's
 // head costs less than the chunk's steps.
@@ -32,12 +29,8 @@ struct AdxrDriver {
     static constexpr std::size_t inputs = 3;
     using State = adxr::IndicatorState;
     using Lane = adxr::State;
-    using Params = adxr_lanes::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) { return adx_lanes::parse(o); }
-    static std::uint64_t min_len(const Params& p) { return adxr::min_len(p.period); }
-    // A period below 2 leaves the ring without a slot.
-    static bool valid(std::span<const double> o) { return o[0] >= 2.0; }
+    using Options = adxr::Options;
+    using Params = Options::Params;
 
     // The warm-up: the record after bar 3p - 4, its ring full. The optional
     // outputs get their leading values here.
@@ -59,35 +52,29 @@ struct AdxrDriver {
 
     template <bool Shared, bool Optional, std::size_t W>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
-        using Out = adx_lanes::SmoothOut<W, true, Optional>;
+        using Out = adx::SmoothOut<W, true, Optional>;
         const std::size_t steps = b.steps;
-        const dm_lanes::Bars<W> bars = dm_lanes::bars_of<Shared>(b, 3);
+        const dm::Bars<W> bars = dm::bars_of<Shared>(b, 3);
         double* slot[5][W];
         std::size_t cap[W];
         std::size_t chunk = chunk_steps;
         for (std::size_t j = 0; j < W; ++j) {
-            ensure(b.lanes[j] != nullptr && b.outputs[j].size() >= 5, "adxr lanes: lane without its record or outputs");
-            ensure(b.lanes[j]->usable(), "adxr lanes: a ring the step cannot use");
-            for (std::size_t o = 0; o < 5; ++o) {
-                slot[o][j] = dm_lanes::slots(b, j, o);
-                ensure((slot[o][j] != nullptr) == (b.outputs[0][o].size() != 0),
-                       "adxr lanes: lanes of different output selections");
-            }
-            ensure(slot[0][j] != nullptr, "adxr lanes: output window missing");
-            cap[j] = b.lanes[j]->buffer.capacity;
+            ensure(b.lane(j).usable(), "adxr lanes: a ring the step cannot use");
+            for (std::size_t o = 0; o < 5; ++o) slot[o][j] = adx::same_selection(b, j, o);
+            cap[j] = b.lane(j).buffer.capacity;
             chunk = std::max(chunk, cap[j]);
         }
         // Each lane's ADX history: its ring oldest first, then a chunk's ADX.
         std::vector<common::Vec> hist(W);
         for (std::size_t j = 0; j < W; ++j) {
-            const adxr::Ring& ring = b.lanes[j]->buffer;
+            const adxr::Ring& ring = b.lane(j).buffer;
             hist[j].resize(cap[j] + std::min(chunk, steps));
             for (std::size_t t = 0; t < cap[j]; ++t) hist[j][t] = ring.vals[(ring.index + t) % cap[j]];
         }
         for (std::size_t c0 = 0; c0 < steps; c0 += chunk) {
             const std::size_t len = std::min(chunk, steps - c0);
-            dm_lanes::Kernel<W, Out, Shared> k{};
-            dm_lanes::Prev prev[W];
+            dm::Kernel<W, Out, Shared> k{};
+            dm::Prev prev[W];
             for (std::size_t j = 0; j < W; ++j) {
                 k.bars.high[j] = bars.high[j] + c0;
                 k.bars.low[j] = bars.low[j] + c0;
@@ -95,17 +82,17 @@ struct AdxrDriver {
                 for (std::size_t o = 0; o < 5; ++o) k.out.at[o][j] = slot[o][j] ? slot[o][j] + c0 : nullptr;
                 k.out.at[Out::hist_new][j] = hist[j].data() + cap[j];
                 k.out.at[Out::hist_old][j] = hist[j].data();
-                prev[j] = adx_lanes::bind(k, j, b.lanes[j]->adx_state, *b.params[j]);
-                if (c0 > 0) prev[j] = dm_lanes::Prev{bars.high[j][c0 - 1], bars.low[j][c0 - 1], bars.close[j][c0 - 1]};
+                prev[j] = adx::bind(k, j, b.lane(j).adx_state, b.param(j).period);
+                if (c0 > 0) prev[j] = dm::Prev{bars.high[j][c0 - 1], bars.low[j][c0 - 1], bars.close[j][c0 - 1]};
             }
-            dm_lanes::run_lanes(k, prev, len);
+            dm::run_lanes(k, prev, len);
             for (std::size_t j = 0; j < W; ++j)
                 std::memmove(hist[j].data(), hist[j].data() + len, cap[j] * sizeof(double));
         }
         if (steps == 0) return;
         for (std::size_t j = 0; j < W; ++j) {
-            adxr::State& st = *b.lanes[j];
-            adx_lanes::set_prev(st.adx_state, bars, j, steps);
+            adxr::State& st = b.lane(j);
+            adx::set_prev(st.adx_state, bars, j, steps);
             // The slots a single series would leave: `steps` pushes on from
             // the ring's index, the last cap of them in place.
             adxr::Ring& ring = st.buffer;
@@ -115,33 +102,20 @@ struct AdxrDriver {
             ring.prev_idx = index == 0 ? cap[j] - 1 : index - 1;
         }
     }
-    template <bool Shared, std::size_t W>
-    static void run_batch(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() >= 5, "adxr lanes: lane without its outputs");
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
         bool optional = false;
-        for (std::size_t o = 1; o < 5; ++o) optional |= !b.outputs[0][o].empty();
+        for (std::size_t o = 1; o < 5; ++o) optional |= b.any_output(o);
         if (optional)
             run_kernel<Shared, true>(b);
         else
             run_kernel<Shared, false>(b);
     }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
-    }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<true>(b);
-    }
-    template <std::size_t W>
-    static void run(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
-    }
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
-        return State{std::move(lane), p.multipliers};
+        return State{std::move(lane), atr::multipliers_for(p.period)};
     }
 };
 
-}  // namespace kelvox::indicators::adxr_lanes
+}  // namespace kelvox::indicators::adxr
 
-KELVOX_LANE_ENTRY_POINTS(adxr, ::kelvox::indicators::adxr_lanes::AdxrDriver)
+KELVOX_LANE_ENTRY_POINTS(adxr, ::kelvox::indicators::adxr::AdxrDriver)

@@ -8,6 +8,7 @@ namespace kelvox::indicators::adxr {
 // Second wording; no class docstring, and only simd_by_assets carries text
 // besides its signature.
 struct Binding : python::binder::Defaults {
+    using Options = adxr::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"adxr"};

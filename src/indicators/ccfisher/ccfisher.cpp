@@ -73,18 +73,15 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // NaN fails the range test: a NaN alpha is the caller's mistake.
-    if (options.empty() || !tm::alpha_valid(options[0])) return IndicatorError::InvalidOptions;
-    const double alpha = options[0];
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const double alpha = checked->alpha;
     const common::Slice x = inputs[0];
-    if (x.size() <= warm_up_length) return IndicatorError::NotEnoughData;
     const std::size_t k = x.size() - warm_up_length;
     common::Outputs o = common::allocate_outputs({k, k}, sel, {k, k, k});
-    IndicatorState st{alpha, tm::stored_multipliers(alpha), State::init_state(x, areas_of(o, 0), alpha)};
+    IndicatorState st{alpha, checked->multipliers, State::init_state(x, areas_of(o, 0), alpha)};
     run_ccfisher(x.data() + warm_up_length + 1, k - 1, st.state, st.multipliers, areas_of(o, 1), alpha);
     return std::pair{std::move(o), std::move(st)};
 }
-
-math::MinLen min_data(std::span<const double>) { return warm_up_length + 1; }
 
 }  // namespace kelvox::indicators::ccfisher

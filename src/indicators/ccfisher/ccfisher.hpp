@@ -28,8 +28,11 @@ namespace cc = cybercycle;
 namespace tm = trendmode;
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 inline constexpr std::size_t warm_up_length = tm::warm_up_length;
+
+// The trend mode's option facts: alpha in [0, 1) (0: adaptive), tested
+// before the data; the same warm-up.
+using Options = tm::Options;
 
 struct Bar {
     double fisher, signal, trendmode, cycle, peak;
@@ -129,8 +132,5 @@ Areas areas_of(common::Outputs& o, std::size_t from);
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 56 whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::ccfisher

@@ -12,46 +12,31 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/ccfisher/ccfisher.hpp"
 #include "indicators/trendmode/trendmode_lanes.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::ccfisher {
 
-using Params = tm::Params;
-
 // The Fisher transform as a unit of the trend mode's bar lanes.
 struct FisherUnit {
     using Lane = ccfisher::State;
     using Areas = ccfisher::Areas;
-    static constexpr std::size_t outputs = 5, required = 2;
+    static constexpr std::size_t outputs = 5;
     static Bar bar(Lane& s, double x, const cc::Multipliers& m) {
         return s.fisher_step<true>(tm::trend_step(s.cc, s.pk, x, m));
     }
-    static Areas areas(std::span<const std::span<double>> o) {
-        auto at = [&](std::size_t j) { return o[j].empty() ? nullptr : o[j].data(); };
-        return {o[0].data(), o[1].data(), at(2), at(3), at(4)};
-    }
+    static Areas areas(double* const* o) { return {o[0], o[1], o[2], o[3], o[4]}; }
 };
 
 struct FisherDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = ccfisher::State;
-    using Params = tm::Params;
-    // alpha is tested before any length.
-    static constexpr bool range_first = true;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{o[0], tm::stored_multipliers(o[0])};
-    }
-    static std::uint64_t min_len(const Params&) { return warm_up_length + 1; }
-    static bool valid(std::span<const double> o) { return tm::alpha_valid(o[0]); }
+    using Options = ccfisher::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -64,13 +49,9 @@ struct FisherDriver {
         return s;
     }
 
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        tm::BarLanes<FisherUnit>::run_assets<W>(b);
-    }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        tm::BarLanes<FisherUnit>::run_options<W>(b);
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        tm::BarLanes<FisherUnit>::run<W, Shared>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {

@@ -5,6 +5,7 @@
 namespace kelvox::indicators::ccfisher {
 
 struct Binding : python::binder::Defaults {
+    using Options = ccfisher::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"alpha"};
     static constexpr std::string_view outs[] = {"fisher", "signal"};
@@ -20,9 +21,9 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"ccfisher", "Cyber Cycle Fisher", ins, opts, outs, optional, groups,
                                                types::IndicatorType::Momentum};
 
-    // Reads no option: 56 for any list.
-    static python::binder::MinData min_data(std::span<const double>) {
-        return python::binder::min_len(warm_up_length + 1);
+    // Reads no option, so any list is answered (no count test).
+    static python::binder::MinData min_data(std::span<const double> o) {
+        return python::binder::min_len(Options::min_data(o));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -21,7 +22,9 @@
 namespace kelvox::indicators::chaikinmf {
 
 inline constexpr std::size_t input_count = 4;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+using Options = options::Period<1>;
 inline constexpr double range_floor = 2.220446049250313e-16;
 
 using Pair = math::LaneVector<2>;
@@ -87,8 +90,5 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<4>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// trunc(period) + 1, exact.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::chaikinmf

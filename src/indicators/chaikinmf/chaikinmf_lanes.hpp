@@ -15,12 +15,12 @@
 #pragma once
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <utility>
 
 #include "core/internal_error.hpp"
 #include "indicators/chaikinmf/chaikinmf.hpp"
+#include "indicators/mfi/mfi_lanes.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
@@ -32,17 +32,12 @@ namespace lp = kernels::lane_packs;
 // W series of one period: lane k's windows hold `period` bars of history,
 // then the step's bars; step i enters bar period + i and drops bar i.
 template <std::size_t W>
-struct FlowKernel : lp::RunningValues<W, 2> {  // value: the money flow volume sum, the volume sum
-    static constexpr std::size_t ins = 2, outs = 2;
+struct FlowKernel : mfi::BarSums<W> {  // value: the money flow volume sum, the volume sum
+    using mfi::BarSums<W>::high, mfi::BarSums<W>::low, mfi::BarSums<W>::close, mfi::BarSums<W>::volume,
+        mfi::BarSums<W>::out, mfi::BarSums<W>::period;
     // Four inputs (the leaving bars trail the entering ones in the same
     // arrays) and the output.
     static constexpr std::size_t streams = 5;
-    const double* high[W];
-    const double* low[W];
-    const double* close[W];
-    const double* volume[W];
-    double* out[W];
-    std::size_t period = 0;
 
     template <std::size_t V>
     lp::Pack<V> flow(std::size_t lane, std::size_t j) const {
@@ -56,29 +51,17 @@ struct FlowKernel : lp::RunningValues<W, 2> {  // value: the money flow volume s
         x[1] = lp::load<V>(volume[lane] + i + period) - lp::load<V>(volume[lane] + i);
     }
     template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[0] = c.value[0] + x[0];
-        c.value[1] = c.value[1] + x[1];
-        y[0] = c.value[0];
-        y[1] = c.value[1];
-    }
-    template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[2]) const {
         lp::store<V>(out[lane] + i, y[0] / y[1]);
     }
 };
 
+// What both lane paths share.
 struct ChaikinMfDriver {
     static constexpr std::size_t inputs = 4;
     using State = IndicatorState;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = chaikinmf::Options;
+    using Params = Options::Params;
 };
 
 struct ChaikinMfAssets : ChaikinMfDriver {
@@ -102,19 +85,10 @@ struct ChaikinMfAssets : ChaikinMfDriver {
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         FlowKernel<W> k;
-        k.period = static_cast<std::size_t>(b.params[0]->period);
+        k.period = static_cast<std::size_t>(b.param(0).period);
         for (std::size_t j = 0; j < W; ++j) {
-            for (std::size_t s = 0; s < 4; ++s)
-                ensure(b.params[j]->period == k.period && b.inputs[j][s].size() == k.period + b.steps,
-                       "chaikinmf: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps, "chaikinmf: lanes of unequal step");
-            k.high[j] = b.inputs[j][0].data();
-            k.low[j] = b.inputs[j][1].data();
-            k.close[j] = b.inputs[j][2].data();
-            k.volume[j] = b.inputs[j][3].data();
-            k.out[j] = b.outputs[j][0].data();
-            k.value[0][j] = &b.lanes[j]->mf;
-            k.value[1][j] = &b.lanes[j]->volume;
+            ensure(b.param(j).period == k.period, "chaikinmf: lanes of different periods");
+            k.bind(j, b, b.lane(j).mf, b.lane(j).volume);
         }
         lp::run_chains<W>(k, b.steps);
     }
@@ -144,24 +118,22 @@ struct ChaikinMfOptions : ChaikinMfDriver {
         return s;
     }
 
+    // Each chunk's money flow volumes once, then every lane's ring.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t chunk = 512;
-        const std::size_t steps = b.steps;
-        for (std::size_t k = 0; k < W; ++k)
-            ensure(b.outputs[k][0].size() == steps, "chaikinmf: lane windows disagree");
-        const auto& in = b.inputs[0];
-        ensure(in[0].size() == steps && in[1].size() == steps && in[2].size() == steps && in[3].size() == steps,
-               "chaikinmf: lane windows disagree");
-        kernels::lane_packs::Rows rows(1, chunk);
-        double* mf = rows[0];
-        for (std::size_t c = 0; c < steps; c += chunk) {
-            const std::size_t n = std::min(chunk, steps - c);
-            for (std::size_t i = 0; i < n; ++i)
-                mf[i] = flow_volume(in[0][c + i], in[1][c + i], in[2][c + i], in[3][c + i]);
-            for (std::size_t k = 0; k < W; ++k)
-                slide(*b.lanes[k], mf, in[3].data() + c, n, b.outputs[k][0].data() + c, true);
-        }
+        const double* high = b.input(0, 0).data();
+        const double* low = b.input(0, 1).data();
+        const double* close = b.input(0, 2).data();
+        const double* volume = b.input(0, 3).data();
+        mfi::shared_terms<W, 1>(
+            b.steps,
+            [&](std::size_t c, std::size_t n, lp::Rows& rows) {
+                for (std::size_t i = 0; i < n; ++i)
+                    rows[0][i] = flow_volume(high[c + i], low[c + i], close[c + i], volume[c + i]);
+            },
+            [&](std::size_t k, std::size_t c, std::size_t n, lp::Rows& rows) {
+                slide(b.lane(k), rows[0], volume + c, n, b.output(k, 0).data() + c, true);
+            });
     }
 
     static State finish(const common::Inputs<4>&, const Params&, Lane&& s) { return std::move(s); }
@@ -169,20 +141,5 @@ struct ChaikinMfOptions : ChaikinMfDriver {
 
 }  // namespace kelvox::indicators::chaikinmf
 
-namespace kelvox::indicators::by_asset::chaikinmf {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::chaikinmf::ChaikinMfAssets> indicator_by_assets(
-    const std::array<::kelvox::common::Inputs<4>, N>& assets, std::span<const double> options,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_assets<::kelvox::indicators::chaikinmf::ChaikinMfAssets, N>(assets, options, sel);
-}
-}  // namespace kelvox::indicators::by_asset::chaikinmf
-
-namespace kelvox::indicators::by_option::chaikinmf {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::chaikinmf::ChaikinMfOptions> indicator_by_options(
-    const ::kelvox::common::Inputs<4>& inputs, const std::array<std::span<const double>, N>& option_sets,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_options<::kelvox::indicators::chaikinmf::ChaikinMfOptions, N>(inputs, option_sets, sel);
-}
-}  // namespace kelvox::indicators::by_option::chaikinmf
+KELVOX_LANE_ENTRY_POINTS(chaikinmf, ::kelvox::indicators::chaikinmf::ChaikinMfAssets,
+                         ::kelvox::indicators::chaikinmf::ChaikinMfOptions)

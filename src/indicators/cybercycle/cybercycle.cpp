@@ -128,11 +128,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // NaN fails the range test: a NaN alpha is the caller's mistake.
-    if (options.empty() || !alpha_valid(options[0])) return IndicatorError::InvalidOptions;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
     const common::Slice x = inputs[0];
-    if (x.size() <= warm_up_length) return IndicatorError::NotEnoughData;
-    const Multipliers m = multipliers_for(options[0]);
+    const Multipliers m = multipliers_for(checked->alpha);
     const std::size_t k = x.size() - warm_up_length;
     common::Outputs o = common::allocate_outputs({k}, sel, {k});
     double* trig = o[1].empty() ? nullptr : o[1].data();
@@ -140,7 +139,5 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     run_cycle(x.data() + warm_up_length + 1, k - 1, st.state, m, o[0].data() + 1, trig ? trig + 1 : nullptr);
     return std::pair{std::move(o), st};
 }
-
-math::MinLen min_data(std::span<const double>) { return warm_up_length + 1; }
 
 }  // namespace kelvox::indicators::cybercycle

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -23,12 +24,23 @@
 namespace kelvox::indicators::cybercycle {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 // Bars before the first output.
 inline constexpr std::size_t warm_up_length = 6;
 
-// alpha strictly between 0 and 1; NaN fails.
-inline bool alpha_valid(double alpha) { return alpha > 0.0 && alpha < 1.0; }
+// Options [alpha], strictly between 0 and 1 (NaN fails), tested before the
+// data on every path; the shortest series is the warm-up and one value
+// whatever alpha (min_data reads no option).
+struct Options {
+    static constexpr std::size_t count = 1;
+    struct Params {
+        double alpha = 0.0;
+    };
+    static constexpr bool range_first = true;
+    static bool valid(std::span<const double> o) { return o[0] > 0.0 && o[0] < 1.0; }
+    static Params parse(std::span<const double> o) { return {o[0]}; }
+    static std::uint64_t min_len(const Params&) { return warm_up_length + 1; }
+    static math::MinLen min_data(std::span<const double>) { return warm_up_length + 1; }
+};
 
 using Multipliers = std::array<double, 3>;  // (m0, m1, m2)
 inline Multipliers multipliers_for(double alpha) {
@@ -116,8 +128,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 7 whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::cybercycle

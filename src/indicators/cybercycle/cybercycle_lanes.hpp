@@ -8,7 +8,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -55,25 +54,12 @@ struct CycleKernel : lp::RunningValues<W, 2, 3> {  // value: cycle_prev, cycle_p
     }
 };
 
-struct Params {
-    double alpha = 0.0;
-    Multipliers multipliers{};
-};
-
 struct CycleDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = cybercycle::State;
-    using Params = cybercycle::Params;
-    // alpha is tested before any length.
-    static constexpr bool range_first = true;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{o[0], multipliers_for(o[0])};
-    }
-    static std::uint64_t min_len(const Params&) { return warm_up_length + 1; }
-    static bool valid(std::span<const double> o) { return alpha_valid(o[0]); }
+    using Options = cybercycle::Options;
+    using Params = Options::Params;
 
     // The warm-up of bars 0 .. 5; the lanes compute bar 6 on.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params&, common::OptionalOutputs sel) {
@@ -91,30 +77,27 @@ struct CycleDriver {
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         CycleKernel<W, Trigger> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const auto& outs = b.outputs[j];
-            ensure(b.inputs[j][0].size() == history + b.steps && outs[0].size() == b.steps &&
-                       (!Trigger || outs[1].size() == b.steps),
-                   "cybercycle: lanes of unequal step");
-            const Multipliers& m = b.params[j]->multipliers;
-            k.in[j] = b.inputs[j][0].data();
-            k.cycle[j] = outs[0].data();
-            k.trigger[j] = Trigger ? outs[1].data() : nullptr;
-            k.value[0][j] = &b.lanes[j]->cycle_prev;
-            k.value[1][j] = &b.lanes[j]->cycle_prev2;
+            const Multipliers m = multipliers_for(b.param(j).alpha);
+            k.in[j] = b.input(j, 0).data();
+            k.cycle[j] = b.output(j, 0).data();
+            k.trigger[j] = b.output_or_null(j, 1);
+            ensure(!Trigger || k.trigger[j], "cybercycle: lanes of different output selections");
+            k.value[0][j] = &b.lane(j).cycle_prev;
+            k.value[1][j] = &b.lane(j).cycle_prev2;
             for (std::size_t f = 0; f < 3; ++f) k.factor[f][j] = m[f];
         }
         lp::run_chains<W>(k, b.steps);
     }
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.outputs[0][1].empty())
-            run_kernel<W, false>(b);
-        else
+        if (b.any_output(1))
             run_kernel<W, true>(b);
+        else
+            run_kernel<W, false>(b);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& lane) {
-        return State{p.multipliers, Lane::after(in[0], lane.cycle_prev, lane.cycle_prev2)};
+        return State{multipliers_for(p.alpha), Lane::after(in[0], lane.cycle_prev, lane.cycle_prev2)};
     }
 };
 

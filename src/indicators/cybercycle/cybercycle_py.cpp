@@ -5,6 +5,7 @@
 namespace kelvox::indicators::cybercycle {
 
 struct Binding : python::binder::Defaults {
+    using Options = cybercycle::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"alpha"};
     static constexpr std::string_view outs[] = {"cybercycle"};
@@ -15,9 +16,9 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"cybercycle", "Ehlers CyberCycle", ins, opts, outs, optional, groups,
                                                types::IndicatorType::Cycle};
 
-    // Reads no option: 7 for any list.
-    static python::binder::MinData min_data(std::span<const double>) {
-        return python::binder::min_len(warm_up_length + 1);
+    // Reads no option, so any list is answered (no count test).
+    static python::binder::MinData min_data(std::span<const double> o) {
+        return python::binder::min_len(Options::min_data(o));
     }
 };
 

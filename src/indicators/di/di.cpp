@@ -1,7 +1,5 @@
 #include "indicators/di/di.hpp"
 
-#include "core/internal_error.hpp"
-
 namespace kelvox::indicators::di {
 
 State State::init_state(common::Slice high, common::Slice low, common::Slice close, std::uint64_t period,
@@ -55,9 +53,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
@@ -71,11 +69,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                          Targets{outputs[0].data(), outputs[1].data(), data_or_null(outputs[2]),
                                  data_or_null(tr, p - 1)});
     return std::pair{std::move(outputs), std::move(s)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "di: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::di

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/dm/dm.hpp"
@@ -27,7 +28,10 @@
 namespace kelvox::indicators::di {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one. DX
+// shares these facts.
+using Options = options::Period<1>;
 
 // k times a directional sum, k = 100 / the true-range sum; NaN (0 times an
 // infinite k) is written as 0, an infinite value as it is. For a double or a
@@ -131,8 +135,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::di

@@ -1,13 +1,12 @@
 // DI over N series or N periods at once on the lane runners, and the lane
 // description DX shares (the record, the warm-up, the batch set-up; only the
-// outputs differ). The steady state runs the directional chain kernel of
-// dm_lanes with the true-range sum as its first chain: the lane rules of the
-// moves and the true range, which on bars with low <= high and no NaN give
-// the single-series values, so every unit gets the bits of a single-series
-// call there.
+// outputs differ). The steady state runs DM's directional chain kernel
+// with the true-range sum as its first chain: the lane rules of the moves
+// and the true range, which on bars with low <= high and no NaN give the
+// single-series values, so every unit gets the bits of a single-series call
+// there.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -19,7 +18,7 @@
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
-namespace kelvox::indicators::di_lanes {
+namespace kelvox::indicators::di {
 
 namespace lp = kernels::lane_packs;
 
@@ -44,11 +43,6 @@ struct PercentOut {
     }
 };
 
-struct Params {
-    std::uint64_t period = 0;
-    atr::Multipliers multipliers{0.0, 0.0};
-};
-
 // The lane description of DI and DX. `Unit` is the returned state,
 // `OutFor<W, Atr, Tr>` the kernel's output policy, `main` the number of
 // always-written outputs (atr and tr follow them).
@@ -57,16 +51,8 @@ struct Driver {
     static constexpr std::size_t inputs = 3;
     using State = Unit;
     using Lane = di::State;
-    using Params = di_lanes::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        // A period of 0 never runs (the range test refuses it); no 0 / 0 for it.
-        return Params{p, p ? atr::multipliers_for(p) : atr::Multipliers{0.0, 0.0}};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = di::Options;
+    using Params = Options::Params;
 
     // The warm-up: the record after bar p - 1; tr (when selected, n - 1
     // values) gets its first p - 1 values here, so its window stands p - 1
@@ -86,41 +72,37 @@ struct Driver {
     template <bool Shared, bool Atr, bool Tr, std::size_t W>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         using Out = OutFor<W, Atr, Tr>;
-        dm_lanes::Kernel<W, Out, Shared> k{};
-        k.bars = dm_lanes::bars_of<Shared>(b, 3);
-        dm_lanes::Prev prev[W];
+        dm::Kernel<W, Out, Shared> k{};
+        k.bars = dm::bars_of<Shared>(b, 3);
+        dm::Prev prev[W];
         for (std::size_t j = 0; j < W; ++j) {
-            di::State* st = b.lanes[j];
-            ensure(st != nullptr, "directional lanes given a missing state");
-            ensure(b.outputs[j].size() >= main + 2, "directional lanes: lane without its outputs");
-            for (std::size_t o = 0; o < main; ++o) k.out.at[o][j] = dm_lanes::slots(b, j, o);
-            k.out.at[Out::arrays - 2][j] = dm_lanes::slots(b, j, main);
-            k.out.at[Out::arrays - 1][j] = dm_lanes::slots(b, j, main + 1);
-            for (std::size_t o = 0; o < main; ++o)
-                ensure(k.out.at[o][j] != nullptr, "directional lanes: output window missing");
+            di::State& st = b.lane(j);
+            const atr::Multipliers m = atr::multipliers_for(b.param(j).period);
+            for (std::size_t o = 0; o < main; ++o) k.out.at[o][j] = b.output(j, o).data();
+            k.out.at[Out::arrays - 2][j] = b.output_or_null(j, main);
+            k.out.at[Out::arrays - 1][j] = b.output_or_null(j, main + 1);
             ensure((k.out.at[Out::arrays - 2][j] != nullptr) == Atr && (k.out.at[Out::arrays - 1][j] != nullptr) == Tr,
                    "directional lanes: lanes of different output selections");
-            k.out.h[j] = b.params[j]->multipliers[1];
-            k.value[0][j] = &st->atr_state.atr;
-            k.value[1][j] = &st->di_state.dmup;
-            k.value[2][j] = &st->di_state.dmdown;
-            k.factor[0][j] = b.params[j]->multipliers[0];
-            prev[j] = dm_lanes::Prev{st->di_state.prev_high, st->di_state.prev_low, st->atr_state.prev_close};
+            k.out.h[j] = m[1];
+            k.value[0][j] = &st.atr_state.atr;
+            k.value[1][j] = &st.di_state.dmup;
+            k.value[2][j] = &st.di_state.dmdown;
+            k.factor[0][j] = m[0];
+            prev[j] = dm::Prev{st.di_state.prev_high, st.di_state.prev_low, st.atr_state.prev_close};
         }
-        dm_lanes::run_lanes(k, prev, b.steps);
+        dm::run_lanes(k, prev, b.steps);
         if (b.steps == 0) return;
         for (std::size_t j = 0; j < W; ++j) {
-            b.lanes[j]->di_state.prev_high = k.bars.high[j][b.steps - 1];
-            b.lanes[j]->di_state.prev_low = k.bars.low[j][b.steps - 1];
-            b.lanes[j]->atr_state.prev_close = k.bars.close[j][b.steps - 1];
+            b.lane(j).di_state.prev_high = k.bars.high[j][b.steps - 1];
+            b.lane(j).di_state.prev_low = k.bars.low[j][b.steps - 1];
+            b.lane(j).atr_state.prev_close = k.bars.close[j][b.steps - 1];
         }
     }
 
-    // All units share one selection; lane 0's windows say which.
-    template <bool Shared, std::size_t W>
-    static void run_batch(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() >= main + 2, "directional lanes: lane without its outputs");
-        const bool a = !b.outputs[0][main].empty(), t = !b.outputs[0][main + 1].empty();
+    // All units share one selection.
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        const bool a = b.any_output(main), t = b.any_output(main + 1);
         if (a) {
             if (t)
                 run_kernel<Shared, true, true>(b);
@@ -133,26 +115,12 @@ struct Driver {
                 run_kernel<Shared, false, false>(b);
         }
     }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
+    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
+        return State{lane, atr::multipliers_for(p.period)};
     }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<true>(b);
-    }
-    template <std::size_t W>
-    static void run(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
-    }
-    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) { return State{lane, p.multipliers}; }
 };
 
-}  // namespace kelvox::indicators::di_lanes
-
-namespace kelvox::indicators::di {
-
-struct DiDriver : di_lanes::Driver<IndicatorState, di_lanes::PercentOut, 2> {};
+struct DiDriver : Driver<IndicatorState, PercentOut, 2> {};
 
 }  // namespace kelvox::indicators::di
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -28,7 +29,9 @@
 namespace kelvox::indicators::dm {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+using Options = options::Period<1>;
 
 // The plus and minus move of one bar.
 struct Moves {
@@ -132,9 +135,5 @@ State advance(const double* high, const double* low, std::size_t count, State st
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, exact (2^64 for a saturated period). Reads
-// options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::dm

@@ -16,17 +16,15 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <utility>
 
-#include "core/internal_error.hpp"
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/dm/dm.hpp"
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
 
-namespace kelvox::indicators::dm_lanes {
+namespace kelvox::indicators::dm {
 
 namespace lp = kernels::lane_packs;
 
@@ -125,28 +123,16 @@ void run_lanes(Kernel<W, Out, Shared> k, const Prev (&prev)[W], std::size_t step
     lp::run_chains<W, V>(k, steps - 1);
 }
 
-// Lane k's window of output `o` for the step, or null when not requested.
-template <std::size_t W, class Lane, class Params>
-inline double* slots(const lanes::Batch<W, Lane, Params>& b, std::size_t k, std::size_t o) {
-    const std::span<double> w = b.outputs[k][o];
-    if (w.empty()) return nullptr;
-    ensure(w.size() >= b.steps, "directional lanes: output window shorter than the step");
-    return w.data();
-}
-
-// The input windows of a batch, checked: lane 0's for every lane when they
-// share one series.
+// The input windows of a batch: lane 0's for every lane when they share one
+// series.
 template <bool Shared, std::size_t W, class Lane, class Params>
 inline Bars<W> bars_of(const lanes::Batch<W, Lane, Params>& b, std::size_t series) {
     Bars<W> bars{};
     for (std::size_t k = 0; k < W; ++k) {
         const std::size_t in = Shared ? 0 : k;
-        ensure(b.inputs[in].size() >= series, "directional lanes: lane without its series");
-        for (std::size_t s = 0; s < series; ++s)
-            ensure(b.inputs[in][s].size() >= b.steps, "directional lanes: window shorter than the step");
-        bars.high[k] = b.inputs[in][0].data();
-        bars.low[k] = b.inputs[in][1].data();
-        bars.close[k] = series > 2 ? b.inputs[in][2].data() : nullptr;
+        bars.high[k] = b.input(in, 0).data();
+        bars.low[k] = b.input(in, 1).data();
+        bars.close[k] = series > 2 ? b.input(in, 2).data() : nullptr;
     }
     return bars;
 }
@@ -166,25 +152,12 @@ struct SumsOut {
     }
 };
 
-struct Params {
-    std::uint64_t period = 0;
-    double multiplier = 0.0;
-};
-
 struct DmDriver {
     static constexpr std::size_t inputs = 2;
     using State = dm::IndicatorState;
     using Lane = dm::State;
-    using Params = dm_lanes::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        // A period of 0 never runs (the range test refuses it); no 0 / 0 for it.
-        return Params{p, p ? dm::multiplier_for(p) : 0.0};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = dm::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params& p, common::OptionalOutputs) {
         const std::size_t n = in[0].size();
@@ -195,46 +168,31 @@ struct DmDriver {
         return s;
     }
 
-    template <bool Shared, std::size_t W>
-    static void run_batch(const lanes::Batch<W, Lane, Params>& b) {
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
         Kernel<W, SumsOut<W>, Shared> k{};
         k.bars = bars_of<Shared>(b, 2);
         Prev prev[W];
         for (std::size_t j = 0; j < W; ++j) {
-            dm::State* st = b.lanes[j];
-            ensure(st != nullptr, "dm lanes given a missing state");
-            ensure(b.outputs[j].size() >= 2, "dm lanes: lane without its outputs");
-            for (std::size_t o = 0; o < 2; ++o) {
-                k.out.at[o][j] = slots(b, j, o);
-                ensure(k.out.at[o][j] != nullptr, "dm lanes: output window missing");
-            }
-            k.value[0][j] = &st->dmup;
-            k.value[1][j] = &st->dmdown;
-            k.factor[0][j] = b.params[j]->multiplier;
-            prev[j] = Prev{st->prev_high, st->prev_low, 0.0};
+            dm::State& st = b.lane(j);
+            for (std::size_t o = 0; o < 2; ++o) k.out.at[o][j] = b.output(j, o).data();
+            k.value[0][j] = &st.dmup;
+            k.value[1][j] = &st.dmdown;
+            k.factor[0][j] = multiplier_for(b.param(j).period);
+            prev[j] = Prev{st.prev_high, st.prev_low, 0.0};
         }
         run_lanes(k, prev, b.steps);
         if (b.steps == 0) return;
         for (std::size_t j = 0; j < W; ++j) {
-            b.lanes[j]->prev_high = k.bars.high[j][b.steps - 1];
-            b.lanes[j]->prev_low = k.bars.low[j][b.steps - 1];
+            b.lane(j).prev_high = k.bars.high[j][b.steps - 1];
+            b.lane(j).prev_low = k.bars.low[j][b.steps - 1];
         }
     }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
+    static State finish(const common::Inputs<2>&, const Params& p, Lane&& lane) {
+        return State{lane, multiplier_for(p.period)};
     }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<true>(b);
-    }
-    template <std::size_t W>
-    static void run(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<false>(b);
-    }
-    static State finish(const common::Inputs<2>&, const Params& p, Lane&& lane) { return State{lane, p.multiplier}; }
 };
 
-}  // namespace kelvox::indicators::dm_lanes
+}  // namespace kelvox::indicators::dm
 
-KELVOX_LANE_ENTRY_POINTS(dm, ::kelvox::indicators::dm_lanes::DmDriver)
+KELVOX_LANE_ENTRY_POINTS(dm, ::kelvox::indicators::dm::DmDriver)

@@ -8,6 +8,7 @@ namespace kelvox::indicators::dm {
 // Second wording; an empty class docstring, and only simd_by_assets carries
 // text besides its signature.
 struct Binding : python::binder::Defaults {
+    using Options = dm::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"plus_dm", "minus_dm"};

@@ -21,7 +21,9 @@
 namespace kelvox::indicators::dx {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// DI's option facts: one period of at least 1, the period plus one bars.
+using Options = di::Options;
 
 // (|up - down| * 100) / (up + down), the product first, then the larger of
 // it and 0: a NaN quotient gives 0. For a double or a lane pack; ADX and ADXR
@@ -76,8 +78,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::dx

@@ -29,7 +29,7 @@ struct IndexOut {
     }
 };
 
-struct DxDriver : di_lanes::Driver<IndicatorState, IndexOut, 1> {};
+struct DxDriver : di::Driver<IndicatorState, IndexOut, 1> {};
 
 }  // namespace kelvox::indicators::dx
 

@@ -8,6 +8,7 @@ namespace kelvox::indicators::dx {
 // Second wording; an empty class docstring, and only simd_by_assets carries
 // text besides its signature.
 struct Binding : python::binder::Defaults {
+    using Options = dx::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"dx"};

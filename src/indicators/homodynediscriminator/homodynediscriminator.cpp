@@ -112,15 +112,14 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
-                                                             std::span<const double>, common::OptionalOutputs) {
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    if (auto checked = options::check<Options>(inputs, options); !checked) return checked.error();
     const common::Slice x = inputs[0];
-    if (x.size() <= warm_up_length) return IndicatorError::NotEnoughData;
     common::Outputs outputs = common::allocate_outputs({x.size() - warm_up_length});
     IndicatorState st{State::init_state(x)};
     cycle(x.data() + warm_up_length, x.size() - warm_up_length, st.state, outputs[0].data());
     return std::pair{std::move(outputs), std::move(st)};
 }
-
-math::MinLen min_data(std::span<const double>) { return warm_up_length + 1; }
 
 }  // namespace kelvox::indicators::homodynediscriminator

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -29,9 +30,20 @@
 namespace kelvox::indicators::homodynediscriminator {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 0;
 // Inputs the windows take before the first output.
 inline constexpr std::size_t warm_up_length = 22;
+
+// No options; the shortest series is the warm-up and one value. The
+// indicators that run the homodyne warm-up before their first output (the
+// adaptive sine wave, the instantaneous trendline) share these facts.
+struct Options {
+    static constexpr std::size_t count = 0;
+    struct Params {};
+    static bool valid(std::span<const double>) { return true; }
+    static Params parse(std::span<const double>) { return {}; }
+    static std::uint64_t min_len(const Params&) { return warm_up_length + 1; }
+    static math::MinLen min_data(std::span<const double>) { return warm_up_length + 1; }
+};
 
 template <class T, std::size_t N>
 using Ring = ring_buffer::fixed_single_buffer::FixedRingBuffer<T, N>;
@@ -183,8 +195,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 23 whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::homodynediscriminator

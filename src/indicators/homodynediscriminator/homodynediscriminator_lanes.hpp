@@ -5,18 +5,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator_simd.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::homodynediscriminator {
-
-// No options.
-struct NoOptions {};
 
 // W series' steady steps in groups of V lanes, the groups' chains
 // interleaved step by step: lane k reads in[k][i] and writes out[k][i].
@@ -37,11 +32,8 @@ struct HomodyneDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = homodynediscriminator::State;
-    using Params = NoOptions;
-
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return warm_up_length + 1; }
-    static bool valid(std::span<const double>) { return true; }
+    using Options = homodynediscriminator::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params&, common::OptionalOutputs) {
         const common::Slice x = in[0];
@@ -58,11 +50,9 @@ struct HomodyneDriver {
         std::array<double*, W> out{};
         std::array<Lane*, W> states{};
         for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k][0].size() == b.steps && b.outputs[k][0].size() == b.steps,
-                   "homodynediscriminator: lanes of unequal step");
-            in[k] = b.inputs[k][0].data();
-            out[k] = b.outputs[k][0].data();
-            states[k] = b.lanes[k];
+            in[k] = b.input(k, 0).data();
+            out[k] = b.output(k, 0).data();
+            states[k] = &b.lane(k);
         }
         constexpr std::size_t V = homodynediscriminator_simd::group_lanes<W>, G = W / V;
         std::array<const Lane*, W> read{};

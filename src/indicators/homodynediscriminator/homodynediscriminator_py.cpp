@@ -5,6 +5,7 @@
 namespace kelvox::indicators::homodynediscriminator {
 
 struct Binding : python::binder::Defaults {
+    using Options = homodynediscriminator::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view outs[] = {"dc_period"};
     static constexpr types::DisplayGroup groups[] = {

@@ -103,11 +103,10 @@ void write_states(const SimdState<W>& r, std::span<hd::State* const> states) {
     }
 }
 
-// Lanes per lane vector in the lane paths built on this form: four (one AVX
-// register per value) ran fastest; wider vectors spilled (the homodyne
-// discriminator over 16 series at 16 lanes: as slow as single calls). Two
-// groups interleaved per pass; four ran slower (16 series: 13.5 ns a point
-// against 7.9 in two passes of two groups).
+// Lanes per lane vector in the lane paths built on this form, and groups
+// interleaved per pass: four lanes (one AVX register per value) in two
+// groups, as fastest measured; wider vectors spill (PERFORMANCE.md, "The
+// homodyne discriminator's lane groups").
 template <std::size_t W>
 inline constexpr std::size_t group_lanes = W < 4 ? W : 4;
 template <std::size_t W>

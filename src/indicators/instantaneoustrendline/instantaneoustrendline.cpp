@@ -59,16 +59,15 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
-                                                             std::span<const double>, common::OptionalOutputs sel) {
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    if (auto checked = options::check<Options>(inputs, options); !checked) return checked.error();
     const common::Slice x = inputs[0];
-    if (x.size() <= hd::warm_up_length) return IndicatorError::NotEnoughData;
     const std::size_t m = x.size() - hd::warm_up_length;
     common::Outputs outputs = common::allocate_outputs({m}, sel, {m, m, m});
     IndicatorState st{State::init_state(x, areas_of(outputs, 0))};
     cycle(x.data() + hd::warm_up_length + 1, m - 1, st.state, areas_of(outputs, 1));
     return std::pair{std::move(outputs), std::move(st)};
 }
-
-math::MinLen min_data(std::span<const double>) { return hd::warm_up_length + 1; }
 
 }  // namespace kelvox::indicators::instantaneoustrendline

@@ -25,7 +25,9 @@ namespace kelvox::indicators::instantaneoustrendline {
 namespace hd = homodynediscriminator;
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 0;
+
+// No options; the homodyne warm-up and one value.
+using Options = hd::Options;
 
 // The trendline's own running values, for one series or for lanes.
 template <class D>
@@ -124,8 +126,5 @@ Areas areas_of(common::Outputs& outputs, std::size_t from);
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 23 whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::instantaneoustrendline

@@ -6,10 +6,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator_simd.hpp"
 #include "indicators/instantaneoustrendline/instantaneoustrendline.hpp"
 #include "lanes/runner.hpp"
@@ -46,17 +44,12 @@ template <std::size_t V, std::size_t G>
     }
 }
 
-struct NoOptions {};
-
 struct ItDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = instantaneoustrendline::State;
-    using Params = NoOptions;
-
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return hd::warm_up_length + 1; }
-    static bool valid(std::span<const double>) { return true; }
+    using Options = instantaneoustrendline::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params&, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -75,20 +68,14 @@ struct ItDriver {
         std::array<const double*, W> in{};
         std::array<std::array<double*, W>, 4> out{};
         for (std::size_t k = 0; k < W; ++k) {
-            const auto& outs = b.outputs[k];
-            ensure(b.inputs[k][0].size() == b.steps && outs.size() == 4 && outs[0].size() == b.steps,
-                   "instantaneoustrendline: lanes of unequal step");
-            in[k] = b.inputs[k][0].data();
-            for (std::size_t o = 0; o < 4; ++o) {
-                ensure(outs[o].empty() || outs[o].size() == b.steps, "instantaneoustrendline: lanes of unequal step");
-                out[o][k] = outs[o].empty() ? nullptr : outs[o].data();
-            }
+            in[k] = b.input(k, 0).data();
+            for (std::size_t o = 0; o < 4; ++o) out[o][k] = b.output_or_null(k, o);
         }
         std::array<SimdState<V>, G> r;
         for (std::size_t g = 0; g < G; ++g) {
             std::array<const hd::State*, V> h{};
             for (std::size_t k = 0; k < V; ++k) {
-                const Lane& st = *b.lanes[g * V + k];
+                const Lane& st = b.lane(g * V + k);
                 h[k] = &st.hd;
                 r[g].it.it_prev[k] = st.it_prev;
                 r[g].it.it_prev2[k] = st.it_prev2;
@@ -104,7 +91,7 @@ struct ItDriver {
         for (std::size_t g = 0; g < G; ++g) {
             std::array<hd::State*, V> h{};
             for (std::size_t k = 0; k < V; ++k) {
-                Lane& st = *b.lanes[g * V + k];
+                Lane& st = b.lane(g * V + k);
                 h[k] = &st.hd;
                 st.it_prev = r[g].it.it_prev[k];
                 st.it_prev2 = r[g].it.it_prev2[k];

@@ -5,6 +5,7 @@
 namespace kelvox::indicators::instantaneoustrendline {
 
 struct Binding : python::binder::Defaults {
+    using Options = instantaneoustrendline::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view outs[] = {"trendline"};
     static constexpr std::string_view optional[] = {"trigger", "dc_period", "alpha"};

@@ -70,17 +70,15 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.size() < 2 || !limits_valid(options[0], options[1])) return IndicatorError::InvalidOptions;
-    const double fast = options[0], slow = options[1];
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const double fast = checked->fast, slow = checked->slow;
     const common::Slice x = inputs[0];
-    if (x.size() <= hd::warm_up_length) return IndicatorError::NotEnoughData;
     const std::size_t m = x.size() - hd::warm_up_length;
     common::Outputs outputs = common::allocate_outputs({m, m}, sel, {m, m});
     IndicatorState st{State::init_state(x, areas_of(outputs, 0), fast, slow), fast, slow};
     cycle(x.data() + hd::warm_up_length + 1, m - 1, st.state, areas_of(outputs, 1), fast, slow);
     return std::pair{std::move(outputs), std::move(st)};
 }
-
-math::MinLen min_data(std::span<const double>) { return hd::warm_up_length + 1; }
 
 }  // namespace kelvox::indicators::mama

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "json/json.hpp"
@@ -25,10 +26,20 @@ namespace kelvox::indicators::mama {
 namespace hd = homodynediscriminator;
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 2;
 
-// 0 < slow < fast <= 1; NaN fails.
-inline bool limits_valid(double fast, double slow) { return slow < fast && fast > 0.0 && fast <= 1.0 && slow > 0.0; }
+// Options [fast_limit, slow_limit], 0 < slow < fast <= 1 (NaN fails); the
+// shortest series is the homodyne warm-up and one value, whatever the limits
+// (min_data reads no option).
+struct Options {
+    static constexpr std::size_t count = 2;
+    struct Params {
+        double fast = 0.0, slow = 0.0;
+    };
+    static bool valid(std::span<const double> o) { return o[1] < o[0] && o[0] > 0.0 && o[0] <= 1.0 && o[1] > 0.0; }
+    static Params parse(std::span<const double> o) { return {o[0], o[1]}; }
+    static std::uint64_t min_len(const Params&) { return hd::warm_up_length + 1; }
+    static math::MinLen min_data(std::span<const double>) { return hd::warm_up_length + 1; }
+};
 
 template <class D>
 struct Running {
@@ -128,8 +139,5 @@ Areas areas_of(common::Outputs& outputs, std::size_t from);
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 23 whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::mama

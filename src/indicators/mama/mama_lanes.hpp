@@ -7,10 +7,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator_simd.hpp"
 #include "indicators/mama/mama.hpp"
 #include "lanes/runner.hpp"
@@ -48,22 +46,12 @@ template <std::size_t V, std::size_t G>
     }
 }
 
-struct Limits {
-    double fast = 0.0, slow = 0.0;
-};
-
 struct MamaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = mama::State;
-    using Params = Limits;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < 2) return std::nullopt;
-        return Params{o[0], o[1]};
-    }
-    static std::uint64_t min_len(const Params&) { return hd::warm_up_length + 1; }
-    static bool valid(std::span<const double> o) { return limits_valid(o[0], o[1]); }
+    using Options = mama::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -82,28 +70,21 @@ struct MamaDriver {
         std::array<const double*, W> in{};
         std::array<std::array<double*, W>, 4> out{};
         for (std::size_t k = 0; k < W; ++k) {
-            const auto& outs = b.outputs[k];
-            ensure(b.inputs[k][0].size() == b.steps && outs.size() == 4 && outs[0].size() == b.steps &&
-                       outs[1].size() == b.steps,
-                   "mama: lanes of unequal step");
-            in[k] = b.inputs[k][0].data();
-            for (std::size_t o = 0; o < 4; ++o) {
-                ensure(outs[o].empty() || outs[o].size() == b.steps, "mama: lanes of unequal step");
-                out[o][k] = outs[o].empty() ? nullptr : outs[o].data();
-            }
+            in[k] = b.input(k, 0).data();
+            for (std::size_t o = 0; o < 4; ++o) out[o][k] = b.output_or_null(k, o);
         }
         std::array<SimdState<V>, G> r;
         for (std::size_t g = 0; g < G; ++g) {
             std::array<const hd::State*, V> h{};
             for (std::size_t k = 0; k < V; ++k) {
-                const Lane& st = *b.lanes[g * V + k];
+                const Lane& st = b.lane(g * V + k);
                 h[k] = &st.hd;
                 r[g].m.prev_phase[k] = st.prev_phase;
                 r[g].m.mama[k] = st.mama;
                 r[g].m.fama[k] = st.fama;
                 r[g].m.alpha[k] = st.alpha;
-                r[g].fast[k] = b.params[g * V + k]->fast;
-                r[g].slow[k] = b.params[g * V + k]->slow;
+                r[g].fast[k] = b.param(g * V + k).fast;
+                r[g].slow[k] = b.param(g * V + k).slow;
             }
             r[g].hd = hs::gather<V>(std::span<const hd::State* const>(h));
         }
@@ -115,7 +96,7 @@ struct MamaDriver {
         for (std::size_t g = 0; g < G; ++g) {
             std::array<hd::State*, V> h{};
             for (std::size_t k = 0; k < V; ++k) {
-                Lane& st = *b.lanes[g * V + k];
+                Lane& st = b.lane(g * V + k);
                 h[k] = &st.hd;
                 st.prev_phase = r[g].m.prev_phase[k];
                 st.mama = r[g].m.mama[k];

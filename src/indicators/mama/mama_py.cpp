@@ -5,6 +5,7 @@
 namespace kelvox::indicators::mama {
 
 struct Binding : python::binder::Defaults {
+    using Options = mama::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"fast_limit", "slow_limit"};
     static constexpr std::string_view outs[] = {"mama", "fama"};
@@ -19,9 +20,9 @@ struct Binding : python::binder::Defaults {
                                                groups, types::IndicatorType::Trend};
     static constexpr const char* class_doc = "";
 
-    // Reads no option: 23 for any list.
-    static python::binder::MinData min_data(std::span<const double>) {
-        return python::binder::min_len(homodynediscriminator::warm_up_length + 1);
+    // Reads no option, so any list is answered (no count test).
+    static python::binder::MinData min_data(std::span<const double> o) {
+        return python::binder::min_len(Options::min_data(o));
     }
 };
 

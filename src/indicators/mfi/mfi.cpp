@@ -135,16 +135,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<4>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // NaN fails the test, like a period below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
-    return compute(inputs, p, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "mfi: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period, sel);
 }
 
 }  // namespace kelvox::indicators::mfi

@@ -12,7 +12,6 @@
 // its own ring of its own period over them.
 #pragma once
 #include <algorithm>
-#include <optional>
 #include <span>
 #include <utility>
 
@@ -26,22 +25,51 @@ namespace kelvox::indicators::mfi {
 
 namespace lp = kernels::lane_packs;
 
-// W series of one period: lane k's windows hold `period` + 1 bars of
-// history, then the step's bars; step i enters bar period + 1 + i and drops
-// bar i + 1, each against the bar before it.
-template <std::size_t W, bool WithTp>
-struct FlowKernel : lp::RunningValues<W, 2> {  // value: the positive and the negative flow sums
+// The chain of the window kernels over W series of one period with four
+// bar inputs and two running sums (MFI's flows, CHAIKINMF's money flow
+// volume and volume): `read` of the derived kernel gives each sum's
+// entering less leaving value, the step adds them, `write` forms the output.
+template <std::size_t W>
+struct BarSums : lp::RunningValues<W, 2> {  // value: the lane's two sums
     static constexpr std::size_t ins = 2, outs = 2;
-    // Four inputs (the leaving bars trail the entering ones in the same
-    // arrays) and the outputs.
-    static constexpr std::size_t streams = WithTp ? 6 : 5;
     const double* high[W];
     const double* low[W];
     const double* close[W];
     const double* volume[W];
     double* out[W];
-    double* tp_out[W];
     std::size_t period = 0;
+
+    // Points lane j at its batch windows, its first output and its sums.
+    template <class B>
+    void bind(std::size_t j, const B& b, double& first, double& second) {
+        high[j] = b.input(j, 0).data();
+        low[j] = b.input(j, 1).data();
+        close[j] = b.input(j, 2).data();
+        volume[j] = b.input(j, 3).data();
+        out[j] = b.output(j, 0).data();
+        this->value[0][j] = &first;
+        this->value[1][j] = &second;
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
+        c.value[0] = c.value[0] + x[0];
+        c.value[1] = c.value[1] + x[1];
+        y[0] = c.value[0];
+        y[1] = c.value[1];
+    }
+};
+
+// W series of one period: lane k's windows hold `period` + 1 bars of
+// history, then the step's bars; step i enters bar period + 1 + i and drops
+// bar i + 1, each against the bar before it.
+template <std::size_t W, bool WithTp>
+struct FlowKernel : BarSums<W> {  // value: the positive and the negative flow sums
+    using BarSums<W>::high, BarSums<W>::low, BarSums<W>::close, BarSums<W>::volume, BarSums<W>::out,
+        BarSums<W>::period;
+    // Four inputs (the leaving bars trail the entering ones in the same
+    // arrays) and the outputs.
+    static constexpr std::size_t streams = WithTp ? 6 : 5;
+    double* tp_out[W];
 
     template <std::size_t V>
     lp::Pack<V> tp(std::size_t lane, std::size_t j) const {
@@ -68,13 +96,6 @@ struct FlowKernel : lp::RunningValues<W, 2> {  // value: the positive and the ne
         x[1] = ne - nl;
     }
     template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[0] = c.value[0] + x[0];
-        c.value[1] = c.value[1] + x[1];
-        y[0] = c.value[0];
-        y[1] = c.value[1];
-    }
-    template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[2]) const {
         const lp::Pack<V> total = lp::max_or_second(y[0] + y[1], lp::broadcast<V>(sum_floor));
         lp::store<V>(out[lane] + i, (y[0] / total) * lp::broadcast<V>(100.0));
@@ -82,17 +103,28 @@ struct FlowKernel : lp::RunningValues<W, 2> {  // value: the positive and the ne
     }
 };
 
+// The multi-option loop of the window sums whose lanes all stand at one bar
+// (MFI, CHAIKINMF, ULTOSC over several option sets): each chunk of bars
+// takes the terms every lane needs once, `terms(c, n, rows)` filling the
+// first R rows for bars c .. c + n - 1, then `lane(k, c, n, rows)` slides
+// lane k's own window over them.
+template <std::size_t W, std::size_t R, class Terms, class Lane>
+void shared_terms(std::size_t steps, Terms&& terms, Lane&& lane) {
+    constexpr std::size_t chunk = 512;
+    lp::Rows rows(R, chunk);
+    for (std::size_t c = 0; c < steps; c += chunk) {
+        const std::size_t n = std::min(chunk, steps - c);
+        terms(c, n, rows);
+        for (std::size_t k = 0; k < W; ++k) lane(k, c, n, rows);
+    }
+}
+
+// What both lane paths share.
 struct MfiDriver {
     static constexpr std::size_t inputs = 4;
     using State = IndicatorState;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = mfi::Options;
+    using Params = Options::Params;
 };
 
 struct MfiAssets : MfiDriver {
@@ -123,30 +155,21 @@ struct MfiAssets : MfiDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.outputs[0][1].empty())
-            run_kernel<W, false>(b);
-        else
+        if (b.any_output(1))
             run_kernel<W, true>(b);
+        else
+            run_kernel<W, false>(b);
     }
 
     template <std::size_t W, bool WithTp>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         FlowKernel<W, WithTp> k;
-        k.period = static_cast<std::size_t>(b.params[0]->period);
+        k.period = static_cast<std::size_t>(b.param(0).period);
         for (std::size_t j = 0; j < W; ++j) {
-            for (std::size_t s = 0; s < 4; ++s)
-                ensure(b.params[j]->period == k.period && b.inputs[j][s].size() == k.period + 1 + b.steps,
-                       "mfi: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps && (!WithTp || b.outputs[j][1].size() == b.steps),
-                   "mfi: lanes of unequal step");
-            k.high[j] = b.inputs[j][0].data();
-            k.low[j] = b.inputs[j][1].data();
-            k.close[j] = b.inputs[j][2].data();
-            k.volume[j] = b.inputs[j][3].data();
-            k.out[j] = b.outputs[j][0].data();
-            k.tp_out[j] = WithTp ? b.outputs[j][1].data() : nullptr;
-            k.value[0][j] = &b.lanes[j]->pos;
-            k.value[1][j] = &b.lanes[j]->neg;
+            ensure(b.param(j).period == k.period, "mfi: lanes of different periods");
+            k.bind(j, b, b.lane(j).pos, b.lane(j).neg);
+            k.tp_out[j] = b.output_or_null(j, 1);
+            ensure(!WithTp || k.tp_out[j], "mfi: lanes of different output selections");
         }
         lp::run_chains<W>(k, b.steps);
     }
@@ -185,37 +208,31 @@ struct MfiOptions : MfiDriver {
         return s;
     }
 
+    // Each chunk's typical prices and flows once, then every lane's ring.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t chunk = 512;
-        const std::size_t steps = b.steps;
-        const auto& in = b.inputs[0];
-        ensure(in[0].size() == steps && in[1].size() == steps && in[2].size() == steps && in[3].size() == steps,
-               "mfi: lane windows disagree");
-        for (std::size_t k = 0; k < W; ++k)
-            ensure(b.outputs[k][0].size() == steps && (b.outputs[k][1].empty() || b.outputs[k][1].size() == steps),
-                   "mfi: lane windows disagree");
-        kernels::lane_packs::Rows rows(3, chunk);
-        double* tp = rows[0];
-        double* pos = rows[1];
-        double* neg = rows[2];
+        const double* high = b.input(0, 0).data();
+        const double* low = b.input(0, 1).data();
+        const double* close = b.input(0, 2).data();
+        const double* volume = b.input(0, 3).data();
         // Every lane stands at the same bar, so their typical prices agree.
-        double prev = b.lanes[0]->typprice;
-        for (std::size_t c = 0; c < steps; c += chunk) {
-            const std::size_t n = std::min(chunk, steps - c);
-            for (std::size_t i = 0; i < n; ++i) {
-                const double t = typical_price(in[0][c + i], in[1][c + i], in[2][c + i]);
-                const Flows f = flows(t, prev, in[3][c + i]);
-                tp[i] = t;
-                pos[i] = f.pos;
-                neg[i] = f.neg;
-                prev = t;
-            }
-            for (std::size_t k = 0; k < W; ++k) {
-                slide(*b.lanes[k], pos, neg, prev, n, b.outputs[k][0].data() + c);
-                if (!b.outputs[k][1].empty()) kernels::lane_packs::copy(b.outputs[k][1].data() + c, tp, n);
-            }
-        }
+        double prev = b.lane(0).typprice;
+        shared_terms<W, 3>(
+            b.steps,
+            [&](std::size_t c, std::size_t n, lp::Rows& rows) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double t = typical_price(high[c + i], low[c + i], close[c + i]);
+                    const Flows f = flows(t, prev, volume[c + i]);
+                    rows[0][i] = t;
+                    rows[1][i] = f.pos;
+                    rows[2][i] = f.neg;
+                    prev = t;
+                }
+            },
+            [&](std::size_t k, std::size_t c, std::size_t n, lp::Rows& rows) {
+                slide(b.lane(k), rows[1], rows[2], prev, n, b.output(k, 0).data() + c);
+                if (double* tp = b.output_or_null(k, 1)) lp::copy(tp + c, rows[0], n);
+            });
     }
 
     static State finish(const common::Inputs<4>&, const Params&, Lane&& s) { return std::move(s); }
@@ -223,20 +240,4 @@ struct MfiOptions : MfiDriver {
 
 }  // namespace kelvox::indicators::mfi
 
-namespace kelvox::indicators::by_asset::mfi {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::mfi::MfiAssets> indicator_by_assets(
-    const std::array<::kelvox::common::Inputs<4>, N>& assets, std::span<const double> options,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_assets<::kelvox::indicators::mfi::MfiAssets, N>(assets, options, sel);
-}
-}  // namespace kelvox::indicators::by_asset::mfi
-
-namespace kelvox::indicators::by_option::mfi {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::mfi::MfiOptions> indicator_by_options(
-    const ::kelvox::common::Inputs<4>& inputs, const std::array<std::span<const double>, N>& option_sets,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_options<::kelvox::indicators::mfi::MfiOptions, N>(inputs, option_sets, sel);
-}
-}  // namespace kelvox::indicators::by_option::mfi
+KELVOX_LANE_ENTRY_POINTS(mfi, ::kelvox::indicators::mfi::MfiAssets, ::kelvox::indicators::mfi::MfiOptions)

@@ -9,6 +9,7 @@ namespace kelvox::indicators::mfi {
 // test in the wrapper, and computation errors of `indicator` raised as
 // ValueError "Calculation error: {}".
 struct Binding : python::binder::FirstWording {
+    using Options = mfi::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close", "volume"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"mfi"};

@@ -114,11 +114,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // NaN fails the range test: a NaN period is the caller's mistake.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t n = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t n = checked->period;
     const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(n, 1)) return IndicatorError::NotEnoughData;
     const double inv = inv_period_for(n);
     IndicatorState s = IndicatorState::create(x.first(n), n, inv);
     const std::size_t m = x.size() - n;
@@ -126,11 +125,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     s.state = advance(x.data(), n, m, s.state, outputs[0].data(), outputs[1].data());
     s.real.assign(x.end() - static_cast<std::ptrdiff_t>(n), x.end());
     return std::pair{std::move(outputs), std::move(s)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "msw: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::msw

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -24,7 +25,9 @@
 namespace kelvox::indicators::msw {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+using Options = options::Period<1>;
 
 using kernels::sine_phase::half_pi;
 using kernels::sine_phase::phase_of;
@@ -103,8 +106,5 @@ State advance(const double* w, std::size_t period, std::size_t count, State st, 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::msw

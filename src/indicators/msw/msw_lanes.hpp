@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <cstring>
 #include <span>
 
@@ -105,35 +104,23 @@ template <std::size_t V>
     }
 }
 
-struct Params {
-    std::uint64_t period = 0;
-    double inv = 0.0;
-};
-
 struct MswDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = msw::State;
-    using Params = msw::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, inv_period_for(p)};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = msw::Options;
+    using Params = Options::Params;
 
     // Over one series: the bin seeded from the first `period` values.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
         const std::size_t n = static_cast<std::size_t>(p.period);
-        const auto [c, s] = precompute_twiddles(p.period, p.inv);
+        const double inv = inv_period_for(p.period);
+        const auto [c, s] = precompute_twiddles(p.period, inv);
         lanes::Seed<Lane> seed;
         seed.lane.rp = warm_sum(c.data(), x.data(), n, false);
         seed.lane.ip = warm_sum(s.data(), x.data(), n, false);
-        std::tie(seed.lane.wr, seed.lane.wi) = rotation(p.inv);
+        std::tie(seed.lane.wr, seed.lane.wi) = rotation(inv);
         seed.lookback = p.period;
         seed.in_pos = p.period;
         seed.outputs = common::allocate_outputs({x.size() - n, x.size() - n});
@@ -155,19 +142,14 @@ struct MswDriver {
 
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        const std::size_t n = static_cast<std::size_t>(b.params[0]->period);
-        const auto [c, s] = precompute_twiddles(n, b.params[0]->inv);
-        std::array<const double*, W> w{};
-        std::array<double*, W> sine{}, lead{};
+        const std::uint64_t period = b.param(0).period;
+        const std::size_t n = static_cast<std::size_t>(period);
+        const auto [c, s] = precompute_twiddles(period, inv_period_for(period));
         for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k][0].size() == n + b.steps && b.outputs[k][0].size() == b.steps &&
-                       b.outputs[k][1].size() == b.steps,
-                   "msw: lanes of unequal step");
-            w[k] = b.inputs[k][0].data();
-            sine[k] = b.outputs[k][0].data();
-            lead[k] = b.outputs[k][1].data();
+            ensure(b.param(k).period == period, "msw: lanes of different periods");
+            direct_series(b.input(k, 0).data(), b.output(k, 0).data(), b.output(k, 1).data(), n, b.steps, c.data(),
+                          s.data());
         }
-        for (std::size_t k = 0; k < W; ++k) direct_series(w[k], sine[k], lead[k], n, b.steps, c.data(), s.data());
     }
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
@@ -177,21 +159,18 @@ struct MswDriver {
         std::array<double*, W> sine{}, lead{};
         std::array<Lane*, W> states{};
         for (std::size_t k = 0; k < W; ++k) {
-            p[k] = static_cast<std::size_t>(b.params[k]->period);
-            ensure(b.inputs[k][0].size() == p[k] + b.steps && b.outputs[k][0].size() == b.steps &&
-                       b.outputs[k][1].size() == b.steps,
-                   "msw: lanes of unequal step");
-            w[k] = b.inputs[k][0].data();
-            sine[k] = b.outputs[k][0].data();
-            lead[k] = b.outputs[k][1].data();
-            states[k] = b.lanes[k];
+            p[k] = static_cast<std::size_t>(b.param(k).period);
+            w[k] = b.input(k, 0).data();
+            sine[k] = b.output(k, 0).data();
+            lead[k] = b.output(k, 1).data();
+            states[k] = &b.lane(k);
         }
         for (std::size_t g = 0; g < W; g += V)
             slid_lanes<V>(w.data() + g, p.data() + g, sine.data() + g, lead.data() + g, b.steps, states.data() + g);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&&) {
-        return IndicatorState::create(in[0], p.period, p.inv);
+        return IndicatorState::create(in[0], p.period, inv_period_for(p.period));
     }
 };
 

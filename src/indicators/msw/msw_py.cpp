@@ -5,6 +5,7 @@
 namespace kelvox::indicators::msw {
 
 struct Binding : python::binder::Defaults {
+    using Options = msw::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"msw_sine", "msw_lead"};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/cybercycle/cybercycle.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
@@ -28,16 +29,31 @@ namespace hd = homodynediscriminator;
 namespace cc = cybercycle;
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 // Bars before the first output.
 inline constexpr std::size_t warm_up_length = 55;
 
-// alpha in [0, 1); NaN fails.
-inline bool alpha_valid(double alpha) { return alpha >= 0.0 && alpha < 1.0; }
 inline bool adaptive(double alpha) { return alpha == 0.0; }
 inline cc::Multipliers stored_multipliers(double alpha) {
     return alpha > 0.0 ? cc::multipliers_for(alpha) : cc::Multipliers{0.0, 0.0, 0.0};
 }
+
+// Options [alpha], 0 <= alpha < 1 (NaN fails), tested before the data on
+// every path; the shortest series is the warm-up and one value whatever
+// alpha (min_data reads no option). The working form keeps the multipliers
+// of a fixed alpha, which every bar reads. The cyber-cycle Fisher transform
+// shares these facts.
+struct Options {
+    static constexpr std::size_t count = 1;
+    struct Params {
+        double alpha = 0.0;
+        cc::Multipliers multipliers{};
+    };
+    static constexpr bool range_first = true;
+    static bool valid(std::span<const double> o) { return o[0] >= 0.0 && o[0] < 1.0; }
+    static Params parse(std::span<const double> o) { return {o[0], stored_multipliers(o[0])}; }
+    static std::uint64_t min_len(const Params&) { return warm_up_length + 1; }
+    static math::MinLen min_data(std::span<const double>) { return warm_up_length + 1; }
+};
 // The multipliers a bar uses: alpha's, or in adaptive mode those of
 // 2 / (maxNum(period, 3) + 1) with the bar's dominant-cycle period.
 inline cc::Multipliers bar_multipliers(double alpha, const cc::Multipliers& fixed, double smooth_period) {
@@ -116,8 +132,5 @@ Areas areas_of(common::Outputs& o, std::size_t from);
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 56 whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::trendmode

@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -21,26 +20,22 @@ namespace kelvox::indicators::trendmode {
 
 namespace hs = homodynediscriminator_simd;
 
-struct Params {
-    double alpha = 0.0;
-    cc::Multipliers multipliers{};
-};
-
 // The lane paths of the indicators built on the trend mode's bar (this one
 // and the cyber-cycle Fisher transform), for a unit description U:
 //   using Lane;                      // the unit's state: hd, cc, pk and its own
 //   using Areas;                     // where a bar's outputs go (`put(i, bar)`)
-//   static constexpr std::size_t outputs, required;
+//   static constexpr std::size_t outputs;
 //   static auto bar(Lane&, double x, const cc::Multipliers&);  // one bar after the homodyne
-//   static Areas areas(std::span<const std::span<double>>);    // a lane's output windows
+//   static Areas areas(double* const* o);  // from a lane's output windows (null: not selected)
 // Over N series the homodyne steps run in lanes of four with the lane
-// arctangent; over one series all units share one homodyne, stepped once per
-// bar with the C library's arctangent and written back into every unit. The
-// rest of each bar runs the single-series code per unit.
+// arctangent; over one series (Shared) all units share one homodyne, stepped
+// once per bar with the C library's arctangent and written back into every
+// unit. The rest of each bar runs the single-series code per unit.
 template <class U>
 struct BarLanes {
     using Lane = typename U::Lane;
     using Areas = typename U::Areas;
+    using Params = Options::Params;
 
     template <std::size_t V, std::size_t G>
     [[gnu::noinline]] static void asset_lanes(hs::SimdState<V>* h, Lane* const* st, const Params* const* p,
@@ -69,57 +64,43 @@ struct BarLanes {
         }
     }
 
-    template <std::size_t W, class B>
-    static void batch(const B& b, std::array<const double*, W>& in, std::array<Areas, W>& out,
-                      std::array<Lane*, W>& st, std::array<const Params*, W>& p) {
+    template <std::size_t W, bool Shared, class B>
+    static void run(const B& b) {
+        std::array<const double*, W> in{};
+        std::array<Areas, W> out{};
+        std::array<Lane*, W> st{};
+        std::array<const Params*, W> p{};
         for (std::size_t k = 0; k < W; ++k) {
-            const auto& o = b.outputs[k];
-            ensure(b.inputs[k][0].size() == b.steps && o.size() == U::outputs, "trend bar: lanes of unequal step");
-            for (std::size_t j = 0; j < U::outputs; ++j)
-                ensure(o[j].size() == b.steps || (j >= U::required && o[j].empty()), "trend bar: lanes of unequal step");
-            ensure(!b.lanes[k]->validate(), "trend bar: lane state outside its slots");
-            in[k] = b.inputs[k][0].data();
+            ensure(!b.lane(k).validate(), "trend bar: lane state outside its slots");
+            double* o[U::outputs];
+            for (std::size_t j = 0; j < U::outputs; ++j) o[j] = b.output_or_null(k, j);
+            in[k] = b.input(k, 0).data();
             out[k] = U::areas(o);
-            st[k] = b.lanes[k];
-            p[k] = b.params[k];
+            st[k] = &b.lane(k);
+            p[k] = &b.param(k);
         }
-    }
-
-    template <std::size_t W, class B>
-    static void run_assets(const B& b) {
-        constexpr std::size_t V = hs::group_lanes<W>, G = W / V, P = hs::pass_groups<W>;
-        std::array<const double*, W> in{};
-        std::array<Areas, W> out{};
-        std::array<Lane*, W> st{};
-        std::array<const Params*, W> p{};
-        batch<W>(b, in, out, st, p);
-        std::array<hs::SimdState<V>, G> h;
-        for (std::size_t g = 0; g < G; ++g) {
-            std::array<const hd::State*, V> r{};
-            for (std::size_t k = 0; k < V; ++k) r[k] = &st[g * V + k]->hd;
-            h[g] = hs::gather<V>(std::span<const hd::State* const>(r));
+        if constexpr (Shared) {
+            hd::Running<double> h = st[0]->hd.load();
+            option_lanes<W>(h, st.data(), p.data(), in[0], out.data(), b.steps);
+            st[0]->hd.store(h);
+            for (std::size_t k = 1; k < W; ++k) st[k]->hd = st[0]->hd;
+        } else {
+            constexpr std::size_t V = hs::group_lanes<W>, G = W / V, P = hs::pass_groups<W>;
+            std::array<hs::SimdState<V>, G> h;
+            for (std::size_t g = 0; g < G; ++g) {
+                std::array<const hd::State*, V> r{};
+                for (std::size_t k = 0; k < V; ++k) r[k] = &st[g * V + k]->hd;
+                h[g] = hs::gather<V>(std::span<const hd::State* const>(r));
+            }
+            for (std::size_t g = 0; g < G; g += P)
+                asset_lanes<V, P>(h.data() + g, st.data() + g * V, p.data() + g * V, in.data() + g * V,
+                                  out.data() + g * V, b.steps);
+            for (std::size_t g = 0; g < G; ++g) {
+                std::array<hd::State*, V> w{};
+                for (std::size_t k = 0; k < V; ++k) w[k] = &st[g * V + k]->hd;
+                hs::write_states<V>(h[g], std::span<hd::State* const>(w));
+            }
         }
-        for (std::size_t g = 0; g < G; g += P)
-            asset_lanes<V, P>(h.data() + g, st.data() + g * V, p.data() + g * V, in.data() + g * V,
-                              out.data() + g * V, b.steps);
-        for (std::size_t g = 0; g < G; ++g) {
-            std::array<hd::State*, V> w{};
-            for (std::size_t k = 0; k < V; ++k) w[k] = &st[g * V + k]->hd;
-            hs::write_states<V>(h[g], std::span<hd::State* const>(w));
-        }
-    }
-
-    template <std::size_t W, class B>
-    static void run_options(const B& b) {
-        std::array<const double*, W> in{};
-        std::array<Areas, W> out{};
-        std::array<Lane*, W> st{};
-        std::array<const Params*, W> p{};
-        batch<W>(b, in, out, st, p);
-        hd::Running<double> h = st[0]->hd.load();
-        option_lanes<W>(h, st.data(), p.data(), in[0], out.data(), b.steps);
-        st[0]->hd.store(h);
-        for (std::size_t k = 1; k < W; ++k) st[k]->hd = st[0]->hd;
     }
 };
 
@@ -127,28 +108,17 @@ struct BarLanes {
 struct TrendUnit {
     using Lane = trendmode::State;
     using Areas = trendmode::Areas;
-    static constexpr std::size_t outputs = 3, required = 1;
+    static constexpr std::size_t outputs = 3;
     static Bar bar(Lane& s, double x, const cc::Multipliers& m) { return trend_step(s.cc, s.pk, x, m); }
-    static Areas areas(std::span<const std::span<double>> o) {
-        auto at = [&](std::size_t j) { return o[j].empty() ? nullptr : o[j].data(); };
-        return {o[0].data(), at(1), at(2)};
-    }
+    static Areas areas(double* const* o) { return {o[0], o[1], o[2]}; }
 };
 
 struct TrendDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = trendmode::State;
-    using Params = trendmode::Params;
-    // alpha is tested before any length.
-    static constexpr bool range_first = true;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{o[0], stored_multipliers(o[0])};
-    }
-    static std::uint64_t min_len(const Params&) { return warm_up_length + 1; }
-    static bool valid(std::span<const double> o) { return alpha_valid(o[0]); }
+    using Options = trendmode::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -161,13 +131,9 @@ struct TrendDriver {
         return s;
     }
 
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        BarLanes<TrendUnit>::run_assets<W>(b);
-    }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        BarLanes<TrendUnit>::run_options<W>(b);
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        BarLanes<TrendUnit>::run<W, Shared>(b);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {

@@ -5,6 +5,7 @@
 namespace kelvox::indicators::trendmode {
 
 struct Binding : python::binder::Defaults {
+    using Options = trendmode::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"alpha"};
     static constexpr std::string_view outs[] = {"trendmode"};
@@ -18,9 +19,9 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"trendmode", "Ehlers TrendMode", ins, opts, outs, optional, groups,
                                                types::IndicatorType::Trend};
 
-    // Reads no option: 56 for any list.
-    static python::binder::MinData min_data(std::span<const double>) {
-        return python::binder::min_len(warm_up_length + 1);
+    // Reads no option, so any list is answered (no count test).
+    static python::binder::MinData min_data(std::span<const double> o) {
+        return python::binder::min_len(Options::min_data(o));
     }
 };
 

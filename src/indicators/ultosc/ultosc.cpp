@@ -213,16 +213,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // Compared as given, so that NaN fails and 2.5 < 2.7 counts although both truncate to 2.
-    if (options.size() < option_count || !options_valid(options)) return IndicatorError::InvalidOptions;
-    const Periods p = periods_of(options);
-    if (auto st = common::validate_inputs(inputs, min_len(p)); !st) return st.error();
-    return compute(inputs, p, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= option_count, "ultosc: min_data needs three options");
-    return math::widen(math::to_period(options[2])) + 1;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked.value(), sel);
 }
 
 }  // namespace kelvox::indicators::ultosc

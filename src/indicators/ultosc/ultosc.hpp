@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -23,7 +24,6 @@
 namespace kelvox::indicators::ultosc {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 3;
 // The double nearest 100 / 7.
 inline constexpr double scale = 14.285714285714286;
 
@@ -62,18 +62,19 @@ struct Periods {
     std::uint64_t short_period = 0, medium_period = 0, long_period = 0;
 };
 
-inline Periods periods_of(std::span<const double> o) {
-    return {math::to_period(o[0]), math::to_period(o[1]), math::to_period(o[2])};
-}
-
-// The range test on the options as given: 1 <= short <= medium <= long. A NaN
-// anywhere fails it.
-inline bool options_valid(std::span<const double> o) {
-    return o[0] >= 1.0 && o[1] >= o[0] && o[2] >= o[1];
-}
-
-// Shortest series: long + 1 bars, saturating.
-inline std::uint64_t min_len(const Periods& p) { return math::sat_add(p.long_period, 1); }
+// Options [short, medium, long], compared as given: 1 <= short <= medium <=
+// long, so that NaN anywhere fails and 2.5 < 2.7 counts although both
+// truncate to 2. The shortest series is long + 1 bars.
+struct Options {
+    static constexpr std::size_t count = 3;
+    using Params = Periods;
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] >= o[0] && o[2] >= o[1]; }
+    static Params parse(std::span<const double> o) {
+        return {math::to_period(o[0]), math::to_period(o[1]), math::to_period(o[2])};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.long_period, 1); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[2])) + 1; }
+};
 
 // One bar's buying pressure and true range against the previous close; the
 // true low and high ignore a NaN operand.
@@ -164,8 +165,5 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// trunc(long_period) + 1, exact (2^64 for a saturated period).
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::ultosc

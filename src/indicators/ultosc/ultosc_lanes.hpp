@@ -5,28 +5,23 @@
 // slides its own ring of its own long period over them.
 #pragma once
 #include <algorithm>
-#include <optional>
 #include <span>
 #include <utility>
 
 #include "core/internal_error.hpp"
+#include "indicators/mfi/mfi_lanes.hpp"
 #include "indicators/ultosc/ultosc.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::ultosc {
 
+// What both lane paths share.
 struct UltoscDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
-    using Params = Periods;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < option_count) return std::nullopt;
-        return periods_of(o);
-    }
-    static std::uint64_t min_len(const Params& p) { return ultosc::min_len(p); }
-    static bool valid(std::span<const double> o) { return options_valid(o); }
+    using Options = ultosc::Options;
+    using Params = Options::Params;
 };
 
 struct UltoscAssets : UltoscDriver {
@@ -56,37 +51,31 @@ struct UltoscOptions : UltoscDriver {
         return s;
     }
 
+    // Each chunk's buying pressures and true ranges once, then every lane's
+    // ring of its own long period.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        constexpr std::size_t chunk = 512;
-        const std::size_t steps = b.steps;
-        const auto& in = b.inputs[0];
-        ensure(in[0].size() == steps && in[1].size() == steps && in[2].size() == steps,
-               "ultosc: lane windows disagree");
-        for (std::size_t k = 0; k < W; ++k)
-            for (std::size_t o = 0; o < 3; ++o)
-                ensure((o > 0 && b.outputs[k][o].empty()) || b.outputs[k][o].size() == steps,
-                       "ultosc: lane windows disagree");
-        kernels::lane_packs::Rows rows(2, chunk);
-        double* bp = rows[0];
-        double* tr = rows[1];
+        const double* high = b.input(0, 0).data();
+        const double* low = b.input(0, 1).data();
+        const double* close = b.input(0, 2).data();
         // Every lane stands at the same bar, so their previous closes agree.
-        double pc = b.lanes[0]->prev_close;
-        for (std::size_t c = 0; c < steps; c += chunk) {
-            const std::size_t n = std::min(chunk, steps - c);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Pressure q = pressure(in[0][c + i], in[1][c + i], in[2][c + i], pc);
-                pc = in[2][c + i];
-                bp[i] = q.bp;
-                tr[i] = q.tr;
-            }
-            for (std::size_t k = 0; k < W; ++k) {
-                const Params& p = *b.params[k];
-                slide(*b.lanes[k], p.short_period, p.medium_period, bp, tr, pc, n, b.outputs[k][0].data() + c);
-                if (!b.outputs[k][1].empty()) kernels::lane_packs::copy(b.outputs[k][1].data() + c, tr, n);
-                if (!b.outputs[k][2].empty()) kernels::lane_packs::copy(b.outputs[k][2].data() + c, bp, n);
-            }
-        }
+        double pc = b.lane(0).prev_close;
+        mfi::shared_terms<W, 2>(
+            b.steps,
+            [&](std::size_t c, std::size_t n, kernels::lane_packs::Rows& rows) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Pressure q = pressure(high[c + i], low[c + i], close[c + i], pc);
+                    pc = close[c + i];
+                    rows[0][i] = q.bp;
+                    rows[1][i] = q.tr;
+                }
+            },
+            [&](std::size_t k, std::size_t c, std::size_t n, kernels::lane_packs::Rows& rows) {
+                const Params& p = b.param(k);
+                slide(b.lane(k), p.short_period, p.medium_period, rows[0], rows[1], pc, n, b.output(k, 0).data() + c);
+                if (double* tr = b.output_or_null(k, 1)) kernels::lane_packs::copy(tr + c, rows[1], n);
+                if (double* bp = b.output_or_null(k, 2)) kernels::lane_packs::copy(bp + c, rows[0], n);
+            });
     }
 
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& s) {
@@ -96,20 +85,5 @@ struct UltoscOptions : UltoscDriver {
 
 }  // namespace kelvox::indicators::ultosc
 
-namespace kelvox::indicators::by_asset::ultosc {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::ultosc::UltoscAssets> indicator_by_assets(
-    const std::array<::kelvox::common::Inputs<3>, N>& assets, std::span<const double> options,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_assets<::kelvox::indicators::ultosc::UltoscAssets, N>(assets, options, sel);
-}
-}  // namespace kelvox::indicators::by_asset::ultosc
-
-namespace kelvox::indicators::by_option::ultosc {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::ultosc::UltoscOptions> indicator_by_options(
-    const ::kelvox::common::Inputs<3>& inputs, const std::array<std::span<const double>, N>& option_sets,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_options<::kelvox::indicators::ultosc::UltoscOptions, N>(inputs, option_sets, sel);
-}
-}  // namespace kelvox::indicators::by_option::ultosc
+KELVOX_LANE_ENTRY_POINTS(ultosc, ::kelvox::indicators::ultosc::UltoscAssets,
+                         ::kelvox::indicators::ultosc::UltoscOptions)

@@ -8,6 +8,7 @@ namespace kelvox::indicators::ultosc {
 // Second wording. tr and bp are listed among the outputs, none as optional,
 // yet optional_outputs selects them (index 0 tr, index 1 bp).
 struct Binding : python::binder::Defaults {
+    using Options = ultosc::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"short_period", "medium_period", "long_period"};
     static constexpr std::string_view outs[] = {"ultosc", "tr", "bp"};
