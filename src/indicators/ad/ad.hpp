@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -16,7 +17,16 @@
 namespace kelvox::indicators::ad {
 
 inline constexpr std::size_t input_count = 4;
-inline constexpr std::size_t option_count = 0;
+
+// No options (whatever is given is not read); a call needs one bar.
+struct Options {
+    static constexpr std::size_t count = 0;
+    struct Params {};
+    static bool valid(std::span<const double>) { return true; }
+    static Params parse(std::span<const double>) { return {}; }
+    static std::uint64_t min_len(const Params&) { return 1; }
+    static math::MinLen min_data(std::span<const double>) { return 1; }
+};
 
 // Advances the line `ad` over `count` bars, writing the total after each bar
 // to out[i]; returns the last total.
@@ -44,8 +54,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 1; no option is read.
-inline math::MinLen min_data(std::span<const double>) { return 1; }
 
 }  // namespace kelvox::indicators::ad

@@ -3,8 +3,7 @@
 // single-series loop is already as wide as the machine). EMV has no
 // multi-option path.
 #pragma once
-#include <optional>
-#include <span>
+#include <utility>
 
 #include "core/internal_error.hpp"
 #include "indicators/emv/emv.hpp"
@@ -16,11 +15,9 @@ struct EmvDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
     using Lane = bool;
-    struct Params {};  // no options; whatever is given is not read
+    using Options = emv::Options;
+    using Params = Options::Params;
 
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static bool valid(std::span<const double>) { return true; }
     // The runner has tested every series (two bars, equal lengths) first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params&,
                                                    common::OptionalOutputs sel) {

@@ -43,9 +43,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     return outputs;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs, std::span<const double>,
-                                                             common::OptionalOutputs) {
-    if (auto st = common::validate_inputs(inputs, 2); !st) return st.error();
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options, common::OptionalOutputs) {
+    if (auto c = options::check<Options>(inputs, options); !c) return c.error();
     const std::size_t n = inputs[0].size();
     common::Outputs outputs;
     outputs.emplace_back(n - 1);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -17,7 +18,16 @@
 namespace kelvox::indicators::tr {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 0;
+
+// No options (whatever is given is not read); a call needs two bars.
+struct Options {
+    static constexpr std::size_t count = 0;
+    struct Params {};
+    static bool valid(std::span<const double>) { return true; }
+    static Params parse(std::span<const double>) { return {}; }
+    static std::uint64_t min_len(const Params&) { return 2; }
+    static math::MinLen min_data(std::span<const double>) { return 2; }
+};
 
 // out[i] = the true range of bar i against prev_close[i] (the single-series
 // rule of the ATR record). Bars are independent, so the loop runs several at
@@ -42,8 +52,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 2.
-inline math::MinLen min_data(std::span<const double>) { return 2; }
 
 }  // namespace kelvox::indicators::tr

@@ -2,8 +2,7 @@
 // in the caller's order (its bars are independent, so the single-series loop
 // is already as wide as the machine). TR has no multi-option path.
 #pragma once
-#include <optional>
-#include <span>
+#include <utility>
 
 #include "core/internal_error.hpp"
 #include "indicators/tr/tr.hpp"
@@ -15,11 +14,9 @@ struct TrDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
     using Lane = bool;
-    struct Params {};  // TR has no options; whatever is given is not read
+    using Options = tr::Options;
+    using Params = Options::Params;
 
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static bool valid(std::span<const double>) { return true; }
     // The runner has tested every series (two bars, equal lengths) first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params&,
                                                    common::OptionalOutputs sel) {
