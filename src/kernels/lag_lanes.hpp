@@ -9,31 +9,32 @@
 //   static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
 //                       bool always_stream = false);
 //
-// of the driver `Self` deriving from Driver<Self, State, K>, where out[j]
-// receives output j (outputs after the first are optional, selected by
-// optional output j - 1, and null when not selected).
+// of the driver `Self` deriving from Driver<Self, State, Options, K>, where
+// out[j] receives output j (outputs after the first are optional, selected
+// by optional output j - 1, and null when not selected); `Options` are the
+// module's option facts (one period, core/options.hpp).
 #pragma once
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 
-#include "core/internal_error.hpp"
+#include "core/common.hpp"
 #include "kernels/lag_window.hpp"
 #include "kernels/streamed_output.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::kernels::lag_lanes {
 
-template <class Self, class UnitState, std::size_t K = 1>
+template <class Self, class UnitState, class ModuleOptions, std::size_t K = 1>
 struct Driver {
     static constexpr std::size_t inputs = 1;
     using State = UnitState;
     using Lane = bool;
-    using Params = lanes::PeriodParams;
+    using Options = ModuleOptions;
+    using Params = typename Options::Params;
     using Outs = std::array<double*, K>;
 
     // Outputs of `count` values each, the optional ones empty unless selected.
@@ -43,18 +44,21 @@ struct Driver {
         for (std::size_t j = 1; j < K; ++j) o.emplace_back(sel.get(j - 1) ? count : 0);
         return o;
     }
-    template <class Rows>
-    static Outs at(Rows& rows, std::size_t from) {
+    static Outs at(common::Outputs& rows, std::size_t from) {
         Outs o;
         for (std::size_t j = 0; j < K; ++j) o[j] = rows[j].empty() ? nullptr : rows[j].data() + from;
         return o;
     }
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
+    // Lane k's output slots of a batch from its step `from` on.
+    template <std::size_t W>
+    static Outs at(const lanes::Batch<W, Lane, Params>& b, std::size_t k, std::size_t from) {
+        Outs o;
+        for (std::size_t j = 0; j < K; ++j) {
+            double* w = b.output_or_null(k, j);
+            o[j] = w ? w + from : nullptr;
+        }
+        return o;
     }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
 
     // Series shorter than this run whole, unit by unit: they stay in the
     // outer caches from one unit to the next anyway, and the scheduler's
@@ -88,11 +92,7 @@ struct Driver {
     // Over series: each lane's loop over its own window in turn.
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        for (std::size_t k = 0; k < W; ++k) {
-            const std::size_t p = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p + b.steps, "lag lanes: window does not span the step");
-            Self::compute(b.inputs[k][0].data(), p, b.steps, at(b.outputs[k], 0));
-        }
+        for (std::size_t k = 0; k < W; ++k) Self::compute(b.input(k, 0).data(), b.param(k).period, b.steps, at(b, k, 0));
     }
 
     // Positions per block: 16 KiB of the series, well inside the first-level
@@ -110,10 +110,7 @@ struct Driver {
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
         std::array<std::size_t, W> p;
-        for (std::size_t k = 0; k < W; ++k) {
-            p[k] = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p[k] + b.steps, "lag lanes: window does not span the step");
-        }
+        for (std::size_t k = 0; k < W; ++k) p[k] = b.param(k).period;
         // Long runs stream every block around the caches, as a single long
         // run would be.
         const bool stream = b.steps >= streamed_output::stream_from;
@@ -121,7 +118,7 @@ struct Driver {
         for (std::size_t from = 0; from < b.steps; from += step) {
             const std::size_t to = std::min(b.steps, from + step);
             for (std::size_t k = 0; k < W; ++k)
-                Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from), stream);
+                Self::compute(b.input(k, 0).data() + from, p[k], to - from, at(b, k, from), stream);
         }
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -18,7 +19,15 @@
 namespace kelvox::indicators::mom {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one. The
+// lane paths test the period before the lengths.
+struct Options : options::Period<1> {
+    static constexpr bool range_first = true;
+    // The truncated period plus one, wrapping as an unsigned 64-bit sum (0
+    // for a period of 2^64 or more).
+    static math::MinLen min_data(std::span<const double> o) { return math::to_period(o[0]) + std::uint64_t{1}; }
+};
 
 // out[i] = x[i + period] - x[i] for i < count; long runs (or all, with
 // `always_stream`) are written around the caches.
@@ -50,9 +59,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, wrapping as an unsigned 64-bit sum (0 for a
-// period of 2^64 or more). Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::mom

@@ -11,13 +11,11 @@
 
 namespace kelvox::indicators::mom {
 
-struct MomDriver : kernels::lag_lanes::Driver<MomDriver, IndicatorState> {
+struct MomDriver : kernels::lag_lanes::Driver<MomDriver, IndicatorState, Options> {
     static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
                         bool always_stream = false) {
         differences(x, period, count, out[0], always_stream);
     }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static constexpr bool range_first = true;
     static constexpr bool sets_checked_in_turn = true;
 };
 

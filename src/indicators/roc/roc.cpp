@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/internal_error.hpp"
 #include "kernels/lag_window.hpp"
 #include "kernels/streamed_output.hpp"
 
@@ -46,20 +45,15 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
     const std::size_t count = x.size() - p;
     const bool with_mom = sel.get(0);
     common::Outputs outputs = common::allocate_outputs({count}, sel, {count});
     rates(x.data(), p, count, outputs[0].data(), with_mom ? outputs[1].data() : nullptr);
     return std::pair{std::move(outputs), IndicatorState::create(x, p)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "roc: min_data needs the period");
-    return math::to_period(options[0]) + std::uint64_t{1};
 }
 
 }  // namespace kelvox::indicators::roc

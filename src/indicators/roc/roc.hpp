@@ -4,7 +4,6 @@
 // n - period outputs.
 #pragma once
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -12,23 +11,26 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/lag_window.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::roc {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
-inline constexpr double epsilon = std::numeric_limits<double>::epsilon();  // 2.220446049250313e-16
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {
+    // The truncated period plus one, wrapping as an unsigned 64-bit sum (0
+    // for a period of 2^64 or more).
+    static math::MinLen min_data(std::span<const double> o) { return math::to_period(o[0]) + std::uint64_t{1}; }
+};
 
-// The denominator: the older value, floored at eps NaN-ignoring (a NaN, zero,
-// negative or tiny older value divides by eps).
-inline double denominator(double old) { return math::max_num(old, epsilon); }
+using kernels::lag_window::denominator;
 
 // roc_out[i] = (x[i + period] - x[i]) / denominator(x[i]) and, when mom_out
 // is not null, mom_out[i] = the difference, for i < count; long runs (or all,
@@ -63,9 +65,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, wrapping as an unsigned 64-bit sum (0 for a
-// period of 2^64 or more). Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::roc

@@ -8,12 +8,11 @@
 
 namespace kelvox::indicators::roc {
 
-struct RocDriver : kernels::lag_lanes::Driver<RocDriver, IndicatorState, 2> {
+struct RocDriver : kernels::lag_lanes::Driver<RocDriver, IndicatorState, Options, 2> {
     static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
                         bool always_stream = false) {
         rates(x, period, count, out[0], out[1], always_stream);
     }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
 };
 
 }  // namespace kelvox::indicators::roc

@@ -1,6 +1,5 @@
 #include "indicators/rocr/rocr.hpp"
 
-#include "core/internal_error.hpp"
 #include "kernels/lag_window.hpp"
 
 namespace kelvox::indicators::rocr {
@@ -27,15 +26,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options, common::OptionalOutputs) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     return std::pair{kernels::lag_window::pair_outputs(inputs[0], p, Ratio{}), IndicatorState::create(inputs[0], p)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "rocr: min_data needs the period");
-    return math::to_period(options[0]);
 }
 
 }  // namespace kelvox::indicators::rocr

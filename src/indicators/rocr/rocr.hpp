@@ -3,7 +3,6 @@
 // period + 1: a series of exactly `period` values gives an empty output.
 #pragma once
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -11,23 +10,23 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/lag_window.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::rocr {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
-inline constexpr double epsilon = std::numeric_limits<double>::epsilon();  // 2.220446049250313e-16
+// One period of at least 1; the shortest series is the period itself (its
+// min_data exact).
+using Options = options::Period<0>;
 
-// The denominator: the older value, floored at eps NaN-ignoring (a NaN, zero,
-// negative or tiny older value divides by eps).
-inline double denominator(double old) { return math::max_num(old, epsilon); }
+using kernels::lag_window::denominator;
 
 // out[i] = x[i + period] / denominator(x[i]) for i < count; long runs (or
 // all, with `always_stream`) are written around the caches.
@@ -60,8 +59,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period itself. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::rocr
