@@ -4,15 +4,9 @@
 // `period` values before the first new one), so the lane state is a
 // placeholder and the returned states are built from the series afterwards.
 // Every value is the single-series value bit for bit: each lane runs the
-// single-series loop over its own window,
-//
-//   static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
-//                       bool always_stream = false);
-//
-// of the driver `Self` deriving from Driver<Self, State, Options, K>, where
-// out[j] receives output j (outputs after the first are optional, selected
-// by optional output j - 1, and null when not selected); `Options` are the
-// module's option facts (one period, core/options.hpp).
+// module's single-series loop (`P::compute`, see lag_window.hpp) over its own
+// window. `ModuleOptions` are the module's option facts (one period,
+// core/options.hpp).
 #pragma once
 #include <algorithm>
 #include <array>
@@ -28,27 +22,16 @@
 
 namespace kelvox::kernels::lag_lanes {
 
-template <class Self, class UnitState, class ModuleOptions, std::size_t K = 1>
+template <class P, class ModuleOptions>
 struct Driver {
     static constexpr std::size_t inputs = 1;
-    using State = UnitState;
+    static constexpr std::size_t K = P::outputs;
+    using State = lag_window::PairRecord<P>;
     using Lane = bool;
     using Options = ModuleOptions;
     using Params = typename Options::Params;
-    using Outs = std::array<double*, K>;
+    using Outs = lag_window::Outs<K>;
 
-    // Outputs of `count` values each, the optional ones empty unless selected.
-    static common::Outputs make_outputs(std::size_t count, common::OptionalOutputs sel) {
-        common::Outputs o;
-        o.emplace_back(count);
-        for (std::size_t j = 1; j < K; ++j) o.emplace_back(sel.get(j - 1) ? count : 0);
-        return o;
-    }
-    static Outs at(common::Outputs& rows, std::size_t from) {
-        Outs o;
-        for (std::size_t j = 0; j < K; ++j) o[j] = rows[j].empty() ? nullptr : rows[j].data() + from;
-        return o;
-    }
     // Lane k's output slots of a batch from its step `from` on.
     template <std::size_t W>
     static Outs at(const lanes::Batch<W, Lane, Params>& b, std::size_t k, std::size_t from) {
@@ -67,11 +50,8 @@ struct Driver {
 
     static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<1>& in, const Params& p,
                                                                      common::OptionalOutputs sel) {
-        const common::Slice x = in[0];
-        if (x.size() >= lanes_from) return std::nullopt;
-        common::Outputs outputs = make_outputs(x.size() - p.period, sel);
-        Self::compute(x.data(), p.period, x.size() - p.period, at(outputs, 0));
-        return std::pair{std::move(outputs), State::create(x, p.period)};
+        if (in[0].size() >= lanes_from) return std::nullopt;
+        return lag_window::pair_run<P>(in[0], p.period, sel);
     }
 
     // No running value to seed: the warm-up writes the values before the
@@ -81,8 +61,8 @@ struct Driver {
         const common::Slice x = in[0];
         const std::size_t join = lag_window::join_point(p.period, x.size());
         lanes::Seed<Lane> s;
-        s.outputs = make_outputs(x.size() - p.period, sel);
-        Self::compute(x.data(), p.period, join - p.period, at(s.outputs, 0));
+        s.outputs = lag_window::make_outputs<K>(x.size() - p.period, sel);
+        P::compute(x.data(), p.period, join - p.period, lag_window::at<K>(s.outputs, 0));
         s.lookback = p.period;
         s.in_pos = join;
         s.out_pos = join - p.period;
@@ -92,7 +72,7 @@ struct Driver {
     // Over series: each lane's loop over its own window in turn.
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        for (std::size_t k = 0; k < W; ++k) Self::compute(b.input(k, 0).data(), b.param(k).period, b.steps, at(b, k, 0));
+        for (std::size_t k = 0; k < W; ++k) P::compute(b.input(k, 0).data(), b.param(k).period, b.steps, at(b, k, 0));
     }
 
     // Positions per block: 16 KiB of the series, well inside the first-level
@@ -118,7 +98,7 @@ struct Driver {
         for (std::size_t from = 0; from < b.steps; from += step) {
             const std::size_t to = std::min(b.steps, from + step);
             for (std::size_t k = 0; k < W; ++k)
-                Self::compute(b.input(k, 0).data() + from, p[k], to - from, at(b, k, from), stream);
+                P::compute(b.input(k, 0).data() + from, p[k], to - from, at(b, k, from), stream);
         }
     }
 

@@ -1,18 +1,11 @@
 // ROCR over N series or N periods on the shared lag-window lane driver.
 #pragma once
-#include <cstdint>
-
 #include "indicators/rocr/rocr.hpp"
 #include "kernels/lag_lanes.hpp"
 
 namespace kelvox::indicators::rocr {
 
-struct RocrDriver : kernels::lag_lanes::Driver<RocrDriver, IndicatorState, Options> {
-    static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
-                        bool always_stream = false) {
-        ratios(x, period, count, out[0], always_stream);
-    }
-};
+using RocrDriver = kernels::lag_lanes::Driver<Pairs, Options>;
 
 }  // namespace kelvox::indicators::rocr
 
