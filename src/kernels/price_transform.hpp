@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/internal_error.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "kernels/streamed_output.hpp"
@@ -16,15 +17,22 @@
 
 namespace kelvox::kernels::price_transform {
 
-// No options; a call needs one bar.
-struct Options {
+// The option facts of a module that reads no options (whatever is given is
+// not read) and needs `Bars` bars: the price transforms and the other
+// per-bar modules (AD, VWAP; two bars where bar 0 only supplies the previous
+// bar: EMV, TR and the running totals over bars).
+template <std::uint64_t Bars>
+struct NoOptions {
     static constexpr std::size_t count = 0;
     struct Params {};
     static bool valid(std::span<const double>) { return true; }
     static Params parse(std::span<const double>) { return {}; }
-    static std::uint64_t min_len(const Params&) { return 1; }
-    static math::MinLen min_data(std::span<const double>) { return 1; }
+    static std::uint64_t min_len(const Params&) { return Bars; }
+    static math::MinLen min_data(std::span<const double>) { return Bars; }
 };
+
+// The price transforms': one bar.
+using Options = NoOptions<1>;
 
 // A bar's typical price: the two additions in this order, then the product
 // with the double nearest one third (never a division by 3). TYPPRICE, VWAP,
@@ -85,6 +93,26 @@ Result<std::pair<common::Outputs, State>> indicator(const common::Inputs<N>& in,
     if (auto c = options::check<Options>(in, options); !c) return c.error();
     return std::pair<common::Outputs, State>(State::values(in), State{});
 }
+
+// The multi-asset lane spec of a per-bar module whose single-series loop is
+// already as wide as the machine (EMV, TR): no lanes, each series runs the
+// module's `Compute` (its indicator, reading no options) in the caller's
+// order, after the runner has tested every series.
+template <std::size_t N, class UnitState, class ModuleOptions, auto Compute>
+struct EachSeries {
+    static constexpr std::size_t inputs = N;
+    using State = UnitState;
+    using Lane = bool;
+    using Options = ModuleOptions;
+    using Params = typename Options::Params;
+
+    static std::pair<common::Outputs, State> whole(const common::Inputs<N>& in, const Params&,
+                                                   common::OptionalOutputs sel) {
+        auto r = Compute(in, {}, sel);
+        ensure(r.ok(), "lanes: a series that passed the checks failed");
+        return std::move(r).value();
+    }
+};
 
 // Runs the single-series computation once per asset, in the caller's order;
 // the first error discards everything.

@@ -27,6 +27,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
+#include "kernels/price_transform.hpp"
 #include "kernels/running_total.hpp"
 #include "kernels/total_chains.hpp"
 #include "math/period.hpp"
@@ -46,15 +47,8 @@ inline D factor(D prev_close, D close, D prev_volume, D volume) {
         return prev_volume > volume ? ratio : D{} + 1.0;
 }
 
-// No options (whatever is given is not read); a call needs two bars.
-struct Options {
-    static constexpr std::size_t count = 0;
-    struct Params {};
-    static bool valid(std::span<const double>) { return true; }
-    static Params parse(std::span<const double>) { return {}; }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static math::MinLen min_data(std::span<const double>) { return 2; }
-};
+// No options; a call needs two bars.
+using Options = price_transform::NoOptions<2>;
 
 template <class Tag>
 struct IndicatorState;

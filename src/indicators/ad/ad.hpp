@@ -12,21 +12,15 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::ad {
 
 inline constexpr std::size_t input_count = 4;
 
-// No options (whatever is given is not read); a call needs one bar.
-struct Options {
-    static constexpr std::size_t count = 0;
-    struct Params {};
-    static bool valid(std::span<const double>) { return true; }
-    static Params parse(std::span<const double>) { return {}; }
-    static std::uint64_t min_len(const Params&) { return 1; }
-    static math::MinLen min_data(std::span<const double>) { return 1; }
-};
+// No options; a call needs one bar.
+using Options = kernels::price_transform::NoOptions<1>;
 
 // Advances the line `ad` over `count` bars, writing the total after each bar
 // to out[i]; returns the last total.

@@ -22,15 +22,8 @@ namespace kelvox::indicators::emv {
 
 inline constexpr std::size_t input_count = 3;
 
-// No options (whatever is given is not read); a call needs two bars.
-struct Options {
-    static constexpr std::size_t count = 0;
-    struct Params {};
-    static bool valid(std::span<const double>) { return true; }
-    static Params parse(std::span<const double>) { return {}; }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static math::MinLen min_data(std::span<const double>) { return 2; }
-};
+// No options; a call needs two bars.
+using Options = kernels::price_transform::NoOptions<2>;
 
 // A bar's median price, MEDPRICE's value.
 using kernels::price_transform::median_price;

@@ -13,21 +13,15 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::tr {
 
 inline constexpr std::size_t input_count = 3;
 
-// No options (whatever is given is not read); a call needs two bars.
-struct Options {
-    static constexpr std::size_t count = 0;
-    struct Params {};
-    static bool valid(std::span<const double>) { return true; }
-    static Params parse(std::span<const double>) { return {}; }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static math::MinLen min_data(std::span<const double>) { return 2; }
-};
+// No options; a call needs two bars.
+using Options = kernels::price_transform::NoOptions<2>;
 
 // out[i] = the true range of bar i against prev_close[i] (the single-series
 // rule of the ATR record). Bars are independent, so the loop runs several at

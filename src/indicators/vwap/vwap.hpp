@@ -20,15 +20,8 @@ namespace kelvox::indicators::vwap {
 
 inline constexpr std::size_t input_count = 4;
 
-// No options (whatever is given is not read); a call needs one bar.
-struct Options {
-    static constexpr std::size_t count = 0;
-    struct Params {};
-    static bool valid(std::span<const double>) { return true; }
-    static Params parse(std::span<const double>) { return {}; }
-    static std::uint64_t min_len(const Params&) { return 1; }
-    static math::MinLen min_data(std::span<const double>) { return 1; }
-};
+// No options; a call needs one bar.
+using Options = kernels::price_transform::NoOptions<1>;
 
 // The typical price of kernels/price_transform.hpp (TYPPRICE's), for a
 // double or a lane pack.

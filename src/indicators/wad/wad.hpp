@@ -15,6 +15,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "kernels/packs.hpp"
 #include "kernels/running_total.hpp"
 #include "math/period.hpp"
@@ -23,15 +24,8 @@ namespace kelvox::indicators::wad {
 
 inline constexpr std::size_t input_count = 3;
 
-// No options (whatever is given is not read); a call needs two bars.
-struct Options {
-    static constexpr std::size_t count = 0;
-    struct Params {};
-    static bool valid(std::span<const double>) { return true; }
-    static Params parse(std::span<const double>) { return {}; }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static math::MinLen min_data(std::span<const double>) { return 2; }
-};
+// No options; a call needs two bars.
+using Options = kernels::price_transform::NoOptions<2>;
 
 // What a bar adds, against the previous close p: both branches formed and
 // selected, every path the same operations (D is double or a lane pack).
