@@ -80,7 +80,7 @@ struct Driver {
     static constexpr std::size_t block = 2048;
     // Streamed runs take 128 KiB of the series per block, still inside the
     // second-level cache: each lane's streamed stores then run long enough
-    // between switches (2048 measured a tenth slower than 16 single calls).
+    // between switches (with `block` they ran slower than 16 single calls).
     static constexpr std::size_t long_block = 16384;
 
     // Over option sets every lane reads the same new values (and older ones

@@ -124,7 +124,7 @@ inline State wilder_bars(const double* high, const double* low, const double* cl
     std::size_t i = 0;
     // The three inputs fetched 1 KiB ahead, once per cache line: the loop
     // waits on its chain, and the hardware fetches three streams too late
-    // to hide all of it (measured: about a tenth at 1e6 bars).
+    // to hide all of it.
     for (; i + 8 <= count; i += 8) {
         detail::fetch(high + i, 128);
         detail::fetch(low + i, 128);

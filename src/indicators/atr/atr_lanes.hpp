@@ -256,16 +256,15 @@ template <bool Natr, bool Atr, bool Tr>
 // Batches over separate series that also write their true ranges (five or
 // six arrays per series) run lane by lane from this many bars on, the way
 // a single call does: the sixteen series then no longer fit the outer cache,
-// and the lanes ran 1.05 to 1.2 of the single calls there (without the true
-// ranges, 0.8 to 0.95).
+// and the lanes ran slower than the single calls there (PERFORMANCE.md, "ATR
+// and NATR over separate series").
 inline constexpr std::size_t units_from = 16384;
 
 // Without the true ranges, from this many bars on: the sixteen series then
 // stream from main memory, where a lane by lane pass keeps four streams
 // going against the lanes' dozens and the processor's memory bandwidth sets
-// both paces (ATR over sixteen series of 1e6 bars on a Xeon with AVX-512:
-// the lanes at 1.07 of the single calls, alone 0.98 to 1.0; from 2^14 to
-// 2^16 bars the lanes still ran up to 14% faster).
+// both paces; below it the lanes still win (PERFORMANCE.md, "ATR and NATR
+// over separate series").
 inline constexpr std::size_t units_from_without_tr = std::size_t{1} << 18;
 
 // Advances the W lanes of `chain` by `steps` bars of `bars`. Shared: option

@@ -100,9 +100,8 @@ json::state_check::Verdict IndicatorState::validate() const {
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t n = inputs[0].size();
-    if (n == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != n || inputs[2].size() != n) return IndicatorError::InvalidInputs;
     common::Outputs out = common::allocate_outputs({n}, sel, {n, n});
     const Optional opt{out[1].empty() ? nullptr : out[1].data(), out[2].empty() ? nullptr : out[2].data(), 0};
     cycle(state, inputs[0].data(), inputs[1].data(), inputs[2].data(), n, out[0].data(), opt, multiplier[0],

@@ -95,9 +95,8 @@ json::state_check::Verdict IndicatorState::validate() const {
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t n = inputs[0].size();
-    if (n == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != n || inputs[2].size() != n) return IndicatorError::InvalidInputs;
     common::Outputs out = common::allocate_outputs({n, n}, sel, {n});
     advance(*this, inputs[0].data(), inputs[1].data(), inputs[2].data(), n, out[0].data(), out[1].data(),
             out[2].empty() ? nullptr : out[2].data());
