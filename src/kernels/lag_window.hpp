@@ -153,7 +153,9 @@ struct PairRecord {
     }
 
     // The record of a run over `data`: a copy of its last `period` values.
-    static PairRecord create(common::Slice data, std::uint64_t period) { return PairRecord{tail(data, period), period}; }
+    static PairRecord create(common::Slice data, std::uint64_t period) {
+        return PairRecord{tail(data, period), period};
+    }
 
     // The outputs with one value per new value, the optional ones empty
     // unless selected. No new values is NotEnoughData (record unchanged).

@@ -31,7 +31,7 @@ struct NoOptions {
     static math::MinLen min_data(std::span<const double>) { return Bars; }
 };
 
-// The price transforms': one bar.
+// The price transforms need one bar.
 using Options = NoOptions<1>;
 
 // A bar's typical price: the two additions in this order, then the product

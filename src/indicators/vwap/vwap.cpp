@@ -36,7 +36,8 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<4>&
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
-                                                             std::span<const double> options, common::OptionalOutputs sel) {
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
     if (auto c = options::check<Options>(inputs, options); !c) return c.error();
     const std::size_t n = inputs[0].size();
     common::Outputs o = common::allocate_outputs({n}, sel, {n});
