@@ -60,8 +60,8 @@ inline D lane_increment(D h, D l, D c, D v) {
 // Lanes over separate series take each series alone from this many bars on:
 // with four inputs and one to four outputs per series, sixteen series no
 // longer fit the outer cache, and the lanes' dozens of streams ran slower
-// than one series at a time (AD over sixteen series of 1e6 bars: 1.05 to
-// 1.15 of the single calls in lanes).
+// than one series at a time (PERFORMANCE.md, "AD and ADOSC over separate
+// series").
 inline constexpr std::size_t units_from = 16384;
 
 // The lanes' rule over one series alone, with the inputs fetched ahead as in

@@ -4,57 +4,44 @@
 // `period` values before the first new one), so the lane state is a
 // placeholder and the returned states are built from the series afterwards.
 // Every value is the single-series value bit for bit: each lane runs the
-// single-series loop over its own window,
-//
-//   static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
-//                       bool always_stream = false);
-//
-// of the driver `Self` deriving from Driver<Self, State, K>, where out[j]
-// receives output j (outputs after the first are optional, selected by
-// optional output j - 1, and null when not selected).
+// module's single-series loop (`P::compute`, see lag_window.hpp) over its own
+// window. `ModuleOptions` are the module's option facts (one period,
+// core/options.hpp).
 #pragma once
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <utility>
 
-#include "core/internal_error.hpp"
+#include "core/common.hpp"
 #include "kernels/lag_window.hpp"
 #include "kernels/streamed_output.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::kernels::lag_lanes {
 
-template <class Self, class UnitState, std::size_t K = 1>
+template <class P, class ModuleOptions>
 struct Driver {
     static constexpr std::size_t inputs = 1;
-    using State = UnitState;
+    static constexpr std::size_t K = P::outputs;
+    using State = lag_window::PairRecord<P>;
     using Lane = bool;
-    using Params = lanes::PeriodParams;
-    using Outs = std::array<double*, K>;
+    using Options = ModuleOptions;
+    using Params = typename Options::Params;
+    using Outs = lag_window::Outs<K>;
 
-    // Outputs of `count` values each, the optional ones empty unless selected.
-    static common::Outputs make_outputs(std::size_t count, common::OptionalOutputs sel) {
-        common::Outputs o;
-        o.emplace_back(count);
-        for (std::size_t j = 1; j < K; ++j) o.emplace_back(sel.get(j - 1) ? count : 0);
-        return o;
-    }
-    template <class Rows>
-    static Outs at(Rows& rows, std::size_t from) {
+    // Lane k's output slots of a batch from its step `from` on.
+    template <std::size_t W>
+    static Outs at(const lanes::Batch<W, Lane, Params>& b, std::size_t k, std::size_t from) {
         Outs o;
-        for (std::size_t j = 0; j < K; ++j) o[j] = rows[j].empty() ? nullptr : rows[j].data() + from;
+        for (std::size_t j = 0; j < K; ++j) {
+            double* w = b.output_or_null(k, j);
+            o[j] = w ? w + from : nullptr;
+        }
         return o;
     }
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
 
     // Series shorter than this run whole, unit by unit: they stay in the
     // outer caches from one unit to the next anyway, and the scheduler's
@@ -63,11 +50,8 @@ struct Driver {
 
     static std::optional<std::pair<common::Outputs, State>> whole_if(const common::Inputs<1>& in, const Params& p,
                                                                      common::OptionalOutputs sel) {
-        const common::Slice x = in[0];
-        if (x.size() >= lanes_from) return std::nullopt;
-        common::Outputs outputs = make_outputs(x.size() - p.period, sel);
-        Self::compute(x.data(), p.period, x.size() - p.period, at(outputs, 0));
-        return std::pair{std::move(outputs), State::create(x, p.period)};
+        if (in[0].size() >= lanes_from) return std::nullopt;
+        return lag_window::pair_run<P>(in[0], p.period, sel);
     }
 
     // No running value to seed: the warm-up writes the values before the
@@ -77,8 +61,8 @@ struct Driver {
         const common::Slice x = in[0];
         const std::size_t join = lag_window::join_point(p.period, x.size());
         lanes::Seed<Lane> s;
-        s.outputs = make_outputs(x.size() - p.period, sel);
-        Self::compute(x.data(), p.period, join - p.period, at(s.outputs, 0));
+        s.outputs = lag_window::make_outputs<K>(x.size() - p.period, sel);
+        P::compute(x.data(), p.period, join - p.period, lag_window::at<K>(s.outputs, 0));
         s.lookback = p.period;
         s.in_pos = join;
         s.out_pos = join - p.period;
@@ -88,11 +72,7 @@ struct Driver {
     // Over series: each lane's loop over its own window in turn.
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        for (std::size_t k = 0; k < W; ++k) {
-            const std::size_t p = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p + b.steps, "lag lanes: window does not span the step");
-            Self::compute(b.inputs[k][0].data(), p, b.steps, at(b.outputs[k], 0));
-        }
+        for (std::size_t k = 0; k < W; ++k) P::compute(b.input(k, 0).data(), b.param(k).period, b.steps, at(b, k, 0));
     }
 
     // Positions per block: 16 KiB of the series, well inside the first-level
@@ -100,7 +80,7 @@ struct Driver {
     static constexpr std::size_t block = 2048;
     // Streamed runs take 128 KiB of the series per block, still inside the
     // second-level cache: each lane's streamed stores then run long enough
-    // between switches (2048 measured a tenth slower than 16 single calls).
+    // between switches (with `block` they ran slower than 16 single calls).
     static constexpr std::size_t long_block = 16384;
 
     // Over option sets every lane reads the same new values (and older ones
@@ -110,10 +90,7 @@ struct Driver {
     template <std::size_t W>
     static void run_options(const lanes::Batch<W, Lane, Params>& b) {
         std::array<std::size_t, W> p;
-        for (std::size_t k = 0; k < W; ++k) {
-            p[k] = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p[k] + b.steps, "lag lanes: window does not span the step");
-        }
+        for (std::size_t k = 0; k < W; ++k) p[k] = b.param(k).period;
         // Long runs stream every block around the caches, as a single long
         // run would be.
         const bool stream = b.steps >= streamed_output::stream_from;
@@ -121,7 +98,7 @@ struct Driver {
         for (std::size_t from = 0; from < b.steps; from += step) {
             const std::size_t to = std::min(b.steps, from + step);
             for (std::size_t k = 0; k < W; ++k)
-                Self::compute(b.inputs[k][0].data() + from, p[k], to - from, at(b.outputs[k], from), stream);
+                P::compute(b.input(k, 0).data() + from, p[k], to - from, at(b, k, from), stream);
         }
     }
 

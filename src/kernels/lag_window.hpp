@@ -10,18 +10,30 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "kernels/streamed_output.hpp"
+#include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::kernels::lag_window {
+
+// The divisor of a rate (ROC's and ROCR's): the older value, floored at the
+// double epsilon NaN-ignoring (a NaN, zero, negative or tiny older value
+// divides by 2^-52).
+inline double denominator(double old) { return math::max_num(old, std::numeric_limits<double>::epsilon()); }
 
 // Where a unit of a multi-lane run joins the lanes: its period rounded up to
 // a multiple of 64, or the series' end. Its warm-up computes the values
@@ -82,16 +94,6 @@ void pairs(const double* x, std::size_t period, std::size_t count, double* out, 
         {out}, count, [=](std::size_t i) { return std::array<double, 1>{f(ahead[i], x[i])}; }, always_stream);
 }
 
-// The whole run of such a map over x (x.size() >= period): one output.
-template <class F>
-common::Outputs pair_outputs(common::Slice x, std::uint64_t period, F f) {
-    ensure(period <= x.size(), "lag window: series shorter than the window");
-    common::Outputs outputs;
-    outputs.emplace_back(x.size() - period);
-    pairs(x.data(), period, x.size() - period, outputs[0].data(), f);
-    return outputs;
-}
-
 // `advance` for an indicator of one output: `fill(c, out, m)` writes the m
 // outputs of the joined buffer c.
 template <std::uint64_t Extra = 0, class Fill>
@@ -105,11 +107,89 @@ Result<common::Outputs> advance_one(ring_buffer::SlidingWindow& real, std::uint6
     });
 }
 
-// The continuation of a pair map over y, as `advance`.
-template <class F>
-Result<common::Outputs> advance_pairs(ring_buffer::SlidingWindow& real, std::uint64_t period, common::Slice y, F f) {
-    return advance_one(real, period, y,
-                       [period, f](const double* c, double* out, std::size_t m) { pairs(c, period, m, out, f); });
+// An indicator of the first kind (MOM, ROC, ROCR) describes its outputs
+// once:
+//
+//   struct Pairs {
+//       static constexpr std::size_t outputs = 2;  // the first required, output j > 0 selected by entry j - 1
+//       // The outputs of positions j < count from x[j] and x[j + period]; out[j]
+//       // is null where output j is not selected; long runs (or all, with
+//       // `always_stream`) written around the caches.
+//       static void compute(const double* x, std::size_t period, std::size_t count,
+//                           const Outs<outputs>& out, bool always_stream = false);
+//   };
+//
+// and takes its record, its computation and its lane driver (lag_lanes.hpp)
+// from here.
+template <std::size_t K>
+using Outs = std::array<double*, K>;
+
+// Outputs of `count` values each, the optional ones empty unless selected.
+template <std::size_t K>
+common::Outputs make_outputs(std::size_t count, common::OptionalOutputs sel) {
+    common::Outputs o;
+    o.emplace_back(count);
+    for (std::size_t j = 1; j < K; ++j) o.emplace_back(sel.get(j - 1) ? count : 0);
+    return o;
+}
+
+// Where each output's slots start at position `from` (null: not selected).
+template <std::size_t K>
+Outs<K> at(common::Outputs& rows, std::size_t from) {
+    Outs<K> o;
+    for (std::size_t j = 0; j < K; ++j) o[j] = rows[j].empty() ? nullptr : rows[j].data() + from;
+    return o;
+}
+
+// The record: the last `period` inputs, oldest first, and the period.
+template <class P>
+struct PairRecord {
+    ring_buffer::SlidingWindow real;
+    std::uint64_t period = 0;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("real", &PairRecord::real), json::field("period", &PairRecord::period));
+    }
+
+    // The record of a run over `data`: a copy of its last `period` values.
+    static PairRecord create(common::Slice data, std::uint64_t period) {
+        return PairRecord{tail(data, period), period};
+    }
+
+    // The outputs with one value per new value, the optional ones empty
+    // unless selected. No new values is NotEnoughData (record unchanged).
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {}) {
+        const std::size_t p = period;
+        return advance(real, period, inputs[0], [p, sel](const double* c, std::size_t m) {
+            common::Outputs outputs = make_outputs<P::outputs>(m, sel);
+            P::compute(c, p, m, at<P::outputs>(outputs, 0));
+            return outputs;
+        });
+    }
+
+    // A period of at least 1 and exactly `period` values in `real`.
+    json::state_check::Verdict validate() const { return lag_window::validate(real, "real", period); }
+};
+
+// The whole run over x (x.size() >= period): n - period values per output.
+template <class P>
+std::pair<common::Outputs, PairRecord<P>> pair_run(common::Slice x, std::uint64_t period,
+                                                   common::OptionalOutputs sel) {
+    ensure(period <= x.size(), "lag window: series shorter than the window");
+    common::Outputs outputs = make_outputs<P::outputs>(x.size() - period, sel);
+    P::compute(x.data(), period, x.size() - period, at<P::outputs>(outputs, 0));
+    return {std::move(outputs), PairRecord<P>::create(x, period)};
+}
+
+// The computation: the option facts `O` opening (one period), then the run.
+template <class P, class O>
+Result<std::pair<common::Outputs, PairRecord<P>>> pair_indicator(const common::Inputs<1>& inputs,
+                                                                 std::span<const double> options,
+                                                                 common::OptionalOutputs sel) {
+    const auto checked = options::check<O>(inputs, options);
+    if (!checked) return checked.error();
+    return pair_run<P>(inputs[0], checked->period, sel);
 }
 
 }  // namespace kelvox::kernels::lag_window

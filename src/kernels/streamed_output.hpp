@@ -3,10 +3,10 @@
 // it writes; on a memory-bound kernel (a difference, a ratio, a true range)
 // that read is a third of the traffic. Long runs are therefore computed
 // eight positions at a time into registers and written with full-width
-// streamed stores, interleaved with the loads that feed them (measured on
-// huge-paged outputs: 0.55-0.64 of the ordinary loop's time; computing
+// streamed stores, interleaved with the loads that feed them (computing
 // chunks into a buffer and streaming the buffer out afterwards gained
-// nothing, as the bursts of stores stall the loads). Shorter outputs, which
+// nothing, as the bursts of stores stall the loads; PERFORMANCE.md,
+// "Streamed stores"). Shorter outputs, which
 // the caller is likely to read while they are still cached, are written
 // directly by the caller's own loop.
 #pragma once

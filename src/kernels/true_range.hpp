@@ -28,4 +28,16 @@ inline D by_extremes(D high, D low, D pc) {
     return hi - lo;
 }
 
+// Which form a path takes where the two differ: the distances form of the
+// single-series paths, or the extremes form of some multi-asset paths.
+enum class Range { Distances, Extremes };
+
+template <Range R>
+inline double by(double high, double low, double pc) {
+    if constexpr (R == Range::Extremes)
+        return by_extremes(high, low, pc);
+    else
+        return by_distances(high, low, pc);
+}
+
 }  // namespace kelvox::kernels::true_range

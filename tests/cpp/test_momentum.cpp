@@ -79,10 +79,10 @@ TEST(mom_options_and_min_data) {
         CHECK(mom::indicator(in1(x), opt(p)).error() == IndicatorError::InvalidOptions);
     for (double p : {inf, 1.8446744073709552e19, 21.0})
         CHECK(mom::indicator(in1(x), opt(p)).error() == IndicatorError::NotEnoughData);
-    CHECK(mom::min_data(opt(10.0)) == 11);
-    CHECK(mom::min_data(opt(0.0)) == 1);
-    CHECK(mom::min_data(opt(qnan)) == 1);
-    CHECK(mom::min_data(opt(inf)) == 0);  // the wrapped sum, as documented
+    CHECK(mom::Options::min_data(opt(10.0)) == 11);
+    CHECK(mom::Options::min_data(opt(0.0)) == 1);
+    CHECK(mom::Options::min_data(opt(qnan)) == 1);
+    CHECK(mom::Options::min_data(opt(inf)) == 0);  // the wrapped sum, as documented
 }
 
 TEST(restored_windows_are_checked) {
@@ -164,8 +164,8 @@ TEST(roc_worked_examples_and_guard) {
     CHECK(roc::indicator(in1(Series{}), opt(0.5)).error() == IndicatorError::InvalidOptions);
     CHECK(roc::indicator(in1(x), opt(inf)).error() == IndicatorError::NotEnoughData);
     CHECK(roc::indicator(in1(Series(x.begin(), x.begin() + 14)), opt(14.0)).error() == IndicatorError::NotEnoughData);
-    CHECK(roc::min_data(opt(14.0)) == 15);
-    CHECK(roc::min_data(opt(inf)) == 0);
+    CHECK(roc::Options::min_data(opt(14.0)) == 15);
+    CHECK(roc::Options::min_data(opt(inf)) == 0);
 
     // mom may be asked for in one call and not the next.
     auto st = std::move(roc::indicator(in1(x), opt(3.0)).value().second);
@@ -209,9 +209,9 @@ TEST(rocr_worked_examples_and_guard) {
     for (double p : {0.5, qnan})
         CHECK(rocr::indicator(in1(Series{1, 2, 3}), opt(p)).error() == IndicatorError::InvalidOptions);
     CHECK(rocr::indicator(in1(Series{1, 2, 3}), opt(inf)).error() == IndicatorError::NotEnoughData);
-    CHECK(rocr::min_data(opt(10.0)) == 10);
-    CHECK(rocr::min_data(opt(0.5)) == 0);
-    CHECK(rocr::min_data(opt(inf)) == 18446744073709551615ull);
+    CHECK(rocr::Options::min_data(opt(10.0)) == 10);
+    CHECK(rocr::Options::min_data(opt(0.5)) == 0);
+    CHECK(rocr::Options::min_data(opt(inf)) == 18446744073709551615ull);
 }
 
 TEST(momentum_lanes_match_single_series) {

@@ -223,11 +223,11 @@ TEST(atr_lengths_periods_and_errors) {
     CHECK(st.batch_indicator(in3(H, L, Series{1})).error() == IndicatorError::InvalidInputs);
     CHECK_EQ(json::to_json(st), before);
 
-    CHECK(atr::min_data(opt(14.0)) == 15);
-    CHECK(atr::min_data(opt(14.7)) == 15);
-    CHECK(atr::min_data(opt(-3.0)) == 1);
-    CHECK(atr::min_data(opt(qnan)) == 1);
-    CHECK(atr::min_data(opt(inf)) == 0);  // the wrapped sum, as documented
+    CHECK(atr::Options::min_data(opt(14.0)) == 15);
+    CHECK(atr::Options::min_data(opt(14.7)) == 15);
+    CHECK(atr::Options::min_data(opt(-3.0)) == 1);
+    CHECK(atr::Options::min_data(opt(qnan)) == 1);
+    CHECK(atr::Options::min_data(opt(inf)) == 0);  // the wrapped sum, as documented
 }
 
 TEST(atr_split_runs_continue_bit_for_bit) {
@@ -279,8 +279,8 @@ TEST(natr_worked_example_and_selection) {
     CHECK(b.value()[1].empty());
     CHECK(same_bits_all(b.value()[2], Series{1.0}));
 
-    CHECK(natr::min_data(opt(14.0)) == 15);
-    CHECK(natr::min_data(opt(inf)) == (math::MinLen(1) << 64));
+    CHECK(natr::Options::min_data(opt(14.0)) == 15);
+    CHECK(natr::Options::min_data(opt(inf)) == (math::MinLen(1) << 64));
     for (double p : {0.5, qnan})
         CHECK(natr::indicator(in3(H, L, C), opt(p)).error() == IndicatorError::InvalidOptions);
     CHECK(natr::indicator(in3(H, L, C), opt(inf)).error() == IndicatorError::NotEnoughData);
@@ -494,13 +494,13 @@ TEST(atr_option_lanes_with_different_previous_closes) {
     namespace rt = lanes::rt;
     const Bars b = bars(40, 0.6);
     const double periods[] = {3.0, 5.0, 4.0, 7.0};
-    std::array<atr_lanes::Params, 4> params;
-    rt::PrimeMover<4, atr::State, atr_lanes::Params> mover;
+    std::array<atr::Options::Params, 4> params;
+    rt::PrimeMover<4, atr::State, atr::Options::Params> mover;
     std::array<atr::State, 4> start;
     for (std::size_t k = 0; k < 4; ++k) {
-        params[k] = *atr_lanes::parse(opt(periods[k]));
+        params[k] = atr::Options::parse(opt(periods[k]));
         start[k] = atr::State{1.0 + double(k), 90.0 + 3.0 * double(k)};
-        rt::Asset<atr::State, atr_lanes::Params> a;
+        rt::Asset<atr::State, atr::Options::Params> a;
         a.inputs = {Slice(b.h), Slice(b.l), Slice(b.c)};
         a.outputs.emplace_back(b.h.size() - 10);
         a.outputs.emplace_back(b.h.size() - 1);

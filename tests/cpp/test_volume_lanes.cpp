@@ -141,16 +141,17 @@ void running_lines(std::size_t steps) {
     std::vector<std::vector<double>> out(W, std::vector<double>(steps));
     auto tail = [&](const std::vector<double>& x) { return kelvox::common::Slice(x.data() + 1, steps); };
 
-    obv::ObvKernel<W> ko;
-    wad::WadKernel<W> kw;
-    kelvox::kernels::volume_index::Kernel<false, W> kn;
-    kelvox::kernels::volume_index::Kernel<true, W> kp;
+    namespace vi = kelvox::kernels::volume_index;
+    lp::BarTotalKernel<obv::Bars, W> ko;
+    lp::BarTotalKernel<wad::Bars, W> kw;
+    lp::BarTotalKernel<vi::Bars<nvi::Tag>, W> kn;
+    lp::BarTotalKernel<vi::Bars<pvi::Tag>, W> kp;
     std::vector<double> vo(W), vw(W), vn(W), vp(W);
     for (std::size_t j = 0; j < W; ++j) {
-        ko.close[j] = kn.close[j] = kp.close[j] = kw.close[j] = bars[j].close.data();
-        ko.volume[j] = kn.volume[j] = kp.volume[j] = bars[j].volume.data();
-        kw.high[j] = bars[j].high.data();
-        kw.low[j] = bars[j].low.data();
+        ko.in[0][j] = kn.in[0][j] = kp.in[0][j] = kw.in[2][j] = bars[j].close.data();
+        ko.in[1][j] = kn.in[1][j] = kp.in[1][j] = bars[j].volume.data();
+        kw.in[0][j] = bars[j].high.data();
+        kw.in[1][j] = bars[j].low.data();
         vo[j] = vw[j] = 2.0 * double(j);
         vn[j] = vp[j] = 1000.0;
         ko.value[j] = &vo[j];

@@ -31,9 +31,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<4>&
     return outputs;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs, std::span<const double>,
-                                                             common::OptionalOutputs) {
-    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
+                                                             std::span<const double> options, common::OptionalOutputs) {
+    if (auto c = options::check<Options>(inputs, options); !c) return c.error();
     const std::size_t n = inputs[0].size();
     common::Outputs outputs = common::allocate_outputs({n});
     IndicatorState s;

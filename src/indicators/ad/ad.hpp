@@ -8,15 +8,19 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::ad {
 
 inline constexpr std::size_t input_count = 4;
-inline constexpr std::size_t option_count = 0;
+
+// No options; a call needs one bar.
+using Options = kernels::price_transform::NoOptions<1>;
 
 // Advances the line `ad` over `count` bars, writing the total after each bar
 // to out[i]; returns the last total.
@@ -44,8 +48,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 1; no option is read.
-inline math::MinLen min_data(std::span<const double>) { return 1; }
 
 }  // namespace kelvox::indicators::ad

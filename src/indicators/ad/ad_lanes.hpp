@@ -4,11 +4,8 @@
 // below 2^-52 or NaN adds nothing), so their values may differ from a
 // single-series run in the last bits. AD has no multi-option path.
 #pragma once
-#include <cstdint>
-#include <optional>
-#include <span>
+#include <cstddef>
 
-#include "core/internal_error.hpp"
 #include "indicators/ad/ad.hpp"
 #include "kernels/ad_line.hpp"
 #include "kernels/total_chains.hpp"
@@ -42,11 +39,8 @@ struct AdDriver {
     static constexpr std::size_t inputs = 4;
     using State = IndicatorState;
     using Lane = double;
-    struct Params {};  // AD has no options; whatever is given is not read
-
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return 1; }
-    static bool valid(std::span<const double>) { return true; }
+    using Options = ad::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params&, common::OptionalOutputs) {
         lanes::Seed<Lane> s;
@@ -58,32 +52,29 @@ struct AdDriver {
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         if (b.steps >= kernels::ad_line::units_from) {
-            for (std::size_t j = 0; j < W; ++j) run_alone(b.inputs[j], b.outputs[j][0], *b.lanes[j], b.steps);
+            for (std::size_t j = 0; j < W; ++j) run_alone(b, j);
             return;
         }
         AdKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
-            for (std::size_t s = 0; s < 4; ++s) ensure(b.inputs[j][s].size() == b.steps, "ad: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps, "ad: lanes of unequal step");
-            k.high[j] = b.inputs[j][0].data();
-            k.low[j] = b.inputs[j][1].data();
-            k.close[j] = b.inputs[j][2].data();
-            k.volume[j] = b.inputs[j][3].data();
-            k.out[j] = b.outputs[j][0].data();
-            k.value[j] = b.lanes[j];
+            k.high[j] = b.input(j, 0).data();
+            k.low[j] = b.input(j, 1).data();
+            k.close[j] = b.input(j, 2).data();
+            k.volume[j] = b.input(j, 3).data();
+            k.out[j] = b.output(j, 0).data();
+            k.value[j] = &b.lane(j);
             k.factor[j] = 0.0;
         }
         lp::run_chains<W>(k, b.steps);
     }
 
-    // One long series alone, by the lanes' rule.
-    template <class In, class Out>
-    [[gnu::noinline]] static void run_alone(const In& in, const Out& out, double& total, std::size_t steps) {
-        for (std::size_t s = 0; s < 4; ++s) ensure(in[s].size() == steps, "ad: lanes of unequal step");
-        ensure(out.size() == steps, "ad: lanes of unequal step");
-        double* o = out.data();
-        total = kernels::ad_line::lane_bars(total, in[0].data(), in[1].data(), in[2].data(), in[3].data(), steps,
-                                            [o](std::size_t i, double v) { o[i] = v; });
+    // Lane j's long series alone, by the lanes' rule.
+    template <std::size_t W>
+    [[gnu::noinline]] static void run_alone(const lanes::Batch<W, Lane, Params>& b, std::size_t j) {
+        double* o = b.output(j, 0).data();
+        b.lane(j) = kernels::ad_line::lane_bars(b.lane(j), b.input(j, 0).data(), b.input(j, 1).data(),
+                                                b.input(j, 2).data(), b.input(j, 3).data(), b.steps,
+                                                [o](std::size_t i, double v) { o[i] = v; });
     }
 
     static State finish(const common::Inputs<4>&, const Params&, Lane&& total) { return State{total}; }

@@ -8,6 +8,7 @@ namespace kelvox::indicators::ad {
 // Second wording, no options and no multi-option path; min_data reads no
 // option (the list is converted, so a non-number is still a TypeError).
 struct Binding : python::binder::Defaults {
+    using Options = ad::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close", "volume"};
     static constexpr std::string_view outs[] = {"ad"};
     static constexpr types::DisplayGroup groups[] = {{"ad", "AD", outs, "", types::DisplayType::Indicator}};

@@ -82,13 +82,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<4>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.size() < 2 || !valid_options(options[0], options[1])) return IndicatorError::InvalidOptions;
-    const std::uint64_t s = math::to_period(options[0]), l = math::to_period(options[1]);
-    if (auto st = common::validate_inputs(inputs, l); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t s = checked->short_period, l = checked->long_period;
     const std::size_t n = inputs[0].size();
     common::Outputs o = common::allocate_outputs({n - l + 1}, sel, {n - s, n - l + 1, n});
     IndicatorState r;
-    r.multipliers = multipliers_for(s, l);
+    r.multipliers = multipliers_for(checked.value());
     r.state = State::init_state(inputs[0], inputs[1], inputs[2], inputs[3], s, l, o[1], o[3]);
     const std::size_t from = l - 1;
     cycle_adosc(inputs[0].data() + from, inputs[1].data() + from, inputs[2].data() + from, inputs[3].data() + from,

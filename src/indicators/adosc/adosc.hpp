@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
@@ -21,7 +22,25 @@
 namespace kelvox::indicators::adosc {
 
 inline constexpr std::size_t input_count = 4;
-inline constexpr std::size_t option_count = 2;
+
+// short_period at least 1 and long_period above it (NaN fails both), and
+// their truncations apart as well: equal truncations (2.2 and 2.7) would
+// start the short average's output a value early, so they are refused too.
+// The shortest series is the long period; min_data reads it alone.
+struct Options {
+    static constexpr std::size_t count = 2;
+    struct Params {
+        std::uint64_t short_period = 0;
+        std::uint64_t long_period = 0;
+    };
+    static bool valid(std::span<const double> o) {
+        if (!(o[0] >= 1.0) || !(o[1] > o[0])) return false;
+        return math::to_period(o[0]) < math::to_period(o[1]);
+    }
+    static Params parse(std::span<const double> o) { return {math::to_period(o[0]), math::to_period(o[1])}; }
+    static std::uint64_t min_len(const Params& p) { return p.long_period; }
+    static math::MinLen min_data(std::span<const double> o) { return math::to_period(o[1]); }
+};
 
 // [[a_s, 1 - a_s], [a_l, 1 - a_l]], a = 2 / (period + 1) from the truncated
 // periods.
@@ -30,15 +49,7 @@ using Multipliers = std::array<std::array<double, 2>, 2>;
 inline Multipliers multipliers_for(std::uint64_t short_period, std::uint64_t long_period) {
     return {ema::multipliers_for(short_period), ema::multipliers_for(long_period)};
 }
-
-// The option test of every path, on the options as given: short_period at
-// least 1 and long_period above it (NaN fails both), and their truncations
-// apart as well: equal truncations (2.2 and 2.7) would start the short
-// average's output a value early, so they are refused too.
-inline bool valid_options(double short_period, double long_period) {
-    if (!(short_period >= 1.0) || !(long_period > short_period)) return false;
-    return math::to_period(short_period) < math::to_period(long_period);
-}
+inline Multipliers multipliers_for(const Options::Params& p) { return multipliers_for(p.short_period, p.long_period); }
 
 // The running values: the AD line and its two averages.
 struct State {
@@ -112,14 +123,11 @@ struct IndicatorState {
 };
 
 // [adosc (n - L + 1), short_ema (n - s), long_ema (n - L + 1), ad (n)], the
-// optional ones empty unless selected. Options failing `valid_options` are
+// optional ones empty unless selected. Options failing their test are
 // InvalidOptions (tested first), fewer than L bars NotEnoughData, another
 // length of low, close or volume InvalidInputs.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated long period (options[1]); the short one is not read.
-inline math::MinLen min_data(std::span<const double> options) { return math::to_period(options[1]); }
 
 }  // namespace kelvox::indicators::adosc

@@ -6,10 +6,8 @@
 // averages as in a single-series run. So the lanes may differ from a
 // single-series run in the last bits from bar L - 1 on.
 #pragma once
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 
 #include "core/internal_error.hpp"
 #include "indicators/adosc/adosc.hpp"
@@ -20,12 +18,6 @@
 namespace kelvox::indicators::adosc {
 
 namespace lp = kernels::lane_packs;
-
-struct LaneParams {
-    std::uint64_t short_period = 0;
-    std::uint64_t long_period = 0;
-    Multipliers multipliers{};
-};
 
 // W lanes of ADOSC as a chain kernel. Lane k reads its own bars (Shared: the
 // one series of a multi-option run, for every lane) and writes adosc; with
@@ -77,15 +69,8 @@ struct AdoscDriver {
     static constexpr std::size_t inputs = 4;
     using State = IndicatorState;
     using Lane = adosc::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < 2) return std::nullopt;
-        const std::uint64_t s = math::to_period(o[0]), l = math::to_period(o[1]);
-        return Params{s, l, multipliers_for(s, l)};
-    }
-    static std::uint64_t min_len(const Params& p) { return p.long_period; }
-    static bool valid(std::span<const double> o) { return valid_options(o[0], o[1]); }
+    using Options = adosc::Options;
+    using Params = Options::Params;
 
     // The single-series warm-up; the unit joins at bar L - 1. Its short
     // average and line vectors hold the warm-up's values ahead of the
@@ -103,43 +88,35 @@ struct AdoscDriver {
         return seed;
     }
 
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.steps >= kernels::ad_line::units_from) {
-            for (std::size_t j = 0; j < W; ++j)
-                run_alone(b.inputs[j], b.outputs[j], *b.lanes[j], b.params[j]->multipliers, b.steps);
+    // Shared: option sets of one series, every lane reading lane 0's bars.
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        if (!Shared && b.steps >= kernels::ad_line::units_from) {
+            for (std::size_t j = 0; j < W; ++j) run_alone(b, j);
             return;
         }
-        if (any_optional(b))
-            run_kernel<W, false, true>(b);
+        if (b.any_output(1) || b.any_output(2) || b.any_output(3))
+            run_kernel<W, Shared, true>(b);
         else
-            run_kernel<W, false, false>(b);
-    }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        if (any_optional(b))
-            run_kernel<W, true, true>(b);
-        else
-            run_kernel<W, true, false>(b);
+            run_kernel<W, Shared, false>(b);
     }
 
-    static State finish(const common::Inputs<4>&, const Params& p, Lane&& lane) { return State{p.multipliers, lane}; }
+    static State finish(const common::Inputs<4>&, const Params& p, Lane&& lane) {
+        return State{multipliers_for(p), lane};
+    }
 
 private:
-    // One long series alone, by the lanes' rule.
-    template <class In, class Out>
-    [[gnu::noinline]] static void run_alone(const In& in, const Out& out, Lane& st, const Multipliers& m,
-                                            std::size_t steps) {
-        for (std::size_t s = 0; s < 4; ++s) ensure(in[s].size() == steps, "adosc: lanes of unequal step");
+    // Lane j's long series alone, by the lanes' rule.
+    template <std::size_t W>
+    [[gnu::noinline]] static void run_alone(const lanes::Batch<W, Lane, Params>& b, std::size_t j) {
         double* o[4];
-        for (std::size_t k = 0; k < 4; ++k) {
-            ensure(out[k].empty() ? k > 0 : out[k].size() == steps, "adosc: lanes of unequal step");
-            o[k] = out[k].empty() ? nullptr : out[k].data();
-        }
+        for (std::size_t k = 0; k < 4; ++k) o[k] = b.output_or_null(j, k);
+        Lane& st = b.lane(j);
         double s = st.short_ema, g = st.long_ema;
+        const Multipliers m = multipliers_for(b.param(j));
         const double a_s = m[0][0], b_s = m[0][1], a_l = m[1][0], b_l = m[1][1];
-        st.ad = kernels::ad_line::lane_bars(st.ad, in[0].data(), in[1].data(), in[2].data(), in[3].data(), steps,
-                                            [&](std::size_t i, double ad) {
+        st.ad = kernels::ad_line::lane_bars(st.ad, b.input(j, 0).data(), b.input(j, 1).data(), b.input(j, 2).data(),
+                                            b.input(j, 3).data(), b.steps, [&](std::size_t i, double ad) {
                                                 smooth(s, g, ad, a_s, b_s, a_l, b_l);
                                                 o[0][i] = s - g;
                                                 if (o[1]) o[1][i] = s;
@@ -150,36 +127,23 @@ private:
         st.long_ema = g;
     }
 
-    // Every unit of a run asks for the same outputs.
-    template <std::size_t W>
-    static bool any_optional(const lanes::Batch<W, Lane, Params>& b) {
-        return !b.outputs[0][1].empty() || !b.outputs[0][2].empty() || !b.outputs[0][3].empty();
-    }
-
+    // Opt: some unit writes an optional output (each where it asked).
     template <std::size_t W, bool Shared, bool Opt>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         AdoscKernel<W, Shared, Opt> k;
+        for (std::size_t j = 0; j < k.M; ++j) {
+            k.high[j] = b.input(j, 0).data();
+            k.low[j] = b.input(j, 1).data();
+            k.close[j] = b.input(j, 2).data();
+            k.volume[j] = b.input(j, 3).data();
+        }
         for (std::size_t j = 0; j < W; ++j) {
-            for (std::size_t s = 0; s < 4; ++s)
-                ensure(b.inputs[j][s].size() == b.steps, "adosc: lanes of unequal step");
-            if (j < k.M) {
-                k.high[j] = b.inputs[j][0].data();
-                k.low[j] = b.inputs[j][1].data();
-                k.close[j] = b.inputs[j][2].data();
-                k.volume[j] = b.inputs[j][3].data();
-            }
-            for (std::size_t o = 0; o < 4; ++o) {
-                const auto& w = b.outputs[j][o];
-                ensure(w.empty() ? o > 0 : w.size() == b.steps, "adosc: lanes of unequal step");
-                if (o < k.outs) k.out[o][j] = w.empty() ? nullptr : w.data();
-            }
-            ensure(Opt || (b.outputs[j][1].empty() && b.outputs[j][2].empty() && b.outputs[j][3].empty()),
-                   "adosc: units asking for different outputs");
-            Lane& st = *b.lanes[j];
+            for (std::size_t o = 0; o < k.outs; ++o) k.out[o][j] = b.output_or_null(j, o);
+            Lane& st = b.lane(j);
             k.value[0][j] = &st.ad;
             k.value[1][j] = &st.short_ema;
             k.value[2][j] = &st.long_ema;
-            const Multipliers& m = b.params[j]->multipliers;
+            const Multipliers m = multipliers_for(b.param(j));
             k.factor[0][j] = m[0][0];
             k.factor[1][j] = m[0][1];
             k.factor[2][j] = m[1][0];

@@ -9,6 +9,7 @@ namespace kelvox::indicators::adosc {
 // min_data reads the long period alone (fewer than two options: the count
 // it needs).
 struct Binding : python::binder::Defaults {
+    using Options = adosc::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close", "volume"};
     static constexpr std::string_view opts[] = {"short_period", "long_period"};
     static constexpr std::string_view outs[] = {"adosc"};

@@ -45,9 +45,8 @@ State advance(const double* high, const double* low, const double* close, std::s
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
     const bool with_tr = sel.get(0);
     common::Outputs outputs = common::allocate_outputs({k}, sel, {k});
     state = advance(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, state, multipliers, outputs[0].data(),
@@ -58,9 +57,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
@@ -74,11 +73,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     s.state = advance(high.data() + p, low.data() + p, close.data() + p, n - p, s.state, s.multipliers,
                       outputs[0].data(), with_tr ? tr.data() + (p - 1) : nullptr);
     return std::pair{std::move(outputs), std::move(s)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "atr: min_data needs the period");
-    return math::to_period(options[0]) + std::uint64_t{1};
 }
 
 }  // namespace kelvox::indicators::atr

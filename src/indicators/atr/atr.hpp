@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -26,7 +27,15 @@
 namespace kelvox::indicators::atr {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (the wrapper tests it itself); the shortest series
+// is the period plus one.
+struct Options : options::Period<1> {
+    static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }
+    // The truncated period plus one, wrapping as an unsigned 64-bit sum (a
+    // period of 2^64 or more gives 0).
+    static math::MinLen min_data(std::span<const double> o) { return math::to_period(o[0]) + std::uint64_t{1}; }
+};
 
 // True range of a bar against the previous close: high - low, replaced by
 // |high - pc| and then by |low - pc| where those are larger. Plain
@@ -115,7 +124,7 @@ inline State wilder_bars(const double* high, const double* low, const double* cl
     std::size_t i = 0;
     // The three inputs fetched 1 KiB ahead, once per cache line: the loop
     // waits on its chain, and the hardware fetches three streams too late
-    // to hide all of it (measured: about a tenth at 1e6 bars).
+    // to hide all of it.
     for (; i + 8 <= count; i += 8) {
         detail::fetch(high + i, 128);
         detail::fetch(low + i, 128);
@@ -164,9 +173,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, wrapping as an unsigned 64-bit sum (a period
-// of 2^64 or more gives 0). Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::atr

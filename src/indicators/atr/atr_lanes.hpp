@@ -1,7 +1,8 @@
 // ATR over N series or N periods at once on the lane runners. Every unit is
 // seeded with the single-series warm-up (the mean form of the ATR record);
 // the steady state runs the Wilder update in the single-series order on the
-// lane true range of atr_simd. On bars with low <= high and neither NaN the
+// lane true range, max(high, pc) - min(low, pc) ignoring a NaN operand
+// (kernels/true_range.hpp). On bars with low <= high and neither NaN the
 // lane true range is the single-series one, so every unit gets the bits of a
 // single-series call there.
 //
@@ -15,14 +16,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
 
 #include "core/internal_error.hpp"
+#include "core/options.hpp"
 #include "indicators/atr/atr.hpp"
-#include "indicators/atr/atr_simd.hpp"
 #include "kernels/true_range.hpp"
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
@@ -31,17 +31,8 @@ namespace kelvox::indicators::atr_lanes {
 
 namespace lp = kernels::lane_packs;
 
-struct Params {
-    std::uint64_t period = 0;
-    atr::Multipliers multipliers{0.0, 0.0};
-};
-
-inline std::optional<Params> parse(std::span<const double> o) {
-    if (o.empty()) return std::nullopt;
-    const std::uint64_t p = math::to_period(o[0]);
-    // A period of 0 never runs (the range test refuses it); no 0 / 0 for it.
-    return Params{p, p ? atr::multipliers_for(p) : atr::Multipliers{0.0, 0.0}};
-}
+// The working form of ATR's and NATR's option: one period.
+using Params = options::PeriodParams;
 
 // The warm-up of one unit: the mean-form record, and the unit joins at bar
 // `period` with no history. `outputs` are the unit's, allocated by the
@@ -74,15 +65,12 @@ struct Layout {
 template <std::size_t W>
 inline double* slots(const lanes::Batch<W, atr::State, Params>& b, std::size_t k, int o, bool shifted) {
     if (o < 0) return nullptr;
-    const std::span<double> w = b.outputs[k][static_cast<std::size_t>(o)];
-    if (w.empty()) return nullptr;
-    ensure(w.size() >= b.steps, "atr lanes: output window shorter than the step");
-    return shifted ? w.data() + (b.params[k]->period - 1) : w.data();
+    double* w = b.output_or_null(k, static_cast<std::size_t>(o));
+    return w && shifted ? w + (b.param(k).period - 1) : w;
 }
 
-// The lane true range of atr_simd::true_range on packs (or plain doubles):
-// NaN-ignoring maximum and minimum as compares and blends, the same
-// selections, so the same bits.
+// The lane true range on packs (or plain doubles): NaN-ignoring maximum and
+// minimum as compares and blends.
 template <class P>
 inline P true_range(P high, P low, P pc) {
     return kernels::true_range::by_extremes(high, low, pc);
@@ -268,16 +256,15 @@ template <bool Natr, bool Atr, bool Tr>
 // Batches over separate series that also write their true ranges (five or
 // six arrays per series) run lane by lane from this many bars on, the way
 // a single call does: the sixteen series then no longer fit the outer cache,
-// and the lanes ran 1.05 to 1.2 of the single calls there (without the true
-// ranges, 0.8 to 0.95).
+// and the lanes ran slower than the single calls there (PERFORMANCE.md, "ATR
+// and NATR over separate series").
 inline constexpr std::size_t units_from = 16384;
 
 // Without the true ranges, from this many bars on: the sixteen series then
 // stream from main memory, where a lane by lane pass keeps four streams
 // going against the lanes' dozens and the processor's memory bandwidth sets
-// both paces (ATR over sixteen series of 1e6 bars on a Xeon with AVX-512:
-// the lanes at 1.07 of the single calls, alone 0.98 to 1.0; from 2^14 to
-// 2^16 bars the lanes still ran up to 14% faster).
+// both paces; below it the lanes still win (PERFORMANCE.md, "ATR and NATR
+// over separate series").
 inline constexpr std::size_t units_from_without_tr = std::size_t{1} << 18;
 
 // Advances the W lanes of `chain` by `steps` bars of `bars`. Shared: option
@@ -353,13 +340,14 @@ void run_kernel(const lanes::Batch<W, atr::State, Params>& b) {
         ensure((!natr || bars.natr[k]) && (!A || bars.atr[k]) && (!T || bars.tr[k]),
                "atr lanes: lanes of different output selections");
         const std::size_t in = Shared ? 0 : k;
-        bars.high[k] = b.inputs[in][0].data();
-        bars.low[k] = b.inputs[in][1].data();
-        bars.close[k] = b.inputs[in][2].data();
-        bars.first_pc[k] = b.lanes[in]->prev_close;
-        chain.value[k] = &b.lanes[k]->atr;
-        chain.factor[k] = b.params[k]->multipliers[0];
-        chain.h[k] = b.params[k]->multipliers[1];
+        bars.high[k] = b.input(in, 0).data();
+        bars.low[k] = b.input(in, 1).data();
+        bars.close[k] = b.input(in, 2).data();
+        bars.first_pc[k] = b.lane(in).prev_close;
+        chain.value[k] = &b.lane(k).atr;
+        const atr::Multipliers m = atr::multipliers_for(b.param(k).period);
+        chain.factor[k] = m[0];
+        chain.h[k] = m[1];
     }
     run_lanes<Shared, natr, A, T>(chain, bars, b.steps);
 }
@@ -369,28 +357,22 @@ void run_kernel(const lanes::Batch<W, atr::State, Params>& b) {
 template <Layout L, bool Shared, std::size_t W>
 void run_batch(const lanes::Batch<W, atr::State, Params>& b) {
     const std::size_t n = b.steps;
-    for (std::size_t k = 0; k < W; ++k) ensure(b.lanes[k] != nullptr, "atr lanes given a missing state");
     // Option sets of one series stand at the same bar, so their records hold
     // the same previous close; checked rather than assumed (where they do
     // not, each lane takes its own true ranges).
     bool shared = Shared;
     for (std::size_t k = 1; k < W && shared; ++k)
-        shared = std::memcmp(&b.lanes[k]->prev_close, &b.lanes[0]->prev_close, sizeof(double)) == 0;
-    for (std::size_t k = 0; k < (shared ? 1 : W); ++k)
-        for (std::size_t s = 0; s < 3; ++s)
-            ensure(b.inputs[k][s].size() >= n, "atr lanes: window shorter than the step");
+        shared = std::memcmp(&b.lane(k).prev_close, &b.lane(0).prev_close, sizeof(double)) == 0;
     const bool with_atr = slots(b, 0, L.atr, false) != nullptr;
     const bool with_tr = slots(b, 0, L.tr, true) != nullptr;
     auto run = [&]<bool S>() {
         if constexpr (L.natr >= 0) {
             with_flags(with_atr, with_tr,
                        [&](auto a, auto t) { run_kernel<L, S, decltype(a)::value, decltype(t)::value>(b); });
+        } else if (with_tr) {
+            run_kernel<L, S, true, true>(b);  // ATR's average is its required output
         } else {
-            ensure(with_atr, "atr lanes: no average output");
-            if (with_tr)
-                run_kernel<L, S, true, true>(b);
-            else
-                run_kernel<L, S, true, false>(b);
+            run_kernel<L, S, true, false>(b);
         }
     };
     if (shared)
@@ -398,31 +380,30 @@ void run_batch(const lanes::Batch<W, atr::State, Params>& b) {
     else
         run.template operator()<false>();
     if (n > 0)
-        for (std::size_t k = 0; k < W; ++k) b.lanes[k]->prev_close = b.inputs[shared ? 0 : k][2][n - 1];
+        for (std::size_t k = 0; k < W; ++k) b.lane(k).prev_close = b.input(shared ? 0 : k, 2)[n - 1];
 }
 
 // The lane description both ATR and NATR build on: the lane state is the
 // ATR record and `Out` the output layout; `UnitState` is what each unit
-// returns. The module adds its `seed` (which outputs it sizes).
-template <class UnitState, Layout Out>
+// returns and `ModuleOptions` the module's option facts. The module adds its
+// `seed` (which outputs it sizes).
+template <class UnitState, class ModuleOptions, Layout Out>
 struct Driver {
     static constexpr std::size_t inputs = 3;
     using State = UnitState;
     using Lane = atr::State;
+    using Options = ModuleOptions;
     using Params = atr_lanes::Params;
+    static_assert(std::is_same_v<typename Options::Params, Params>);
 
-    static std::optional<Params> parse(std::span<const double> o) { return atr_lanes::parse(o); }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<Out, false, W>(b);
+    // Shared: option sets of one series.
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        run_batch<Out, Shared, W>(b);
     }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run_batch<Out, true, W>(b);
+    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
+        return State{lane, atr::multipliers_for(p.period)};
     }
-    static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) { return State{lane, p.multipliers}; }
 };
 
 }  // namespace kelvox::indicators::atr_lanes
@@ -430,7 +411,7 @@ struct Driver {
 namespace kelvox::indicators::atr {
 
 // The lane description of ATR: outputs atr, tr (selection entry 0).
-struct AtrDriver : atr_lanes::Driver<IndicatorState, atr_lanes::Layout{-1, 0, 1}> {
+struct AtrDriver : atr_lanes::Driver<IndicatorState, Options, atr_lanes::Layout{-1, 0, 1}> {
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
         const std::size_t n = in[0].size();
         return atr_lanes::seed(in, p, common::allocate_outputs({n - p.period}, sel, {n - 1}));

@@ -18,12 +18,13 @@ struct Formula {
     }
 };
 
+using Options = kernels::price_transform::Options;
 using IndicatorState = kernels::price_transform::UnitState<4, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& in,
-                                                                    std::span<const double> = {},
+                                                                    std::span<const double> options = {},
                                                                     common::OptionalOutputs = {}) {
-    return kernels::price_transform::indicator<IndicatorState>(in);
+    return kernels::price_transform::indicator<IndicatorState>(in, options);
 }
 
 }  // namespace kelvox::indicators::bop

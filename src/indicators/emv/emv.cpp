@@ -12,12 +12,12 @@ template <bool Med>
 [[gnu::noinline]] double bars(const double* high, const double* low, const double* volume, std::size_t count,
                               double prev, double* out, double* med) {
     out[0] = value(high[0], low[0], volume[0], prev);
-    if constexpr (Med) med[0] = median(high[0], low[0]);
+    if constexpr (Med) med[0] = median_price(high[0], low[0]);
     for (std::size_t i = 1; i < count; ++i) {
-        out[i] = value(high[i], low[i], volume[i], median(high[i - 1], low[i - 1]));
-        if constexpr (Med) med[i] = median(high[i], low[i]);
+        out[i] = value(high[i], low[i], volume[i], median_price(high[i - 1], low[i - 1]));
+        if constexpr (Med) med[i] = median_price(high[i], low[i]);
     }
-    return median(high[count - 1], low[count - 1]);
+    return median_price(high[count - 1], low[count - 1]);
 }
 
 double run(const double* high, const double* low, const double* volume, std::size_t count, double prev, double* out,
@@ -37,12 +37,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     return o;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs, std::span<const double>,
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (auto st = common::validate_inputs(inputs, 2); !st) return st.error();
+    if (auto c = options::check<Options>(inputs, options); !c) return c.error();
     const std::size_t n = inputs[0].size();
     common::Outputs o = common::allocate_outputs({n - 1}, sel, {n});
-    const double first = median(inputs[0][0], inputs[1][0]);
+    const double first = median_price(inputs[0][0], inputs[1][0]);
     double* med = o[1].empty() ? nullptr : o[1].data();
     if (med) med[0] = first;
     IndicatorState s;

@@ -10,18 +10,23 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "math/lane_vector.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::emv {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 0;
 
-inline double median(double high, double low) { return (high + low) * 0.5; }
+// No options; a call needs two bars.
+using Options = kernels::price_transform::NoOptions<2>;
+
+// A bar's median price, MEDPRICE's value.
+using kernels::price_transform::median_price;
 
 // One bar's value against the previous median p, in this order, no fused
 // multiply-add.
@@ -29,7 +34,7 @@ inline double value(double high, double low, double volume, double p) {
     constexpr double floor = std::numeric_limits<double>::epsilon();
     const double range = math::max_num(high - low, floor);
     const double vol = math::max_num(volume, floor);
-    return (range * ((median(high, low) - p) * 10000.0)) / vol;
+    return (range * ((median_price(high, low) - p) * 10000.0)) / vol;
 }
 
 struct IndicatorState {
@@ -56,8 +61,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 2; no option is read.
-inline math::MinLen min_data(std::span<const double>) { return 2; }
 
 }  // namespace kelvox::indicators::emv

@@ -7,6 +7,7 @@ namespace kelvox::indicators::emv {
 
 // Second wording, no options and no multi-option path.
 struct Binding : python::binder::Defaults {
+    using Options = emv::Options;
     static constexpr std::string_view ins[] = {"high", "low", "volume"};
     static constexpr std::string_view outs[] = {"emv"};
     static constexpr std::string_view optional[] = {"medprice"};

@@ -10,7 +10,6 @@
 namespace kelvox::indicators::marketfi {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 0;
 
 struct Formula {
     // Bar i of high, low and volume; the range is not guarded.
@@ -19,12 +18,13 @@ struct Formula {
     }
 };
 
+using Options = kernels::price_transform::Options;
 using IndicatorState = kernels::price_transform::UnitState<3, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& in,
-                                                                    std::span<const double> = {},
+                                                                    std::span<const double> options = {},
                                                                     common::OptionalOutputs = {}) {
-    return kernels::price_transform::indicator<IndicatorState>(in);
+    return kernels::price_transform::indicator<IndicatorState>(in, options);
 }
 
 }  // namespace kelvox::indicators::marketfi

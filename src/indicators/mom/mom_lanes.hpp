@@ -4,20 +4,12 @@
 // its single-series call would, so the first set that fails decides the
 // error.
 #pragma once
-#include <cstdint>
-
 #include "indicators/mom/mom.hpp"
 #include "kernels/lag_lanes.hpp"
 
 namespace kelvox::indicators::mom {
 
-struct MomDriver : kernels::lag_lanes::Driver<MomDriver, IndicatorState> {
-    static void compute(const double* x, std::size_t period, std::size_t count, const Outs& out,
-                        bool always_stream = false) {
-        differences(x, period, count, out[0], always_stream);
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static constexpr bool range_first = true;
+struct MomDriver : kernels::lag_lanes::Driver<Pairs, Options> {
     static constexpr bool sets_checked_in_turn = true;
 };
 

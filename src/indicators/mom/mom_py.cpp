@@ -6,6 +6,7 @@ namespace kelvox::indicators::mom {
 
 // Second wording; the functions carry only their text signatures.
 struct Binding : python::binder::Defaults {
+    using Options = mom::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"mom"};

@@ -1,6 +1,5 @@
 #include "indicators/natr/natr.hpp"
 
-#include "core/internal_error.hpp"
 
 namespace kelvox::indicators::natr {
 
@@ -33,9 +32,8 @@ void cycle_natr(const double* high, const double* low, const double* close, std:
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
     const bool with_atr = sel.get(0), with_tr = sel.get(1);
     common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k});
     cycle_natr(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, outputs[0].data(),
@@ -46,9 +44,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
@@ -62,11 +60,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     cycle_natr(high.data() + p, low.data() + p, close.data() + p, n - p, outputs[0].data(),
                with_atr ? outputs[1].data() : nullptr, with_tr ? tr.data() + (p - 1) : nullptr, s.state, s.multipliers);
     return std::pair{std::move(outputs), std::move(s)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "natr: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::natr

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/atr/atr.hpp"
 #include "json/json.hpp"
@@ -18,7 +19,10 @@
 namespace kelvox::indicators::natr {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one
+// (min_data exact: 2^64 for a saturated period).
+using Options = options::Period<1>;
 
 // (atr / close) * 100; no guard on the close: a close of 0 gives an infinity
 // or NaN at that bar only.
@@ -63,9 +67,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, exact (2^64 for a saturated period). Reads
-// options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::natr

@@ -11,7 +11,7 @@ namespace kelvox::indicators::natr {
 
 // The lane description of NATR: outputs natr, atr (selection entry 0), tr
 // (entry 1).
-struct NatrDriver : atr_lanes::Driver<IndicatorState, atr_lanes::Layout{0, 1, 2}> {
+struct NatrDriver : atr_lanes::Driver<IndicatorState, Options, atr_lanes::Layout{0, 1, 2}> {
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
         const std::size_t n = in[0].size();
         return atr_lanes::seed(in, p, common::allocate_outputs({n - p.period}, sel, {n - p.period, n - 1}));

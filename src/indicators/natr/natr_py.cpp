@@ -7,6 +7,7 @@ namespace kelvox::indicators::natr {
 // Second wording; the functions carry only their text signatures, and
 // simd_by_assets takes optional_outputs without a default.
 struct Binding : python::binder::Defaults {
+    using Options = natr::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"natr"};

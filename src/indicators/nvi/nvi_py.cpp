@@ -7,6 +7,7 @@ namespace kelvox::indicators::nvi {
 // Second wording, no options, no multi-option path; simd_by_assets takes
 // optional_outputs without a default.
 struct Binding : python::binder::Defaults {
+    using Options = nvi::Options;
     static constexpr std::string_view ins[] = {"close", "volume"};
     static constexpr std::string_view outs[] = {"nvi"};
     static constexpr types::DisplayGroup groups[] = {{"nvi", "NVI", outs, "", types::DisplayType::Indicator}};

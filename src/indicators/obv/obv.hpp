@@ -9,15 +9,20 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
+#include "kernels/running_total.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::obv {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 0;
+
+// No options; a call needs two bars.
+using Options = kernels::price_transform::NoOptions<2>;
 
 // What a bar adds: v on a rising close, -v on a falling one, else -0.0, the
 // one number whose addition leaves every total as it is (-0.0 included).
@@ -47,13 +52,30 @@ struct IndicatorState {
     json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
+// OBV as a running total over bars (kernels/running_total.hpp): close and
+// volume, each bar's addend against the close before.
+struct Bars {
+    static constexpr std::size_t inputs = 2;
+    using Op = kernels::running_total::Add;
+    using Record = IndicatorState;
+    using Options = obv::Options;
+    static constexpr double start = 0.0;
+    template <class Prev, class Cur>
+    static auto term(Prev prev, Cur cur) {
+        return addend(prev(0), cur(0), cur(1));
+    }
+    static double last(const Record& r, std::size_t) { return r.prev_close; }
+    template <class At>
+    static Record record(double total, At at) {
+        return {total, at(0)};
+    }
+    static double& total(Record& r) { return r.obv; }
+};
+
 // [obv] of n - 1 values, value j belonging to bar j + 1. Fewer than two
 // closes is NotEnoughData, a volume of another length InvalidInputs.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 2; no option is read.
-inline math::MinLen min_data(std::span<const double>) { return 2; }
 
 }  // namespace kelvox::indicators::obv

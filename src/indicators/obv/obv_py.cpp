@@ -7,6 +7,7 @@ namespace kelvox::indicators::obv {
 // Second wording, no options and no multi-option path; no docstrings beyond
 // the text signatures, and an empty class docstring.
 struct Binding : python::binder::Defaults {
+    using Options = obv::Options;
     static constexpr std::string_view ins[] = {"close", "volume"};
     static constexpr std::string_view outs[] = {"obv"};
     static constexpr types::DisplayGroup groups[] = {{"obv", "OBV", outs, "", types::DisplayType::Indicator}};

@@ -9,23 +9,20 @@
 namespace kelvox::indicators::pvi {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 0;
 
 struct Tag {
     static constexpr std::string_view key = "pvi";
     static constexpr bool rising = true;
 };
 
+using Options = kernels::volume_index::Options;
 using IndicatorState = kernels::volume_index::IndicatorState<Tag>;
 
 // Options and the selection are not read.
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
-                                                                    std::span<const double> = {},
+                                                                    std::span<const double> options = {},
                                                                     common::OptionalOutputs = {}) {
-    return kernels::volume_index::indicator<Tag>(inputs);
+    return kernels::volume_index::indicator<Tag>(inputs, options);
 }
-
-// Always 2; no option is read.
-inline math::MinLen min_data(std::span<const double>) { return 2; }
 
 }  // namespace kelvox::indicators::pvi

@@ -7,6 +7,7 @@ namespace kelvox::indicators::pvi {
 // Second wording, no options, no multi-option path; simd_by_assets takes
 // optional_outputs without a default.
 struct Binding : python::binder::Defaults {
+    using Options = pvi::Options;
     static constexpr std::string_view ins[] = {"close", "volume"};
     static constexpr std::string_view outs[] = {"pvi"};
     static constexpr types::DisplayGroup groups[] = {{"pvi", "PVI", outs, "", types::DisplayType::Indicator}};

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "core/internal_error.hpp"
-#include "kernels/lag_window.hpp"
 #include "kernels/streamed_output.hpp"
 
 namespace kelvox::indicators::roc {
@@ -27,39 +25,10 @@ void rates(const double* x, std::size_t period, std::size_t count, double* roc_o
             [=](std::size_t i) { return std::array<double, 1>{(ahead[i] - x[i]) / denominator(x[i])}; }, always_stream);
 }
 
-IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {
-    return IndicatorState{kernels::lag_window::tail(data, period), period};
-}
-
-json::state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, "real", period); }
-
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
-    const std::size_t p = period;
-    const bool with_mom = sel.get(0);
-    return kernels::lag_window::advance(real, period, inputs[0], [p, sel, with_mom](const double* c, std::size_t m) {
-        common::Outputs outputs = common::allocate_outputs({m}, sel, {m});
-        rates(c, p, m, outputs[0].data(), with_mom ? outputs[1].data() : nullptr);
-        return outputs;
-    });
-}
-
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
-    const common::Slice x = inputs[0];
-    const std::size_t count = x.size() - p;
-    const bool with_mom = sel.get(0);
-    common::Outputs outputs = common::allocate_outputs({count}, sel, {count});
-    rates(x.data(), p, count, outputs[0].data(), with_mom ? outputs[1].data() : nullptr);
-    return std::pair{std::move(outputs), IndicatorState::create(x, p)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "roc: min_data needs the period");
-    return math::to_period(options[0]) + std::uint64_t{1};
+    return kernels::lag_window::pair_indicator<Pairs, Options>(inputs, options, sel);
 }
 
 }  // namespace kelvox::indicators::roc

@@ -4,31 +4,27 @@
 // n - period outputs.
 #pragma once
 #include <cstdint>
-#include <limits>
 #include <span>
-#include <string_view>
-#include <tuple>
 #include <utility>
-#include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
-#include "json/json.hpp"
-#include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/lag_window.hpp"
 #include "math/period.hpp"
-#include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::indicators::roc {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
-inline constexpr double epsilon = std::numeric_limits<double>::epsilon();  // 2.220446049250313e-16
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {
+    // The truncated period plus one, wrapping as an unsigned 64-bit sum (0
+    // for a period of 2^64 or more).
+    static math::MinLen min_data(std::span<const double> o) { return math::to_period(o[0]) + std::uint64_t{1}; }
+};
 
-// The denominator: the older value, floored at eps NaN-ignoring (a NaN, zero,
-// negative or tiny older value divides by eps).
-inline double denominator(double old) { return math::max_num(old, epsilon); }
+using kernels::lag_window::denominator;
 
 // roc_out[i] = (x[i + period] - x[i]) / denominator(x[i]) and, when mom_out
 // is not null, mom_out[i] = the difference, for i < count; long runs (or all,
@@ -36,26 +32,20 @@ inline double denominator(double old) { return math::max_num(old, epsilon); }
 void rates(const double* x, std::size_t period, std::size_t count, double* roc_out, double* mom_out,
            bool always_stream = false);
 
-struct IndicatorState {
-    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
-    std::uint64_t period = 0;
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("real", &IndicatorState::real),
-                               json::field("period", &IndicatorState::period));
+// ROC on the lag window (kernels/lag_window.hpp): the rates, and the
+// differences where optional output 0 is selected.
+struct Pairs {
+    static constexpr std::size_t outputs = 2;
+    static void compute(const double* x, std::size_t period, std::size_t count, const kernels::lag_window::Outs<2>& out,
+                        bool always_stream = false) {
+        rates(x, period, count, out[0], out[1], always_stream);
     }
-
-    // The state of a run over `data`: a copy of its last `period` values.
-    static IndicatorState create(common::Slice data, std::uint64_t period);
-
-    // [roc, mom] with one value per new value, mom empty unless optional
-    // output 0 is selected. No new values is NotEnoughData (state unchanged).
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
-
-    // A period of at least 1 and exactly `period` values in `real`.
-    json::state_check::Verdict validate() const;
 };
+
+// The last `period` inputs, oldest first, and the period. A continuation
+// gives [roc, mom] with one value per new value, mom empty unless optional
+// output 0 is selected; no new values is NotEnoughData (state unchanged).
+using IndicatorState = kernels::lag_window::PairRecord<Pairs>;
 
 // [roc, mom] of n - p values each (mom empty when not selected). A period
 // below 1 or NaN is InvalidOptions; fewer than p + 1 values (saturating)
@@ -63,9 +53,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period plus one, wrapping as an unsigned 64-bit sum (0 for a
-// period of 2^64 or more). Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::roc

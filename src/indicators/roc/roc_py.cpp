@@ -9,6 +9,7 @@ namespace kelvox::indicators::roc {
 // range test in the wrapper, and computation errors of `indicator` raised as
 // ValueError "Calculation error: {}".
 struct Binding : python::binder::FirstWording {
+    using Options = roc::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"roc"};

@@ -1,8 +1,5 @@
 #include "indicators/rocr/rocr.hpp"
 
-#include "core/internal_error.hpp"
-#include "kernels/lag_window.hpp"
-
 namespace kelvox::indicators::rocr {
 
 namespace {
@@ -15,27 +12,10 @@ void ratios(const double* x, std::size_t period, std::size_t count, double* out,
     kernels::lag_window::pairs(x, period, count, out, Ratio{}, always_stream);
 }
 
-IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period) {
-    return IndicatorState{kernels::lag_window::tail(data, period), period};
-}
-
-json::state_check::Verdict IndicatorState::validate() const { return kernels::lag_window::validate(real, "real", period); }
-
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
-    return kernels::lag_window::advance_pairs(real, period, inputs[0], Ratio{});
-}
-
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
-                                                             std::span<const double> options, common::OptionalOutputs) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
-    return std::pair{kernels::lag_window::pair_outputs(inputs[0], p, Ratio{}), IndicatorState::create(inputs[0], p)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "rocr: min_data needs the period");
-    return math::to_period(options[0]);
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    return kernels::lag_window::pair_indicator<Pairs, Options>(inputs, options, sel);
 }
 
 }  // namespace kelvox::indicators::rocr

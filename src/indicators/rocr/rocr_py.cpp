@@ -7,6 +7,7 @@ namespace kelvox::indicators::rocr {
 
 // Second wording; only simd_by_assets has docstring text.
 struct Binding : python::binder::Defaults {
+    using Options = rocr::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"rocr"};

@@ -28,9 +28,8 @@ void true_ranges(const double* high, const double* low, const double* prev_close
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
     const double* high = inputs[0].data();
     const double* low = inputs[1].data();
     const double* close = inputs[2].data();
@@ -43,9 +42,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     return outputs;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs, std::span<const double>,
-                                                             common::OptionalOutputs) {
-    if (auto st = common::validate_inputs(inputs, 2); !st) return st.error();
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options, common::OptionalOutputs) {
+    if (auto c = options::check<Options>(inputs, options); !c) return c.error();
     const std::size_t n = inputs[0].size();
     common::Outputs outputs;
     outputs.emplace_back(n - 1);

@@ -9,15 +9,19 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::tr {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 0;
+
+// No options; a call needs two bars.
+using Options = kernels::price_transform::NoOptions<2>;
 
 // out[i] = the true range of bar i against prev_close[i] (the single-series
 // rule of the ATR record). Bars are independent, so the loop runs several at
@@ -42,8 +46,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 2.
-inline math::MinLen min_data(std::span<const double>) { return 2; }
 
 }  // namespace kelvox::indicators::tr

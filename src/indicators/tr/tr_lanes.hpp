@@ -2,32 +2,13 @@
 // in the caller's order (its bars are independent, so the single-series loop
 // is already as wide as the machine). TR has no multi-option path.
 #pragma once
-#include <optional>
-#include <span>
-
-#include "core/internal_error.hpp"
 #include "indicators/tr/tr.hpp"
+#include "kernels/price_transform.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::tr {
 
-struct TrDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
-    using Lane = bool;
-    struct Params {};  // TR has no options; whatever is given is not read
-
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static bool valid(std::span<const double>) { return true; }
-    // The runner has tested every series (two bars, equal lengths) first.
-    static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params&,
-                                                   common::OptionalOutputs sel) {
-        auto r = indicator(in, {}, sel);
-        ensure(r.ok(), "tr: a series that passed the checks failed");
-        return std::move(r).value();
-    }
-};
+using TrDriver = kernels::price_transform::EachSeries<3, IndicatorState, Options, &indicator>;
 
 }  // namespace kelvox::indicators::tr
 

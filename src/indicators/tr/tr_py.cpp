@@ -8,6 +8,7 @@ namespace kelvox::indicators::tr {
 // Second wording, no options and no multi-option path; min_data reads no
 // option (the list is converted, so a non-number is still a TypeError).
 struct Binding : python::binder::Defaults {
+    using Options = tr::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view outs[] = {"tr"};
     static constexpr types::DisplayGroup groups[] = {{"tr", "True Range", outs, "", types::DisplayType::Indicator}};

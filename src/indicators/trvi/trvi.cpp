@@ -33,13 +33,6 @@ State State::init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<
 
 namespace {
 
-// max_num(h, pc) - min_num(l, pc) lane by lane, with compares and selects:
-// the scalar form branches on the prices, which mispredicts on most series.
-template <class D>
-inline D extremes_range(D h, D l, D pc) {
-    return (((pc > h) | (h != h)) ? pc : h) - (((pc < l) | (l != l)) ? pc : l);
-}
-
 template <Range R>
 [[gnu::noinline]] void bars(double* vals, std::uint64_t cap, std::uint64_t& index_io, std::uint64_t& prev_io,
                             double& pc_io, const double* high, const double* low, const double* close, std::size_t n,
@@ -63,11 +56,14 @@ template <Range R>
             pc = close[j];
         }
     } else {
-        // Two bars' true ranges at a time, each against the close before it.
+        // Two bars' true ranges at a time, each against the close before it,
+        // with compares and selects (a branch on the prices mispredicts on
+        // most series).
         bar(0, kernels::true_range::by_extremes(high[0], low[0], pc));
         std::size_t j = 1;
         for (; j + 2 <= n; j += 2) {
-            const lp::Pack<2> t = extremes_range(lp::load<2>(high + j), lp::load<2>(low + j), lp::load<2>(close + j - 1));
+            const lp::Pack<2> t = kernels::true_range::by_extremes(lp::load<2>(high + j), lp::load<2>(low + j),
+                                                                   lp::load<2>(close + j - 1));
             bar(j, lp::lane<2>(t, 0));
             bar(j + 1, lp::lane<2>(t, 1));
         }
@@ -104,9 +100,8 @@ json::state_check::Verdict IndicatorState::validate() const {
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t n = inputs[0].size();
-    if (n == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != n || inputs[2].size() != n) return IndicatorError::InvalidInputs;
     common::Outputs out = common::allocate_outputs({n}, sel, {n, n});
     const Optional opt{out[1].empty() ? nullptr : out[1].data(), out[2].empty() ? nullptr : out[2].data(), 0};
     cycle(state, inputs[0].data(), inputs[1].data(), inputs[2].data(), n, out[0].data(), opt, multiplier[0],
@@ -136,15 +131,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // NaN fails the test, like a period below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    if (auto st = common::validate_inputs(inputs, doubled(options[0])); !st) return st.error();
-    return compute(inputs, math::to_period(options[0]), sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "trvi: min_data needs the period");
-    return math::widen(doubled(options[0]));
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period, sel);
 }
 
 }  // namespace kelvox::indicators::trvi

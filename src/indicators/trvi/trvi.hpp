@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -22,16 +23,29 @@
 namespace kelvox::indicators::trvi {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is trunc(period + period),
+// from the option as given (2.5 needs 5 bars).
+struct Options {
+    static constexpr std::size_t count = 1;
+    struct Params {
+        std::uint64_t period = 0;
+        std::uint64_t min_len = 0;
+    };
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    static Params parse(std::span<const double> o) { return {math::to_period(o[0]), doubled(o[0])}; }
+    static std::uint64_t min_len(const Params& p) { return p.min_len; }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(doubled(o[0])); }
+
+private:
+    static std::uint64_t doubled(double period) { return math::to_period(period + period); }
+};
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;
 
 // Which true range a path takes: the distances form of the single-series
 // path, or the extremes form of the multi-asset path.
-enum class Range { Distances, Extremes };
-
-// The doubled period: trunc(period + period), the minimum length.
-inline std::uint64_t doubled(double period) { return math::to_period(period + period); }
+using kernels::true_range::Range;
 
 // (alpha, beta) = (2 / (P + 1), 1 - alpha).
 inline std::array<double, 2> multipliers_for(std::uint64_t p) {
@@ -99,8 +113,5 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// trunc(period + period).
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::trvi

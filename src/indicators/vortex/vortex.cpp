@@ -9,14 +9,6 @@ namespace kelvox::indicators::vortex {
 
 namespace {
 
-template <Range R>
-inline double range_of(double high, double low, double pc) {
-    if constexpr (R == Range::Extremes)
-        return kernels::true_range::by_extremes(high, low, pc);
-    else
-        return kernels::true_range::by_distances(high, low, pc);
-}
-
 template <Range R, bool WithTr>
 [[gnu::noinline]] void bars(double* trv, Pair* vmv, std::uint64_t cap, std::uint64_t& index_io, IndicatorState& s,
                             const double* high, const double* low, const double* close, std::size_t n, double* up,
@@ -25,7 +17,7 @@ template <Range R, bool WithTr>
     Pair vm_sums = s.vm_sums, plh = s.prev_low_high;
     double pc = s.prev_close, tr_sum = s.tr_sum;
     for (std::size_t i = 0; i < n; ++i) {
-        const double t = range_of<R>(high[i], low[i], pc);
+        const double t = kernels::true_range::by<R>(high[i], low[i], pc);
         const Pair vm = movements(high[i], low[i], plh);
         const double old_t = trv[index];
         const Pair old_vm = vmv[index];
@@ -103,9 +95,8 @@ json::state_check::Verdict IndicatorState::validate() const {
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t n = inputs[0].size();
-    if (n == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != n || inputs[2].size() != n) return IndicatorError::InvalidInputs;
     common::Outputs out = common::allocate_outputs({n, n}, sel, {n});
     advance(*this, inputs[0].data(), inputs[1].data(), inputs[2].data(), n, out[0].data(), out[1].data(),
             out[2].empty() ? nullptr : out[2].data());
@@ -127,16 +118,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // NaN fails the test, like a period below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
-    return compute(inputs, p, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "vortex: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period, sel);
 }
 
 }  // namespace kelvox::indicators::vortex

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/ultosc/ultosc.hpp"
 #include "json/json.hpp"
@@ -23,14 +24,16 @@
 namespace kelvox::indicators::vortex {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+using Options = options::Period<1>;
 
 using Pair = math::LaneVector<2>;
 using Window = ring_buffer::multi_type_buffer::MultiTypeBuffer<double, Pair>;
 
 // Which true range a path takes: the distances form of the single-series
 // path, or the extremes form of the multi-asset path.
-enum class Range { Distances, Extremes };
+using kernels::true_range::Range;
 
 struct IndicatorState {
     Window buffer;            // each bar's true range and its (VM+, VM-) pair; capacity = period
@@ -85,8 +88,5 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// trunc(period) + 1, exact.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::vortex

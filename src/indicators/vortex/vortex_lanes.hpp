@@ -13,8 +13,7 @@
 // N periods: each set runs its single-series call.
 #pragma once
 #include <algorithm>
-#include <optional>
-#include <span>
+#include <cstdint>
 #include <utility>
 
 #include "core/internal_error.hpp"
@@ -44,21 +43,12 @@ struct MovementKernel : lp::RunningValues<W, 3> {
     double* tr_out[W];
     std::size_t period = 0;
 
-    // The maximum and minimum that ignore a NaN operand, as math::max_num
-    // and math::min_num (the first operand on a tie).
-    template <class D>
-    static D max_num(D a, D b) {
-        return ((b > a) | (a != a)) ? b : a;
-    }
-    template <class D>
-    static D min_num(D a, D b) {
-        return ((b < a) | (a != a)) ? b : a;
-    }
-    // True range and movements of bars j .. j + V - 1 against their predecessors.
+    // True range (the extremes form) and movements of bars j .. j + V - 1
+    // against their predecessors.
     template <std::size_t V>
     void bar_at(std::size_t lane, std::size_t j, lp::Pack<V>& tr, lp::Pack<V>& vmp, lp::Pack<V>& vmm) const {
         const lp::Pack<V> h = lp::load<V>(high[lane] + j), l = lp::load<V>(low[lane] + j);
-        tr = max_num(h, lp::load<V>(close[lane] + j - 1)) - min_num(l, lp::load<V>(close[lane] + j - 1));
+        tr = kernels::true_range::by_extremes(h, l, lp::load<V>(close[lane] + j - 1));
         vmp = lp::abs(h - lp::load<V>(low[lane] + j - 1));
         vmm = lp::abs(l - lp::load<V>(high[lane] + j - 1));
     }
@@ -93,14 +83,8 @@ struct MovementKernel : lp::RunningValues<W, 3> {
 struct VortexDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = vortex::Options;
+    using Params = Options::Params;
 };
 
 struct VortexAssets : VortexDriver {
@@ -132,30 +116,27 @@ struct VortexAssets : VortexDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.outputs[0][2].empty())
-            run_kernel<W, false>(b);
-        else
+        if (b.any_output(2))
             run_kernel<W, true>(b);
+        else
+            run_kernel<W, false>(b);
     }
 
+    // One period for every lane (the kernel's window), the series' own.
     template <std::size_t W, bool WithTr>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         MovementKernel<W, WithTr> k;
-        k.period = static_cast<std::size_t>(b.params[0]->period);
+        k.period = static_cast<std::size_t>(b.param(0).period);
         for (std::size_t j = 0; j < W; ++j) {
-            for (std::size_t s = 0; s < 3; ++s)
-                ensure(b.params[j]->period == k.period && b.inputs[j][s].size() == k.period + 1 + b.steps,
-                       "vortex: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps && b.outputs[j][1].size() == b.steps &&
-                       (!WithTr || b.outputs[j][2].size() == b.steps),
-                   "vortex: lanes of unequal step");
-            k.high[j] = b.inputs[j][0].data();
-            k.low[j] = b.inputs[j][1].data();
-            k.close[j] = b.inputs[j][2].data();
-            k.up[j] = b.outputs[j][0].data();
-            k.down[j] = b.outputs[j][1].data();
-            k.tr_out[j] = WithTr ? b.outputs[j][2].data() : nullptr;
-            for (std::size_t v = 0; v < 3; ++v) k.value[v][j] = &b.lanes[j]->sums[v];
+            ensure(b.param(j).period == k.period, "vortex: series lanes of different periods");
+            k.high[j] = b.input(j, 0).data();
+            k.low[j] = b.input(j, 1).data();
+            k.close[j] = b.input(j, 2).data();
+            k.up[j] = b.output(j, 0).data();
+            k.down[j] = b.output(j, 1).data();
+            k.tr_out[j] = b.output_or_null(j, 2);
+            ensure(!WithTr || k.tr_out[j], "vortex: units asking for different outputs");
+            for (std::size_t v = 0; v < 3; ++v) k.value[v][j] = &b.lane(j).sums[v];
         }
         lp::run_chains<W>(k, b.steps);
     }
@@ -190,20 +171,5 @@ struct VortexOptions : VortexDriver {
 
 }  // namespace kelvox::indicators::vortex
 
-namespace kelvox::indicators::by_asset::vortex {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::vortex::VortexAssets> indicator_by_assets(
-    const std::array<::kelvox::common::Inputs<3>, N>& assets, std::span<const double> options,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_assets<::kelvox::indicators::vortex::VortexAssets, N>(assets, options, sel);
-}
-}  // namespace kelvox::indicators::by_asset::vortex
-
-namespace kelvox::indicators::by_option::vortex {
-template <std::size_t N>
-::kelvox::lanes::LaneResult<::kelvox::indicators::vortex::VortexOptions> indicator_by_options(
-    const ::kelvox::common::Inputs<3>& inputs, const std::array<std::span<const double>, N>& option_sets,
-    ::kelvox::common::OptionalOutputs sel = {}) {
-    return ::kelvox::lanes::by_options<::kelvox::indicators::vortex::VortexOptions, N>(inputs, option_sets, sel);
-}
-}  // namespace kelvox::indicators::by_option::vortex
+KELVOX_LANE_ENTRY_POINTS(vortex, ::kelvox::indicators::vortex::VortexAssets,
+                         ::kelvox::indicators::vortex::VortexOptions)

@@ -9,6 +9,7 @@ namespace kelvox::indicators::vortex {
 // the input count, no range test in the wrapper, and computation errors of
 // `indicator` raised as ValueError "Calculation error: {}".
 struct Binding : python::binder::FirstWording {
+    using Options = vortex::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"vi_up", "vi_down"};

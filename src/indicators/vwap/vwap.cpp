@@ -10,7 +10,7 @@ template <bool Tp>
                                       double* tp_out) {
     double pv = st.pv_sum, vol = st.vol_sum;
     for (std::size_t i = 0; i < count; ++i) {
-        const double tp = typical(high[i], low[i], close[i]);
+        const double tp = typical_price(high[i], low[i], close[i]);
         vol = vol + volume[i];
         pv = pv + tp * volume[i];
         out[i] = pv / vol;
@@ -35,9 +35,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<4>&
     return o;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs, std::span<const double>,
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
+                                                             std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
+    if (auto c = options::check<Options>(inputs, options); !c) return c.error();
     const std::size_t n = inputs[0].size();
     common::Outputs o = common::allocate_outputs({n}, sel, {n});
     const IndicatorState s = run(inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data(), n,

@@ -9,22 +9,23 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::vwap {
 
 inline constexpr std::size_t input_count = 4;
-inline constexpr std::size_t option_count = 0;
 
-// The typical price: the sum in this order times the double nearest 1/3
-// (not a division by 3). D is double or a lane pack.
-template <class D>
-inline D typical(D high, D low, D close) {
-    return ((high + low) + close) * 0.3333333333333333;
-}
+// No options; a call needs one bar.
+using Options = kernels::price_transform::NoOptions<1>;
+
+// The typical price of kernels/price_transform.hpp (TYPPRICE's), for a
+// double or a lane pack.
+using kernels::price_transform::typical_price;
 
 struct IndicatorState {
     double pv_sum = 0.0;   // typical price times volume, summed over every bar seen
@@ -55,8 +56,5 @@ IndicatorState run(const double* high, const double* low, const double* close, c
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 1; no option is read.
-inline math::MinLen min_data(std::span<const double>) { return 1; }
 
 }  // namespace kelvox::indicators::vwap

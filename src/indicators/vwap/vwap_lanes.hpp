@@ -4,9 +4,7 @@
 // along time after them: the single-series operations, bit for bit. VWAP
 // has no multi-option path.
 #pragma once
-#include <cstdint>
-#include <optional>
-#include <span>
+#include <cstddef>
 
 #include "core/internal_error.hpp"
 #include "indicators/vwap/vwap.hpp"
@@ -34,7 +32,7 @@ struct VwapKernel : lp::RunningValues<W, 2> {  // value[0][k]: lane k's vol_sum,
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
         const lp::Pack<V> t =
-            typical(lp::load<V>(high[lane] + i), lp::load<V>(low[lane] + i), lp::load<V>(close[lane] + i));
+            typical_price(lp::load<V>(high[lane] + i), lp::load<V>(low[lane] + i), lp::load<V>(close[lane] + i));
         if constexpr (Tp) lp::store<V>(tp[lane] + i, t);
         x[0] = lp::load<V>(volume[lane] + i);
         x[1] = t * x[0];
@@ -56,11 +54,8 @@ struct VwapDriver {
     static constexpr std::size_t inputs = 4;
     using State = IndicatorState;
     using Lane = IndicatorState;
-    struct Params {};  // no options; whatever is given is not read
-
-    static std::optional<Params> parse(std::span<const double>) { return Params{}; }
-    static std::uint64_t min_len(const Params&) { return 1; }
-    static bool valid(std::span<const double>) { return true; }
+    using Options = vwap::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params&, common::OptionalOutputs sel) {
         lanes::Seed<Lane> s;
@@ -70,10 +65,10 @@ struct VwapDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.outputs[0][1].empty())
-            run_kernel<W, false>(b);
-        else
+        if (b.any_output(1))
             run_kernel<W, true>(b);
+        else
+            run_kernel<W, false>(b);
     }
 
     static State finish(const common::Inputs<4>&, const Params&, Lane&& lane) { return lane; }
@@ -83,17 +78,15 @@ private:
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         VwapKernel<W, Tp> k;
         for (std::size_t j = 0; j < W; ++j) {
-            for (std::size_t s = 0; s < 4; ++s) ensure(b.inputs[j][s].size() == b.steps, "vwap: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == b.steps && b.outputs[j][1].size() == (Tp ? b.steps : 0),
-                   "vwap: lanes of unequal step");
-            k.high[j] = b.inputs[j][0].data();
-            k.low[j] = b.inputs[j][1].data();
-            k.close[j] = b.inputs[j][2].data();
-            k.volume[j] = b.inputs[j][3].data();
-            k.out[j] = b.outputs[j][0].data();
-            k.tp[j] = Tp ? b.outputs[j][1].data() : nullptr;
-            k.value[0][j] = &b.lanes[j]->vol_sum;
-            k.value[1][j] = &b.lanes[j]->pv_sum;
+            k.high[j] = b.input(j, 0).data();
+            k.low[j] = b.input(j, 1).data();
+            k.close[j] = b.input(j, 2).data();
+            k.volume[j] = b.input(j, 3).data();
+            k.out[j] = b.output(j, 0).data();
+            k.tp[j] = b.output_or_null(j, 1);
+            ensure(!Tp || k.tp[j], "vwap: units asking for different outputs");
+            k.value[0][j] = &b.lane(j).vol_sum;
+            k.value[1][j] = &b.lane(j).pv_sum;
         }
         lp::run_chains<W>(k, b.steps);
     }

@@ -6,6 +6,7 @@ namespace kelvox::indicators::vwap {
 
 // Second wording, no options and no multi-option path.
 struct Binding : python::binder::Defaults {
+    using Options = vwap::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close", "volume"};
     static constexpr std::string_view outs[] = {"vwap"};
     static constexpr std::string_view optional[] = {"typprice"};

@@ -11,16 +11,21 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/price_transform.hpp"
 #include "kernels/packs.hpp"
+#include "kernels/running_total.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::wad {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 0;
+
+// No options; a call needs two bars.
+using Options = kernels::price_transform::NoOptions<2>;
 
 // What a bar adds, against the previous close p: both branches formed and
 // selected, every path the same operations (D is double or a lane pack).
@@ -55,13 +60,30 @@ struct IndicatorState {
     json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
+// WAD as a running total over bars (kernels/running_total.hpp): high, low
+// and close, each bar's term against the close before.
+struct Bars {
+    static constexpr std::size_t inputs = 3;
+    using Op = kernels::running_total::Add;
+    using Record = IndicatorState;
+    using Options = wad::Options;
+    static constexpr double start = 0.0;
+    template <class Prev, class Cur>
+    static auto term(Prev prev, Cur cur) {
+        return wad::term(prev(2), cur(0), cur(1), cur(2));
+    }
+    static double last(const Record& r, std::size_t) { return r.prev_close; }
+    template <class At>
+    static Record record(double total, At at) {
+        return {at(2), total};
+    }
+    static double& total(Record& r) { return r.wad; }
+};
+
 // [wad] of n - 1 values, value j belonging to bar j + 1. Fewer than two bars
 // is NotEnoughData, low or close of another length InvalidInputs.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options = {},
                                                              common::OptionalOutputs sel = {});
-
-// Always 2; no option is read.
-inline math::MinLen min_data(std::span<const double>) { return 2; }
 
 }  // namespace kelvox::indicators::wad

@@ -7,6 +7,7 @@ namespace kelvox::indicators::wad {
 
 // Second wording, no options and no multi-option path.
 struct Binding : python::binder::Defaults {
+    using Options = wad::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view outs[] = {"wad"};
     static constexpr types::DisplayGroup groups[] = {{"wad", "WAD", outs, "", types::DisplayType::Indicator}};

@@ -12,12 +12,13 @@ struct Formula {
     }
 };
 
+using Options = kernels::price_transform::Options;
 using IndicatorState = kernels::price_transform::UnitState<3, Formula>;
 
 inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& in,
-                                                                    std::span<const double> = {},
+                                                                    std::span<const double> options = {},
                                                                     common::OptionalOutputs = {}) {
-    return kernels::price_transform::indicator<IndicatorState>(in);
+    return kernels::price_transform::indicator<IndicatorState>(in, options);
 }
 
 }  // namespace kelvox::indicators::wcprice
