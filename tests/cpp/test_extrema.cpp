@@ -396,9 +396,9 @@ TEST(extrema_max_and_min_options_and_lengths) {
         }
     }
     CHECK(max::indicator(in1(x), opt(4.0)).value().first[0][0] == 8.0);
-    CHECK(max::min_data(opt(3.9)) == 3);
-    CHECK(min::min_data(opt(-3.0)) == 0);
-    CHECK(min::min_data(opt(qnan)) == 0);
+    CHECK(max::Options::min_data(opt(3.9)) == 3);
+    CHECK(min::Options::min_data(opt(-3.0)) == 0);
+    CHECK(min::Options::min_data(opt(qnan)) == 0);
 }
 
 template <class Mod>
