@@ -68,7 +68,8 @@ struct IndicatorState {
     }
 
     // The state after a run over `high` and `low` (at least two bars each).
-    static IndicatorState create(const State& st, common::Slice high, common::Slice low, const Options::Params& options);
+    static IndicatorState create(const State& st, common::Slice high, common::Slice low,
+                                 const Options::Params& options);
 
     // [psar], one value per new bar. No new bars is NotEnoughData, low of
     // another length InvalidInputs; both leave the state unchanged.
