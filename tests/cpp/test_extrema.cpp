@@ -396,9 +396,9 @@ TEST(extrema_max_and_min_options_and_lengths) {
         }
     }
     CHECK(max::indicator(in1(x), opt(4.0)).value().first[0][0] == 8.0);
-    CHECK(max::min_data(opt(3.9)) == 3);
-    CHECK(min::min_data(opt(-3.0)) == 0);
-    CHECK(min::min_data(opt(qnan)) == 0);
+    CHECK(max::Options::min_data(opt(3.9)) == 3);
+    CHECK(min::Options::min_data(opt(-3.0)) == 0);
+    CHECK(min::Options::min_data(opt(qnan)) == 0);
 }
 
 template <class Mod>
@@ -542,9 +542,9 @@ TEST(extrema_vhf_worked_examples) {
     CHECK(vhf::indicator(in1(Series{}), opt(0.5)).error() == IndicatorError::InvalidOptions);
     CHECK(vhf::indicator(in1(Series(5, 1.0)), opt(qnan)).error() == IndicatorError::InvalidOptions);
     CHECK(vhf::indicator(in1(Series(5, 1.0)), opt(1e300)).error() == IndicatorError::NotEnoughData);
-    CHECK(vhf::min_data(opt(14.7)) == 15);
-    CHECK(vhf::min_data(opt(-3.0)) == 1);
-    CHECK(vhf::min_data(opt(1e300)) == math::widen(math::u64_max) + 1);
+    CHECK(vhf::Options::min_data(opt(14.7)) == 15);
+    CHECK(vhf::Options::min_data(opt(-3.0)) == 1);
+    CHECK(vhf::Options::min_data(opt(1e300)) == math::widen(math::u64_max) + 1);
 }
 
 TEST(extrema_vhf_matches_direct_sums_and_continues_exactly) {

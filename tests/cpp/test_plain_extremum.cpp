@@ -96,27 +96,13 @@ std::vector<std::size_t> edge_lengths(std::uint64_t p) {
     return n;
 }
 
-// Forwards everything of a lane spec but whole_if: every unit in lanes.
+// A lane spec without its whole_if (hidden by a declaration that takes no
+// unit): every unit in lanes.
 template <class D>
-struct LanesOnly {
-    static constexpr std::size_t inputs = D::inputs;
-    using State = typename D::State;
-    using Lane = typename D::Lane;
-    using Params = typename D::Params;
-    static std::optional<Params> parse(std::span<const double> o) { return D::parse(o); }
-    static std::uint64_t min_len(const Params& p) { return D::min_len(p); }
-    static bool valid(std::span<const double> o) { return D::valid(o); }
-    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs s) {
-        return D::seed(in, p, s);
-    }
-    template <std::size_t W>
-    static void run(const lanes::Batch<W, Lane, Params>& b) {
-        D::template run<W>(b);
-    }
-    static State finish(const common::Inputs<1>& in, const Params& p, Lane&& st) {
-        return D::finish(in, p, std::move(st));
-    }
+struct LanesOnly : D {
+    static void whole_if() = delete;
 };
+static_assert(lanes::detail::WholeIf<vhf::VhfDriver> && !lanes::detail::WholeIf<LanesOnly<vhf::VhfDriver>>);
 
 template <class R>
 bool same_results(const R& a, const R& b) {

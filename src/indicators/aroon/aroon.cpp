@@ -191,25 +191,12 @@ template std::pair<common::Outputs, TrackState<false>> compute<false>(const comm
 template std::pair<common::Outputs, TrackState<true>> compute<true>(const common::Inputs<2>&, std::uint64_t,
                                                                     common::OptionalOutputs);
 
-Result<std::uint64_t> checked_period(const common::Inputs<2>& inputs, std::span<const double> options) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
-    return p;
-}
-
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    const Result<std::uint64_t> p = checked_period(inputs, options);
-    if (!p) return p.error();
-    return compute<false>(inputs, p.value(), {});
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "aroon: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute<false>(inputs, checked->period, {});
 }
 
 }  // namespace kelvox::indicators::aroon

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
@@ -24,7 +25,10 @@
 namespace kelvox::indicators::aroon {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (the oscillator's too); the shortest series is
+// the period plus one.
+struct Options : options::Period<1> {};
 
 // The factor of the ages, 100 / period.
 inline double multiplier_for(std::uint64_t period) { return 100.0 / static_cast<double>(period); }
@@ -113,16 +117,9 @@ template <bool Osc>
 std::pair<common::Outputs, TrackState<Osc>> compute(const common::Inputs<2>& inputs, std::uint64_t period,
                                                     common::OptionalOutputs sel);
 
-// The option test (below 1 and NaN refused) and the length tests of both
-// modules, in their order; the truncated period when they pass.
-Result<std::uint64_t> checked_period(const common::Inputs<2>& inputs, std::span<const double> options);
-
 // Outputs [aroon_down, aroon_up]; optional outputs are ignored.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::aroon

@@ -5,7 +5,6 @@
 // outputs and state of its single-series call, NaN bars included.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <utility>
 
@@ -19,15 +18,9 @@ struct TrackDriver {
     static constexpr std::size_t inputs = 2;
     using State = TrackState<Osc>;
     using Lane = aroon::State;
-    using Params = lanes::PeriodParams;
+    using Options = aroon::Options;
+    using Params = Options::Params;
 
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
     // The runner has tested the lengths and the option first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

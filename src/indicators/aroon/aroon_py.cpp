@@ -6,6 +6,7 @@
 namespace kelvox::indicators::aroon {
 
 struct Binding : python::binder::FirstWording {
+    using Options = aroon::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"aroon_down", "aroon_up"};

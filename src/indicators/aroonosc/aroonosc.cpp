@@ -5,11 +5,9 @@ namespace kelvox::indicators::aroonosc {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    const Result<std::uint64_t> p = aroon::checked_period(inputs, options);
-    if (!p) return p.error();
-    return aroon::compute<true>(inputs, p.value(), sel);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return aroon::compute<true>(inputs, checked->period, sel);
 }
-
-math::MinLen min_data(std::span<const double> options) { return aroon::min_data(options); }
 
 }  // namespace kelvox::indicators::aroonosc

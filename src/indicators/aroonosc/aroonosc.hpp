@@ -10,21 +10,17 @@
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "indicators/aroon/aroon.hpp"
-#include "math/period.hpp"
 
 namespace kelvox::indicators::aroonosc {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
 
+using Options = aroon::Options;
 using IndicatorState = aroon::TrackState<true>;
 
 // Outputs [aroonosc, aroon_down, aroon_up], the unselected optional ones empty.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::aroonosc

@@ -67,22 +67,17 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options, common::OptionalOutputs) {
-    // A NaN period or width is a caller's mistake, refused like one out of range.
-    if (options.size() < option_count || !options_valid(options)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
+    const double width = checked->std_dev;
     const common::Slice x = inputs[0];
     const std::size_t steps = x.size() - p;
     const double m = multiplier_for(p);
     stddev::State st = seed(x.data(), p);
     common::Outputs out = common::allocate_outputs({steps, steps, steps});
-    advance(x.data(), p, steps, m, options[1], st, out[0].data(), out[1].data(), out[2].data());
-    return std::pair{std::move(out), IndicatorState::create(x, p, st, m, options[1])};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "bbands: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+    advance(x.data(), p, steps, m, width, st, out[0].data(), out[1].data(), out[2].data());
+    return std::pair{std::move(out), IndicatorState::create(x, p, st, m, width)};
 }
 
 }  // namespace kelvox::indicators::bbands

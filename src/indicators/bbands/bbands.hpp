@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "json/json.hpp"
@@ -21,10 +22,23 @@
 namespace kelvox::indicators::bbands {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 2;
 
-// A period of at least 1 and a positive width; NaN fails both.
-inline bool options_valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > 0.0; }
+// A period of at least 1 and a width above 0 (NaN fails either); the
+// shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static constexpr std::size_t count = 2;
+    struct Params {
+        std::uint64_t period = 0;
+        double std_dev = 0.0;
+    };
+    static bool valid(std::span<const double> o) { return Period::valid(o) && o[1] > 0.0; }
+    static Params parse(std::span<const double> o) { return {Period::parse(o).period, o[1]}; }
+    static std::uint64_t min_len(const Params& p) { return Period::min_len({p.period}); }
+    // The binding's own range test of `indicator`, in this module's words.
+    static const char* range_message(std::span<const double> o) {
+        return valid(o) ? nullptr : "Invalid options: period >= 1, std_dev > 0";
+    }
+};
 
 // The factor of the window's sums, 1 / period.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
@@ -71,13 +85,10 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// InvalidOptions for a period below 1 or a width not above 0 (NaN included),
-// tested first; NotEnoughData unless the series holds more than p values.
+// The options' checks first (InvalidOptions); NotEnoughData unless the
+// series holds more than p values.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::bbands

@@ -8,10 +8,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/bbands/bbands.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
 #include "kernels/chains.hpp"
@@ -57,26 +55,12 @@ struct BandsKernel : lp::RunningValues<W, 2, 2>, lp::SlidingWindows<W> {
     }
 };
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    double multiplier = 0.0;  // 1 / period
-    double std_dev = 0.0;
-};
-
 struct BbandsDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = stddev::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < option_count) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multiplier_for(p) : 0.0, o[1]};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN fails, on every path.
-    static bool valid(std::span<const double> o) { return options_valid(o); }
+    using Options = bbands::Options;
+    using Params = Options::Params;
 
     // Option pairs over one series: squares fused into the seed's sum.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
@@ -95,19 +79,16 @@ struct BbandsDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         BandsKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
-            k.slide_over(j, b.inputs[j][0], b.params[j]->period, b.steps, "bbands: lane windows disagree");
-            ensure(b.outputs[j].size() == 3, "bbands: three bands per lane");
-            for (std::size_t o = 0; o < 3; ++o) {
-                ensure(b.outputs[j][o].size() == b.steps, "bbands: lane windows disagree");
-                k.band[o][j] = b.outputs[j][o].data();
-            }
-            k.bind(j, b.lanes[j], b.params[j]->multiplier, b.params[j]->std_dev);
+            const Params& p = b.param(j);
+            k.slide_over(j, b.input(j, 0).data(), p.period);
+            for (std::size_t o = 0; o < 3; ++o) k.band[o][j] = b.output(j, o).data();
+            k.bind(j, &b.lane(j), multiplier_for(p.period), p.std_dev);
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
-        return IndicatorState::create(in[0], p.period, sums, p.multiplier, p.std_dev);
+        return IndicatorState::create(in[0], p.period, sums, multiplier_for(p.period), p.std_dev);
     }
 
 private:

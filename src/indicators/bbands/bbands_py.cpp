@@ -5,13 +5,9 @@
 
 namespace kelvox::indicators::bbands {
 
-// The range test of `indicator`, in this module's words; NaN fails it.
-inline const char* options_in_range(std::span<const double> o) {
-    return options_valid(o) ? nullptr : "Invalid options: period >= 1, std_dev > 0";
-}
-
 // First wording with the label "BBANDS"; the wrapper tests the options' range.
 struct Binding : python::binder::FirstWording {
+    using Options = bbands::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period", "std_dev"};
     static constexpr std::string_view outs[] = {"bbands_lower", "bbands_middle", "bbands_upper"};
@@ -26,8 +22,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* info_doc = "Get BBANDS info";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
-
-    static constexpr auto range_check = options_in_range;
 };
 
 }  // namespace kelvox::indicators::bbands

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/internal_error.hpp"
+#include "kernels/true_range.hpp"
 #include "kernels/window_extremum.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::chandelierexit {
 
@@ -80,7 +80,7 @@ template <int K, class Range>
 // The lanes' true range: max(high, pc) - min(low, pc), NaN-ignoring.
 struct LaneRange {
     double operator()(double high, double low, double pc) const {
-        return math::max_num(high, pc) - math::min_num(low, pc);
+        return kernels::true_range::by_extremes(high, low, pc);
     }
 };
 
@@ -149,15 +149,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 
 namespace {
 template <class Range>
-Result<std::pair<common::Outputs, IndicatorState>> series(const common::Inputs<3>& inputs,
-                                                          std::span<const double> options, common::OptionalOutputs sel) {
-    if (options.size() < 2 || !(options[0] >= 1.0 && options[1] > 0.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    const double step = options[1];
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
-
+std::pair<common::Outputs, IndicatorState> series(const common::Inputs<3>& inputs, const Options::Params& o,
+                                                  common::OptionalOutputs sel) {
+    const std::uint64_t p = o.period;
+    const double step = o.step;
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
+    ensure(p >= 1 && p < n && low.size() == n && close.size() == n, "chandelierexit: series shorter than the period");
     common::Outputs outputs =
         common::allocate_outputs({n - p, n - p}, sel, {n - p, n - 1, n - p + 1, n - p + 1});
     common::Vec &atr_out = outputs[2], &tr = outputs[3], &mn = outputs[4], &mx = outputs[5];
@@ -177,21 +175,17 @@ Result<std::pair<common::Outputs, IndicatorState>> series(const common::Inputs<3
 
 }  // namespace
 
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Options::Params& o,
+                                                   common::OptionalOutputs sel, bool lane_range) {
+    return lane_range ? series<LaneRange>(inputs, o, sel) : series<atr::SingleRange>(inputs, o, sel);
+}
+
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    return series<atr::SingleRange>(inputs, options, sel);
-}
-
-Result<std::pair<common::Outputs, IndicatorState>> lane_indicator(const common::Inputs<3>& inputs,
-                                                                  std::span<const double> options,
-                                                                  common::OptionalOutputs sel) {
-    return series<LaneRange>(inputs, options, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "chandelierexit: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked.value(), sel);
 }
 
 }  // namespace kelvox::indicators::chandelierexit

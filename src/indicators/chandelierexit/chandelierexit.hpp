@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/max/max.hpp"
@@ -25,7 +26,24 @@
 namespace kelvox::indicators::chandelierexit {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 2;
+
+// A period of at least 1 and a step above 0 (NaN fails either); the
+// shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static constexpr std::size_t count = 2;
+    struct Params {
+        std::uint64_t period = 0;
+        double step = 0.0;
+    };
+    static bool valid(std::span<const double> o) { return Period::valid(o) && o[1] > 0.0; }
+    static Params parse(std::span<const double> o) { return {Period::parse(o).period, o[1]}; }
+    static std::uint64_t min_len(const Params& p) { return Period::min_len({p.period}); }
+    // The binding's own range test of `indicator`: ordered comparisons, so a
+    // NaN passes here and is refused by the computation.
+    static const char* range_message(std::span<const double> o) {
+        return o[0] < 1.0 || o[1] <= 0.0 ? "Invalid options: period >= 1, multiplier > 0" : nullptr;
+    }
+};
 
 struct State {
     min::State min_state;  // lowest low of the window and the bars since its newest occurrence
@@ -78,22 +96,20 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// [long, short (n - p), atr (n - p), tr (n - 1), min, max (n - p + 1)], the
-// optional ones only when selected. Unless period >= 1 and step > 0 (NaN in
-// either fails), InvalidOptions; fewer than p + 1 bars (saturating)
-// NotEnoughData; low or close of another length InvalidInputs.
+// The computation for checked options over series of at least p + 1 bars of
+// equal length: [long, short (n - p), atr (n - p), tr (n - 1), min, max
+// (n - p + 1)], the optional ones only when selected. With `lane_range` (the
+// multi-lane paths) the bars after the seed take the true range by the
+// extremes, max(high, pc) - min(low, pc) NaN-ignoring, which equals the
+// single-series rule on every bar with low <= high and no NaN.
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Options::Params& o,
+                                                   common::OptionalOutputs sel, bool lane_range = false);
+
+// The options' checks first (InvalidOptions), then fewer than p + 1 bars
+// (saturating) is NotEnoughData and low or close of another length
+// InvalidInputs; then `compute`.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The same with the multi-lane paths' true range after the seed:
-// max(high, pc) - min(low, pc), NaN-ignoring, which equals the single-series
-// rule on every bar with low <= high and no NaN.
-Result<std::pair<common::Outputs, IndicatorState>> lane_indicator(const common::Inputs<3>& inputs,
-                                                                  std::span<const double> options,
-                                                                  common::OptionalOutputs sel = {});
-
-// The truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::chandelierexit

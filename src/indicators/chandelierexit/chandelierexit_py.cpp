@@ -5,9 +5,10 @@
 namespace kelvox::indicators::chandelierexit {
 
 // First wording under the label "ChandelierExit"; `indicator` tests the option
-// ranges itself (a NaN passes there and is refused by the computation); the
-// functions and methods carry only their text signatures.
+// ranges itself (Options::range_message); the functions and methods carry
+// only their text signatures.
 struct Binding : python::binder::FirstWording {
+    using Options = chandelierexit::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period", "step"};
     static constexpr std::string_view outs[] = {"long", "short"};
@@ -30,10 +31,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* min_data_doc = "";
     static constexpr const char* getstate_doc = "";
     static constexpr const char* setstate_doc = "";
-
-    static const char* range_check(std::span<const double> o) {
-        return o[0] < 1.0 || o[1] <= 0.0 ? "Invalid options: period >= 1, multiplier > 0" : nullptr;
-    }
 };
 
 }  // namespace kelvox::indicators::chandelierexit

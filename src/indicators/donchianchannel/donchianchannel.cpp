@@ -129,16 +129,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options, common::OptionalOutputs) {
-    // A NaN period is a caller's mistake, refused like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
-    return compute(inputs, p);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "donchianchannel: min_data needs the period");
-    return math::widen(math::to_period(options[0]));
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period);
 }
 
 }  // namespace kelvox::indicators::donchianchannel

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
@@ -21,10 +22,16 @@
 namespace kelvox::indicators::donchianchannel {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
 
-// The two rolling extremes (the two-tracker form of Williams %R's record,
-// which its lane state gathers).
+// One period of at least 1; the shortest series is the period itself.
+struct Options : options::Period<0> {
+    // The binding's own range test of `indicator`, in this module's words.
+    static const char* range_message(std::span<const double> o) {
+        return valid(o) ? nullptr : "Invalid options: period >= 1";
+    }
+};
+
+// The two rolling extremes.
 struct State {
     min::State min_state;
     max::State max_state;
@@ -82,8 +89,5 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::donchianchannel

@@ -4,8 +4,7 @@
 // each unit gets exactly what `indicator` gives. The runner checks the
 // lengths first and the periods after, as the multi-series paths specify.
 #pragma once
-#include <optional>
-#include <span>
+#include <utility>
 
 #include "indicators/donchianchannel/donchianchannel.hpp"
 #include "lanes/runner.hpp"
@@ -16,15 +15,8 @@ struct DonchianChannelDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = donchianchannel::State;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return p.period; }
-    // NaN fails, on every path.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = donchianchannel::Options;
+    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {

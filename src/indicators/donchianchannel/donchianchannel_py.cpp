@@ -4,14 +4,10 @@
 
 namespace kelvox::indicators::donchianchannel {
 
-// The range test of `indicator`, in this module's words; NaN fails it.
-inline const char* period_in_range(std::span<const double> o) {
-    return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
-}
-
 // First wording with the mixed-case label "DonchianChannel"; every callable
 // carries its text signature alone.
 struct Binding : python::binder::FirstWording {
+    using Options = donchianchannel::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"lower", "middle", "upper"};
@@ -29,8 +25,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* getstate_doc = "";
     static constexpr const char* setstate_doc = "";
     static constexpr const char* get_info_doc = "";
-
-    static constexpr auto range_check = period_in_range;
 };
 
 }  // namespace kelvox::indicators::donchianchannel

@@ -122,12 +122,7 @@ State State::init_state(common::Slice high, common::Slice low, std::uint64_t per
         default: first_window<8>(s); break;
     }
     const double m = (high[period - 1] + low[period - 1]) * 0.5;
-    const double r = (m - s.min_state.min) / math::max_num(s.max_state.max - s.min_state.min, 0.001);
-    double v = std::fma(r - 0.5, 0.66, 0.0);
-    if (v > 0.99)
-        v = 0.999;
-    else if (v < -0.99)
-        v = -0.999;
+    const double v = position(m, s.min_state.min, s.max_state.max, 0.0);
     const double f = (std::log((1.0 + v) / (1.0 - v)) + 0.0) * 0.5;
     s.val1 = v;
     s.fish = f;
@@ -166,16 +161,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& in, 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // A NaN period is refused like one below 1: it would leave a ring of no slots.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, p); !st) return st.error();
-    return compute(inputs, p);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "fisher: min_data needs the period");
-    return math::widen(math::to_period(options[0]));
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period);
 }
 
 }  // namespace kelvox::indicators::fisher

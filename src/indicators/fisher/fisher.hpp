@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
@@ -22,7 +23,10 @@
 namespace kelvox::indicators::fisher {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (a NaN one would leave a ring of no slots); the
+// shortest series is the period itself.
+struct Options : options::Period<0> {};
 
 using Buffer = ring_buffer::single_buffer::Buffer<double>;
 
@@ -76,8 +80,5 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated period. Reads options[0].
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::fisher

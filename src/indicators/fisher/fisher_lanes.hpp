@@ -4,8 +4,7 @@
 // would hold up all of them, so the window runs unit by unit and only the
 // logarithm, most of a step's cost, runs packed.
 #pragma once
-#include <optional>
-#include <span>
+#include <utility>
 
 #include "indicators/fisher/fisher.hpp"
 #include "lanes/runner.hpp"
@@ -16,15 +15,8 @@ struct FisherDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = bool;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return p.period; }
-    // A NaN period fails like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = fisher::Options;
+    using Params = Options::Params;
     // The runner has tested the lengths and the period first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {

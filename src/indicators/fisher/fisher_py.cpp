@@ -6,6 +6,7 @@
 namespace kelvox::indicators::fisher {
 
 struct Binding : python::binder::Defaults {
+    using Options = fisher::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"fisher", "fisher_signal"};

@@ -203,15 +203,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     return outputs;
 }
 
-Options options_of(std::span<const double> o) {
-    ensure(o.size() >= 2, "ichimoku: two options");
-    const std::uint64_t l = math::to_period(o[1]);
-    return {math::to_period(o[0]), l, math::sat_add(l, math::to_period(2.0 * o[1]))};
-}
-
-bool valid_options(std::span<const double> o) { return o.size() >= 2 && o[0] >= 1.0 && o[1] > o[0]; }
-
-std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Options& o,
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Params& o,
                                                    common::OptionalOutputs sel) {
     const common::Slice h = inputs[0], lo = inputs[1];
     const Periods p = periods_for(o.s, o.l);
@@ -228,16 +220,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A NaN option is a caller's mistake, like a period below 1.
-    if (!valid_options(options)) return IndicatorError::InvalidOptions;
-    const Options o = options_of(options);
-    if (auto st = common::validate_inputs(inputs, o.min_len); !st) return st.error();
-    return compute(inputs, o, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= 2, "ichimoku: min_data needs the long period");
-    return math::widen(math::to_period(options[1])) + math::widen(math::to_period(2.0 * options[1]));
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked.value(), sel);
 }
 
 }  // namespace kelvox::indicators::ichimoku

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
@@ -25,7 +26,28 @@
 namespace kelvox::indicators::ichimoku {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 2;
+
+// The working options: short and long periods and the shortest series.
+struct Params {
+    std::uint64_t s = 0, l = 0, min_len = 0;
+};
+
+// A short period of at least 1 and a long one above it, tested on the values
+// as given (NaN fails); the shortest series is trunc(long) + trunc(2 * long).
+struct Options {
+    static constexpr std::size_t count = 2;
+    using Params = ichimoku::Params;
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > o[0]; }
+    static Params parse(std::span<const double> o) {
+        const std::uint64_t l = math::to_period(o[1]);
+        return {math::to_period(o[0]), l, math::sat_add(l, math::to_period(2.0 * o[1]))};
+    }
+    static std::uint64_t min_len(const Params& p) { return p.min_len; }
+    // Exact; reads the long period only.
+    static math::MinLen min_data(std::span<const double> o) {
+        return math::widen(math::to_period(o[1])) + math::widen(math::to_period(2.0 * o[1]));
+    }
+};
 
 // Each window's length and length minus one: (s, s - 1), (L, L - 1), (2L, 2L - 1).
 using Periods = std::array<std::array<std::uint64_t, 2>, 3>;
@@ -95,25 +117,13 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// The working options: short and long periods and the shortest series.
-struct Options {
-    std::uint64_t s = 0, l = 0, min_len = 0;
-};
-Options options_of(std::span<const double> options);
-// The option test, on the values as given: short below 1, long not above
-// short, or either NaN is InvalidOptions.
-bool valid_options(std::span<const double> options);
-
 // The computation after the checks.
-std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Options& o,
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Params& o,
                                                    common::OptionalOutputs sel);
 
 // Outputs [conversion, base, leading_span_a, leading_span_b, lagging_span].
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// trunc(long) + trunc(2 * long), exact; reads options[1] only.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::ichimoku

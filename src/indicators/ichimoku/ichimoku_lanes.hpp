@@ -3,9 +3,6 @@
 // each unit runs the single-series loop whole: every unit gets exactly the
 // outputs and state of its single-series call, NaN bars included.
 #pragma once
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <utility>
 
 #include "indicators/ichimoku/ichimoku.hpp"
@@ -17,14 +14,8 @@ struct IchimokuDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
     using Lane = ichimoku::State;
-    using Params = Options;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < 2) return std::nullopt;
-        return options_of(o);
-    }
-    static std::uint64_t min_len(const Params& p) { return p.min_len; }
-    static bool valid(std::span<const double> o) { return valid_options(o); }
+    using Options = ichimoku::Options;
+    using Params = Options::Params;
     // The runner has tested the lengths and then the options.
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

@@ -5,6 +5,7 @@
 namespace kelvox::indicators::ichimoku {
 
 struct Binding : python::binder::Defaults {
+    using Options = ichimoku::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"short_period", "long_period"};
     static constexpr std::string_view outs[] = {"conversion", "base", "leading_span_a", "leading_span_b"};

@@ -84,25 +84,24 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     return out;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs sel) {
-    // A NaN period or step is a caller's mistake, refused like one out of range.
-    if (options.size() < option_count || !options_valid(options)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Options::Params& o,
+                                                   common::OptionalOutputs sel) {
+    const std::uint64_t p = o.period;
     const std::size_t n = inputs[0].size();
     const Multipliers mult = multipliers_for(p);
     common::Outputs out = common::allocate_outputs({n - p, n - p, n - p}, sel, {n - p, n - 1});
     State st = State::init_state(inputs, p, mult.second.first, mult.second.second, std::span<double>(out[4]));
-    cycle(inputs[0].data() + p, inputs[1].data() + p, inputs[2].data() + p, n - p, mult, options[1], st, out[0].data(),
+    cycle(inputs[0].data() + p, inputs[1].data() + p, inputs[2].data() + p, n - p, mult, o.step, st, out[0].data(),
           out[1].data(), out[2].data(), data_or_null(out[3], 0), data_or_null(out[4], p - 1));
-    return std::pair{std::move(out), IndicatorState{mult, st, options[1]}};
+    return std::pair{std::move(out), IndicatorState{mult, st, o.step}};
 }
 
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "keltnerchannel: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked.value(), sel);
 }
 
 }  // namespace kelvox::indicators::keltnerchannel

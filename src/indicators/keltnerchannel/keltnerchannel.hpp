@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/atr/atr.hpp"
 #include "json/json.hpp"
@@ -23,10 +24,23 @@
 namespace kelvox::indicators::keltnerchannel {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 2;
 
-// A period of at least 1 and a positive step; NaN fails both.
-inline bool options_valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > 0.0; }
+// A period of at least 1 and a step above 0 (NaN fails either); the
+// shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static constexpr std::size_t count = 2;
+    struct Params {
+        std::uint64_t period = 0;
+        double step = 0.0;
+    };
+    static bool valid(std::span<const double> o) { return Period::valid(o) && o[1] > 0.0; }
+    static Params parse(std::span<const double> o) { return {Period::parse(o).period, o[1]}; }
+    static std::uint64_t min_len(const Params& p) { return Period::min_len({p.period}); }
+    // The binding's own range test of `indicator`, in this module's words.
+    static const char* range_message(std::span<const double> o) {
+        return valid(o) ? nullptr : "Invalid options: period >= 1, step > 0";
+    }
+};
 
 // ((m, 1 - m), (alpha, 1 - alpha)): Wilder's pair, then the average's.
 using Multipliers = std::pair<std::pair<double, double>, std::pair<double, double>>;
@@ -107,14 +121,17 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// InvalidOptions for a period below 1 or a step not above 0 (NaN included),
-// tested first; NotEnoughData unless the high series holds more than p bars;
-// InvalidInputs for a low or close series of another length.
+// The computation for checked options over series of more than p bars of
+// equal length: [lower, middle, upper, atr (n - p each), tr (n - 1)], the
+// last two only when selected.
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Options::Params& o,
+                                                   common::OptionalOutputs sel);
+
+// The options' checks first (InvalidOptions); NotEnoughData unless the high
+// series holds more than p bars; InvalidInputs for a low or close series of
+// another length; then `compute`.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::keltnerchannel

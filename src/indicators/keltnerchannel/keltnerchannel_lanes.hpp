@@ -5,15 +5,14 @@
 // maxNum(h, pc) - minNum(l, pc): the single-series value on every bar with
 // low <= high and no NaN (h = 1, l = 3, pc = 2 gives 0 here, 1 there).
 // Every lane reads the one series. Over N series the channel runs the
-// single-series computation per series in the caller's order, its checks
-// included (`over_series`).
+// single-series computation per series in the caller's order, after the
+// single-series checks (`KeltnerChannelSeries`).
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <utility>
 
-#include "core/internal_error.hpp"
 #include "indicators/keltnerchannel/keltnerchannel.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/true_range.hpp"
@@ -74,35 +73,22 @@ struct Kernel : lp::RunningValues<W, 3, 5> {
     }
 };
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    double step = 0.0;
-    IndicatorState::Multipliers multipliers;
-};
-
+// N option sets over one series in lanes.
 struct KeltnerChannelDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
     using Lane = keltnerchannel::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < option_count) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, o[1], multipliers_for(p)};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN fails, on every path.
-    static bool valid(std::span<const double> o) { return options_valid(o); }
+    using Options = keltnerchannel::Options;
+    using Params = Options::Params;
 
     // The warm-up writes the true ranges of bars 1 .. p - 1; the lanes write
     // from bar p on (the true ranges from their slot p - 1).
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
         const std::size_t n = in[0].size(), m = n - p.period;
+        const Multipliers mult = multipliers_for(p.period);
         lanes::Seed<Lane> s;
         s.outputs = common::allocate_outputs({m, m, m}, sel, {m, n - 1});
-        s.lane = Lane::init_state(in, p.period, p.multipliers.second.first, p.multipliers.second.second,
-                                  std::span<double>(s.outputs[4]));
+        s.lane = Lane::init_state(in, p.period, mult.second.first, mult.second.second, std::span<double>(s.outputs[4]));
         s.lookback = 0;
         s.in_pos = p.period;
         s.out_pos = 0;
@@ -110,20 +96,11 @@ struct KeltnerChannelDriver {
         return s;
     }
 
+    // One selection for every lane: the kernel with the optional outputs
+    // when the atr or the true range is requested.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        bool optional = false;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k].size() == 3 && b.outputs[k].size() == 5, "keltnerchannel: lane windows missing");
-            for (std::size_t s = 0; s < 3; ++s)
-                ensure(b.inputs[k][s].size() == b.steps, "keltnerchannel: lane windows disagree");
-            for (std::size_t o = 0; o < 5; ++o) {
-                ensure(b.outputs[k][o].size() == b.steps || (o >= 3 && b.outputs[k][o].empty()),
-                       "keltnerchannel: lane windows disagree");
-                optional = optional || (o >= 3 && !b.outputs[k][o].empty());
-            }
-        }
-        if (optional)
+        if (b.any_output(3) || b.any_output(4))
             run_kernel<W, true>(b);
         else
             run_kernel<W, false>(b);
@@ -134,36 +111,35 @@ struct KeltnerChannelDriver {
         Kernel<W, Optional> k;
         for (std::size_t j = 0; j < W; ++j) {
             std::array<double*, 5> w{};
-            for (std::size_t o = 0; o < 5; ++o) w[o] = b.outputs[j][o].empty() ? nullptr : b.outputs[j][o].data();
-            k.set_lane(j, *b.lanes[j], b.params[j]->multipliers, b.params[j]->step,
-                       {b.inputs[j][0].data(), b.inputs[j][1].data(), b.inputs[j][2].data()}, w);
+            for (std::size_t o = 0; o < 5; ++o) w[o] = b.output_or_null(j, o);
+            k.set_lane(j, b.lane(j), multipliers_for(b.param(j).period), b.param(j).step,
+                       {b.input(j, 0).data(), b.input(j, 1).data(), b.input(j, 2).data()}, w);
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& st) {
-        return IndicatorState{p.multipliers, st, p.step};
+        return IndicatorState{multipliers_for(p.period), st, p.step};
     }
 };
 
-// N series with one option pair: the single-series computation of each
-// series in turn, so its checks (options first) decide; the first error
-// ends the call.
-template <std::size_t N>
-lanes::LaneResult<KeltnerChannelDriver> over_series(const std::array<common::Inputs<3>, N>& assets,
-                                                    std::span<const double> options, common::OptionalOutputs sel) {
-    common::LaneResults<IndicatorState> out;
-    out.first.reserve(N);
-    out.second.reserve(N);
-    for (const auto& a : assets) {
-        auto r = indicator(a, options, sel);
-        if (!r) return r.error();
-        out.first.push_back(std::move(r.value().first));
-        out.second.push_back(std::move(r.value().second));
+// One option pair over N series: the single-series computation of each
+// series in turn, after the single-series checks (the options first, then
+// each series in the caller's order; the first error ends the call).
+struct KeltnerChannelSeries {
+    static constexpr std::size_t inputs = 3;
+    using State = IndicatorState;
+    using Lane = bool;  // no lanes
+    using Options = keltnerchannel::Options;
+    static constexpr bool range_first = true;
+
+    static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Options::Params& p,
+                                                   common::OptionalOutputs sel) {
+        return compute(in, p, sel);
     }
-    return out;
-}
+};
 
 }  // namespace kelvox::indicators::keltnerchannel
 
-KELVOX_LANE_ENTRY_POINTS(keltnerchannel, ::kelvox::indicators::keltnerchannel::KeltnerChannelDriver)
+KELVOX_LANE_ENTRY_POINTS(keltnerchannel, ::kelvox::indicators::keltnerchannel::KeltnerChannelSeries,
+                         ::kelvox::indicators::keltnerchannel::KeltnerChannelDriver)

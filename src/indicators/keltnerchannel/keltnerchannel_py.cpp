@@ -4,15 +4,11 @@
 
 namespace kelvox::indicators::keltnerchannel {
 
-// The range test of `indicator`, in this module's words; NaN fails it.
-inline const char* options_in_range(std::span<const double> o) {
-    return options_valid(o) ? nullptr : "Invalid options: period >= 1, step > 0";
-}
-
 // First wording with the mixed-case label "KeltnerChannel". Registered, but
 // not named by list_indicators. Every callable carries its text signature
 // alone.
 struct Binding : python::binder::FirstWording {
+    using Options = keltnerchannel::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period", "step"};
     static constexpr std::string_view outs[] = {"lower", "middle", "upper"};
@@ -32,15 +28,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* getstate_doc = "";
     static constexpr const char* setstate_doc = "";
     static constexpr const char* get_info_doc = "";
-
-    static constexpr auto range_check = options_in_range;
-
-    // Over several series: the single-series computation per series.
-    template <std::size_t N>
-    static auto by_assets(const std::array<common::Inputs<3>, N>& in, std::span<const double> opts,
-                          common::OptionalOutputs sel) {
-        return over_series<N>(in, opts, sel);
-    }
 };
 
 }  // namespace kelvox::indicators::keltnerchannel

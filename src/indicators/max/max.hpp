@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "kernels/window_extremum.hpp"
 
@@ -29,6 +30,10 @@ struct Kind {
     static constexpr kernels::window_extremum::Tail lane_tail = kernels::window_extremum::Tail::NanTakes;
 };
 
+// One period of at least 1; the shortest series is the period itself (the
+// rule window_extremum's indicator and ExtremumDriver apply).
+struct Options : options::Period<0> {};
+
 // Rolling maximum of a window: {max, trail}.
 using State = kernels::window_extremum::State<Kind>;
 using IndicatorState = kernels::window_extremum::IndicatorState<Kind>;
@@ -46,8 +51,5 @@ inline Result<std::pair<common::Outputs, IndicatorState>> indicator(const common
                                                                     common::OptionalOutputs = {}) {
     return kernels::window_extremum::indicator<Kind>(inputs, options);
 }
-
-// Shortest series that gives one output: the truncated period (options[0]).
-using kernels::window_extremum::min_data;
 
 }  // namespace kelvox::indicators::max

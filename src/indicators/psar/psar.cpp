@@ -112,7 +112,8 @@ State start(const double* h, const double* l, double af, double max_af) {
 
 }  // namespace
 
-IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low, const Options& options) {
+IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low,
+                                      const Options::Params& options) {
     ensure(high.size() >= 2 && low.size() >= 2, "psar: state without two bars");
     return IndicatorState{st, {high[high.size() - 2], high[high.size() - 1]}, {low[low.size() - 2], low[low.size() - 1]},
                           options};
@@ -154,23 +155,24 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     return outputs;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs) {
-    if (options.size() < 2) return IndicatorError::InvalidOptions;
-    const double af = options[0], max_af = options[1];
-    // A NaN in either fails the test.
-    if (!(af > 0.0) || !(max_af > af)) return IndicatorError::InvalidOptions;
-    if (auto st = common::validate_inputs(inputs, 2); !st) return st.error();
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, const Options::Params& options) {
+    const auto [af, max_af] = options;
     const common::Slice high = inputs[0], low = inputs[1];
     const std::size_t n = high.size();
+    ensure(n >= 2 && low.size() == n, "psar: fewer than two bars");
     common::Outputs outputs = common::allocate_outputs({n - 1});
     State st = start(high.data(), low.data(), af, max_af);
     outputs[0][0] = st.psar;
     st = steps(high.data(), low.data(), n - 2, st, af, max_af, outputs[0].data() + 1);
-    return std::pair{std::move(outputs), IndicatorState::create(st, high, low, Options{af, max_af})};
+    return std::pair{std::move(outputs), IndicatorState::create(st, high, low, options)};
 }
 
-math::MinLen min_data(std::span<const double>) { return 2; }
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs) {
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked.value());
+}
 
 }  // namespace kelvox::indicators::psar

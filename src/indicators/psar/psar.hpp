@@ -6,6 +6,7 @@
 // reverses and the stop jumps to the old extreme. n bars give n - 1 values;
 // the first belongs to bar 1.
 #pragma once
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -23,7 +25,19 @@
 namespace kelvox::indicators::psar {
 
 inline constexpr std::size_t input_count = 2;
-inline constexpr std::size_t option_count = 2;
+
+// An acceleration factor above 0 and a limit above it (NaN in either fails),
+// tested before the lengths on every path; two bars whatever the options.
+struct Options {
+    static constexpr std::size_t count = 2;
+    using Params = std::array<double, 2>;  // (acceleration_factor, max_acceleration_factor)
+    static constexpr bool range_first = true;
+    static bool valid(std::span<const double> o) { return o[0] > 0.0 && o[1] > o[0]; }
+    static Params parse(std::span<const double> o) { return {o[0], o[1]}; }
+    static std::uint64_t min_len(const Params&) { return 2; }
+    // Reads no option: the binding answers with it whatever the count.
+    static math::MinLen min_data(std::span<const double>) { return 2; }
+};
 
 // The running values after the last bar seen.
 struct State {
@@ -40,13 +54,11 @@ struct State {
     json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
-using Options = std::array<double, 2>;  // (acceleration_factor, max_acceleration_factor)
-
 struct IndicatorState {
     State state;
     std::vector<double> high;  // the last two highs, older first
     std::vector<double> low;   // the last two lows, older first
-    Options options{0.0, 0.0};
+    Options::Params options{0.0, 0.0};
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
@@ -56,7 +68,8 @@ struct IndicatorState {
     }
 
     // The state after a run over `high` and `low` (at least two bars each).
-    static IndicatorState create(const State& st, common::Slice high, common::Slice low, const Options& options);
+    static IndicatorState create(const State& st, common::Slice high, common::Slice low,
+                                 const Options::Params& options);
 
     // [psar], one value per new bar. No new bars is NotEnoughData, low of
     // another length InvalidInputs; both leave the state unchanged.
@@ -67,15 +80,15 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// [psar] of n - 1 values. acceleration_factor not above 0, or
-// max_acceleration_factor not above it (NaN in either included), is
-// InvalidOptions; fewer than 2 bars NotEnoughData; low of another length
-// InvalidInputs. The selection is not read.
+// The computation for checked options over series of at least 2 bars of
+// equal length: [psar] of n - 1 values.
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, const Options::Params& options);
+
+// The options' checks first (InvalidOptions), then fewer than 2 bars is
+// NotEnoughData and a low series of another length InvalidInputs; then
+// `compute`. The selection is not read.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Always 2, whatever the options.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::psar

@@ -5,12 +5,9 @@
 // over option sets each set's single-series call runs in turn, its checks
 // included, and the first error stops the run.
 #pragma once
-#include <cstdint>
-#include <optional>
 #include <span>
 #include <utility>
 
-#include "core/internal_error.hpp"
 #include "indicators/psar/psar.hpp"
 #include "lanes/runner.hpp"
 
@@ -20,21 +17,12 @@ struct PsarDriver {
     static constexpr std::size_t inputs = 2;
     using State = IndicatorState;
     using Lane = bool;  // no lanes
-    using Params = Options;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < 2) return std::nullopt;
-        return Params{o[0], o[1]};
-    }
-    static std::uint64_t min_len(const Params&) { return 2; }
-    static bool valid(std::span<const double> o) { return o[0] > 0.0 && o[1] > o[0]; }
-    static constexpr bool range_first = true;
+    using Options = psar::Options;
+    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
-                                                   common::OptionalOutputs sel) {
-        auto r = indicator(in, std::span<const double>(p), sel);
-        ensure(r.ok(), "psar: a checked unit failed");
-        return std::move(r).value();
+                                                   common::OptionalOutputs) {
+        return compute(in, p);
     }
     static Result<std::pair<common::Outputs, State>> single_options(const common::Inputs<2>& in,
                                                                     std::span<const double> options,

@@ -8,6 +8,7 @@ namespace kelvox::indicators::psar {
 // text signatures, simd_by_assets takes optional_outputs without a default,
 // and min_data answers 2 whatever the options.
 struct Binding : python::binder::Defaults {
+    using Options = psar::Options;
     static constexpr std::string_view ins[] = {"high", "low"};
     static constexpr std::string_view opts[] = {"acceleration_factor", "max_acceleration_factor"};
     static constexpr std::string_view outs[] = {"psar"};
@@ -17,7 +18,9 @@ struct Binding : python::binder::Defaults {
 
     static constexpr const char* class_doc = "";
     static constexpr bool assets_outputs_required = true;
-    static python::binder::MinData min_data(std::span<const double>) { return python::binder::min_len(2); }
+    static python::binder::MinData min_data(std::span<const double> o) {
+        return python::binder::min_len(Options::min_data(o));
+    }
 };
 
 }  // namespace kelvox::indicators::psar

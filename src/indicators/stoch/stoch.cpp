@@ -8,14 +8,6 @@ namespace kelvox::indicators::stoch {
 
 namespace we = kernels::window_extremum;
 
-Periods periods_of(std::span<const double> o) {
-    ensure(o.size() >= option_count, "stoch: three periods needed");
-    Periods p{math::to_period(o[0]), math::to_period(o[1]), math::to_period(o[2]), 0.0, 0.0};
-    p.m_k = multiplier_for(p.k_slow);
-    p.m_d = multiplier_for(p.d);
-    return p;
-}
-
 namespace {
 
 // Both extremes at one bar, the window being w[0 .. K - 1] of each series.
@@ -89,6 +81,7 @@ State State::init_state(const common::Inputs<3>& inputs, const Periods& p, std::
     ensure(p.k >= 1 && p.k_slow >= 1 && p.d >= 1, "stoch: periods below 1");
     ensure(s < inputs[0].size() + 1 && s <= inputs[1].size() && s <= inputs[2].size(), "stoch: warm-up past the series");
     ensure(k_out.size() >= p.d, "stoch: warm-up needs D slots");
+    const double m_k = multiplier_for(p.k_slow);
     const double* high = inputs[0].data();
     const double* low = inputs[1].data();
     const double* close = inputs[2].data();
@@ -116,7 +109,7 @@ State State::init_state(const common::Inputs<3>& inputs, const Periods& p, std::
             emit = st.prev_k.full();
         }
         if (emit) {
-            const double pk = p.m_k * st.k_sum;
+            const double pk = m_k * st.k_sum;
             ensure(written < p.d && !st.prev_d.full(), "stoch: warm-up emits more than D values");
             k_out[written++] = pk;
             st.prev_d.push(pk);
@@ -147,7 +140,7 @@ IndicatorState IndicatorState::create(State st, common::Slice high, common::Slic
     s.state = std::move(st);
     s.high.assign(high.end() - static_cast<std::ptrdiff_t>(p.k), high.end());
     s.low.assign(low.end() - static_cast<std::ptrdiff_t>(p.k), low.end());
-    s.multipliers = {p.m_k, p.m_d};
+    s.multipliers = {multiplier_for(p.k_slow), multiplier_for(p.d)};
     s.k_period = p.k;
     return s;
 }
@@ -199,23 +192,17 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
     common::Outputs out = common::allocate_outputs({n - p.k - p.k_slow, n - s});
     State st = State::init_state(inputs, p, std::span<double>(out[0]));
     const std::size_t first = static_cast<std::size_t>(s - p.k + 1);  // bar S's window starts here
-    cycle(inputs[0].data() + first, inputs[1].data() + first, inputs[2].data() + s, n - s, p.k, p.m_k, p.m_d, st,
-          out[0].data() + p.d, out[1].data());
+    cycle(inputs[0].data() + first, inputs[1].data() + first, inputs[2].data() + s, n - s, p.k,
+          multiplier_for(p.k_slow), multiplier_for(p.d), st, out[0].data() + p.d, out[1].data());
     return std::pair{std::move(out), IndicatorState::create(std::move(st), inputs[0], inputs[1], p)};
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    if (options.size() < option_count || !periods_valid(options)) return IndicatorError::InvalidOptions;
-    const Periods p = periods_of(options);
-    if (auto st = common::validate_inputs(inputs, p.min_len()); !st) return st.error();
-    return compute(inputs, p);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= option_count, "stoch: min_data needs three periods");
-    return math::widen(math::to_period(options[0])) + math::to_period(options[1]) + math::to_period(options[2]) + 1;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked.value());
 }
 
 }  // namespace kelvox::indicators::stoch

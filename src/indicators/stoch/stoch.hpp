@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
@@ -27,7 +28,6 @@
 namespace kelvox::indicators::stoch {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 3;
 
 using ring_buffer::single_buffer::Buffer;
 
@@ -41,22 +41,32 @@ inline double raw(double close, double min, double max) {
 // 1 / period, the factor of the %K and %D means; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
 
-// The whole periods of an option set and their multipliers.
+// The whole periods of an option set.
 struct Periods {
     std::uint64_t k = 0, k_slow = 0, d = 0;
-    double m_k = 0.0, m_d = 0.0;  // 1 / k_slow, 1 / d
 
     // The sum S, saturating.
     std::uint64_t sum() const { return math::sat_add(math::sat_add(k, k_slow), d); }
-    // The shortest series: S + 1, saturating.
-    std::uint64_t min_len() const { return math::sat_add(sum(), 1); }
 };
 
-// Truncated periods of options[0 .. 2] (no range test).
-Periods periods_of(std::span<const double> options);
-
-// Every period at least 1; NaN fails.
-inline bool periods_valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] >= 1.0 && o[2] >= 1.0; }
+// Three periods (k_period, k_slow, d_period), each at least 1 (NaN fails);
+// the shortest series is S + 1 from the truncated periods.
+struct Options {
+    static constexpr std::size_t count = 3;
+    using Params = Periods;
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] >= 1.0 && o[2] >= 1.0; }
+    static Params parse(std::span<const double> o) {
+        return {math::to_period(o[0]), math::to_period(o[1]), math::to_period(o[2])};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.sum(), 1); }
+    static math::MinLen min_data(std::span<const double> o) {
+        return math::widen(math::to_period(o[0])) + math::to_period(o[1]) + math::to_period(o[2]) + 1;
+    }
+    // The binding's own range test of `indicator`, in this module's words.
+    static const char* range_message(std::span<const double> o) {
+        return valid(o) ? nullptr : "All periods must be >= 1";
+    }
+};
 
 struct State {
     Buffer<double> prev_k;  // the last KS raw values
@@ -81,8 +91,8 @@ struct State {
 
 // The steady state over `steps` bars: high and low hold K - 1 bars of
 // history, then the new bars (bar j's window is high[j .. j + K - 1]); close
-// holds the new closes. Writes k_out[j] and d_out[j]; advances `st`, whose
-// rings must be full.
+// holds the new closes. Writes k_out[j] and d_out[j], the means by the
+// multipliers m_k and m_d; advances `st`, whose rings must be full.
 void cycle(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t k_period,
            double m_k, double m_d, State& st, double* k_out, double* d_out);
 
@@ -117,18 +127,14 @@ struct IndicatorState {
 };
 
 // The computation for periods already checked and series of at least S + 1
-// bars of equal length.
+// bars of equal length. Outputs: [%K (n - K - KS values), %D (n - S)].
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, const Periods& p);
 
-// A period below 1 or NaN is InvalidOptions (k_period, k_slow, d_period in
-// turn); a high series shorter than S + 1 (the sum of the truncated periods,
-// saturating) NotEnoughData; a low or close series of another length
-// InvalidInputs. Outputs: [%K (n - K - KS values), %D (n - S)].
+// The options' checks first (InvalidOptions), then a high series shorter
+// than S + 1 is NotEnoughData and a low or close series of another length
+// InvalidInputs; then `compute`.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// S + 1 from the truncated periods, exact. Reads options[0 .. 2]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::stoch

@@ -5,13 +5,9 @@
 
 namespace kelvox::indicators::stoch {
 
-// The range test of `indicator`, in this module's words; NaN fails it.
-inline const char* periods_in_range(std::span<const double> o) {
-    return periods_valid(o) ? nullptr : "All periods must be >= 1";
-}
-
 // First wording with the label "STOCH"; the wrapper tests the periods' range.
 struct Binding : python::binder::FirstWording {
+    using Options = stoch::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"k_period", "k_slow", "d_period"};
     static constexpr std::string_view outs[] = {"stoch_k", "stoch_d"};
@@ -26,8 +22,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* info_doc = "Get STOCH info";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
-
-    static constexpr auto range_check = periods_in_range;
 };
 
 }  // namespace kelvox::indicators::stoch

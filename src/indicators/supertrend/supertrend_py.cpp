@@ -7,6 +7,7 @@ namespace kelvox::indicators::supertrend {
 // Second wording; no class docstring, the functions carry only their text
 // signatures.
 struct Binding : python::binder::Defaults {
+    using Options = supertrend::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period", "step"};
     static constexpr std::string_view outs[] = {"supertrend"};
@@ -21,7 +22,7 @@ struct Binding : python::binder::Defaults {
     static constexpr std::string_view state_class = "SupertrendState";
     // p + 1 from the first option alone, as min_data of a one-period module.
     static python::binder::MinData min_data(std::span<const double> o) {
-        return python::binder::reading_options<1>(o, [](std::span<const double> x) { return supertrend::min_data(x); });
+        return python::binder::reading_options<1>(o, [](std::span<const double> x) { return Options::min_data(x); });
     }
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
 #include "json/state_check.hpp"
@@ -22,6 +23,9 @@
 #include "core/types.hpp"
 
 namespace kelvox::indicators::vhf {
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {};
 
 inline constexpr double floor_divisor = 2.220446049250313e-16;
 
@@ -86,8 +90,5 @@ void advance(int width, const double* w, std::size_t count, std::uint64_t period
 // time up to 13, in blocks of 4 up to 24 and of 8 beyond; the warm-up and
 // the continuation use kernels::window_extremum::width_for.
 constexpr int refresh_width(std::uint64_t period) { return period <= 13 ? 1 : (period <= 24 ? 4 : 8); }
-
-// Shortest series that gives one output: the truncated period plus one, exact.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::vhf

@@ -6,6 +6,7 @@
 namespace kelvox::indicators::vhf {
 
 struct Binding : python::binder::Defaults {
+    using Options = vhf::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"vhf"};

@@ -144,13 +144,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     return out;
 }
 
-Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
-                                                             std::span<const double> options,
-                                                             common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, std::uint64_t p,
+                                                   common::OptionalOutputs sel) {
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
+    ensure(p >= 1 && p < high.size() && low.size() == high.size() && close.size() == high.size(),
+           "willr: series shorter than the period");
     const std::size_t n = high.size(), m = n - p;
     common::Outputs out = common::allocate_outputs({m}, sel, {m + 1, m + 1});
     if (State st; plain_run(high, low, close, p, out, st)) return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
@@ -160,9 +158,12 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
 }
 
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "willr: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
+                                                             std::span<const double> options,
+                                                             common::OptionalOutputs sel) {
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs, checked->period, sel);
 }
 
 }  // namespace kelvox::indicators::willr

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
@@ -26,7 +27,9 @@
 namespace kelvox::indicators::willr {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {};
 
 // A range below this in magnitude gives 0.
 inline constexpr double range_floor = 2.220446049250313e-16;
@@ -89,15 +92,17 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// A period below 1 or NaN is InvalidOptions (tested first); a high series
-// shorter than p + 1 (saturating) NotEnoughData; a low or close series of
-// another length InvalidInputs. Outputs: [willr (n - p), min, max (n - p + 1
-// each, empty unless selected: entry 0 selects min, entry 1 max)].
+// The computation for a checked period over series of at least p + 1 bars
+// of equal length. Outputs: [willr (n - p), min, max (n - p + 1 each, empty
+// unless selected: entry 0 selects min, entry 1 max)].
+std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inputs, std::uint64_t period,
+                                                   common::OptionalOutputs sel);
+
+// The options' checks first (InvalidOptions), then a high series shorter
+// than p + 1 is NotEnoughData and a low or close series of another length
+// InvalidInputs; then `compute`.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::willr

@@ -9,6 +9,7 @@ namespace kelvox::indicators::willr {
 // the input count and has its own message, no range test in the wrapper, and
 // computation errors of `indicator` are ValueError "Calculation error: {}".
 struct Binding : python::binder::FirstWording {
+    using Options = willr::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"willr"};

@@ -1,8 +1,7 @@
 // Lane form of N willr::State records (N = 1, 2, 4, 8, 16): the lowest lows
 // and their trails, then the highest highs and theirs, as the window-extremum
-// lane states. Gathered from and scattered back into the per-lane records;
-// the Donchian channel's records have the same two-tracker form and use it
-// too.
+// lane states. Gathered from and scattered back into the per-lane records
+// (any record with the same two trackers).
 #pragma once
 #include <cstddef>
 #include <span>
