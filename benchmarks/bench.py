@@ -1,19 +1,22 @@
 """Times kelvox against TA-Lib on a random walk of 1e6 points.
 
 For each registered module with a case below: `indicator` over the whole
-series; `simd_by_assets` over 16 series and `simd_by_options` over 16 option
-sets, each against the 16 equivalent single calls, at 1e4 and 1e6 points; and
-a one-bar `batch_indicator` call. With TA-Lib installed (the
-`bench` extra) it prints the paired ratio kelvox / TA-Lib for the whole-series
-call and, where TA-Lib has `talib.stream`, for the per-bar update.
+series, with its default outputs and with every optional output (a feature
+table), against its TA-Lib counterpart matched by meaning (benchmarks/cases/;
+TA-Lib computes all its outputs either way); `simd_by_assets` over 16 series
+and `simd_by_options` over 16 option sets, each against the 16 equivalent
+single calls, at 1e4 and 1e6 points; and a one-bar `batch_indicator` call
+against the `talib.stream` handle's update. Ratios are ours / theirs, paired
+rounds alternating the two calls (below 1 is faster).
 
-    python benchmarks/bench.py [name ...] [--points N] [--repeat R] [--keep-heap]
+    python benchmarks/bench.py [name ...] [--points N] [--repeat R] [--fresh-heap] [--markdown FILE]
 
---keep-heap: glibc hands freed output memory back to the kernel and takes it
-back page by page on the next call; under a hypervisor each fresh page can
-cost as much as computing its values, on both sides of every ratio alike.
-The flag keeps freed memory in the process (mallopt), so that the figures
-show the computations themselves.
+The heap is pinned (glibc's mallopt: no trimming, no fresh mappings for large
+blocks) unless --fresh-heap is given: otherwise glibc hands freed output
+memory back to the kernel and one call takes fresh pages where the next reuses
+old ones, and TA-Lib's figure depends on the heap's history (ICHIMOKU: 10 ms
+or 24 ms) more than on its computation. --markdown writes the table for
+PERFORMANCE.md.
 """
 import argparse
 import functools
@@ -39,6 +42,44 @@ except ImportError:  # pragma: no cover - reported loudly below
     talib_stream = None
 
 CASES = load_cases()
+
+
+def talib_call(tname, tkw, bars, kinds):
+    """The TA-Lib counterpart as a no-argument call over `bars` ("A+B" calls
+    both), or None where TA-Lib is missing or has no such function."""
+    if talib is None or not tname:
+        return None
+    kw = {k: v for k, v in tkw.items() if not k.startswith("_")}
+    ins = arrays(bars, tkw.get("_inputs", kinds))
+    funcs = [getattr(talib, n, None) for n in tname.split("+")]
+    if any(f is None for f in funcs):
+        return None
+    if len(funcs) == 1:
+        return functools.partial(funcs[0], *ins, **kw)
+    return lambda: [f(*ins, **kw) for f in funcs]
+
+
+def stream_update(tname, tkw, bars, kinds, one):
+    """The talib.stream handles' update for one new bar, or None."""
+    if talib_stream is None or not tname:
+        return None
+    kw = {k: v for k, v in tkw.items() if not k.startswith("_")}
+    tk = tkw.get("_inputs", kinds)
+    updates = []
+    for n in tname.split("+"):
+        f = getattr(talib_stream, n, None)
+        if f is None or not hasattr(f, "open_and_fill"):
+            return None
+        handle = f(*arrays(bars, tk), **kw)
+        updates.append(functools.partial(handle.update, *(float(v[0]) for v in arrays(one, tk))))
+    if len(updates) == 1:
+        return updates[0]
+    return lambda: [u() for u in updates]
+
+
+def every_output(mod):
+    n = len(mod.info()["optional_outputs"])
+    return [True] * n if n else None
 
 
 def arrays(bars, kinds):
@@ -174,14 +215,16 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*")
     ap.add_argument("--points", type=int, default=1_000_000)
-    # Rounds of the whole-series column. On a virtual machine whose speed
+    # Rounds of the whole-series columns. On a virtual machine whose speed
     # drifts by a third between seconds, 15 rounds left ratios near 1.0 a few
     # hundredths apart from run to run; 41 cost a few seconds more.
     ap.add_argument("--repeat", type=int, default=41)
     ap.add_argument("--no-lanes", action="store_true", help="skip the 16-lane columns")
-    ap.add_argument("--keep-heap", action="store_true", help="keep freed memory in the process")
+    ap.add_argument("--fresh-heap", action="store_true", help="leave glibc's heap as it is (see above)")
+    ap.add_argument("--keep-heap", action="store_true", help=argparse.SUPPRESS)  # the default now
+    ap.add_argument("--markdown", help="also write the table to this file")
     args = ap.parse_args()
-    if args.keep_heap:
+    if not args.fresh_heap:
         keep_heap()
     if talib is None:
         print("!" * 72)
@@ -192,19 +235,26 @@ def main():
     bars = random_walk(args.points, 1)
     resident_before = resident_mib()
     one = {k: np.array([v[-1]]) for k, v in bars.items()}
-    print("indicator: one series of --points values, ms, and the paired ratio to TA-Lib's function.")
+    print(f"TA-Lib {getattr(talib, '__version__', 'not installed')}; heap "
+          + ("as glibc leaves it (--fresh-heap)" if args.fresh_heap else
+             "pinned (mallopt: freed blocks stay in the process, so both sides reuse warm pages)"))
+    print("indicator: one series of --points values, ms, and the paired ratio to TA-Lib's counterpart;")
+    print("all outputs: the same with every optional output selected (TA-Lib computes all of its own).")
     print("lanes: 16 series (assets) / 16 option sets (options), time per point against the 16")
     print("       equivalent single calls (paired ratio; < 1 means lanes are faster), at 1e4 and 1e6 points.")
     print("1-bar: one new bar through batch_indicator, ns, and the ratio to a talib.stream handle's update,")
-    print("       both with bound arguments, each result dropped before the next call (a dropped result's")
-    print("       list and arrays are reused; a caller keeping every result pays for new ones).")
-    print(f"{'case':<22}{'indicator':>12}{'vs TA-Lib':>10}{'assets 1e4':>11}{'1e6':>6}{'options 1e4':>12}"
-          f"{'1e6':>6}{'1-bar':>9}{'vs stream':>10}")
+    print("       both with bound arguments, each result dropped before the next call.")
+    header = ("case", "TA-Lib", "indicator ms", "vs TA-Lib", "all outputs", "assets 1e4", "1e6", "options 1e4",
+              "1e6", "1-bar ns", "vs stream")
+    print(f"{header[0]:<26}{header[1]:<18}{header[2]:>12}{header[3]:>10}{header[4]:>12}{header[5]:>11}"
+          f"{header[6]:>6}{header[7]:>12}{header[8]:>6}{header[9]:>9}{header[10]:>10}")
+    rows = []
     for name in names:
         if name not in registered:
             print(f"{name}: not registered or no case")
             continue
         mod = getattr(ke.indicators, name)
+        everything = every_output(mod)
         for kinds, options, tname, tkw, *extra in CASES[name]:
             sel = extra[0] if extra else None
             own_sets = extra[1] if len(extra) > 1 else None
@@ -213,10 +263,12 @@ def main():
             if sel:  # +opt: every optional output; +opt10: the first only
                 label += " +opt" + ("" if all(sel) else "".join("01"[b] for b in sel))
             t_ind = median_time(lambda: mod.indicator(ins, options), args.repeat)
-            ratio = "-"
-            tfunc = getattr(talib, tname, None) if talib else None
-            if tfunc is not None:
-                ratio = f"{paired_ratio(lambda: mod.indicator(ins, options), lambda: tfunc(*ins, **tkw), args.repeat):.2f}"
+            theirs = talib_call(tname, tkw, bars, kinds)
+            ratio = all_ratio = "-"
+            if theirs is not None:
+                ratio = f"{paired_ratio(lambda: mod.indicator(ins, options), theirs, args.repeat):.2f}"
+                if everything and not sel:
+                    all_ratio = f"{paired_ratio(lambda: mod.indicator(ins, options, everything), theirs, args.repeat):.2f}"
             lanes = {}
             if not args.no_lanes:
                 sets = option_sets(mod, kinds, options, own_sets)
@@ -229,27 +281,34 @@ def main():
             # unpacking at the call), so each figure is the call itself.
             bar = functools.partial(state.batch_indicator, one_in)
             stream = "-"
-            sfunc = getattr(talib_stream, tname, None) if talib_stream else None
-            if sfunc is not None and hasattr(sfunc, "open_and_fill"):
-                # A stateful handle (TA-Lib 0.8.1 and later): one scalar update per bar,
-                # timed in rounds alternating with ours (the median of the rounds'
-                # ratios), so that a drift of the machine's speed cancels.
-                handle = sfunc(*ins, **tkw)
-                update = functools.partial(handle.update, *(float(v[0]) for v in one_in))
+            update = stream_update(tname, tkw, bars, kinds, one)
+            if update is not None:
+                # One scalar update per bar, timed in rounds alternating with
+                # ours (the median of the rounds' ratios), so that a drift of
+                # the machine's speed cancels.
                 rounds = [(per_call(bar, 2000), per_call(update, 2000)) for _ in range(15)]
                 t_bar = min(ours for ours, _ in rounds)
                 stream = f"{statistics.median(ours / theirs for ours, theirs in rounds):.2f}"
             else:
                 t_bar = min(per_call(bar, 20000) for _ in range(3))
             cell = lambda path, pts: lanes.get((path, pts), "-")
-            print(f"{label:<22}{t_ind * 1e3:>9.2f} ms{ratio:>10}{cell('assets', 10_000):>11}"
-                  f"{cell('assets', 1_000_000):>6}{cell('options', 10_000):>12}{cell('options', 1_000_000):>6}"
-                  f"{t_bar * 1e9:>6.0f} ns{stream:>10}", flush=True)
+            row = (label, tname or "-", f"{t_ind * 1e3:.2f}", ratio, all_ratio, cell("assets", 10_000),
+                   cell("assets", 1_000_000), cell("options", 10_000), cell("options", 1_000_000),
+                   f"{t_bar * 1e9:.0f}", stream)
+            rows.append(row)
+            print(f"{row[0]:<26}{row[1]:<18}{row[2]:>12}{row[3]:>10}{row[4]:>12}{row[5]:>11}{row[6]:>6}"
+                  f"{row[7]:>12}{row[8]:>6}{row[9]:>9}{row[10]:>10}", flush=True)
     resident_after = resident_mib()
     if resident_before is not None and resident_after is not None:
         # Every output is dropped by now: what the process still holds of them
         # (the output cache at most, TA-Lib's and NumPy's heap besides).
         print(f"resident size: {resident_after - resident_before:+.1f} MiB since the inputs were made")
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write("| " + " | ".join(header) + " |\n")
+            f.write("|" + "---|" * len(header) + "\n")
+            for row in rows:
+                f.write("| " + " | ".join(row) + " |\n")
     return 0
 
 

@@ -8,6 +8,9 @@ import numpy as np
 # One file per module in benchmarks/cases/<name>.py defining
 # CASES = [(input kinds, options, TA-Lib function name, TA-Lib keyword arguments), ...]
 # Input kinds are letters of o, h, l, c, v (open, high, low, close, volume).
+# The TA-Lib name is the counterpart matched by meaning ("" for none); "A+B"
+# times both functions (DM against PLUS_DM and MINUS_DM), and the keyword
+# "_inputs" gives TA-Lib's input kinds where they differ from ours.
 # A case may add a fifth item, the optional-output selection for both lane
 # paths (see bench.py's lanes_ratios), or None, and a sixth, its own 16 option
 # sets for the multi-option path where none of the derived ones suit (see

@@ -1,3 +1,3 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection]).
 # TA-Lib's HT_SINE measures the phase by another definition: compare time only.
-CASES = [("c", [], "HT_SINE", {}), ("c", [], "HT_SINE", {}, [True])]
+CASES = [("c", [], "", {}), ("c", [], "HT_SINE", {}, [True])]

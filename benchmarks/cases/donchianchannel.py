@@ -1,3 +1,2 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
-# No TA-Lib counterpart: timed alone.
-CASES = [("hl", [20.0], "", {}), ("hl", [200.0], "", {})]
+CASES = [("hl", [20.0], "DONCHIAN", {"timeperiod": 20}), ("hl", [200.0], "DONCHIAN", {"timeperiod": 200})]

@@ -1,3 +1,2 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments)
-# No TA-Lib counterpart (its efficiency ratio lives inside KAMA only): timed alone.
-CASES = [("c", [10.0], "", {}), ("c", [100.0], "", {})]
+CASES = [("c", [10.0], "ER", {"timeperiod": 10}), ("c", [100.0], "ER", {"timeperiod": 100})]

@@ -1,5 +1,4 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
-# No TA-Lib counterpart (it has TSF, not the oscillator on it): timed alone.
-CASES = [("c", [14.0], "", {}),
-         ("c", [200.0], "", {}),
-         ("c", [14.0], "", {}, [True, True, True, True])]
+CASES = [("c", [14.0], "FOSC", {"timeperiod": 14}),
+         ("c", [200.0], "FOSC", {"timeperiod": 200}),
+         ("c", [14.0], "FOSC", {"timeperiod": 14}, [True, True, True, True])]

@@ -1,3 +1,2 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
-# No TA-Lib counterpart: timed alone.
-CASES = [("hlc", [20.0, 2.0], "", {}), ("hlc", [20.0, 2.0], "", {}, [True, True])]
+CASES = [("hlc", [20.0, 2.0], "KC", {"timeperiod": 20, "atrperiod": 20, "nbdev": 2.0}), ("hlc", [20.0, 2.0], "KC", {"timeperiod": 20, "atrperiod": 20, "nbdev": 2.0}, [True, True])]

@@ -1,3 +1,2 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
-# No TA-Lib counterpart: timed alone.
-CASES = [("hlcv", [34.0, 55.0], "", {}), ("hlcv", [34.0, 55.0], "", {}, [True, True])]
+CASES = [("hlcv", [34.0, 55.0], "KVO", {"fastperiod": 34, "slowperiod": 55}), ("hlcv", [34.0, 55.0], "KVO", {"fastperiod": 34, "slowperiod": 55}, [True, True])]

@@ -1,4 +1,3 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection])
-# No TA-Lib counterpart: timed alone.
-CASES = [("c", [5.0, 20.0, 0.2], "", {}),
-         ("c", [5.0, 20.0, 0.2], "", {}, [True, True, True, True])]
+CASES = [("c", [5.0, 20.0, 0.2], "VIDYA", {"timeperiod": 20, "cmoperiod": 5}),
+         ("c", [5.0, 20.0, 0.2], "VIDYA", {"timeperiod": 20, "cmoperiod": 5}, [True, True, True, True])]

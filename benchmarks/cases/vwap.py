@@ -1,3 +1,3 @@
 # (input kinds, options, TA-Lib function, TA-Lib keyword arguments[, optional-output selection]);
 # TA-Lib has no running VWAP.
-CASES = [("hlcv", [], "", {}), ("hlcv", [], "", {}, [True])]
+CASES = [("hlcv", [], "VWAP", {}), ("hlcv", [], "VWAP", {}, [True])]
