@@ -122,7 +122,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
     std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     double value[W], start[W];
     kernels::smoothing::SeriesKernel<Driver, W> k;
-    const auto m = Driver::parse(std::vector<double>{6.0}).value().multipliers;
+    const auto m = Driver::multipliers(6);
     for (std::size_t j = 0; j < W; ++j) {
         x[j] = lane_series(j, 0, steps);
         start[j] = value[j] = 30.0 + double(j);
@@ -143,7 +143,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
     kernels::smoothing::SharedKernel<Driver, W> s;
     s.in = shared.data();
     for (std::size_t j = 0; j < W; ++j) {
-        const auto mj = Driver::parse(std::vector<double>{double(lane_period(j))}).value().multipliers;
+        const auto mj = Driver::multipliers(lane_period(j));
         s.factor[0][j] = mj[0];
         s.factor[1][j] = mj[1];
         start[j] = value[j] = 20.0 - double(j);
