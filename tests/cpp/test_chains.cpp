@@ -19,13 +19,13 @@
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/atr/atr_simd.hpp"
 #include "indicators/cmo/cmo.hpp"
-#include "indicators/cmo/cmo_simd.hpp"
+#include "indicators/cmo/cmo_lanes.hpp"
 #include "indicators/ef/ef_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/natr/natr.hpp"
 #include "indicators/rsi/rsi.hpp"
-#include "indicators/rsi/rsi_simd.hpp"
+#include "indicators/rsi/rsi_lanes.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
@@ -385,7 +385,7 @@ template <std::size_t W, std::size_t V>
 void rsi_lanes(std::size_t steps) {
     std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     rsi::State st[W], start[W];
-    rsi_simd::RsiKernel<W> k;
+    rsi::RsiKernel<W> k;
     const std::vector<double> shared = lane_series(3, 0, steps);
     for (bool one_series : {false, true}) {
         for (std::size_t j = 0; j < W; ++j) {
@@ -412,7 +412,7 @@ template <std::size_t W, std::size_t V>
 void cmo_lanes(std::size_t steps) {
     std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     cmo::State st[W], start[W];
-    cmo_simd::CmoKernel<W> k;
+    cmo::CmoKernel<W> k;
     for (std::size_t j = 0; j < W; ++j) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p + 1, steps);
