@@ -46,8 +46,7 @@ namespace kelvox::kernels::iir {
 // One option set in working form: the period and its constants (one
 // evaluation of the filter's transcendental functions per option set).
 template <class M>
-struct Params {
-    std::uint64_t period = 0;
+struct Params : options::PeriodParams {
     M multipliers{};
 };
 
@@ -57,10 +56,10 @@ template <class F>
 struct Options : options::Period<1> {
     using Params = iir::Params<typename F::Multipliers>;
     static Params parse(std::span<const double> o) {
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, F::multipliers(p)};
+        Params p{Period::parse(o)};
+        p.multipliers = F::multipliers(p.period);
+        return p;
     }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
 };
 
 // Steps over x[0 .. n), writing each filter value to out[i] when Out.

@@ -30,7 +30,7 @@ inline constexpr std::size_t input_count = 1;
 // plus one.
 struct Options : options::Period<1> {
     static const char* range_message(std::span<const double> o) {
-        return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
+        return valid(o) ? nullptr : "Invalid options: period >= 1";
     }
 };
 

@@ -26,7 +26,7 @@ inline constexpr std::size_t input_count = 3;
 // One period of at least 1; the shortest series is the period plus one.
 struct Options : options::Period<1> {
     static const char* range_message(std::span<const double> o) {
-        return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
+        return valid(o) ? nullptr : "Invalid options: period >= 1";
     }
 };
 

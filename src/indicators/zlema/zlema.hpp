@@ -36,11 +36,9 @@ Derived derive(double period_option);
 // One period of at least 1 (NaN fails), tested before the length; the
 // shortest series holds half + 1 values. min_data reports half + 1 with
 // wrap-around: 2^63 for a period that truncates to 0.
-struct Options {
-    static constexpr std::size_t count = 1;
+struct Options : options::Period<0> {
     using Params = Derived;
     static constexpr bool range_first = true;
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
     static Params parse(std::span<const double> o) { return derive(o[0]); }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.half, 1); }
     static math::MinLen min_data(std::span<const double> o) { return math::widen(derive(o[0]).half) + 1; }
