@@ -2,18 +2,22 @@
 // (APO, PPO, MACD, KVO): one shape, written once here. Each keeps a short
 // and a long EMA (and MACD a signal EMA of their difference), seeded with
 // its first value, as multiplier pairs (a, 1 - a), a = 2 / (p + 1), stepped
-// with the product a x rounded first and one fused multiply-add. An
-// indicator describes itself with a few members (`Shape` below); the
-// single-series steady run, the continuation, the output sizes and the lane
-// paths (a chain kernel and the lane spec) are the same for all four.
+// by the EMA step (smoothing_run.hpp). An indicator describes itself with a
+// few members (`Shape` below); the single-series steady run, the
+// continuation, the saved state, the output sizes and the lane paths (a
+// chain kernel and the lane spec) are the same for all four.
 //
 // A description S:
 //   static constexpr std::size_t ins;     // input series (1; KVO 4)
 //   static constexpr std::size_t values;  // running values; [0] short EMA, [1] long EMA
 //   static constexpr std::size_t pairs;   // multiplier pairs (short, long[, signal])
 //   static constexpr std::size_t tops;    // required outputs, before short_ema and long_ema
+//   static constexpr bool state_first;    // the saved state's order: {state, multipliers}
+//                                         // (else {multipliers, state})
+//   static constexpr bool ordered;        // a restored long alpha may not pass the short one
 //   using State;                          // the running-value record
-//   using IndicatorState;                 // {multipliers, state} (any field order)
+//   using Options;                        // the option facts; Params holds the truncated
+//                                         // periods (short, long[, signal]) as `periods`
 //   static std::array<double*, values> fields(State&);
 //   template <class D> static void step(D (&v)[values], const D (&m)[2 * pairs],
 //                                       const D (&x)[ins], D (&top)[tops]);
@@ -25,21 +29,20 @@
 // The single-series run then takes `along` over blocks of steps, a register
 // of positions at a time, after the chain (the same operations on the same
 // values).
-//   static std::optional<Params<pairs>> parse(std::span<const double> options);
-//   static bool valid(std::span<const double> options);   // the range test, NaN fails
 //   static std::uint64_t start(const Params&);             // first steady position
 //   static std::array<std::uint64_t, tops + 2> firsts(const Params&);
 //                                         // position of each output's first slot
 //   static State init_state(const common::Inputs<ins>&, const Params&, common::Outputs&);
 //                                         // warm-up: positions before start(), writing
 //                                         // the slots they own
-//   static IndicatorState finish(const Params&, const State&);
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -47,7 +50,10 @@
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
 #include "core/types.hpp"
+#include "json/json.hpp"
+#include "json/state_check.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "lanes/runner.hpp"
 #include "math/period.hpp"
 
@@ -56,18 +62,14 @@ namespace kelvox::kernels::ema_difference {
 namespace lp = lane_packs;
 
 using Pair = std::array<double, 2>;
+using smoothing::ema_step;
 
-// (a, 1 - a), a = 2 / (p + 1), from a truncated period.
-inline Pair multipliers(std::uint64_t p) {
-    const double a = 2.0 / (static_cast<double>(p) + 1.0);
-    return {a, 1.0 - a};
-}
-
-// One EMA step: fma(prev, 1 - a, a x), the product rounded first.
-template <class D>
-inline D smooth(D prev, D alpha, D beta, D x) {
-    const D ax = alpha * x;
-    return lp::fma(prev, beta, ax);
+// The short and the long EMA of one value: v[0] with the pair m[0], m[1],
+// v[1] with m[2], m[3].
+template <class D, std::size_t N, std::size_t M>
+inline void two_emas(D (&v)[N], const D (&m)[M], D x) {
+    v[0] = ema_step(v[0], m[0], m[1], x);
+    v[1] = ema_step(v[1], m[2], m[3], x);
 }
 
 // v in every lane of D (a double or a pack).
@@ -79,16 +81,55 @@ inline D splat(double v) {
         return lp::broadcast<lp::lanes_of<D>>(v);
 }
 
-// One option set in working form.
-template <std::size_t P>
+// One option set in working form: the truncated periods.
 struct Params {
     std::array<std::uint64_t, 3> periods{};  // short, long, signal (MACD)
-    std::array<Pair, P> multipliers{};
-    std::uint64_t min_len = 0;  // shortest series, saturating
+};
+
+// The first N options, truncated.
+template <std::size_t N>
+Params periods_of(std::span<const double> o) {
+    Params p;
+    for (std::size_t k = 0; k < N; ++k) p.periods[k] = math::to_period(o[k]);
+    return p;
+}
+
+// Two periods, short >= 1 and long > short (NaN fails); the shortest series
+// is the truncated long period plus Extra.
+template <std::uint64_t Extra>
+struct ShortLong {
+    static constexpr std::size_t count = 2;
+    using Params = ema_difference::Params;
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > o[0]; }
+    static Params parse(std::span<const double> o) { return periods_of<2>(o); }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.periods[1], Extra); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[1])) + Extra; }
 };
 
 template <class S>
-using ParamsOf = Params<S::pairs>;
+using ParamsOf = typename S::Options::Params;
+
+// The multiplier pairs of an option set, one per period.
+template <class S>
+std::array<Pair, S::pairs> multipliers_of(const ParamsOf<S>& p) {
+    std::array<Pair, S::pairs> m;
+    for (std::size_t k = 0; k < S::pairs; ++k) m[k] = smoothing::ema_multipliers(p.periods[k]);
+    return m;
+}
+
+// The running values of the oscillators that keep the two EMAs alone (APO,
+// PPO).
+struct TwoEmas {
+    double short_ema = 0.0;
+    double long_ema = 0.0;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("short_ema", &TwoEmas::short_ema),
+                               json::field("long_ema", &TwoEmas::long_ema));
+    }
+    json::state_check::Verdict validate() const { return std::nullopt; }
+};
 
 template <class S>
 concept Along = requires { S::carried; };
@@ -240,34 +281,86 @@ std::uint64_t steady(const common::Inputs<S::ins>& in, std::uint64_t from, std::
             if (!out[k].empty() && pos < f[k]) return true;
         return false;
     };
+    const auto mult = multipliers_of<S>(p);
     std::uint64_t pos = from;
     for (; pos < to && lone(pos); ++pos) {
         std::array<const double*, S::ins> x;
         for (std::size_t s = 0; s < S::ins; ++s) x[s] = in[s].data() + pos;
-        run<S>(x, 1, st, p.multipliers, at(pos));
+        run<S>(x, 1, st, mult, at(pos));
     }
     if (lone_only || pos >= to) return pos;
     std::array<const double*, S::ins> x;
     for (std::size_t s = 0; s < S::ins; ++s) x[s] = in[s].data() + pos;
-    run<S>(x, to - pos, st, p.multipliers, at(pos));
+    run<S>(x, to - pos, st, mult, at(pos));
     return to;
 }
 
+// The saved state of an oscillator S: its multiplier pairs and its running
+// values, in S's order.
+template <class S>
+struct IndicatorState {
+    std::array<Pair, S::pairs> multipliers{};  // (short, long[, signal]), each (a, 1 - a)
+    typename S::State state;
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        if constexpr (S::state_first)
+            return std::make_tuple(json::field("state", &IndicatorState::state),
+                                   json::field("multipliers", &IndicatorState::multipliers));
+        else
+            return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
+                                   json::field("state", &IndicatorState::state));
+    }
+
+    // One value per new position in every computed output; no positions (or
+    // series of unequal length) are refused with the state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<S::ins>& inputs, common::OptionalOutputs sel = {});
+
+    // No window; each multiplier pair must be one a period makes (a in
+    // (0, 1], then 1 - a); where S is `ordered`, the long EMA's alpha at most
+    // the short one's (past 2^53 two periods can round to one alpha).
+    json::state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        for (std::size_t i = 0; i < S::pairs; ++i) {
+            const std::string field = "multipliers[" + std::to_string(i) + "]";
+            if (auto v = json::state_check::check_smoothing_pair(multipliers[i], field)) return v;
+        }
+        if constexpr (S::ordered) {
+            const Pair& s = multipliers[0];
+            const Pair& l = multipliers[1];
+            if (!(l[0] <= s[0]))
+                return json::state_check::value_out_of_range(
+                    l[0], "multipliers[1][0] at most multipliers[0][0] " + json::state_check::number_text(s[0]));
+        }
+        return std::nullopt;
+    }
+};
+
 // The single-series computation once the options and lengths are checked.
 template <class S>
-std::pair<common::Outputs, typename S::IndicatorState> compute(const common::Inputs<S::ins>& in, const ParamsOf<S>& p,
-                                                                common::OptionalOutputs sel) {
+std::pair<common::Outputs, IndicatorState<S>> compute(const common::Inputs<S::ins>& in, const ParamsOf<S>& p,
+                                                      common::OptionalOutputs sel) {
     const std::size_t n = in[0].size();
     common::Outputs out = allocate<S>(n, p, sel);
     typename S::State st = S::init_state(in, p, out);
     steady<S>(in, S::start(p), n, st, p, out);
-    return {std::move(out), S::finish(p, st)};
+    return {std::move(out), IndicatorState<S>{multipliers_of<S>(p), st}};
+}
+
+// The computation of `indicator`: the options first, then the lengths.
+template <class S>
+Result<std::pair<common::Outputs, IndicatorState<S>>> indicator(const common::Inputs<S::ins>& in,
+                                                                std::span<const double> options,
+                                                                common::OptionalOutputs sel) {
+    const auto checked = kelvox::options::check<typename S::Options>(in, options);
+    if (!checked) return checked.error();
+    return compute<S>(in, checked.value(), sel);
 }
 
 // The continuation: one value per new position in every computed output;
 // no positions (or series of unequal length) leave the state untouched.
 template <class S>
-Result<common::Outputs> continue_run(typename S::IndicatorState& is, const common::Inputs<S::ins>& in,
+Result<common::Outputs> continue_run(IndicatorState<S>& is, const common::Inputs<S::ins>& in,
                                      common::OptionalOutputs sel) {
     if (auto st = common::validate_inputs(in, 1); !st) return st.error();
     const std::size_t n = in[0].size();
@@ -281,6 +374,33 @@ Result<common::Outputs> continue_run(typename S::IndicatorState& is, const commo
     for (std::size_t k = 0; k < output_count<S>; ++k) o[k] = out[k].empty() ? nullptr : out[k].data();
     run<S>(x, n, is.state, is.multipliers, o);
     return out;
+}
+
+template <class S>
+Result<common::Outputs> IndicatorState<S>::batch_indicator(const common::Inputs<S::ins>& inputs,
+                                                           common::OptionalOutputs sel) {
+    return continue_run<S>(*this, inputs, sel);
+}
+
+// The warm-up of the oscillators that keep the two EMAs alone (APO, PPO):
+// both from x[0], stepped over positions 1 .. end - 1; the short EMA of
+// positions s .. end - 1 goes to its first slots (out[1], when selected).
+template <class S>
+TwoEmas warm_up_two(common::Slice x, const ParamsOf<S>& p, std::uint64_t end, common::Outputs& out) {
+    ensure(!x.empty() && end <= x.size(), "ema difference: warm-up outside the series");
+    const std::uint64_t s = p.periods[0];
+    const auto mult = multipliers_of<S>(p);
+    double v[2] = {x[0], x[0]};
+    const double m[4] = {mult[0][0], mult[0][1], mult[1][0], mult[1][1]};
+    common::Vec& sh = out[1];
+    for (std::uint64_t i = 1; i < end; ++i) {
+        two_emas(v, m, x[i]);
+        if (!sh.empty() && i >= s) {
+            ensure(i - s < sh.size(), "ema difference: short EMA slot outside its output");
+            sh[i - s] = v[0];
+        }
+    }
+    return TwoEmas{v[0], v[1]};
 }
 
 // W lanes of the steady step as a chain kernel: lane k reads its own series
@@ -334,13 +454,10 @@ struct Kernel : lp::RunningValues<W, S::values, Shared ? 2 * S::pairs : 0> {
 template <class S>
 struct Driver {
     static constexpr std::size_t inputs = S::ins;
-    using State = typename S::IndicatorState;
+    using State = IndicatorState<S>;
     using Lane = typename S::State;
+    using Options = typename S::Options;
     using Params = ParamsOf<S>;
-
-    static std::optional<Params> parse(std::span<const double> o) { return S::parse(o); }
-    static std::uint64_t min_len(const Params& p) { return p.min_len; }
-    static bool valid(std::span<const double> o) { return S::valid(o); }
 
     static lanes::Seed<Lane> seed(const common::Inputs<S::ins>& in, const Params& p, common::OptionalOutputs sel) {
         const std::size_t n = in[0].size();
@@ -363,52 +480,46 @@ struct Driver {
         // for it) writes there into scratch.
         std::vector<double> sink;
         for (std::size_t j = 0; j < W; ++j) {
-            ensure(b.outputs[j].size() == output_count<S>, "ema difference: lane outputs of another count");
-            const std::size_t src = Shared ? 0 : j;
             if (!Shared || j == 0)
-                for (std::size_t s = 0; s < S::ins; ++s) {
-                    ensure(b.inputs[src][s].size() == b.steps, "ema difference: lanes of unequal step");
-                    k.in[s][Shared ? 0 : j] = b.inputs[src][s].data();
-                }
+                for (std::size_t s = 0; s < S::ins; ++s) k.in[s][j] = b.input(j, s).data();
             std::size_t o = 0;
             for (std::size_t t = 0; t < output_count<S>; ++t) {
                 const bool on = t < S::tops || (t == S::tops ? Short : Long);
                 if (!on) continue;
-                auto& w = b.outputs[j][t];
-                ensure(w.size() == b.steps || (t >= S::tops && w.empty()), "ema difference: lanes of unequal step");
-                if (w.size() == b.steps) {
+                const std::span<double> w = b.output(j, t);
+                if (!w.empty()) {
                     k.out[o++][j] = w.data();
                 } else {
                     if (sink.empty()) sink.resize(b.steps);
                     k.out[o++][j] = sink.data();
                 }
             }
-            const auto f = S::fields(*b.lanes[j]);
+            const auto f = S::fields(b.lane(j));
             for (std::size_t v = 0; v < S::values; ++v) k.value[v][j] = f[v];
-            if constexpr (Shared)
+            if constexpr (Shared) {
+                const auto m = multipliers_of<S>(b.param(j));
                 for (std::size_t q = 0; q < S::pairs; ++q) {
-                    k.factor[2 * q][j] = b.params[j]->multipliers[q][0];
-                    k.factor[2 * q + 1][j] = b.params[j]->multipliers[q][1];
+                    k.factor[2 * q][j] = m[q][0];
+                    k.factor[2 * q + 1][j] = m[q][1];
                 }
-            else
-                ensure(b.params[j] == b.params[0], "ema difference: lanes of another option set");
+            } else {
+                ensure(&b.param(j) == &b.param(0), "ema difference: lanes of another option set");
+            }
         }
+        const auto m = multipliers_of<S>(b.param(0));
         for (std::size_t q = 0; q < S::pairs; ++q) {
-            k.m[2 * q] = b.params[0]->multipliers[q][0];
-            k.m[2 * q + 1] = b.params[0]->multipliers[q][1];
+            k.m[2 * q] = m[q][0];
+            k.m[2 * q + 1] = m[q][1];
         }
         lp::run_chains<W>(k, b.steps);
     }
 
     // The optional outputs a batch writes: those some lane has slots for.
+    // Shared: every lane reads series 0's window (one series, several
+    // option sets, each lane with its own multipliers).
     template <std::size_t W, bool Shared>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        bool sh = false, lo = false;
-        for (std::size_t j = 0; j < W; ++j) {
-            ensure(b.outputs[j].size() == output_count<S>, "ema difference: lane outputs of another count");
-            sh = sh || !b.outputs[j][S::tops].empty();
-            lo = lo || !b.outputs[j][S::tops + 1].empty();
-        }
+        const bool sh = b.any_output(S::tops), lo = b.any_output(S::tops + 1);
         if (sh && lo)
             run_kernel<W, Shared, true, true>(b);
         else if (sh)
@@ -418,16 +529,10 @@ struct Driver {
         else
             run_kernel<W, Shared, false, false>(b);
     }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run<W, false>(b);
-    }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run<W, true>(b);
-    }
 
-    static State finish(const common::Inputs<S::ins>&, const Params& p, Lane&& lane) { return S::finish(p, lane); }
+    static State finish(const common::Inputs<S::ins>&, const Params& p, Lane&& lane) {
+        return State{multipliers_of<S>(p), lane};
+    }
 };
 
 }  // namespace kelvox::kernels::ema_difference

@@ -3,10 +3,10 @@
 // series or option set gets the bits a single-series call gives.
 //
 // One stage (EMA, Wilder's; namespace `smoothing`): one value per unit,
-// advanced by `Step::step(prev, m0, m1, x)` with a multiplier pair (a
-// template over double and packs; the single-series run is
-// smoothing_run.hpp). The indicators' lane specs (ema_lanes.hpp,
-// wilders_lanes.hpp) run `run_series`/`run_shared` on the lane runners.
+// advanced by `T::step(prev, m0, m1, x)` with the multiplier pair
+// `T::multipliers(period)` (a template over double and packs; the
+// single-series run is smoothing_run.hpp). An indicator describes its
+// smoothing with a few members and derives its lane spec from `Driver`.
 //
 // Chained stages (namespace `cascade`; DEMA: two stages, TEMA: three): every
 // stage smooths the one before it with the same per-unit (alpha, 1 - alpha).
@@ -16,37 +16,34 @@
 // the last one or two optional.
 //
 // An indicator describes its cascade with a few members (see `Driver`); the
-// option parse, the warm-up's shape, the output windows and the lane kernel
-// are the same for every depth and live here. The lane spec runs the kernel
-// with its stages skewed by one step each or staggered by blocks of steps
+// warm-up's shape, the output windows and the lane kernel are the same for
+// every depth and live here. The lane spec runs the kernel with its stages
+// skewed by one step each or staggered by blocks of steps
 // (`run_staggered`), and the steps that fill no block lane by lane.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <optional>
 #include <span>
 
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
+#include "core/options.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "lanes/runner.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::kernels::smoothing {
 
-using Multipliers = std::array<double, 2>;
-
-// One option set of a smoothing in working form.
-struct Params {
-    std::uint64_t period = 0;
-    Multipliers multipliers{0.0, 0.0};
-};
+// One option set of a smoothing in working form: its period. The
+// multipliers are the smoothing's own function of it.
+using Params = options::PeriodParams;
 
 // A unit of a smoothing with its warmed-up value: it joins after `period`
 // values, with no history, and has one output per value after that.
-inline lanes::Seed<double> seed(common::Slice x, const Params& p, double value) {
+inline lanes::Seed<double> unit(common::Slice x, const Params& p, double value) {
     lanes::Seed<double> s;
     s.lane = value;
     s.in_pos = p.period;
@@ -104,38 +101,68 @@ struct SharedKernel : lp::RunningValues<W, 1, 2> {  // value[0][k]: lane k's val
     }
 };
 
-// The lanes of a multi-series run: one option set for all, no history (every
-// window holds exactly the step's new values).
-template <class T, std::size_t W>
-void run_series(const lanes::Batch<W, double, Params>& b) {
-    SeriesKernel<T, W> k;
-    for (std::size_t j = 0; j < W; ++j) {
-        ensure(b.inputs[j][0].size() == b.steps && b.outputs[j][0].size() == b.steps,
-               "smoothing: lanes of unequal step");
-        k.in[j] = b.inputs[j][0].data();
-        k.out[j] = b.outputs[j][0].data();
-        k.value[0][j] = b.lanes[j];
+// The lanes of a batch: over their own series with one option set (no
+// history: every window holds exactly the step's new values), or, Shared,
+// all over one series, each with its own option set (the scheduler keeps the
+// running lanes aligned, so lane 0's window serves all).
+template <class T, std::size_t W, bool Shared>
+void run(const lanes::Batch<W, double, Params>& b) {
+    if constexpr (Shared) {
+        SharedKernel<T, W> k;
+        k.in = b.input(0, 0).data();
+        for (std::size_t j = 0; j < W; ++j) {
+            const Multipliers m = T::multipliers(b.param(j).period);
+            k.out[j] = b.output(j, 0).data();
+            k.value[0][j] = &b.lane(j);
+            k.factor[0][j] = m[0];
+            k.factor[1][j] = m[1];
+        }
+        lp::run_chains<W>(k, b.steps);
+    } else {
+        SeriesKernel<T, W> k;
+        for (std::size_t j = 0; j < W; ++j) {
+            k.in[j] = b.input(j, 0).data();
+            k.out[j] = b.output(j, 0).data();
+            k.value[0][j] = &b.lane(j);
+        }
+        k.m = T::multipliers(b.param(0).period);
+        lp::run_chains<W>(k, b.steps);
     }
-    k.m = b.params[0]->multipliers;
-    lp::run_chains<W>(k, b.steps);
 }
 
-// The lanes of a multi-option run: every lane smooths the same series and the
-// scheduler keeps the running lanes aligned, so lane 0's window serves all.
-template <class T, std::size_t W>
-void run_shared(const lanes::Batch<W, double, Params>& b) {
-    ensure(b.inputs[0][0].size() == b.steps, "smoothing: window and outputs of unequal length");
-    SharedKernel<T, W> k;
-    k.in = b.inputs[0][0].data();
-    for (std::size_t j = 0; j < W; ++j) {
-        ensure(b.outputs[j][0].size() == b.steps, "smoothing: lanes of unequal step");
-        k.out[j] = b.outputs[j][0].data();
-        k.value[0][j] = b.lanes[j];
-        k.factor[0][j] = b.params[j]->multipliers[0];
-        k.factor[1][j] = b.params[j]->multipliers[1];
+// The lane spec of a one-stage smoothing. T describes it as
+// smoothing_run.hpp says, and adds
+//   template <std::size_t N>
+//   static std::array<double, N> warm_ups(const std::array<common::Slice, N>&, std::uint64_t period);
+//                                  // the warm-up of N series at once, in lanes
+template <class T>
+struct Driver : T {
+    static constexpr std::size_t inputs = 1;
+    using Lane = double;
+
+    static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
+        return unit(in[0], p, T::warm_up(in[0], p.period));
     }
-    lp::run_chains<W>(k, b.steps);
-}
+    template <std::size_t N>
+    static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets,
+                                                       const Params& p, common::OptionalOutputs) {
+        std::array<common::Slice, N> series;
+        for (std::size_t i = 0; i < N; ++i) series[i] = assets[i][0];
+        const std::array<double, N> values = T::template warm_ups<N>(series, p.period);
+        std::array<lanes::Seed<Lane>, N> seeds;
+        for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(series[i], p, values[i]);
+        return seeds;
+    }
+
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        smoothing::run<T, W, Shared>(b);
+    }
+
+    static typename T::State finish(const common::Inputs<1>&, const Params& p, Lane&& value) {
+        return typename T::State{T::multipliers(p.period), value};
+    }
+};
 
 }  // namespace kelvox::kernels::smoothing
 
@@ -548,6 +575,7 @@ constexpr std::uint64_t first_position(std::uint64_t k, std::uint64_t p) { retur
 
 // The lane spec of a cascade. C describes it:
 //   static constexpr std::size_t stages;          // 2 or 3
+//   using Options;                                // its option facts (core/options.hpp)
 //   using Lane, State;                            // the running values, the returned state
 //   template <std::size_t W> using Simd;          // the lane form of W running values
 //   template <std::size_t W> static std::array<double*, stages> stage_values(Simd<W>&);
@@ -555,7 +583,6 @@ constexpr std::uint64_t first_position(std::uint64_t k, std::uint64_t p) { retur
 //   template <class P> static P step(P prev, P alpha, P beta, P x);    // one smoothing step
 //   template <class P> static P top(const P (&e)[stages]);             // the indicator's value
 //   template <class P> static P mid(const P (&e)[stages]);             // three stages: DEMA
-//   static std::uint64_t min_len(std::uint64_t period);
 //   // The single-series warm-up through position stages * (p - 1) - 1 (position
 //   // 0 for period 1), writing the optional outputs it reaches.
 //   static Lane init_state(common::Slice x, std::uint64_t period, std::uint64_t steady,
@@ -573,21 +600,11 @@ struct Driver {
     static constexpr std::size_t inputs = 1;
     using State = typename C::State;
     using Lane = typename C::Lane;
-    using Params = cascade::Params;
-    // The period is tested before any length.
-    static constexpr bool range_first = true;
+    using Options = typename C::Options;
     // Steps left when a unit joins the lanes: a multiple of this (see seed).
     static constexpr std::uint64_t join_grid = 32;
     // Runs this long take the blocks in some cases (see run_kernel).
     static constexpr std::size_t blocks_from = 16384;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? C::multipliers(p) : smoothing::Multipliers{0.0, 0.0}};
-    }
-    static std::uint64_t min_len(const Params& p) { return C::min_len(p.period); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
 
     // The output vectors of a unit over n values. The lanes start at
     // position D (p - 1), where output k's slot is D (p - 1) -
@@ -612,7 +629,7 @@ struct Driver {
     // one grid cell of each other join at one position: the option sets of
     // a multi-option run, whose warm-ups end a few steps apart, then run in a
     // few wide batches of whole blocks instead of in narrow batches of a few
-    // steps at every join (16 option sets over 1e4 points: 3 to 8 % faster).
+    // steps at every join (PERFORMANCE.md, "Cascades (DEMA, TEMA)").
     static void join(lanes::Seed<Lane>& s, common::Slice x, const Params& p) {
         const std::uint64_t extra = (x.size() - s.in_pos) % join_grid;
         if (extra == 0) return;
@@ -620,8 +637,8 @@ struct Driver {
             if (s.outputs[k].empty()) return nullptr;
             return s.outputs[k].data() + static_cast<std::int64_t>(s.out_pos) + s.out_shift[k];
         };
-        C::run(x.data() + s.in_pos, extra, s.lane, slot(0), D == 3 ? slot(1) : nullptr, slot(D - 1),
-               p.multipliers[0], p.multipliers[1]);
+        const smoothing::Multipliers m = C::multipliers(p.period);
+        C::run(x.data() + s.in_pos, extra, s.lane, slot(0), D == 3 ? slot(1) : nullptr, slot(D - 1), m[0], m[1]);
         s.in_pos += extra;
         s.out_pos += extra;
     }
@@ -635,7 +652,8 @@ struct Driver {
         s.lane = C::init_state(x, p.period, x.size() - s.in_pos, s.outputs);
         if (p.period == 1) {
             double* mid = D == 3 && !s.outputs[1].empty() ? s.outputs[1].data() : nullptr;
-            C::run(x.data(), 1, s.lane, s.outputs[0].data(), mid, nullptr, p.multipliers[0], p.multipliers[1]);
+            const smoothing::Multipliers m = C::multipliers(p.period);
+            C::run(x.data(), 1, s.lane, s.outputs[0].data(), mid, nullptr, m[0], m[1]);
             s.in_pos = 1;
             s.out_pos = 1;
         }
@@ -644,9 +662,8 @@ struct Driver {
     }
 
     // N series of one period: the warm-up in lanes from period 2 on (period
-    // 1 has no steps to share and a quirk of its own). 16 series of period
-    // 200 over 1e4 points: the warm-ups took a twentieth of the time of the
-    // single calls run one by one.
+    // 1 has no steps to share and a quirk of its own): the lanes take the
+    // warm-up steps of several series per operation.
     template <std::size_t N>
     static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<1>, N>& assets,
                                                        const Params& p, common::OptionalOutputs sel) {
@@ -660,7 +677,7 @@ struct Driver {
         std::array<Lane*, N> states;
         for (std::size_t i = 0; i < N; ++i) {
             const common::Slice series = assets[i][0];
-            ensure(series.size() >= min_len(p), "cascade: warm-up outside the series");
+            ensure(series.size() >= Options::min_len(p), "cascade: warm-up outside the series");
             seeds[i] = shell(series.size(), p, sel);
             x[i] = series.data();
             auto& o = seeds[i].outputs;
@@ -669,7 +686,8 @@ struct Driver {
             states[i] = &seeds[i].lane;
         }
         typename C::template Simd<N> v{};
-        warm_up_lanes<C, N>(x, p.period, p.multipliers[0], p.multipliers[1], ema, mid, C::template stage_values<N>(v));
+        const smoothing::Multipliers m = C::multipliers(p.period);
+        warm_up_lanes<C, N>(x, p.period, m[0], m[1], ema, mid, C::template stage_values<N>(v));
         v.write_states(states);
         for (std::size_t i = 0; i < N; ++i) join(seeds[i], assets[i][0], p);
         return seeds;
@@ -682,15 +700,16 @@ struct Driver {
                                                      const std::array<double*, D>& stages) {
         Kernel<C, W, Shared, Mid, Ema> k;
         for (std::size_t j = 0; j < k.M; ++j) {
-            k.alpha[j] = b.params[j]->multipliers[0];
-            k.beta[j] = b.params[j]->multipliers[1];
+            const smoothing::Multipliers m = C::multipliers(b.param(j).period);
+            k.alpha[j] = m[0];
+            k.beta[j] = m[1];
         }
-        for (std::size_t j = 0; j < std::size(k.in); ++j) k.in[j] = b.inputs[j][0].data();
+        for (std::size_t j = 0; j < std::size(k.in); ++j) k.in[j] = b.input(j, 0).data();
         for (std::size_t j = 0; j < W; ++j) {
             std::size_t o = 0;
-            k.out[o++][j] = b.outputs[j][0].data();
-            if constexpr (Mid) k.out[o++][j] = b.outputs[j][1].data();
-            if constexpr (Ema) k.out[o++][j] = b.outputs[j][D - 1].data();
+            k.out[o++][j] = b.output(j, 0).data();
+            if constexpr (Mid) k.out[o++][j] = b.output(j, 1).data();
+            if constexpr (Ema) k.out[o++][j] = b.output(j, D - 1).data();
         }
         for (std::size_t s = 0; s < D; ++s) k.stage[s] = stages[s];
         return k;
@@ -703,21 +722,14 @@ struct Driver {
         if constexpr (V == 1) {
             lp::run_chains<W>(k, b.steps);
         } else {
-            // Scheme, packs per pass and output delay, measured on the first
-            // Zen generation (16 lanes over 1e4 points, ns per lane step).
-            // Skewed throughout (three stages over one series: 0.90 against
-            // 1.07 by blocks). Three stages: two packs without optional
-            // outputs (separate series 0.99); with them one pack, outputs
-            // delayed (one series 1.20, separate series 1.35, against 1.28
-            // and 1.45 undelayed; two packs crowd the registers). Two
-            // stages: two packs, outputs delayed (one series with the EMA
-            // 0.70 against 0.85 undelayed, separate series 0.70), but four
-            // packs undelayed over one series without the EMA (0.57 against
-            // 0.59). Over separate series with the EMA, whose three streams
-            // per lane leave the caches on long runs, blocks from
-            // `blocks_from` steps on (whole calls against the single calls:
-            // 3e4 points 0.70 against 0.72 skewed, 1e5 0.69 against 0.78,
-            // 1e6 0.75 against 0.87; 1e4 0.47 against 0.46).
+            // Scheme, packs per pass and output delay as measured on the first
+            // Zen generation (PERFORMANCE.md, "Cascades (DEMA, TEMA)"):
+            // skewed throughout; three stages two packs without optional
+            // outputs, one pack with outputs delayed with them (two crowd the
+            // registers); two stages two packs with outputs delayed, but four
+            // undelayed over one series without the EMA; over separate series
+            // with the EMA, whose three streams per lane leave the caches on
+            // long runs, blocks from `blocks_from` steps on.
             constexpr bool opt = Mid || Ema;
             constexpr std::size_t G0 = D == 3 ? (opt ? 1 : 2) : (Shared && !opt ? 4 : 2);
             constexpr std::size_t L = D == 3 ? (opt ? 1 : 0) : (Shared && !opt ? 0 : 1);
@@ -734,25 +746,22 @@ struct Driver {
 
     // W lanes, each over its own series (Shared false) or all over lane 0's
     // window of the one series (Shared true: the scheduler keeps the running
-    // option sets at one position). The windows must agree: every input
-    // window (lane 0's alone when Shared) and top window hold `steps`
-    // values, and each optional output is requested in all lanes or in none.
+    // option sets at one position). Each optional output must be requested
+    // in all lanes or in none: the kernel writes it in every lane.
     template <std::size_t W, bool Shared>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        const std::size_t steps = b.steps;
-        const bool mid = D == 3 && !b.outputs[0][1].empty();
-        const bool ema = !b.outputs[0][D - 1].empty();
+        const bool mid = D == 3 && !b.output(0, 1).empty();
+        const bool ema = !b.output(0, D - 1).empty();
+        std::array<Lane*, W> lanes;
         for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.outputs[k].size() == D && b.outputs[k][0].size() == steps,
-                   "cascade: output windows of another length");
-            ensure(b.inputs[Shared ? 0 : k][0].size() == steps, "cascade: input window of another length");
             if constexpr (D == 3)
-                ensure(b.outputs[k][1].size() == (mid ? steps : 0), "cascade: optional output in some lanes only");
-            ensure(b.outputs[k][D - 1].size() == (ema ? steps : 0), "cascade: optional output in some lanes only");
+                ensure(b.output(k, 1).empty() != mid, "cascade: optional output in some lanes only");
+            ensure(b.output(k, D - 1).empty() != ema, "cascade: optional output in some lanes only");
             // One option set for a multi-series run.
-            if constexpr (!Shared) ensure(b.params[k] == b.params[0], "cascade: lanes of another option set");
+            if constexpr (!Shared) ensure(&b.param(k) == &b.param(0), "cascade: lanes of another option set");
+            lanes[k] = &b.lane(k);
         }
-        auto s = C::template Simd<W>::create(b.lanes);
+        auto s = C::template Simd<W>::create(lanes);
         const std::array<double*, D> stages = C::template stage_values<W>(s);
         if constexpr (D == 3) {
             if (mid && ema)
@@ -764,15 +773,7 @@ struct Driver {
             run_kernel<W, Shared, false, true>(b, stages);
         else if (!mid)
             run_kernel<W, Shared, false, false>(b, stages);
-        s.write_states(b.lanes);
-    }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run<W, false>(b);
-    }
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run<W, true>(b);
+        s.write_states(lanes);
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {

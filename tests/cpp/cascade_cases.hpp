@@ -75,18 +75,16 @@ void cascade_batch(std::size_t steps, unsigned sel, void (*stagger)(const void*,
         for (std::size_t s = 0; s < D; ++s) e[s] = 30.0 + double(j) + 0.25 * double(s);
         lanes[j] = start[j] = cascade_state(&lanes[j], e);
         states[j] = &lanes[j];
-        params[j] = *Driver::parse(std::vector<double>{double(Shared ? lane_period(j) : 6)});
+        params[j] = cs::Params{Shared ? lane_period(j) : 6};
         param_ptrs[j] = Shared ? &params[j] : &params[0];
     }
     const lanes::Batch<W, Lane, cs::Params> b{inputs, outputs, states, param_ptrs, steps};
     if (stagger)
         stagger(&b, steps);
-    else if constexpr (Shared)
-        Driver::template run_options<W>(b);
     else
-        Driver::template run_assets<W>(b);
+        Driver::template run<W, Shared>(b);
     for (std::size_t j = 0; j < W; ++j) {
-        const auto& m = param_ptrs[j]->multipliers;
+        const auto m = C::multipliers(param_ptrs[j]->period);
         std::vector<double> want[D];
         for (std::size_t o = 0; o < D; ++o) want[o].assign(out[j * D + o].size(), -7.0);
         Lane lane = start[j];
@@ -173,11 +171,11 @@ template <class Driver, class C, std::size_t N>
 void cascade_warm_ups(std::uint64_t period) {
     namespace cs = kernels::cascade;
     constexpr std::size_t D = C::stages;
-    const cs::Params p = *Driver::parse(std::vector<double>{double(period)});
+    const cs::Params p{period};
     std::vector<std::vector<double>> x(N);
     std::array<common::Inputs<1>, N> assets;
     for (std::size_t k = 0; k < N; ++k) {
-        const std::size_t n = Driver::min_len(p) + (k * 37) % 90;
+        const std::size_t n = Driver::Options::min_len(p) + (k * 37) % 90;
         x[k] = cascade_series(k, n);
         if (k == 1) x[k][period] = std::numeric_limits<double>::quiet_NaN();
         if (k == 2) x[k][n / 2] = std::numeric_limits<double>::infinity();

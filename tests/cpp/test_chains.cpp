@@ -19,13 +19,13 @@
 #include "indicators/atr/atr_lanes.hpp"
 #include "indicators/atr/atr_simd.hpp"
 #include "indicators/cmo/cmo.hpp"
-#include "indicators/cmo/cmo_simd.hpp"
+#include "indicators/cmo/cmo_lanes.hpp"
 #include "indicators/ef/ef_lanes.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/natr/natr.hpp"
 #include "indicators/rsi/rsi.hpp"
-#include "indicators/rsi/rsi_simd.hpp"
+#include "indicators/rsi/rsi_lanes.hpp"
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
@@ -122,7 +122,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
     std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     double value[W], start[W];
     kernels::smoothing::SeriesKernel<Driver, W> k;
-    const auto m = Driver::parse(std::vector<double>{6.0}).value().multipliers;
+    const auto m = Driver::multipliers(6);
     for (std::size_t j = 0; j < W; ++j) {
         x[j] = lane_series(j, 0, steps);
         start[j] = value[j] = 30.0 + double(j);
@@ -143,7 +143,7 @@ void smoothing_lanes(std::size_t steps, Single single) {
     kernels::smoothing::SharedKernel<Driver, W> s;
     s.in = shared.data();
     for (std::size_t j = 0; j < W; ++j) {
-        const auto mj = Driver::parse(std::vector<double>{double(lane_period(j))}).value().multipliers;
+        const auto mj = Driver::multipliers(lane_period(j));
         s.factor[0][j] = mj[0];
         s.factor[1][j] = mj[1];
         start[j] = value[j] = 20.0 - double(j);
@@ -385,7 +385,7 @@ template <std::size_t W, std::size_t V>
 void rsi_lanes(std::size_t steps) {
     std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     rsi::State st[W], start[W];
-    rsi_simd::RsiKernel<W> k;
+    rsi::RsiKernel<W> k;
     const std::vector<double> shared = lane_series(3, 0, steps);
     for (bool one_series : {false, true}) {
         for (std::size_t j = 0; j < W; ++j) {
@@ -412,7 +412,7 @@ template <std::size_t W, std::size_t V>
 void cmo_lanes(std::size_t steps) {
     std::vector<std::vector<double>> x(W), out(W, std::vector<double>(steps)), want(W, std::vector<double>(steps));
     cmo::State st[W], start[W];
-    cmo_simd::CmoKernel<W> k;
+    cmo::CmoKernel<W> k;
     for (std::size_t j = 0; j < W; ++j) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p + 1, steps);

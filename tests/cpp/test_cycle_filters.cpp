@@ -39,19 +39,15 @@ void highpass_lanes(std::size_t steps) {
     Rows out(W, std::vector<double>(steps)), want = out;
     highpass::State st[W], start[W];
     highpass::Multipliers m[W];
-    highpass::HighpassKernel<W, Shared> k;
+    kernels::iir::Kernel<highpass::Filter, W, Shared> k;
     for (std::size_t j = 0; j < W; ++j) {
         m[j] = highpass::multipliers_for(lane_period(j));
-        start[j] = st[j] = highpass::warm_up(x[j], 1, m[j]);
-        k.in[j] = x[j].data();
-        k.out[j] = out[j].data();
-        k.value[0][j] = &st[j].y1;
-        k.factor[0][j] = m[j][0];
-        k.gain[j] = m[j][1];
+        start[j] = st[j] = kernels::iir::warm_up<highpass::Filter>(x[j], 1, m[j]);
+        k.set_lane(j, st[j], x[j].data(), out[j].data(), m[j]);
     }
     lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {
-        start[j].advance(x[j].data() + 1, want[j].data(), steps, m[j]);
+        kernels::iir::run<highpass::Filter>(x[j].data() + 1, want[j].data(), steps, start[j], m[j]);
         CHECK(same(out[j], want[j]));
         CHECK(alike(st[j].y1, start[j].y1));
     }
@@ -63,21 +59,16 @@ void supersmoother_lanes(std::size_t steps) {
     Rows out(W, std::vector<double>(steps)), want = out;
     supersmoother::State st[W], start[W];
     supersmoother::Multipliers m[W];
-    supersmoother::SupersmootherKernel<W, Shared> k;
+    kernels::iir::Kernel<supersmoother::Filter, W, Shared> k;
     for (std::size_t j = 0; j < W; ++j) {
         m[j] = supersmoother::multipliers_for(lane_period(j));
-        start[j] = st[j] = supersmoother::warm_up(std::span<const double>(x[j].data(), 3), 3, m[j]);
-        k.in[j] = x[j].data() + 2;
-        k.out[j] = out[j].data();
-        k.value[0][j] = &st[j].y1;
-        k.value[1][j] = &st[j].y2;
-        k.factor[0][j] = m[j][0];
-        k.factor[1][j] = m[j][1];
-        k.factor[2][j] = m[j][2] * 0.5;
+        start[j] = st[j] =
+            kernels::iir::warm_up<supersmoother::Filter>(std::span<const double>(x[j].data(), 3), 3, m[j]);
+        k.set_lane(j, st[j], x[j].data() + 2, out[j].data(), m[j]);
     }
     lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {
-        start[j].advance(x[j].data() + 3, want[j].data(), steps, m[j]);
+        kernels::iir::run<supersmoother::Filter>(x[j].data() + 3, want[j].data(), steps, start[j], m[j]);
         CHECK(same(out[j], want[j]));
         CHECK(alike(st[j].y1, start[j].y1) && alike(st[j].y2, start[j].y2));
     }
@@ -96,17 +87,12 @@ void roofing_lanes(std::size_t steps) {
         x[j] = lane_series(Shared ? 0 : j, 13, steps);
         m[j] = roofingfilter::multipliers_for(ss, h);
         start[j] = st[j] = roofingfilter::State::init_state(x[j], ss, h, m[j], {});
-        k.in[j] = x[j].data() + warm[j] - 1;
+        k.set_stages(j, x[j].data() + warm[j] - 1, m[j]);
         k.roofing[j] = roof[j].data();
         k.highpass[j] = hp[j].data();
-        k.gain[j] = m[j].second[1];
         k.value[0][j] = &st[j].hp_state.y1;
         k.value[1][j] = &st[j].ss_state.y1;
         k.value[2][j] = &st[j].ss_state.y2;
-        k.factor[0][j] = m[j].second[0];
-        k.factor[1][j] = m[j].first[0];
-        k.factor[2][j] = m[j].first[1];
-        k.factor[3][j] = m[j].first[2] * 0.5;
     }
     lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {
@@ -138,17 +124,12 @@ void hilbert_lanes(std::size_t steps) {
                                                        {});
         lane[j].hp = start[j].rf_state.hp_state.y1;
         lane[j].r = start[j].by_age();
-        k.in[j] = x[j].data() + from[j] - 1;
+        k.set_stages(j, x[j].data() + from[j] - 1, m[j]);
         for (std::size_t o = 0; o < 2; ++o) k.out[o][j] = outs[o][j].data();
         if constexpr (Roof) k.out[2][j] = outs[2][j].data();
         if constexpr (Hp) k.out[K::outs - 1][j] = outs[3][j].data();
-        k.gain[j] = m[j].second[1];
         k.value[0][j] = &lane[j].hp;
         for (std::size_t a = 0; a < hilberttransform::taps; ++a) k.value[1 + a][j] = &lane[j].r[a];
-        k.factor[0][j] = m[j].second[0];
-        k.factor[1][j] = m[j].first[0];
-        k.factor[2][j] = m[j].first[1];
-        k.factor[3][j] = m[j].first[2] * 0.5;
     }
     lp::run_chains<W, V>(k, steps);
     for (std::size_t j = 0; j < W; ++j) {

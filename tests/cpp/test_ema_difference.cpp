@@ -39,7 +39,8 @@ kvo::State start_state<kvo::Shape>(std::size_t j) {
 template <class S>
 std::array<ed::Pair, S::pairs> lane_multipliers(std::size_t j) {
     std::array<ed::Pair, S::pairs> m;
-    for (std::size_t q = 0; q < S::pairs; ++q) m[q] = ed::multipliers(lane_period(j + 3 * q) + q);
+    for (std::size_t q = 0; q < S::pairs; ++q)
+        m[q] = kelvox::kernels::smoothing::ema_multipliers(lane_period(j + 3 * q) + q);
     return m;
 }
 

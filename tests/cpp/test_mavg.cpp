@@ -571,9 +571,9 @@ TEST(min_data_is_exact) {
     };
     for (const Case& c : cases) {
         CHECK(sma::Options::min_data(opt(c.period)) == c.plus_one);
-        CHECK(ema::min_data(opt(c.period)) == c.plus_one);
+        CHECK(ema::Options::min_data(opt(c.period)) == c.plus_one);
         CHECK(wma::Options::min_data(opt(c.period)) == c.plus_one);
-        CHECK(wilders::min_data(opt(c.period)) == c.plus_one);
+        CHECK(wilders::Options::min_data(opt(c.period)) == c.plus_one);
         CHECK(pivotpoint::Options::min_data(opt(c.period)) == c.pivot);
     }
 }

@@ -110,8 +110,7 @@ TEST(rsi_sixteen_lane_state_matches_the_scalar_state) {
         sl[k] = xs[k];
     }
     for (const std::uint64_t p : {1u, 5u, 39u}) {
-        auto lanes = rsi_simd::SimdState<16>::init_state(sl, p);
-        const auto seeds = lanes.to_states();
+        const auto seeds = rsi::seeds<16>(sl, p);
         std::array<rsi::State, 16> scalar;
         std::array<rsi::State*, 16> refs;
         for (std::size_t k = 0; k < 16; ++k) {
@@ -140,7 +139,7 @@ TEST(rsi_sixteen_lane_state_matches_the_scalar_state) {
     CHECK_THROWS_AS(rsi_simd::SimdState<16>::create(few), InternalError);
     const Series short_x{1.0, 2.0};
     sl[3] = short_x;
-    CHECK_THROWS_AS(rsi_simd::SimdState<16>::init_state(sl, 2), InternalError);
+    CHECK_THROWS_AS(rsi::seeds<16>(sl, 2), InternalError);
     CHECK_THROWS_AS(rsi::State::init_state(short_x, 2), InternalError);
 }
 
@@ -152,7 +151,7 @@ TEST(rsi_chain_kernel_matches_the_scalar_run_at_every_length) {
         // Two series.
         Series oa(n), ob(n), wa(n), wb(n);
         rsi::State pa = sa, pb = sb;
-        rsi_simd::RsiKernel<2> k;
+        rsi::RsiKernel<2> k;
         k.set_lane(0, pa, a.data(), oa.data(), h, l);
         k.set_lane(1, pb, b.data(), ob.data(), h, l);
         kernels::lane_packs::run_chains<2, 2>(k, n);
@@ -229,11 +228,7 @@ TEST(cmo_sixteen_lane_seed_and_chain_kernel_match_the_scalar_step) {
         sl[k] = xs[k];
     }
     for (const std::uint64_t p : {1u, 4u, 30u}) {
-        const auto lanes = cmo_simd::SimdState<16>::init_state(sl, p);
-        std::array<cmo::State, 16> st;
-        std::array<cmo::State*, 16> refs;
-        for (std::size_t k = 0; k < 16; ++k) refs[k] = &st[k];
-        lanes.write_states(refs);
+        const auto st = cmo::seeds<16>(sl, p);
         for (std::size_t k = 0; k < 16; ++k) {
             const auto one = cmo::State::init_state(xs[k], p);
             CHECK_BITS(st[k].up_sum, one.up_sum);
@@ -245,7 +240,7 @@ TEST(cmo_sixteen_lane_seed_and_chain_kernel_match_the_scalar_step) {
             cmo::State a = cmo::State::init_state(xs[0], p), b = cmo::State::init_state(xs[1], p1);
             Series qa(n), qb(n), wa(n), wb(n);
             cmo::State la = a, lb = b;
-            cmo_simd::CmoKernel<2> k;
+            cmo::CmoKernel<2> k;
             k.set_lane(0, la, xs[0].data(), p, qa.data());
             k.set_lane(1, lb, xs[1].data(), p1, qb.data());
             kernels::lane_packs::run_chains<2, 2>(k, n);
@@ -257,8 +252,8 @@ TEST(cmo_sixteen_lane_seed_and_chain_kernel_match_the_scalar_step) {
         }
     }
     std::array<cmo::State*, 3> few{};
-    CHECK_THROWS_AS(cmo_simd::SimdState<16>::init_state(sl, 59).write_states(few), InternalError);
-    CHECK_THROWS_AS(cmo_simd::SimdState<16>::init_state(sl, 60), InternalError);
+    CHECK_THROWS_AS(cmo_simd::SimdState<16>{}.write_states(few), InternalError);
+    CHECK_THROWS_AS(cmo::seeds<16>(sl, 60), InternalError);
     CHECK_THROWS_AS(cmo::IndicatorState::create(xs[0], 60, cmo::State{}), InternalError);
 }
 

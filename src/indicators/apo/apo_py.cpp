@@ -6,6 +6,7 @@
 namespace kelvox::indicators::apo {
 
 struct Binding : python::binder::Defaults {
+    using Options = apo::Options;
     static constexpr std::string_view ins[] = {"close"};
     static constexpr std::string_view opts[] = {"short_period", "long_period"};
     static constexpr std::string_view outs[] = {"apo"};

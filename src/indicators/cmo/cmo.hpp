@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -22,7 +23,10 @@
 namespace kelvox::indicators::cmo {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (NaN fails: it would otherwise act as period 0);
+// the shortest series is the period plus two.
+struct Options : options::Period<2> {};
 
 // The running sums over the window's changes.
 struct State {
@@ -118,8 +122,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus two, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::cmo

@@ -6,29 +6,86 @@
 // gets the bits and the final state of a single-series call.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 
+#include "core/internal_error.hpp"
 #include "indicators/cmo/cmo.hpp"
-#include "indicators/cmo/cmo_simd.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
+#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::cmo {
+
+// The sums over the first c changes of N series at once, in index order,
+// series k bit for bit State::init_state(series k, c). Reads c + 1 values of
+// each series (internal error when one is shorter).
+template <std::size_t N>
+std::array<State, N> seeds(const std::array<common::Slice, N>& series, std::uint64_t c) {
+    using V = math::LaneVector<N>;
+    for (const auto& x : series) ensure(c < x.size(), "cmo: seed needs period + 1 values");
+    const V z(0.0);
+    V up(0.0), down(0.0), prev, x;
+    for (std::size_t k = 0; k < N; ++k) prev[k] = series[k][0];
+    for (std::size_t i = 1; i <= c; ++i) {
+        for (std::size_t k = 0; k < N; ++k) x[k] = series[k][i];
+        const V d = x - prev;
+        const V nd = -d;
+        up = up + V(d.v >= z.v ? d.v : z.v);
+        down = down + V(nd.v >= z.v ? nd.v : z.v);
+        prev = x;
+    }
+    std::array<State, N> out;
+    for (std::size_t k = 0; k < N; ++k) out[k] = State{up[k], down[k]};
+    return out;
+}
+
+namespace lp = kernels::lane_packs;
+
+// W CMO lanes as a chain kernel. Lane k's entering change at step j is
+// enter[k][j + 1] - enter[k][j] and its leaving change
+// leave[k][j + 1] - leave[k][j]; the changes and the sums' moves are formed
+// along time, V steps per instruction, and only the sums and the quotient
+// run across the lanes.
+template <std::size_t W>
+struct CmoKernel : lp::RunningValues<W, 2> {  // values: up_sum, down_sum
+    static constexpr std::size_t ins = 2, outs = 1;
+    static constexpr std::size_t streams = 3;  // enter, leave, out
+    const double* enter[W];
+    const double* leave[W];
+    double* out[W];
+
+    // Points lane k at its sums, its window w (period + 1 history values,
+    // then the new ones) and its outputs.
+    void set_lane(std::size_t k, State& s, const double* w, std::size_t period, double* o) {
+        this->value[0][k] = &s.up_sum;
+        this->value[1][k] = &s.down_sum;
+        enter[k] = w + period;
+        leave[k] = w;
+        out[k] = o;
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
+        const double* e = enter[lane] + i;
+        const double* o = leave[lane] + i;
+        moves(lp::load<V>(e + 1) - lp::load<V>(e), lp::load<V>(o + 1) - lp::load<V>(o), x[0], x[1]);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
+        y[0] = cmo::step(c.value[0], c.value[1], x[0], x[1]);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
+};
 
 struct CmoDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = cmo::State;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 2); }
-    // NaN fails, on every path.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = cmo::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         return unit(in[0], p, Lane::init_state(in[0], p.period));
@@ -39,10 +96,10 @@ struct CmoDriver {
                                                         const Params& p, common::OptionalOutputs) {
         std::array<common::Slice, N> series;
         for (std::size_t k = 0; k < N; ++k) series[k] = assets[k][0];
-        const auto sums = cmo_simd::SimdState<N>::init_state(series, p.period);
-        std::array<lanes::Seed<Lane>, N> seeds;
-        for (std::size_t k = 0; k < N; ++k) seeds[k] = unit(series[k], p, sums.lane(k));
-        return seeds;
+        const auto sums = seeds<N>(series, p.period);
+        std::array<lanes::Seed<Lane>, N> out;
+        for (std::size_t k = 0; k < N; ++k) out[k] = unit(series[k], p, sums[k]);
+        return out;
     }
 
     // Lane k's window w holds period_k + 1 history values, then the step's
@@ -50,19 +107,13 @@ struct CmoDriver {
     // one from w. The same kernel serves both paths (one period or one each).
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> w;
-        for (std::size_t k = 0; k < W; ++k) {
-            const std::uint64_t p = b.params[k]->period;
-            ensure(b.inputs[k][0].size() == p + 1 + b.steps, "cmo: window does not match the period");
-            w[k] = b.inputs[k][0].data();
-        }
         if constexpr (W == 1) {
-            advance(w[0], b.outputs[0][0].data(), b.steps, b.params[0]->period, *b.lanes[0]);
+            advance(b.input(0, 0).data(), b.output(0, 0).data(), b.steps, b.param(0).period, b.lane(0));
         } else {
-            cmo_simd::CmoKernel<W> k;
+            CmoKernel<W> k;
             for (std::size_t j = 0; j < W; ++j)
-                k.set_lane(j, *b.lanes[j], w[j], b.params[j]->period, b.outputs[j][0].data());
-            kernels::lane_packs::run_chains<W>(k, b.steps);
+                k.set_lane(j, b.lane(j), b.input(j, 0).data(), b.param(j).period, b.output(j, 0).data());
+            lp::run_chains<W>(k, b.steps);
         }
     }
 

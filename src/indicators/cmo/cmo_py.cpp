@@ -9,6 +9,7 @@ namespace kelvox::indicators::cmo {
 // reads the first option (an empty list names the count it needs) and
 // ignores the rest.
 struct Binding : python::binder::Defaults {
+    using Options = cmo::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"cmo"};

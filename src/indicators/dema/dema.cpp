@@ -50,26 +50,20 @@ State run(const double* x, double* dema, double* ema, std::size_t n, double alph
                           : run_leaf<false>(x, dema, nullptr, n, alpha, beta, s);
 }
 
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs,
-                                                       common::OptionalOutputs sel) {
-    const common::Slice x = inputs[0];
-    if (x.empty()) return IndicatorError::NotEnoughData;
-    const std::size_t k = x.size();
-    common::Outputs outputs = common::allocate_outputs({k}, sel, {k});
-    state = run(x.data(), outputs[0].data(), sel.get(0) ? outputs[1].data() : nullptr, k, multipliers[0],
-                multipliers[1], state);
-    return outputs;
+void Continuation::run(const double* x, std::size_t n, State& s, common::Outputs& out,
+                       const std::array<double, 2>& m) {
+    s = dema::run(x, out[0].data(), out[1].empty() ? nullptr : out[1].data(), n, m[0], m[1], s);
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
     // NaN fails the range test: a NaN period is the caller's mistake.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
     const std::uint64_t n = x.size();
-    if (n < min_len(p)) return IndicatorError::NotEnoughData;
 
     const std::uint64_t m = n - 2 * p + 2;
     const bool with_ema = sel.get(0);
@@ -88,12 +82,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                  st);
     }
     return std::pair{std::move(outputs), IndicatorState{st, {alpha, beta}}};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "dema: min_data needs the period");
-    const std::uint64_t p = math::to_period(options[0]);
-    return math::widen(2 * p - 1);  // wraps: a period below 1 gives 2^64 - 1
 }
 
 }  // namespace kelvox::indicators::dema

@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
+#include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
@@ -22,7 +24,6 @@
 namespace kelvox::indicators::dema {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
 // The DEMA value of a pair of smoothed values: one rounding. D is double, or
 // a lane pack combining several series at once (the same operation per lane).
@@ -35,6 +36,15 @@ inline D combine(D ema1, D ema2) {
 // 2p - 1, the shortest series a period accepts; saturates, so a period whose
 // double would wrap asks for more data than any series holds.
 constexpr std::uint64_t min_len(std::uint64_t p) { return p > math::u64_max / 2 ? math::u64_max : 2 * p - 1; }
+
+// One period of at least 1, tested before the length; the shortest series
+// is min_len. min_data reports 2p - 1 in 64-bit arithmetic with wrap-around
+// (a period below 1 gives 2^64 - 1).
+struct Options : options::Period<0> {
+    static constexpr bool range_first = true;
+    static std::uint64_t min_len(const Params& p) { return dema::min_len(p.period); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(2 * math::to_period(o[0]) - 1); }
+};
 
 // The running values after the last processed input.
 struct State {
@@ -58,26 +68,15 @@ struct State {
                             std::span<double> ema_out);
 };
 
-struct IndicatorState {
-    State state;
-    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha); the period is not kept
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-    // No window, no index: any pair of values continues; the multipliers
-    // must be a pair a period makes (alpha in (0, 1], then 1 - alpha).
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return json::state_check::check_smoothing_pair(multipliers, "multipliers");
-    }
-
-    // One DEMA value (and one EMA value when index 0 of `sel` asks for it) per
-    // new input; an empty slice is NotEnoughData with the state unchanged.
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+// The continuation: [dema, ema], ema written when selected.
+struct Continuation {
+    static constexpr std::size_t optional = 1;
+    static void run(const double* x, std::size_t n, State& s, common::Outputs& out, const std::array<double, 2>& m);
 };
+
+// The state and the multiplier pair; the continuation gives one DEMA value
+// (and one EMA value when index 0 of `sel` asks for it) per new input.
+using IndicatorState = ema::CascadeState<State, Continuation>;
 
 // The steady step over x[0 .. n): ema1, then ema2 from the new ema1, then the
 // DEMA value; ema1 goes to `ema` when it is not null. Shared by every path.
@@ -87,9 +86,5 @@ State run(const double* x, double* dema, double* ema, std::size_t n, double alph
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 2p - 1 in 64-bit arithmetic with wrap-around (a period below 1 gives
-// 2^64 - 1); reads options[0], no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::dema

@@ -17,6 +17,7 @@ namespace kelvox::indicators::dema {
 // DEMA as a cascade: the lane state is the pair of EMAs; outputs [dema, ema].
 struct Cascade : ema::CascadeStage {
     static constexpr std::size_t stages = 2;
+    using Options = dema::Options;
     using Lane = dema::State;
     using State = IndicatorState;
     template <std::size_t W>
@@ -30,7 +31,6 @@ struct Cascade : ema::CascadeStage {
     static P top(const P (&e)[2]) {
         return combine(e[0], e[1]);
     }
-    static std::uint64_t min_len(std::uint64_t p) { return dema::min_len(p); }
     static Lane init_state(common::Slice x, std::uint64_t p, std::uint64_t steady, common::Outputs& o) {
         return Lane::init_state(x, steady, p, o[1]);
     }
@@ -39,7 +39,7 @@ struct Cascade : ema::CascadeStage {
         lane = dema::run(x, top, ema, n, alpha, beta, lane);
     }
     static IndicatorState finish(Lane&& lane, const kernels::cascade::Params& p) {
-        return IndicatorState{lane, p.multipliers};
+        return IndicatorState{lane, multipliers(p.period)};
     }
 };
 

@@ -1,5 +1,5 @@
 // The lane form of L DEMA states: one lane vector per running value, lane k
-// from the k-th state of a batch.
+// from the k-th state of a batch; the cascade kernel's stage values.
 #pragma once
 #include <cstddef>
 #include <span>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -23,7 +24,15 @@
 namespace kelvox::indicators::ef {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (NaN fails: it would truncate to 0, for which
+// the window and the seed do not exist); the shortest series is the period
+// plus one.
+struct Options : options::Period<1> {
+    static const char* range_message(std::span<const double> o) {
+        return valid(o) ? nullptr : "Invalid options: period >= 1";
+    }
+};
 
 // |net| / S, or +0.0 when S is exactly zero (a NaN S gives NaN).
 inline double ratio(double net, double sum) { return kernels::efficiency::ratio(net, sum); }
@@ -69,8 +78,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::ef

@@ -14,8 +14,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 
 #include "indicators/ef/ef.hpp"
 #include "kernels/chains.hpp"
@@ -88,15 +86,8 @@ struct EfDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = double;  // the running sum S
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN fails, on every path.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = ef::Options;
+    using Params = Options::Params;
 
     // The seed writes the unit's first value; the lanes fill the rest.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
@@ -115,17 +106,13 @@ struct EfDriver {
     // one from w. One kernel for both paths.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        std::array<const double*, W> w;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k][0].size() == b.params[k]->period + 1 + b.steps, "ef: window does not match the period");
-            w[k] = b.inputs[k][0].data();
-        }
         if constexpr (W == 1) {
-            *b.lanes[0] = lane::run_one(w[0] + b.params[0]->period, w[0], b.outputs[0][0].data(), b.steps, *b.lanes[0]);
+            const double* w = b.input(0, 0).data();
+            b.lane(0) = lane::run_one(w + b.param(0).period, w, b.output(0, 0).data(), b.steps, b.lane(0));
         } else {
             lane::SumKernel<W> k;
             for (std::size_t j = 0; j < W; ++j)
-                k.set_lane(j, *b.lanes[j], w[j], b.params[j]->period, b.outputs[j][0].data());
+                k.set_lane(j, b.lane(j), b.input(j, 0).data(), b.param(j).period, b.output(j, 0).data());
             kernels::lane_packs::run_chains<W>(k, b.steps);
         }
     }

@@ -4,14 +4,10 @@
 
 namespace kelvox::indicators::ef {
 
-// The range test of `indicator`, in this module's words; NaN fails it.
-inline const char* period_in_range(std::span<const double> o) {
-    return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
-}
-
 // First wording with the mixed-case label "Ef". Registered, but not named by
 // list_indicators. Every callable carries its text signature alone.
 struct Binding : python::binder::FirstWording {
+    using Options = ef::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"ef"};
@@ -28,8 +24,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* getstate_doc = "";
     static constexpr const char* setstate_doc = "";
     static constexpr const char* get_info_doc = "";
-
-    static constexpr auto range_check = period_in_range;
 };
 
 }  // namespace kelvox::indicators::ef

@@ -1,7 +1,5 @@
 #include "indicators/elderray/elderray.hpp"
 
-#include "core/internal_error.hpp"
-
 namespace kelvox::indicators::elderray {
 
 namespace {
@@ -37,9 +35,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const auto [alpha, beta] = ema::multipliers_for(p);
     const double warm = ema::warm_up(inputs[2], p, alpha, beta);
@@ -48,11 +46,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const double e = advance(inputs[0].data() + p, inputs[1].data() + p, inputs[2].data() + p, count, warm, alpha,
                              beta, out[0].data(), out[1].data(), out[2].empty() ? nullptr : out[2].data());
     return std::pair{std::move(out), IndicatorState{{alpha, beta}, e}};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "elderray: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::elderray

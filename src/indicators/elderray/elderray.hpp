@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
@@ -21,7 +22,13 @@
 namespace kelvox::indicators::elderray {
 
 inline constexpr std::size_t input_count = 3;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static const char* range_message(std::span<const double> o) {
+        return valid(o) ? nullptr : "Invalid options: period >= 1";
+    }
+};
 
 struct IndicatorState {
     std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha)
@@ -52,8 +59,5 @@ double advance(const double* high, const double* low, const double* close, std::
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::elderray

@@ -5,8 +5,6 @@
 // single-series step, so each unit gets the bits a single-series call gives.
 #pragma once
 #include <array>
-#include <optional>
-#include <span>
 
 #include "core/internal_error.hpp"
 #include "indicators/elderray/elderray.hpp"
@@ -54,19 +52,12 @@ struct ElderRayDriver {
     static constexpr std::size_t inputs = 3;
     using State = IndicatorState;
     using Lane = double;
-    using Params = kernels::smoothing::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, ema::multipliers_for(p)};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = elderray::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
-        return unit(in, p, ema::warm_up(in[2], p.period, p.multipliers[0], p.multipliers[1]), sel);
+        const auto [alpha, beta] = ema::multipliers_for(p.period);
+        return unit(in, p, ema::warm_up(in[2], p.period, alpha, beta), sel);
     }
     template <std::size_t N>
     static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<3>, N>& assets,
@@ -81,15 +72,16 @@ struct ElderRayDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 2, "elderray: ema window missing");
-        if (b.outputs[0][2].empty())
+        for (std::size_t k = 1; k < W; ++k)
+            ensure(b.output(k, 2).empty() == b.output(0, 2).empty(), "elderray: optional output in some lanes only");
+        if (b.output(0, 2).empty())
             run_powers<W, false>(b);
         else
             run_powers<W, true>(b);
     }
 
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& value) {
-        return IndicatorState{p.multipliers, value};
+        return IndicatorState{ema::multipliers_for(p.period), value};
     }
 
 private:
@@ -106,23 +98,20 @@ private:
 
     template <std::size_t W, bool Ema>
     static void run_powers(const lanes::Batch<W, Lane, Params>& b) {
-        const std::size_t n = b.steps;
         PowerKernel<W, Ema> k;
         for (std::size_t j = 0; j < W; ++j) {
-            for (std::size_t s = 0; s < 3; ++s) ensure(b.inputs[j][s].size() == n, "elderray: lanes of unequal step");
-            ensure(b.outputs[j][0].size() == n && b.outputs[j][1].size() == n && (!Ema || b.outputs[j][2].size() == n),
-                   "elderray: lanes of unequal step");
-            k.high[j] = b.inputs[j][0].data();
-            k.low[j] = b.inputs[j][1].data();
-            k.close[j] = b.inputs[j][2].data();
-            k.bull[j] = b.outputs[j][0].data();
-            k.bear[j] = b.outputs[j][1].data();
-            k.ema_out[j] = Ema ? b.outputs[j][2].data() : nullptr;
-            k.alpha[j] = b.params[j]->multipliers[0];
-            k.factor[0][j] = b.params[j]->multipliers[1];
-            k.value[0][j] = b.lanes[j];
+            const auto [alpha, beta] = ema::multipliers_for(b.param(j).period);
+            k.high[j] = b.input(j, 0).data();
+            k.low[j] = b.input(j, 1).data();
+            k.close[j] = b.input(j, 2).data();
+            k.bull[j] = b.output(j, 0).data();
+            k.bear[j] = b.output(j, 1).data();
+            k.ema_out[j] = Ema ? b.output(j, 2).data() : nullptr;
+            k.alpha[j] = alpha;
+            k.factor[0][j] = beta;
+            k.value[0][j] = &b.lane(j);
         }
-        lp::run_chains<W>(k, n);
+        lp::run_chains<W>(k, b.steps);
     }
 };
 

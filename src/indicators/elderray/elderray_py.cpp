@@ -4,12 +4,9 @@
 
 namespace kelvox::indicators::elderray {
 
-inline const char* period_message(std::span<const double> o) {
-    return o[0] >= 1.0 ? nullptr : "Invalid options: period >= 1";
-}
-
 // First wording; every function's docstring is its signature alone.
 struct Binding : python::binder::FirstWording {
+    using Options = elderray::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"bull", "bear"};
@@ -28,8 +25,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* getstate_doc = "";
     static constexpr const char* setstate_doc = "";
     static constexpr bool repr = true;
-
-    static constexpr auto range_check = period_message;
 };
 
 }  // namespace kelvox::indicators::elderray

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "math/period.hpp"
@@ -21,21 +22,24 @@
 namespace kelvox::indicators::ema {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1; the shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }
+};
 
 // (alpha, 1 - alpha) for a truncated period p >= 1.
 inline std::array<double, 2> multipliers_for(std::uint64_t period) {
-    const double alpha = 2.0 / (static_cast<double>(period) + 1.0);
-    return {alpha, 1.0 - alpha};
+    return kernels::smoothing::ema_multipliers(period);
 }
 
 // One smoothing step: fma(prev, 1 - alpha, alpha * x), the product alpha * x
 // rounded first. Every path (warm-up, steady state, continuation, lanes)
-// uses it: D is double, or a lane pack advancing several series at once.
+// uses it: D is double, a lane pack or a lane vector advancing several
+// series at once.
 template <class D>
 inline D step(D prev, D alpha, D beta, D x) {
-    const D ax = alpha * x;
-    return kernels::lane_packs::fma(prev, beta, ax);
+    return kernels::smoothing::ema_step(prev, alpha, beta, x);
 }
 
 // The first stage of a cascade run over one series: smooths x[0 .. n) from
@@ -43,9 +47,9 @@ inline D step(D prev, D alpha, D beta, D x) {
 // in program order, returning the last value. The processor issues the
 // oldest ready operation first, so the later stages' work queued ahead of
 // this chain's next multiply-add, on which every later position waits,
-// would delay it; behind it, it fills the gaps (DEMA and TEMA over 1e6
-// points: 15% faster, the same operations on the same values). Call it from
-// a `[[gnu::noinline]]` leaf, so the running values stay in registers.
+// would delay it; behind it, it fills the gaps (the same operations on the
+// same values). Call it from a `[[gnu::noinline]]` leaf, so the running
+// values stay in registers.
 template <class Rest>
 inline double smooth_ahead(const double* x, std::size_t n, double e1, double alpha, double beta, Rest&& rest) {
     if (n == 0) return e1;
@@ -58,6 +62,46 @@ inline double smooth_ahead(const double* x, std::size_t n, double e1, double alp
     rest(n - 1, e1);
     return e1;
 }
+
+// The saved state of a cascade of EMAs (DEMA, TEMA, TRIX): its running
+// values and the multiplier pair (the period is not kept). C is the
+// cascade's continuation:
+//   static constexpr std::size_t optional;   // optional outputs
+//   // Steps over x[0 .. n) from `state`, writing out[0] and each optional
+//   // output that is not empty (all of n values).
+//   static void run(const double* x, std::size_t n, Lane& state, common::Outputs& out,
+//                   const std::array<double, 2>& multipliers);
+template <class Lane, class C>
+struct CascadeState {
+    Lane state;
+    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha)
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &CascadeState::state),
+                               json::field("multipliers", &CascadeState::multipliers));
+    }
+    // No window, no index: any running values continue; the multipliers
+    // must be a pair a period makes (alpha in (0, 1], then 1 - alpha).
+    json::state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return json::state_check::check_smoothing_pair(multipliers, "multipliers");
+    }
+
+    // One value per new input in the first output and in each selected
+    // optional one; an empty slice is NotEnoughData with the state unchanged.
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {}) {
+        const common::Slice x = inputs[0];
+        if (x.empty()) return IndicatorError::NotEnoughData;
+        const std::size_t k = x.size();
+        static_assert(C::optional >= 1 && C::optional <= 3);
+        common::Outputs out = C::optional == 1   ? common::allocate_outputs({k}, sel, {k})
+                              : C::optional == 2 ? common::allocate_outputs({k}, sel, {k, k})
+                                                 : common::allocate_outputs({k}, sel, {k, k, k});
+        C::run(x.data(), k, state, out, multipliers);
+        return out;
+    }
+};
 
 // The stage of a cascade of EMAs (DEMA, TEMA): its multipliers and its step,
 // for the shared cascade lane kernel.
@@ -97,11 +141,24 @@ double warm_up(common::Slice x, std::uint64_t period, double alpha, double beta)
 // per input and returns the last.
 inline constexpr auto& run = kernels::smoothing::run<step<double>>;
 
+// EMA as a one-stage smoothing (kernels/smoothing_run.hpp).
+struct Smoothing {
+    using Options = ema::Options;
+    using State = IndicatorState;
+
+    static kernels::smoothing::Multipliers multipliers(std::uint64_t period) { return multipliers_for(period); }
+    template <class D>
+    static D step(D prev, D alpha, D beta, D x) {
+        return ema::step(prev, alpha, beta, x);
+    }
+    static double warm_up(common::Slice x, std::uint64_t period) {
+        const auto [alpha, beta] = multipliers_for(period);
+        return ema::warm_up(x, period, alpha, beta);
+    }
+};
+
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::ema

@@ -4,7 +4,8 @@
 // The first `period` inputs warm the filter up from zeros (the first change
 // is x[0] - 0); n inputs give n - period outputs, the first for position
 // `period`. The roofing filter and the Hilbert transform run the same step
-// as their first stage.
+// as their first stage. The runs, the state record and the lanes are the
+// recursive filters' (kernels/iir.hpp).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -17,13 +18,12 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/iir.hpp"
 #include "kernels/packs.hpp"
-#include "math/period.hpp"
 
 namespace kelvox::indicators::highpass {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
 // (alpha1, gain) of a truncated period: one sine-and-cosine evaluation.
 using Multipliers = std::array<double, 2>;
@@ -60,43 +60,40 @@ struct State {
         return std::make_tuple(json::field("y1", &State::y1), json::field("prev_real", &State::prev_real));
     }
     json::state_check::Verdict validate() const { return std::nullopt; }
-
-    // Steps over x[0 .. n) without output.
-    void skip(const double* x, std::size_t n, const Multipliers& m);
-    // Steps over x[0 .. n), writing each filter value to out[i].
-    void advance(const double* x, double* out, std::size_t n, const Multipliers& m);
 };
 
-struct IndicatorState {
-    Multipliers multipliers{0.0, 0.0};  // (alpha1, gain)
-    State state;
+// The high-pass filter as a recursive filter: the term gain * (x - prev),
+// the step fma(alpha1, y1, term).
+struct Filter {
+    using Multipliers = highpass::Multipliers;
+    using State = highpass::State;
+    using Options = kernels::iir::Options<Filter>;
+    static constexpr std::size_t values = 1, term_constants = 1, step_constants = 1;
 
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
-                               json::field("state", &IndicatorState::state));
+    static Multipliers multipliers(std::uint64_t period) { return multipliers_for(period); }
+    static std::array<double*, 1> fields(State& s) { return {&s.y1}; }
+    static std::array<double, 1> term_constants_of(const Multipliers& m) { return {m[1]}; }
+    static std::array<double, 1> step_constants_of(const Multipliers& m) { return {m[0]}; }
+    template <class D>
+    static D term(D prev, D x, const std::array<D, 1>& c) {
+        return change_term(x, prev, c[0]);
     }
-
-    // One value per new input; an empty slice is NotEnoughData (state unchanged).
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
-
-    // The step reads no window: any running values carry on; the
-    // multipliers must be a pair a period makes.
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return check_multipliers(multipliers, "multipliers");
+    template <class D>
+    static D step(D (&v)[1], D t, const std::array<D, 1>& c) {
+        v[0] = highpass::step(v[0], c[0], t);
+        return v[0];
+    }
+    static json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
+        return highpass::check_multipliers(m, field);
     }
 };
 
-// The state after the warm-up over x[0 .. min(period, n)) from zeros.
-State warm_up(common::Slice x, std::uint64_t period, const Multipliers& m);
+using Options = Filter::Options;
+using IndicatorState = kernels::iir::IndicatorState<Filter>;
 
 // Outputs [highpass] and the state. The selection is not read.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::highpass

@@ -5,6 +5,7 @@
 namespace kelvox::indicators::highpass {
 
 struct Binding : python::binder::Defaults {
+    using Options = highpass::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"highpass"};

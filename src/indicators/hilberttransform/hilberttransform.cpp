@@ -105,24 +105,18 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
     // NaN fails the range tests: a NaN period is the caller's mistake.
-    if (options.size() < 2 || !(options[0] >= 1.0) || !(options[1] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t ss = math::to_period(options[0]), hp = math::to_period(options[1]);
-    const std::uint64_t w = std::max(ss, hp);
-    const Multipliers mult = roofingfilter::multipliers_for(ss, hp);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const Params& p = checked.value();
+    const std::uint64_t w = p.warm, hp = p.hp;
     const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(w, taps + 1)) return IndicatorError::NotEnoughData;
     const std::size_t n = x.size(), steady = n - w - taps;
     common::Outputs outputs = common::allocate_outputs({steady, steady}, sel, {n - w, n - hp});
     std::span<double> roof(outputs[2].data(), outputs[2].size()), hpo(outputs[3].data(), outputs[3].size());
-    State s = State::init_state(x, ss, hp, mult, roof, hpo);
-    cycle(x.data() + w + taps, steady, s, mult, outputs[0].data(), outputs[1].data(),
+    State s = State::init_state(x, p.ss, hp, p.multipliers, roof, hpo);
+    cycle(x.data() + w + taps, steady, s, p.multipliers, outputs[0].data(), outputs[1].data(),
           roof.empty() ? nullptr : roof.data() + taps, hpo.empty() ? nullptr : hpo.data() + (w + taps - hp));
-    return std::pair{std::move(outputs), IndicatorState{s, mult}};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= 2, "hilberttransform: min_data needs both periods");
-    return math::widen(roofingfilter::warm_up_length(options[0], options[1])) + taps + 1;
+    return std::pair{std::move(outputs), IndicatorState{s, p.multipliers}};
 }
 
 }  // namespace kelvox::indicators::hilberttransform

@@ -26,10 +26,20 @@
 namespace kelvox::indicators::hilberttransform {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 2;
 inline constexpr std::size_t taps = 7;
 
 using Multipliers = roofingfilter::Multipliers;
+using Params = roofingfilter::Params;
+
+// The roofing filter's options; the shortest series is the larger period
+// plus eight (the warm-up and the seven bars that fill the ring).
+struct Options : roofingfilter::Options {
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.warm, taps + 1); }
+    static math::MinLen min_data(std::span<const double> o) {
+        return math::widen(roofingfilter::warm_up_length(o[0], o[1])) + taps + 1;
+    }
+};
+
 using Ring = ring_buffer::fixed_single_buffer::FixedRingBuffer<double, taps>;
 
 // The roofing values of one step as the FIR reads them: r[k] is the value k
@@ -108,8 +118,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The larger period plus eight, exact. Reads options[0] and [1]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::hilberttransform

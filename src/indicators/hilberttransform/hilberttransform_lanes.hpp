@@ -6,10 +6,8 @@
 // gives. A finished unit's ring is written as the single-series run leaves
 // it, so its state is the single-series state too.
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -21,8 +19,6 @@
 namespace kelvox::indicators::hilberttransform {
 
 namespace lp = kernels::lane_packs;
-
-using Params = roofingfilter::Params;
 
 // What a lane carries: the last high-pass value and the roofing values by
 // age, r[0] the newest (the smoother's last two values are r[0] and r[1]).
@@ -36,22 +32,15 @@ struct Lane {
 // the high-pass input term is formed along time. Outputs in order: in_phase,
 // quadrature, then roofing (Roof) and highpass (Hp).
 template <std::size_t W, bool Shared, bool Roof, bool Hp>
-struct HilbertKernel : lp::RunningValues<W, 1 + taps, 4> {  // value: hp, r[0 .. 7); factor: alpha1, c2, c3, c1 * 0.5
+struct HilbertKernel : roofingfilter::StageLanes<W, 1 + taps> {  // value: hp, r[0 .. 7)
     static constexpr std::size_t ins = 1, outs = 2 + (Roof ? 1 : 0) + (Hp ? 1 : 0);
     static constexpr std::size_t streams = (Shared ? 0 : 1) + outs;
-    const double* in[W];
     double* out[outs][W];
-    double gain[W];
 
-    template <std::size_t V>
-    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&t)[1]) const {
-        const double* p = in[lane] + i;
-        t[0] = highpass::change_term(lp::load<V>(p + 1), lp::load<V>(p), lp::broadcast<V>(gain[lane]));
-    }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 1 + taps, 4>& c, const lp::Pack<V> (&t)[1], lp::Pack<V> (&y)[outs]) const {
         using P = lp::Pack<V>;
-        const roofingfilter::Factors<P> f{c.factor[0], c.factor[1], c.factor[2], c.factor[3]};
+        const roofingfilter::Factors<P> f = this->template stage_factors<V>(c);
         const P prev_hp = c.value[0];
         P y1 = c.value[1], y2 = c.value[2];
         const P roof = roofingfilter::step(c.value[0], y1, y2, prev_hp, t[0], f);
@@ -75,12 +64,7 @@ struct HilbertDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = hilberttransform::Lane;
-    using Params = hilberttransform::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) { return roofingfilter::RoofingDriver::parse(o); }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.warm, taps + 1); }
-    // A NaN period is refused like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] >= 1.0; }
+    using Options = hilberttransform::Options;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -105,31 +89,24 @@ struct HilbertDriver {
         using K = HilbertKernel<W, Shared, Roof, Hp>;
         K k;
         for (std::size_t j = 0; j < W; ++j) {
-            const auto& window = b.inputs[Shared ? 0 : j][0];
-            const auto& outs = b.outputs[j];
-            ensure(window.size() == b.steps + 1 && outs[0].size() == b.steps && outs[1].size() == b.steps &&
-                       (!Roof || outs[2].size() == b.steps) && (!Hp || outs[3].size() == b.steps),
-                   "hilberttransform: lanes of unequal step");
-            const roofingfilter::Multipliers& m = b.params[j]->multipliers;
-            Lane& st = *b.lanes[j];
-            k.in[j] = window.data();
-            k.out[0][j] = outs[0].data();
-            k.out[1][j] = outs[1].data();
-            if constexpr (Roof) k.out[2][j] = outs[2].data();
-            if constexpr (Hp) k.out[K::outs - 1][j] = outs[3].data();
-            k.gain[j] = m.second[1];
+            Lane& st = b.lane(j);
+            k.set_stages(j, b.input(Shared ? 0 : j, 0).data(), b.param(j).multipliers);
+            k.out[0][j] = b.output(j, 0).data();
+            k.out[1][j] = b.output(j, 1).data();
+            if constexpr (Roof) k.out[2][j] = b.output(j, 2).data();
+            if constexpr (Hp) k.out[K::outs - 1][j] = b.output(j, 3).data();
             k.value[0][j] = &st.hp;
             for (std::size_t a = 0; a < taps; ++a) k.value[1 + a][j] = &st.r[a];
-            k.factor[0][j] = m.second[0];
-            k.factor[1][j] = m.first[0];
-            k.factor[2][j] = m.first[1];
-            k.factor[3][j] = m.first[2] * 0.5;
         }
         lp::run_chains<W>(k, b.steps);
     }
+    // Shared: every lane reads the same series, aligned by the scheduler.
     template <std::size_t W, bool Shared>
-    static void run_selected(const lanes::Batch<W, Lane, Params>& b) {
-        const bool roof = !b.outputs[0][2].empty(), hp = !b.outputs[0][3].empty();
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
+        const bool roof = !b.output(0, 2).empty(), hp = !b.output(0, 3).empty();
+        for (std::size_t k = 1; k < W; ++k)
+            ensure(b.output(k, 2).empty() != roof && b.output(k, 3).empty() != hp,
+                   "hilberttransform: optional outputs in some lanes only");
         if (roof && hp)
             run_kernel<W, Shared, true, true>(b);
         else if (roof)
@@ -138,15 +115,6 @@ struct HilbertDriver {
             run_kernel<W, Shared, false, true>(b);
         else
             run_kernel<W, Shared, false, false>(b);
-    }
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        run_selected<W, false>(b);
-    }
-    // Every lane reads the same series, aligned by the scheduler.
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        run_selected<W, true>(b);
     }
 
     // The state a single-series run over the unit's series ends with: its

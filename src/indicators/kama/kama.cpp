@@ -68,11 +68,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A NaN period fails like one below 1: it would truncate to 0, for which
-    // the window and the seed do not exist.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (auto st = common::validate_inputs(inputs, math::sat_add(p, 1)); !st) return st.error();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
 
     const common::Slice x = inputs[0];
     const std::size_t m = x.size() - p;
@@ -83,11 +81,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                  with_ef ? std::span<double>(ef, m) : std::span<double>());
     advance(x.data(), m - 1, p, span, slow, st, outputs[0].data() + 1, with_ef ? ef + 1 : nullptr);
     return std::pair{std::move(outputs), IndicatorState::create(x, p, fast, slow, st)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "kama: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
 }
 
 }  // namespace kelvox::indicators::kama

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -26,7 +27,11 @@
 namespace kelvox::indicators::kama {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (NaN fails: it would truncate to 0, for which
+// the window and the seed do not exist); the shortest series is the period
+// plus one.
+struct Options : options::Period<1> {};
 
 // The fixed smoothing constants 2 / (2 + 1) and 2 / (30 + 1), and their
 // difference as computed in doubles.
@@ -108,8 +113,5 @@ void advance(const double* w, std::size_t n, std::size_t period, double span_, d
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::kama

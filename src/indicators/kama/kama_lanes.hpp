@@ -14,7 +14,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -96,15 +95,8 @@ struct KamaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = kama::State;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN fails, on every path.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = kama::Options;
+    using Params = Options::Params;
 
     // The seed writes the unit's first values; the lanes fill the rest.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
@@ -124,16 +116,12 @@ struct KamaDriver {
     // values. One kernel for both paths.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        const bool with_ef = !b.outputs[0][1].empty();
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.inputs[k][0].size() == b.params[k]->period + 1 + b.steps, "kama: window does not match the period");
-            ensure(b.outputs[k][0].size() == b.steps && b.outputs[k][1].size() == (with_ef ? b.steps : 0),
-                   "kama: output windows of unequal length");
-        }
+        const bool with_ef = !b.output(0, 1).empty();
+        for (std::size_t k = 1; k < W; ++k)
+            ensure(b.output(k, 1).empty() != with_ef, "kama: optional output in some lanes only");
         if constexpr (W == 1) {
-            const double* w = b.inputs[0][0].data();
-            lane::run_one(w + b.params[0]->period, w, b.outputs[0][0].data(),
-                          with_ef ? b.outputs[0][1].data() : nullptr, b.steps, *b.lanes[0]);
+            const double* w = b.input(0, 0).data();
+            lane::run_one(w + b.param(0).period, w, b.output(0, 0).data(), b.output_or_null(0, 1), b.steps, b.lane(0));
         } else if (with_ef) {
             run_kernel<W, true>(b);
         } else {
@@ -145,8 +133,8 @@ struct KamaDriver {
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
         lane::Kernel<W, Ef> k;
         for (std::size_t j = 0; j < W; ++j)
-            k.set_lane(j, *b.lanes[j], b.inputs[j][0].data(), b.params[j]->period, b.outputs[j][0].data(),
-                       Ef ? b.outputs[j][1].data() : nullptr);
+            k.set_lane(j, b.lane(j), b.input(j, 0).data(), b.param(j).period, b.output(j, 0).data(),
+                       Ef ? b.output(j, 1).data() : nullptr);
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
 

@@ -8,6 +8,7 @@ namespace kelvox::indicators::kama {
 // Second wording; the functions carry only their text signatures, except the
 // multi-asset call's description.
 struct Binding : python::binder::Defaults {
+    using Options = kama::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"kama"};

@@ -6,7 +6,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -25,7 +24,10 @@ namespace ed = kernels::ema_difference;
 namespace lp = kernels::lane_packs;
 
 inline constexpr std::size_t input_count = 4;
-inline constexpr std::size_t option_count = 2;
+
+// short >= 1 and long > short (NaN fails); the shortest series is the
+// truncated long period plus one.
+struct Options : ed::ShortLong<1> {};
 
 // The floor of a bar's range in the cumulative measurement.
 inline constexpr double epsilon = 2.220446049250313e-16;
@@ -47,31 +49,6 @@ struct State {
                                json::field("prev_low", &State::prev_low));
     }
     json::state_check::Verdict validate() const { return std::nullopt; }
-};
-
-struct IndicatorState {
-    State state;
-    std::array<ed::Pair, 2> multipliers{};  // (short, long), each (a, 1 - a)
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-
-    // One value per new bar; empty or unequal series leave the state unchanged.
-    Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
-    // No window; the multipliers must be pairs periods make, the long EMA's
-    // alpha at most the short one's (periods that truncate alike share one).
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        const auto& [s, l] = multipliers;
-        if (auto v = json::state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
-        if (auto v = json::state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
-        if (l[0] <= s[0]) return std::nullopt;
-        return json::state_check::value_out_of_range(
-            l[0], "multipliers[1][0] at most multipliers[0][0] " + json::state_check::number_text(s[0]));
-    }
 };
 
 // The volume force of one bar, advancing the direction, the cumulative
@@ -97,11 +74,14 @@ inline D force(D (&v)[7], D high, D low, D close, D volume) {
     return vf;
 }
 
+// The saved state keeps the running values first; the long EMA's alpha is
+// at most the short one's (periods that truncate alike share one).
 struct Shape {
     static constexpr std::size_t ins = 4, values = 7, pairs = 2, tops = 1;
+    static constexpr bool state_first = true, ordered = true;
     using State = kvo::State;
-    using IndicatorState = kvo::IndicatorState;
-    using Params = ed::Params<pairs>;
+    using Options = kvo::Options;
+    using Params = Options::Params;
 
     static std::array<double*, values> fields(State& s) {
         return {&s.short_ema, &s.long_ema, &s.cm, &s.trend, &s.prev_hlc, &s.prev_high, &s.prev_low};
@@ -110,24 +90,20 @@ struct Shape {
     template <class D>
     static void step(D (&v)[values], const D (&m)[4], const D (&x)[4], D (&top)[1]) {
         const D vf = force(v, x[0], x[1], x[2], x[3]);
-        v[0] = ed::smooth(v[0], m[0], m[1], vf);
-        v[1] = ed::smooth(v[1], m[2], m[3], vf);
+        ed::two_emas(v, m, vf);
         top[0] = v[0] - v[1];
     }
 
-    static std::optional<Params> parse(std::span<const double> o);
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > o[0]; }
     static std::uint64_t start(const Params& p) { return p.periods[1]; }
     static std::array<std::uint64_t, 3> firsts(const Params& p) { return {p.periods[1], p.periods[0], p.periods[1]}; }
     static State init_state(const common::Inputs<4>& in, const Params& p, common::Outputs& out);
-    static IndicatorState finish(const Params& p, const State& s) { return {s, p.multipliers}; }
 };
+
+// One value per new bar; empty or unequal series leave the state unchanged.
+using IndicatorState = ed::IndicatorState<Shape>;
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated long period plus one, exact. Reads options[1].
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::kvo

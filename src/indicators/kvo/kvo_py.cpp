@@ -6,6 +6,7 @@
 namespace kelvox::indicators::kvo {
 
 struct Binding : python::binder::Defaults {
+    using Options = kvo::Options;
     static constexpr std::string_view ins[] = {"high", "low", "close", "volume"};
     static constexpr std::string_view opts[] = {"short_period", "long_period"};
     static constexpr std::string_view outs[] = {"kvo"};

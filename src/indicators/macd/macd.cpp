@@ -8,15 +8,6 @@ std::uint64_t required_length(double long_period, double signal_period) {
     return math::sat_sub(math::to_period(long_period + signal_period), 1);
 }
 
-std::optional<Shape::Params> Shape::parse(std::span<const double> o) {
-    if (o.size() < option_count) return std::nullopt;
-    Params p;
-    p.periods = {math::to_period(o[0]), math::to_period(o[1]), math::to_period(o[2])};
-    p.multipliers = {ed::multipliers(p.periods[0]), ed::multipliers(p.periods[1]), ed::multipliers(p.periods[2])};
-    p.min_len = required_length(o[1], o[2]);
-    return p;
-}
-
 // Both EMAs from x[0], the signal from 0, over positions 1 .. l + g - 3: the
 // signal is seeded with the MACD value at position l - 1 (where the line
 // begins) and smoothed at every other position; each position writes the
@@ -29,13 +20,13 @@ State Shape::init_state(const common::Inputs<1>& in, const Params& p, common::Ou
     common::Vec& sh = out[3];
     common::Vec& lo = out[4];
     ensure(line.size() + 1 >= g, "macd: MACD line shorter than its warm-up");
+    const auto mult = ed::multipliers_of<Shape>(p);
     double v[3] = {x[0], x[0], 0.0};
-    const double m[6] = {p.multipliers[0][0], p.multipliers[0][1], p.multipliers[1][0],
-                         p.multipliers[1][1], p.multipliers[2][0], p.multipliers[2][1]};
+    const double m[6] = {mult[0][0], mult[0][1], mult[1][0], mult[1][1], mult[2][0], mult[2][1]};
     if (l == 1 && g >= 2) line[0] = 0.0;
     for (std::uint64_t j = 1; j + 2 < l + g; ++j) {
         const double d = line_step(v, m, x[j]);
-        v[2] = j == l - 1 ? d : ed::smooth(v[2], m[4], m[5], d);
+        v[2] = j == l - 1 ? d : ed::ema_step(v[2], m[4], m[5], d);
         if (j >= l - 1) line[j - (l - 1)] = d;
         if (!sh.empty() && j >= s) {
             ensure(j - s < sh.size(), "macd: short EMA slot outside its output");
@@ -49,22 +40,10 @@ State Shape::init_state(const common::Inputs<1>& in, const Params& p, common::Ou
     return State{v[0], v[1], v[2]};
 }
 
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
-    return ed::continue_run<Shape>(*this, inputs, sel);
-}
-
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    const auto p = Shape::parse(options);
-    if (!p || !Shape::valid(options)) return IndicatorError::InvalidOptions;
-    if (inputs[0].size() < p->min_len) return IndicatorError::NotEnoughData;
-    return ed::compute<Shape>(inputs, *p, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= option_count, "macd: min_data needs three options");
-    return math::widen(required_length(options[1], options[2]));
+    return ed::indicator<Shape>(inputs, options, sel);
 }
 
 }  // namespace kelvox::indicators::macd

@@ -6,6 +6,7 @@
 namespace kelvox::indicators::macd {
 
 struct Binding : python::binder::FirstWording {
+    using Options = macd::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"short_period", "long_period", "signal_period"};
     static constexpr std::string_view outs[] = {"macd_line", "signal_line", "histogram"};
@@ -23,11 +24,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* info_doc = "Get MACD info";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
-
-    static const char* range_check(std::span<const double> o) {
-        return Shape::valid(o) ? nullptr
-                               : "Invalid periods: short_period >= 1, long_period > short_period, signal_period >= 1";
-    }
 };
 
 }  // namespace kelvox::indicators::macd

@@ -6,6 +6,7 @@
 namespace kelvox::indicators::ppo {
 
 struct Binding : python::binder::FirstWording {
+    using Options = ppo::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"short_period", "long_period"};
     static constexpr std::string_view outs[] = {"ppo"};

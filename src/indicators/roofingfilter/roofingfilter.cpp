@@ -74,23 +74,17 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
     // NaN fails the range tests: a NaN period is the caller's mistake.
-    if (options.size() < 2 || !(options[0] >= 1.0) || !(options[1] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t ss = math::to_period(options[0]), hp = math::to_period(options[1]);
-    const std::uint64_t m = std::max(ss, hp);
-    const Multipliers mult = multipliers_for(ss, hp);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const Params& p = checked.value();
     const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(m, 1)) return IndicatorError::NotEnoughData;
     const std::size_t n = x.size();
-    common::Outputs outputs = common::allocate_outputs({n - m}, sel, {n - hp});
+    common::Outputs outputs = common::allocate_outputs({n - p.warm}, sel, {n - p.hp});
     std::span<double> hp_out(outputs[1].data(), outputs[1].size());
-    State s = State::init_state(x, ss, hp, mult, hp_out);
-    s.advance(x.data() + m, n - m, mult, outputs[0].data(), hp_out.empty() ? nullptr : hp_out.data() + (m - hp));
-    return std::pair{std::move(outputs), IndicatorState{mult, s}};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= 2, "roofingfilter: min_data needs both periods");
-    return math::widen(warm_up_length(options[0], options[1])) + 1;
+    State s = State::init_state(x, p.ss, p.hp, p.multipliers, hp_out);
+    s.advance(x.data() + p.warm, n - p.warm, p.multipliers, outputs[0].data(),
+              hp_out.empty() ? nullptr : hp_out.data() + (p.warm - p.hp));
+    return std::pair{std::move(outputs), IndicatorState{p.multipliers, s}};
 }
 
 }  // namespace kelvox::indicators::roofingfilter

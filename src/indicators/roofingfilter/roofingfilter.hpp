@@ -5,6 +5,7 @@
 // positions hp_period on (n - hp_period values, the same as the high-pass
 // filter's own). The Hilbert transform runs the same step first.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/highpass/highpass.hpp"
 #include "indicators/supersmoother/supersmoother.hpp"
@@ -23,7 +25,6 @@
 namespace kelvox::indicators::roofingfilter {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 2;
 
 // ((c2, c3, c1) of ss_period, (alpha1, gain) of hp_period).
 using Multipliers = std::pair<supersmoother::Multipliers, highpass::Multipliers>;
@@ -39,6 +40,28 @@ Multipliers multipliers_for(std::uint64_t ss_period, std::uint64_t hp_period);
 // The larger of two period options, a NaN one passed over, truncated: the
 // warm-up length.
 std::uint64_t warm_up_length(double ss_option, double hp_option);
+
+// One option set in working form: the truncated periods, the warm-up length
+// and the stages' constants (one evaluation of their functions per set).
+struct Params {
+    std::uint64_t ss = 0, hp = 0;
+    std::uint64_t warm = 0;  // max(ss, hp)
+    Multipliers multipliers{};
+};
+
+// Two periods of at least 1 (NaN fails); the shortest series is the larger
+// period plus one.
+struct Options {
+    static constexpr std::size_t count = 2;
+    using Params = roofingfilter::Params;
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] >= 1.0; }
+    static Params parse(std::span<const double> o) {
+        const std::uint64_t ss = math::to_period(o[0]), hp = math::to_period(o[1]);
+        return Params{ss, hp, std::max(ss, hp), multipliers_for(ss, hp)};
+    }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.warm, 1); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(warm_up_length(o[0], o[1])) + 1; }
+};
 
 // The stage constants one step reads, h = c1 * 0.5 formed once.
 template <class D>
@@ -115,8 +138,5 @@ inline Factors<D> factors(const Multipliers& m) {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The larger period plus one, exact. Reads options[0] and [1]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::roofingfilter

@@ -5,6 +5,7 @@
 namespace kelvox::indicators::roofingfilter {
 
 struct Binding : python::binder::Defaults {
+    using Options = roofingfilter::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"ss_period", "hp_period"};
     static constexpr std::string_view outs[] = {"roofing"};

@@ -14,7 +14,9 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
+#include "indicators/wilders/wilders.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
@@ -24,7 +26,12 @@
 namespace kelvox::indicators::rsi {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (NaN fails: it would truncate to 0 and divide
+// the seed by zero); the shortest series is the period plus one.
+struct Options : options::Period<1> {
+    static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }
+};
 
 // The running values. The stochastic RSI embeds this record (JSON key order
 // included) and seeds it with init_state.
@@ -50,13 +57,11 @@ struct State {
     json::state_check::Verdict validate() const;
 };
 
-// (h, l) = ((p - 1) / p, 1 - h): h weighs the previous average, l the new
-// move. l is formed by the subtraction, not as 1/p: the two differ in the last
-// bit for most periods (p = 14: l = 0.0714285714285714, 1/14 = 0.07142857142857142).
-inline std::array<double, 2> multipliers_for(std::uint64_t period) {
-    const double h = static_cast<double>(period - 1) / static_cast<double>(period);
-    return {h, 1.0 - h};
-}
+// (h, l) = ((p - 1) / p, 1 - h), Wilder's pair: h weighs the previous
+// average, l the new move. l is formed by the subtraction, not as 1/p: the
+// two differ in the last bit for most periods (p = 14: l = 0.0714285714285714,
+// 1/14 = 0.07142857142857142).
+using wilders::multipliers_for;
 
 // The halves of a scaled move q: its gain q > 0 ? q : +0 and its loss
 // q < 0 ? q : +0 (so a NaN move counts 0 in both). These are exactly the
@@ -175,9 +180,5 @@ struct IndicatorState {
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact (2^64 for a saturated period). Reads
-// options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::rsi

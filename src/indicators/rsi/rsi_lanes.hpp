@@ -5,19 +5,76 @@
 // the final state of a single-series call.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <span>
 
+#include "core/internal_error.hpp"
 #include "indicators/rsi/rsi.hpp"
-#include "indicators/rsi/rsi_simd.hpp"
+#include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
+#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::rsi {
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    std::array<double, 2> multipliers{0.0, 0.0};  // (h, l)
+// The seeds of N series at once, series k bit for bit State::init_state of
+// it: the moves' totals in index order with NaN moves counting 0, a true
+// division by the period, prev_real = x[period]. Each series needs
+// period + 1 values and period >= 1 (internal error otherwise).
+template <std::size_t N>
+std::array<State, N> seeds(const std::array<common::Slice, N>& series, std::uint64_t period) {
+    using V = math::LaneVector<N>;
+    ensure(period >= 1, "rsi: seed needs a period of at least 1");
+    for (const auto& x : series) ensure(period < x.size(), "rsi: seed needs period + 1 values");
+    V up(0.0), down(0.0), prev, x;
+    for (std::size_t k = 0; k < N; ++k) prev[k] = series[k][0];
+    for (std::size_t i = 1; i <= period; ++i) {
+        for (std::size_t k = 0; k < N; ++k) x[k] = series[k][i];
+        const V d = x - prev;
+        up = up + math::max_num(d, V(0.0));
+        down = down + math::max_num(-d, V(0.0));
+        prev = x;
+    }
+    const V p(static_cast<double>(period));
+    up = up / p;
+    down = down / p;
+    std::array<State, N> out;
+    for (std::size_t k = 0; k < N; ++k) out[k] = State{up[k], down[k], prev[k]};
+    return out;
+}
+
+namespace lp = kernels::lane_packs;
+
+// W RSI lanes as a chain kernel: per lane rsi::step on its values in[k]
+// (lanes of option sets of one series all read the same values), with its
+// own weights (h, l).
+template <std::size_t W>
+struct RsiKernel : lp::RunningValues<W, 3, 2> {  // values: up, down, prev; factors: h, l
+    static constexpr std::size_t ins = 1, outs = 1;
+    const double* in[W];
+    double* out[W];
+
+    // Points lane k at its state, its values, its outputs and its weights.
+    void set_lane(std::size_t k, State& s, const double* x, double* o, double h, double l) {
+        this->value[0][k] = &s.up_sum;
+        this->value[1][k] = &s.down_sum;
+        this->value[2][k] = &s.prev_real;
+        this->factor[0][k] = h;
+        this->factor[1][k] = l;
+        in[k] = x;
+        out[k] = o;
+    }
+    template <std::size_t V>
+    void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
+        x[0] = lp::load<V>(in[lane] + i);
+    }
+    template <std::size_t V>
+    void step(lp::RunningCarries<V, 3, 2>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[1]) const {
+        y[0] = rsi::step(c.value[0], c.value[1], c.value[2], x[0], c.factor[0], c.factor[1]);
+    }
+    template <std::size_t V>
+    void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {
+        lp::store<V>(out[lane] + i, y[0]);
+    }
 };
 
 // The lane description of RSI: the lane state is rsi::State; no history
@@ -27,16 +84,8 @@ struct RsiDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = rsi::State;
-    using Params = LaneParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? multipliers_for(p) : std::array<double, 2>{0.0, 0.0}};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, 1); }
-    // NaN fails, on every path.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = rsi::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         return unit(in[0], p, Lane::init_state(in[0], p.period));
@@ -48,49 +97,32 @@ struct RsiDriver {
                                                         common::OptionalOutputs) {
         std::array<common::Slice, N> series;
         for (std::size_t k = 0; k < N; ++k) series[k] = assets[k][0];
-        const auto states = rsi_simd::SimdState<N>::init_state(series, p.period).to_states();
-        std::array<lanes::Seed<Lane>, N> seeds;
-        for (std::size_t k = 0; k < N; ++k) seeds[k] = unit(series[k], p, states[k]);
-        return seeds;
+        const auto states = seeds<N>(series, p.period);
+        std::array<lanes::Seed<Lane>, N> out;
+        for (std::size_t k = 0; k < N; ++k) out[k] = unit(series[k], p, states[k]);
+        return out;
     }
 
-    // Multi-asset batches: each lane over its own window, one weight pair.
-    template <std::size_t W>
-    static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
-        const auto [h, l] = b.params[0]->multipliers;
+    // Each lane over its own window, or (Shared) every running option set at
+    // the same position of the one series (no history), so lane 0's window
+    // serves all; each lane with the weights of its option set.
+    template <std::size_t W, bool Shared>
+    static void run(const lanes::Batch<W, Lane, Params>& b) {
         if constexpr (W == 1) {
-            advance(b.inputs[0][0].data(), b.outputs[0][0].data(), b.steps, h, l, *b.lanes[0]);
+            const auto [h, l] = multipliers_for(b.param(0).period);
+            advance(b.input(0, 0).data(), b.output(0, 0).data(), b.steps, h, l, b.lane(0));
         } else {
-            rsi_simd::RsiKernel<W> k;
-            for (std::size_t j = 0; j < W; ++j)
-                k.set_lane(j, *b.lanes[j], b.inputs[j][0].data(), b.outputs[j][0].data(), h, l);
-            kernels::lane_packs::run_chains<W>(k, b.steps);
-        }
-    }
-
-    // Multi-option batches: every running option set stands at the same
-    // position of the one series (no history), so lane 0's window serves all;
-    // each lane has its own weights.
-    template <std::size_t W>
-    static void run_options(const lanes::Batch<W, Lane, Params>& b) {
-        const double* x = b.inputs[0][0].data();
-        for (std::size_t k = 0; k < W; ++k)
-            ensure(b.inputs[k][0].size() == b.steps, "rsi: lanes of one batch out of step");
-        if constexpr (W == 1) {
-            const auto [h, l] = b.params[0]->multipliers;
-            advance(x, b.outputs[0][0].data(), b.steps, h, l, *b.lanes[0]);
-        } else {
-            rsi_simd::RsiKernel<W> k;
+            RsiKernel<W> k;
             for (std::size_t j = 0; j < W; ++j) {
-                const auto [h, l] = b.params[j]->multipliers;
-                k.set_lane(j, *b.lanes[j], x, b.outputs[j][0].data(), h, l);
+                const auto [h, l] = multipliers_for(b.param(j).period);
+                k.set_lane(j, b.lane(j), b.input(Shared ? 0 : j, 0).data(), b.output(j, 0).data(), h, l);
             }
-            kernels::lane_packs::run_chains<W>(k, b.steps);
+            lp::run_chains<W>(k, b.steps);
         }
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& s) {
-        return IndicatorState{s, p.multipliers};
+        return IndicatorState{s, multipliers_for(p.period)};
     }
 
 private:

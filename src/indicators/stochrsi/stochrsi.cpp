@@ -114,16 +114,9 @@ std::pair<common::Outputs, IndicatorState> compute(common::Slice x, std::uint64_
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A NaN period is refused like one below 1: it would leave a ring of no slots.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
-    if (inputs[0].size() < math::sat_add(math::sat_mul(p, 2), 1)) return IndicatorError::NotEnoughData;
-    return compute(inputs[0], p, sel);
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "stochrsi: min_data needs the period");
-    return math::widen(math::to_period(options[0])) * 2 + 1;
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    return compute(inputs[0], checked->period, sel);
 }
 
 }  // namespace kelvox::indicators::stochrsi

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/min/min.hpp"
@@ -23,7 +24,13 @@
 namespace kelvox::indicators::stochrsi {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (NaN fails: it would leave a ring of no slots);
+// the shortest series is 2p + 1.
+struct Options : options::Period<0> {
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(math::sat_mul(p.period, 2), 1); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[0])) * 2 + 1; }
+};
 
 // A range below this gives 0.
 inline constexpr double epsilon = 2.220446049250313e-16;
@@ -78,8 +85,5 @@ std::pair<common::Outputs, IndicatorState> compute(common::Slice x, std::uint64_
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 2p + 1, exact. Reads options[0].
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::stochrsi

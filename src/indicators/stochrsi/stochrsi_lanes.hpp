@@ -4,8 +4,7 @@
 // one unit at a time keeps the rescans rare and the bits those of
 // `indicator`.
 #pragma once
-#include <optional>
-#include <span>
+#include <utility>
 
 #include "indicators/stochrsi/stochrsi.hpp"
 #include "lanes/runner.hpp"
@@ -16,15 +15,8 @@ struct StochrsiDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = bool;
-    using Params = lanes::PeriodParams;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return Params{math::to_period(o[0])};
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(math::sat_mul(p.period, 2), 1); }
-    // A NaN period fails like one below 1.
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = stochrsi::Options;
+    using Params = Options::Params;
     // The runner has tested the length and the period first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<1>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

@@ -6,6 +6,7 @@
 namespace kelvox::indicators::stochrsi {
 
 struct Binding : python::binder::FirstWording {
+    using Options = stochrsi::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"stochrsi"};

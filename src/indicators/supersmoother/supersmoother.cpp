@@ -1,11 +1,8 @@
 #include "indicators/supersmoother/supersmoother.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
-
-#include "core/internal_error.hpp"
 
 namespace kelvox::indicators::supersmoother {
 
@@ -49,67 +46,10 @@ json::state_check::Verdict check_multipliers(const Multipliers& found, std::stri
     return json::state_check::check_value(found[2], f + "[2]", first[2]);
 }
 
-namespace {
-// A leaf loop: the running values stay in registers.
-[[gnu::noinline]] State run(const double* x, double* out, std::size_t n, State st, double c2, double c3, double h) {
-    double y1 = st.y1, y2 = st.y2, prev = st.prev_real;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double y = step(y1, y2, pair_sum(prev, x[i]), c2, c3, h);
-        y2 = y1;
-        y1 = y;
-        prev = x[i];
-        out[i] = y;
-    }
-    return State{y1, y2, prev};
-}
-}  // namespace
-
-void State::skip(const double* x, std::size_t n, const Multipliers& m) {
-    const double h = m[2] * 0.5;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double y = step(y1, y2, pair_sum(prev_real, x[i]), m[0], m[1], h);
-        y2 = y1;
-        y1 = y;
-        prev_real = x[i];
-    }
-}
-
-void State::advance(const double* x, double* out, std::size_t n, const Multipliers& m) {
-    *this = run(x, out, n, *this, m[0], m[1], m[2] * 0.5);
-}
-
-State warm_up(common::Slice x, std::uint64_t period, const Multipliers& m) {
-    State s;
-    s.skip(x.data(), static_cast<std::size_t>(std::min<std::uint64_t>(period, x.size())), m);
-    return s;
-}
-
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
-    const common::Slice x = inputs[0];
-    if (x.empty()) return IndicatorError::NotEnoughData;
-    common::Outputs outputs = common::allocate_outputs({x.size()});
-    state.advance(x.data(), outputs[0].data(), x.size(), multipliers);
-    return outputs;
-}
-
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    // NaN fails the range test: a NaN period is the caller's mistake.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t n = math::to_period(options[0]);
-    const Multipliers m = multipliers_for(n);
-    const common::Slice x = inputs[0];
-    if (x.size() < math::sat_add(n, 1)) return IndicatorError::NotEnoughData;
-    State s = warm_up(x, n, m);
-    common::Outputs outputs = common::allocate_outputs({x.size() - n});
-    s.advance(x.data() + n, outputs[0].data(), x.size() - n, m);
-    return std::pair{std::move(outputs), IndicatorState{m, s}};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "supersmoother: min_data needs the period");
-    return math::widen(math::to_period(options[0])) + 1;
+    return kernels::iir::compute<Filter>(inputs, options);
 }
 
 }  // namespace kelvox::indicators::supersmoother

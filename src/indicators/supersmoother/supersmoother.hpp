@@ -3,7 +3,8 @@
 // c3 = -exp(-2.828 f) and c1 = exp(-2.828 f) + (1 - c2). The first `period`
 // inputs warm it up from zeros; n inputs give n - period outputs, the first
 // for position `period`. The roofing filter runs the same step on high-pass
-// values.
+// values. The runs, the state record and the lanes are the recursive
+// filters' (kernels/iir.hpp).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -16,13 +17,13 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/iir.hpp"
 #include "kernels/packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::supersmoother {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
 // (c2, c3, c1) of a truncated period: two exponentials and one cosine.
 using Multipliers = std::array<double, 3>;
@@ -62,42 +63,42 @@ struct State {
                                json::field("prev_real", &State::prev_real));
     }
     json::state_check::Verdict validate() const { return std::nullopt; }
-
-    // Steps over x[0 .. n) without output.
-    void skip(const double* x, std::size_t n, const Multipliers& m);
-    // Steps over x[0 .. n), writing each value to out[i].
-    void advance(const double* x, double* out, std::size_t n, const Multipliers& m);
 };
 
-struct IndicatorState {
-    Multipliers multipliers{0.0, 0.0, 0.0};  // (c2, c3, c1)
-    State state;
+// The super smoother as a recursive filter: the term prev + x, the step on
+// (y1, y2) with (c2, c3, c1 * 0.5).
+struct Filter {
+    using Multipliers = supersmoother::Multipliers;
+    using State = supersmoother::State;
+    using Options = kernels::iir::Options<Filter>;
+    static constexpr std::size_t values = 2, term_constants = 0, step_constants = 3;
 
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("multipliers", &IndicatorState::multipliers),
-                               json::field("state", &IndicatorState::state));
+    static Multipliers multipliers(std::uint64_t period) { return multipliers_for(period); }
+    static std::array<double*, 2> fields(State& s) { return {&s.y1, &s.y2}; }
+    static std::array<double, 0> term_constants_of(const Multipliers&) { return {}; }
+    static std::array<double, 3> step_constants_of(const Multipliers& m) { return {m[0], m[1], m[2] * 0.5}; }
+    template <class D>
+    static D term(D prev, D x, const std::array<D, 0>&) {
+        return pair_sum(prev, x);
     }
-
-    // One value per new input; an empty slice is NotEnoughData (state unchanged).
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
-
-    // The step reads no window; the multipliers must be a period's.
-    json::state_check::Verdict validate() const {
-        if (auto v = check_multipliers(multipliers, "multipliers")) return v;
-        return state.validate();
+    template <class D>
+    static D step(D (&v)[2], D s, const std::array<D, 3>& c) {
+        const D y = supersmoother::step(v[0], v[1], s, c[0], c[1], c[2]);
+        v[1] = v[0];
+        v[0] = y;
+        return y;
+    }
+    static json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
+        return supersmoother::check_multipliers(m, field);
     }
 };
 
-// The state after the warm-up over x[0 .. min(period, n)) from zeros.
-State warm_up(common::Slice x, std::uint64_t period, const Multipliers& m);
+using Options = Filter::Options;
+using IndicatorState = kernels::iir::IndicatorState<Filter>;
 
 // Outputs [supersmoother] and the state. The selection is not read.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::supersmoother

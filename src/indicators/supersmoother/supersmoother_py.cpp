@@ -5,6 +5,7 @@
 namespace kelvox::indicators::supersmoother {
 
 struct Binding : python::binder::Defaults {
+    using Options = supersmoother::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"supersmoother"};

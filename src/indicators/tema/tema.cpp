@@ -77,25 +77,20 @@ State State::init_state(std::span<const double> real, std::uint64_t period, std:
     return s;
 }
 
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs,
-                                                       common::OptionalOutputs sel) {
-    const common::Slice x = inputs[0];
-    if (x.empty()) return IndicatorError::NotEnoughData;
-    const std::size_t k = x.size();
-    common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k});
-    cycle_tema(x, state, outputs[0], outputs[1], outputs[2], multipliers[0], multipliers[1]);
-    return outputs;
+void Continuation::run(const double* x, std::size_t n, State& s, common::Outputs& out,
+                       const std::array<double, 2>& m) {
+    cycle_tema(std::span<const double>(x, n), s, out[0], out[1], out[2], m[0], m[1]);
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
     // NaN fails the range test: a NaN period is the caller's mistake.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
     const std::uint64_t n = x.size();
-    if (n < min_len(p)) return IndicatorError::NotEnoughData;
 
     const std::uint64_t m = n - 3 * p + 3;
     common::Outputs outputs = common::allocate_outputs({m}, sel, {n - 2 * p + 2, n - p});
@@ -120,12 +115,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
         cycle_tema(x.subspan(3 * p - 3), st, tema_out, dema_out, ema_out, alpha, beta);
     }
     return std::pair{std::move(outputs), IndicatorState{st, {alpha, beta}}};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "tema: min_data needs the period");
-    const std::uint64_t p = math::to_period(options[0]);
-    return math::widen(3 * p - 2);  // wraps: a period below 1 gives 2^64 - 2
 }
 
 }  // namespace kelvox::indicators::tema

@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/dema/dema.hpp"
+#include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
@@ -23,7 +25,6 @@
 namespace kelvox::indicators::tema {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
 // The TEMA value of three smoothed values: fma(ema1, 3, fma(ema2, -3, ema3)).
 // D is double or a lane pack, as for dema::combine.
@@ -36,6 +37,16 @@ inline D combine(D ema1, D ema2, D ema3) {
 
 // 3p - 2, the shortest series a period accepts; saturates.
 constexpr std::uint64_t min_len(std::uint64_t p) { return p > (math::u64_max - 2) / 3 ? math::u64_max : 3 * p - 2; }
+
+// One period of at least 1, tested before the length; the shortest series
+// is min_len. min_data reports 3p - 2 in 64-bit arithmetic with wrap-around
+// (a period below 1 gives 2^64 - 2).
+struct Options : options::Period<0> {
+    static constexpr bool range_first = true;
+    static std::uint64_t min_len(const Params& p) { return tema::min_len(p.period); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(3 * math::to_period(o[0]) - 2); }
+    static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }
+};
 
 // The running values after the last processed input.
 struct State {
@@ -60,27 +71,17 @@ struct State {
                             std::span<double> dema_out, std::span<double> ema_out);
 };
 
-struct IndicatorState {
-    State state;
-    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha); the period is not kept
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-    // No window, no index; the multipliers must be a pair a period makes
-    // (alpha in (0, 1], then 1 - alpha).
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return json::state_check::check_smoothing_pair(multipliers, "multipliers");
-    }
-
-    // One TEMA value per new input, plus DEMA (index 0 of `sel`) and EMA
-    // (index 1) when selected; an empty slice is NotEnoughData with the state
-    // unchanged.
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+// The continuation: [tema, dema, ema], each optional one written when
+// selected.
+struct Continuation {
+    static constexpr std::size_t optional = 2;
+    static void run(const double* x, std::size_t n, State& s, common::Outputs& out, const std::array<double, 2>& m);
 };
+
+// The state and the multiplier pair; the continuation gives one TEMA value
+// per new input, plus DEMA (index 0 of `sel`) and EMA (index 1) when
+// selected.
+using IndicatorState = ema::CascadeState<State, Continuation>;
 
 // The steady step over a run of values: ema1, ema2, ema3 in turn, then TEMA
 // and, into each non-empty optional slice, DEMA and EMA. The TEMA slice and
@@ -94,9 +95,5 @@ void cycle_tema(std::span<const double> run, State& state, std::span<double> tem
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 3p - 2 in 64-bit arithmetic with wrap-around (a period below 1 gives
-// 2^64 - 2); reads options[0], no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::tema

@@ -24,6 +24,7 @@ namespace kelvox::indicators::tema {
 // [tema, dema, ema].
 struct Cascade : ema::CascadeStage {
     static constexpr std::size_t stages = 3;
+    using Options = tema::Options;
     using Lane = tema::State;
     using State = IndicatorState;
     template <std::size_t W>
@@ -41,7 +42,6 @@ struct Cascade : ema::CascadeStage {
     static P mid(const P (&e)[3]) {
         return dema::combine(e[0], e[1]);
     }
-    static std::uint64_t min_len(std::uint64_t p) { return tema::min_len(p); }
     static Lane init_state(common::Slice x, std::uint64_t p, std::uint64_t steady, common::Outputs& o) {
         return Lane::init_state(x, p, steady, o[1], o[2]);
     }
@@ -51,7 +51,7 @@ struct Cascade : ema::CascadeStage {
         cycle_tema(std::span<const double>(x, n), lane, window(top), window(mid), window(ema), alpha, beta);
     }
     static IndicatorState finish(Lane&& lane, const kernels::cascade::Params& p) {
-        return IndicatorState{lane, p.multipliers};
+        return IndicatorState{lane, multipliers(p.period)};
     }
 };
 

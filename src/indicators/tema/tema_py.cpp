@@ -6,6 +6,7 @@
 namespace kelvox::indicators::tema {
 
 struct Binding : python::binder::FirstWording {
+    using Options = tema::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"tema"};
@@ -23,8 +24,6 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* info_doc = "Get TEMA info";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
-
-    static constexpr auto range_check = python::binder::period_at_least_one;
 };
 
 }  // namespace kelvox::indicators::tema

@@ -61,25 +61,20 @@ void run(const double* x, std::size_t count, tema::State& st, double* trix_out, 
 
 static double* at_or_null(common::Vec& v, std::size_t first) { return v.empty() ? nullptr : v.data() + first; }
 
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
-    const common::Slice x = inputs[0];
-    if (x.empty()) return IndicatorError::NotEnoughData;
-    const std::size_t k = x.size();
-    common::Outputs out = common::allocate_outputs({k}, sel, {k, k, k});
-    cycle_trix(x.data(), k, state, out[0].data(), at_or_null(out[1], 0), at_or_null(out[2], 0),
-               at_or_null(out[3], 0), multipliers[0], multipliers[1]);
-    return out;
+void Continuation::run(const double* x, std::size_t n, tema::State& s, common::Outputs& out,
+                       const std::array<double, 2>& m) {
+    cycle_trix(x, n, s, out[0].data(), at_or_null(out[1], 0), at_or_null(out[2], 0), at_or_null(out[3], 0), m[0],
+               m[1]);
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
     const std::uint64_t n = x.size();
-    if (n < min_len(p)) return IndicatorError::NotEnoughData;
 
     const std::size_t count = n - (3 * p - 2);
     common::Outputs out = common::allocate_outputs({count}, sel, {count + 1, n - (2 * p - 2), n - p});
@@ -88,12 +83,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     cycle_trix(x.data() + (3 * p - 2), count, st, out[0].data(), at_or_null(out[1], 1), at_or_null(out[2], p),
                at_or_null(out[3], 2 * p - 2), alpha, beta);
     return std::pair{std::move(out), IndicatorState{st, {alpha, beta}}};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "trix: min_data needs the period");
-    const std::uint64_t p = math::to_period(options[0]);
-    return p == 0 ? math::MinLen(math::u64_max) : math::widen(p) * 3 - 1;
 }
 
 }  // namespace kelvox::indicators::trix

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/dema/dema.hpp"
 #include "indicators/ema/ema.hpp"
@@ -24,7 +25,6 @@
 namespace kelvox::indicators::trix {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
 // ((e3 - previous) * 100) / e3, undivided by the previous value; no guard.
 template <class D>
@@ -34,6 +34,18 @@ inline D rate(D e3, D previous) {
 
 // 3p - 1, the shortest series a period >= 1 accepts; saturates.
 constexpr std::uint64_t min_len(std::uint64_t p) { return math::sat_mul(p, 3) - 1; }
+
+// One period of at least 1 (NaN fails), tested before the length; the
+// shortest series is min_len. min_data reports 3p - 1 exactly, 2^64 - 1 for
+// a period below 1 (the wrapped 3 * 0 - 1).
+struct Options : options::Period<0> {
+    static constexpr bool range_first = true;
+    static std::uint64_t min_len(const Params& p) { return trix::min_len(p.period); }
+    static math::MinLen min_data(std::span<const double> o) {
+        const std::uint64_t p = math::to_period(o[0]);
+        return p == 0 ? math::MinLen(math::u64_max) : math::widen(p) * 3 - 1;
+    }
+};
 
 // The warm-up through input 3p - 3 (at least 3p - 1 values, internal error
 // otherwise): TEMA's warm-up through 3p - 4, then one full step at 3p - 3.
@@ -47,34 +59,21 @@ tema::State init_state(std::span<const double> values, std::uint64_t period, std
 void cycle_trix(const double* values, std::size_t count, tema::State& st, double* trix_out, double* tema_out,
                 double* dema_out, double* ema_out, double alpha, double beta);
 
-struct IndicatorState {
-    tema::State state;
-    std::array<double, 2> multipliers{0.0, 0.0};  // (alpha, 1 - alpha); the period is not kept
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-    // No window, no index; the multipliers must be a pair a period makes
-    // (alpha in (0, 1], then 1 - alpha).
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return json::state_check::check_smoothing_pair(multipliers, "multipliers");
-    }
-
-    // [trix, tema, dema, ema], one value per new input in each selected
-    // output; an empty slice is NotEnoughData with the state unchanged.
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+// The continuation: [trix, tema, dema, ema], each optional one written when
+// selected.
+struct Continuation {
+    static constexpr std::size_t optional = 3;
+    static void run(const double* x, std::size_t n, tema::State& s, common::Outputs& out,
+                    const std::array<double, 2>& m);
 };
+
+// TEMA's state and the multiplier pair; the continuation gives one value per
+// new input in each selected output.
+using IndicatorState = ema::CascadeState<tema::State, Continuation>;
 
 // Outputs [trix, tema, dema, ema]; optional index 0 selects tema, 1 dema, 2 ema.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// 3p - 1, exact; reads options[0], no range check (2^64 - 1 for a period
-// below 1, the wrapped 3 * 0 - 1).
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::trix

@@ -3,8 +3,8 @@
 // step (three fused smoothing steps, the rate after them), so every unit
 // gets the bits a single-series call gives.
 #pragma once
-#include <optional>
-#include <span>
+#include <array>
+#include <cstdint>
 
 #include "core/internal_error.hpp"
 #include "indicators/trix/trix.hpp"
@@ -63,26 +63,12 @@ struct ChainKernel : lp::RunningValues<W, 3, 2> {  // ema1, ema2, ema3; factors 
     }
 };
 
-struct LaneParams {
-    std::uint64_t period = 0;
-    std::array<double, 2> multipliers{0.0, 0.0};
-};
-
 struct TrixDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = tema::State;
-    using Params = LaneParams;
-    // The period is tested before any length, as by the single-series call.
-    static constexpr bool range_first = true;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        const std::uint64_t p = math::to_period(o[0]);
-        return Params{p, p ? ema::multipliers_for(p) : std::array<double, 2>{0.0, 0.0}};
-    }
-    static std::uint64_t min_len(const Params& p) { return trix::min_len(p.period); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = trix::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
@@ -100,9 +86,12 @@ struct TrixDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        ensure(b.outputs[0].size() > 3, "trix: optional windows missing");
-        const int which = (b.outputs[0][1].empty() ? 0 : 4) | (b.outputs[0][2].empty() ? 0 : 2) |
-                          (b.outputs[0][3].empty() ? 0 : 1);
+        const auto which_of = [&](std::size_t k) {
+            return (b.output(k, 1).empty() ? 0 : 4) | (b.output(k, 2).empty() ? 0 : 2) |
+                   (b.output(k, 3).empty() ? 0 : 1);
+        };
+        const int which = which_of(0);
+        for (std::size_t k = 1; k < W; ++k) ensure(which_of(k) == which, "trix: optional outputs in some lanes only");
         switch (which) {
             case 0: return run_chain<W, false, false, false>(b);
             case 1: return run_chain<W, false, false, true>(b);
@@ -116,29 +105,26 @@ struct TrixDriver {
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {
-        return IndicatorState{lane, p.multipliers};
+        return IndicatorState{lane, ema::multipliers_for(p.period)};
     }
 
 private:
     template <std::size_t W, bool Tema, bool Dema, bool Ema>
     static void run_chain(const lanes::Batch<W, Lane, Params>& b) {
-        const std::size_t n = b.steps;
         ChainKernel<W, Tema, Dema, Ema> k;
         for (std::size_t j = 0; j < W; ++j) {
-            ensure(b.inputs[j][0].size() == n && b.outputs[j][0].size() == n && (!Tema || b.outputs[j][1].size() == n) &&
-                       (!Dema || b.outputs[j][2].size() == n) && (!Ema || b.outputs[j][3].size() == n),
-                   "trix: lanes of unequal step");
-            k.in[j] = b.inputs[j][0].data();
-            k.trix_out[j] = b.outputs[j][0].data();
-            k.tema_out[j] = Tema ? b.outputs[j][1].data() : nullptr;
-            k.dema_out[j] = Dema ? b.outputs[j][2].data() : nullptr;
-            k.ema_out[j] = Ema ? b.outputs[j][3].data() : nullptr;
-            k.alpha[j] = b.params[j]->multipliers[0];
-            k.factor[0][j] = b.params[j]->multipliers[0];
-            k.factor[1][j] = b.params[j]->multipliers[1];
-            k.bind(j, b.lanes[j]);
+            const auto [alpha, beta] = ema::multipliers_for(b.param(j).period);
+            k.in[j] = b.input(j, 0).data();
+            k.trix_out[j] = b.output(j, 0).data();
+            k.tema_out[j] = Tema ? b.output(j, 1).data() : nullptr;
+            k.dema_out[j] = Dema ? b.output(j, 2).data() : nullptr;
+            k.ema_out[j] = Ema ? b.output(j, 3).data() : nullptr;
+            k.alpha[j] = alpha;
+            k.factor[0][j] = alpha;
+            k.factor[1][j] = beta;
+            k.bind(j, &b.lane(j));
         }
-        lp::run_chains<W>(k, n);
+        lp::run_chains<W>(k, b.steps);
     }
 };
 

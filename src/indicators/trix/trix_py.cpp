@@ -6,6 +6,7 @@
 namespace kelvox::indicators::trix {
 
 struct Binding : python::binder::FirstWording {
+    using Options = trix::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"trix"};

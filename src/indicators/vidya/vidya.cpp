@@ -125,13 +125,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     });
 }
 
-bool valid_options(std::span<const double> o) {
+bool Options::valid(std::span<const double> o) {
     if (!(o[2] > 0.0 && o[2] < 1.0)) return false;
     if (!(o[0] >= 1.0 && o[1] > o[0])) return false;
     return math::to_period(o[1]) >= 2;
 }
 
-Params make_params(std::span<const double> o) {
+Params Options::parse(std::span<const double> o) {
     const std::uint64_t s = math::to_period(o[0]), p = math::to_period(o[1]);
     return Params{multiplier_for(s), multiplier_for(p), s, p, o[2]};
 }
@@ -144,10 +144,10 @@ common::Outputs allocate(std::size_t n, const Params& p, common::OptionalOutputs
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    if (options.size() < option_count || !valid_options(options)) return IndicatorError::InvalidOptions;
-    const Params pa = make_params(options);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const Params& pa = checked.value();
     const common::Slice x = inputs[0];
-    if (x.size() < pa.long_period) return IndicatorError::NotEnoughData;
     const std::size_t n = x.size(), s = pa.short_period, p = pa.long_period;
     common::Outputs out = allocate(n, pa, sel);
     State st = State::init_state(s, p, x, std::span<double>(out[0]), std::span<double>(out[1]),
@@ -156,11 +156,6 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
           Windows{out[0].data() + 1, window(out[1], p - s), window(out[2], 0), window(out[3], p - s),
                   window(out[4], 0)});
     return std::pair{std::move(out), IndicatorState::create(x, st, pa)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(options.size() >= 2, "vidya: min_data needs the long period");
-    return math::widen(math::to_period(options[1]));
 }
 
 }  // namespace kelvox::indicators::vidya

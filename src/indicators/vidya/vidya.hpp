@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "json/json.hpp"
@@ -25,12 +26,11 @@
 namespace kelvox::indicators::vidya {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 3;
 
-// Running values: the two windows' sums and the last average.
 // 1 / period, the factor of a window's mean and mean square; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
 
+// Running values: the two windows' sums and the last average.
 struct State {
     stddev::State short_state;  // the last s inputs
     stddev::State long_state;   // the last p inputs
@@ -142,24 +142,26 @@ struct IndicatorState {
     json::state_check::Verdict validate() const;
 };
 
-// The option tests of every path, in their order: alpha strictly between 0
-// and 1, short period at least 1, long period above it, and a long period
-// that still holds two values once truncated (the seed reads x[p - 2] and
-// x[p - 1]). NaN fails each test.
-bool valid_options(std::span<const double> options);
-
-// The working form of valid options.
-Params make_params(std::span<const double> options);
-
 // The outputs of a run over n values, sized (unrequested ones empty):
 // vidya n - p + 1, short ones n - s, long ones n - p.
 common::Outputs allocate(std::size_t n, const Params& p, common::OptionalOutputs sel);
 
+// Short period, long period, alpha. The tests, in their order: alpha
+// strictly between 0 and 1, short period at least 1, long period above it,
+// and a long period that still holds two values once truncated (the seed
+// reads x[p - 2] and x[p - 1]); NaN fails each. The shortest series is the
+// truncated long period; min_data reads the long period alone.
+struct Options {
+    static constexpr std::size_t count = 3;
+    using Params = vidya::Params;
+    static bool valid(std::span<const double> o);
+    static Params parse(std::span<const double> o);
+    static std::uint64_t min_len(const Params& p) { return p.long_period; }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[1])); }
+};
+
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// The truncated long period. Reads options[1]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::vidya

@@ -8,7 +8,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "core/internal_error.hpp"
@@ -96,16 +95,8 @@ struct VidyaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = vidya::State;
-    using Params = vidya::Params;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.size() < option_count) return std::nullopt;
-        return make_params(o);
-    }
-    static std::uint64_t min_len(const Params& p) { return p.long_period; }
-    // The tests of `indicator`; NaN fails, and so does a long period that
-    // truncates below 2, on every path.
-    static bool valid(std::span<const double> o) { return valid_options(o); }
+    using Options = vidya::Options;
+    using Params = Options::Params;
 
     // The warm-up writes the seed and the short outputs before input p; the
     // lanes write from input p on: vidya from its slot 1, the short outputs
@@ -124,19 +115,15 @@ struct VidyaDriver {
         return s;
     }
 
+    // A lane with an optional output unselected (or without slots) leaves it
+    // unwritten.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         bool optional = false;
-        for (std::size_t k = 0; k < W; ++k) {
-            ensure(b.params[k]->short_period >= 1 && b.params[k]->short_period <= b.params[k]->long_period,
+        for (std::size_t k = 0; k < W; ++k)
+            ensure(b.param(k).short_period >= 1 && b.param(k).short_period <= b.param(k).long_period,
                    "vidya: short period outside 1 .. long period");
-            ensure(b.inputs[k][0].size() == b.params[k]->long_period + b.steps, "vidya: window does not match the period");
-            ensure(b.outputs[k].size() == 5 && b.outputs[k][0].size() == b.steps, "vidya: output windows missing");
-            for (std::size_t o = 1; o < 5; ++o) {
-                ensure(b.outputs[k][o].empty() || b.outputs[k][o].size() == b.steps, "vidya: output window of another length");
-                optional = optional || !b.outputs[k][o].empty();
-            }
-        }
+        for (std::size_t o = 1; o < 5; ++o) optional = optional || b.any_output(o);
         if (optional)
             run_kernel<W, true>(b);
         else
@@ -145,13 +132,11 @@ struct VidyaDriver {
 
     template <std::size_t W, bool Optional>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
-        auto data = [](std::span<double> w) { return w.empty() ? nullptr : w.data(); };
         lane::Kernel<W, Optional> k;
-        for (std::size_t j = 0; j < W; ++j) {
-            const auto& o = b.outputs[j];
-            k.set_lane(j, *b.lanes[j], *b.params[j], b.inputs[j][0].data(),
-                       Windows{o[0].data(), data(o[1]), data(o[2]), data(o[3]), data(o[4])});
-        }
+        for (std::size_t j = 0; j < W; ++j)
+            k.set_lane(j, b.lane(j), b.param(j), b.input(j, 0).data(),
+                       Windows{b.output(j, 0).data(), b.output_or_null(j, 1), b.output_or_null(j, 2),
+                               b.output_or_null(j, 3), b.output_or_null(j, 4)});
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
 

@@ -8,6 +8,7 @@ namespace kelvox::indicators::vidya {
 // Second wording; the functions carry only their text signatures, except the
 // multi-asset call's description.
 struct Binding : python::binder::Defaults {
+    using Options = vidya::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"short_period", "long_period", "alpha"};
     static constexpr std::string_view outs[] = {"vidya"};
@@ -26,7 +27,7 @@ struct Binding : python::binder::Defaults {
 
     // Reads the long period only: two options are enough.
     static python::binder::MinData min_data(std::span<const double> o) {
-        return python::binder::reading_options<2>(o, [](std::span<const double> x) { return vidya::min_data(x); });
+        return python::binder::reading_options<2>(o, [](std::span<const double> x) { return Options::min_data(x); });
     }
 };
 

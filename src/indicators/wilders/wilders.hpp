@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "math/period.hpp"
@@ -21,7 +22,10 @@
 namespace kelvox::indicators::wilders {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
+
+// One period of at least 1 (a NaN period fails: it would truncate to 0 and
+// divide the seed by zero); the shortest series is the period plus one.
+struct Options : options::Period<1> {};
 
 // (m, h) = ((p - 1) / p, 1 - m). h is formed by the subtraction, not as 1/p:
 // the two can differ in the last bit (p = 5 gives h = 0.19999999999999996).
@@ -66,13 +70,23 @@ struct IndicatorState {
     json::state_check::Verdict validate() const { return json::state_check::check_wilder_pair(multipliers, "multipliers"); }
 };
 
+// Wilder's smoothing as a one-stage smoothing (kernels/smoothing_run.hpp).
+struct Smoothing {
+    using Options = wilders::Options;
+    using State = IndicatorState;
+
+    static std::array<double, 2> multipliers(std::uint64_t period) { return multipliers_for(period); }
+    template <class D>
+    static D step(D prev, D m, D h, D x) {
+        return wilders::step(prev, m, h, x);
+    }
+    static double warm_up(common::Slice x, std::uint64_t period) { return init_state(x, period).first; }
+};
+
 // A period below 1 or NaN is InvalidOptions; a series shorter than p + 1
 // (saturating, so a huge period never wraps) is NotEnoughData.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// Truncated period plus one, exact. Reads options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::wilders

@@ -6,6 +6,7 @@
 namespace kelvox::indicators::wilders {
 
 struct Binding : python::binder::Defaults {
+    using Options = wilders::Options;
     static constexpr std::string_view ins[] = {"real"};
     static constexpr std::string_view opts[] = {"period"};
     static constexpr std::string_view outs[] = {"wilders"};

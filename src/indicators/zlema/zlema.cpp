@@ -13,8 +13,6 @@ Derived derive(double period_option) {
     d.period = math::to_period(period_option);
     d.half = (d.period - 1) >> 1;
     d.lag = d.period >= 3 ? (d.period - 1) / 2 : 1;
-    d.alpha = 2.0 / (static_cast<double>(d.period) + 1.0);
-    d.per = 1.0 - d.alpha;
     return d;
 }
 
@@ -53,11 +51,11 @@ json::state_check::Verdict IndicatorState::validate() const {
     periods.push_back(2 * lag + 2);
     std::string expected;
     for (std::size_t i = 0; i < periods.size(); ++i) {
-        const Derived d = derive(static_cast<double>(periods[i]));
-        ensure(d.lag == lag, "zlema: a period of another lag");
-        if (std::bit_cast<std::uint64_t>(state.multiplier) == std::bit_cast<std::uint64_t>(d.alpha))
-            return json::state_check::check_value(state.per, "per", d.per);
-        expected += (i == 0 ? " equal to " : i + 1 == periods.size() ? " or " : ", ") + json::state_check::number_text(d.alpha);
+        ensure(derive(static_cast<double>(periods[i])).lag == lag, "zlema: a period of another lag");
+        const auto [alpha, per] = ema::multipliers_for(periods[i]);
+        if (std::bit_cast<std::uint64_t>(state.multiplier) == std::bit_cast<std::uint64_t>(alpha))
+            return json::state_check::check_value(state.per, "per", per);
+        expected += (i == 0 ? " equal to " : i + 1 == periods.size() ? " or " : ", ") + json::state_check::number_text(alpha);
     }
     return json::state_check::value_out_of_range(state.multiplier, "multiplier" + expected);
 }
@@ -79,21 +77,17 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
     // NaN fails the range test: a NaN period is the caller's mistake.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const Derived d = derive(options[0]);
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const Derived& d = checked.value();
     const common::Slice x = inputs[0];
     const std::uint64_t n = x.size();
-    if (n <= d.half) return IndicatorError::NotEnoughData;
+    const auto [alpha, per] = ema::multipliers_for(d.period);
 
     common::Outputs outputs(1);
     outputs[0].resize(n - d.lag);
-    const double z = advance(x.data(), outputs[0].data(), n - d.lag, d.lag, d.per, d.alpha, x[d.lag - 1]);
-    return std::pair{std::move(outputs), IndicatorState::create(x, State{z, d.per, d.alpha}, d.lag)};
-}
-
-math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "zlema: min_data needs the period");
-    return math::widen(derive(options[0]).half) + 1;
+    const double z = advance(x.data(), outputs[0].data(), n - d.lag, d.lag, per, alpha, x[d.lag - 1]);
+    return std::pair{std::move(outputs), IndicatorState::create(x, State{z, per, alpha}, d.lag)};
 }
 
 }  // namespace kelvox::indicators::zlema

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
+#include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
@@ -21,17 +23,26 @@
 namespace kelvox::indicators::zlema {
 
 inline constexpr std::size_t input_count = 1;
-inline constexpr std::size_t option_count = 1;
 
-// What every path derives from the period option.
+// What every path derives from the period option; the EMA's multipliers
+// (alpha = 2 / (period + 1), per = 1 - alpha) come from ema::multipliers_for.
 struct Derived {
     std::uint64_t period = 0;  // truncated, saturating (NaN and negatives give 0)
     std::uint64_t half = 0;    // (period - 1) >> 1 with wrap-around: the series must hold more values
     std::uint64_t lag = 1;     // max(1, (period - 1) / 2): distance of the de-lagging difference
-    double alpha = 0.0;        // 2 / (period + 1)
-    double per = 0.0;          // 1 - alpha
 };
 Derived derive(double period_option);
+
+// One period of at least 1 (NaN fails), tested before the length; the
+// shortest series holds half + 1 values. min_data reports half + 1 with
+// wrap-around: 2^63 for a period that truncates to 0.
+struct Options : options::Period<0> {
+    using Params = Derived;
+    static constexpr bool range_first = true;
+    static Params parse(std::span<const double> o) { return derive(o[0]); }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.half, 1); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(derive(o[0]).half) + 1; }
+};
 
 // The running record.
 struct State {
@@ -83,9 +94,5 @@ double advance(const double* w, double* out, std::size_t count, std::size_t lag,
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel = {});
-
-// half + 1 with wrap-around: 2^63 for a period that truncates to 0. Reads
-// options[0]; no range check.
-math::MinLen min_data(std::span<const double> options);
 
 }  // namespace kelvox::indicators::zlema

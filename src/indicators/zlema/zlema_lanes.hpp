@@ -5,10 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <span>
 
-#include "core/internal_error.hpp"
 #include "indicators/zlema/zlema.hpp"
 #include "kernels/chains.hpp"
 #include "lanes/runner.hpp"
@@ -51,21 +48,14 @@ struct ZlemaDriver {
     static constexpr std::size_t inputs = 1;
     using State = IndicatorState;
     using Lane = zlema::State;
-    using Params = Derived;
-    // The period is tested before any length.
-    static constexpr bool range_first = true;
-
-    static std::optional<Params> parse(std::span<const double> o) {
-        if (o.empty()) return std::nullopt;
-        return derive(o[0]);
-    }
-    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.half, 1); }
-    static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
+    using Options = zlema::Options;
+    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
+        const auto [alpha, per] = ema::multipliers_for(p.period);
         lanes::Seed<Lane> s;
-        s.lane = zlema::State{x[p.lag - 1], p.per, p.alpha};
+        s.lane = zlema::State{x[p.lag - 1], per, alpha};
         s.lookback = p.lag;
         s.in_pos = p.lag;
         s.outputs.emplace_back(x.size() - p.lag);
@@ -78,12 +68,10 @@ struct ZlemaDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         ZlemaKernel<W> k;
         for (std::size_t j = 0; j < W; ++j) {
-            ensure(b.inputs[j][0].size() == b.params[j]->lag + b.steps && b.outputs[j][0].size() == b.steps,
-                   "zlema: windows of another length");
-            Lane& st = *b.lanes[j];
-            k.y[j] = b.inputs[j][0].data();
-            k.x[j] = k.y[j] + b.params[j]->lag;
-            k.out[j] = b.outputs[j][0].data();
+            Lane& st = b.lane(j);
+            k.y[j] = b.input(j, 0).data();
+            k.x[j] = b.new_values(j, 0);
+            k.out[j] = b.output(j, 0).data();
             k.value[j] = &st.zlema;
             k.factor[j] = st.per;
             k.alpha[j] = st.multiplier;
