@@ -7,23 +7,34 @@ namespace kelvox::indicators::md {
 
 namespace kernel {
 
-// Deviation sum of w[0 .. p - 1] around `mean`: lane j of N accumulates
-// |w[j + cN] - mean| over the full chunks c in order, the lanes are added
-// left to right, then the leftovers one at a time.
+namespace lp = kernels::lane_packs;
+
+// The N partial sums of a deviation pass (N = 4 or 8) sit in N / V packs of
+// V lanes, V the target's register width at most: partial sum j is lane
+// j % V of pack j / V.
+template <std::size_t N>
+inline constexpr std::size_t pack_width = N < lp::native_width ? N : lp::native_width;
+
+// Deviation sum of w[0 .. p - 1] around `mean`: partial sum j of N
+// accumulates |w[j + cN] - mean| over the full chunks c in order, the
+// partial sums are added left to right, then the leftovers one at a time.
 template <std::size_t N>
 inline double deviation_sum(const double* w, std::size_t p, double mean) {
     if constexpr (N == 1) {
         double dev = 0.0;
-        for (std::size_t k = 0; k < p; ++k) dev = dev + math::abs(w[k] - mean);
+        for (std::size_t k = 0; k < p; ++k) dev = dev + lp::abs(w[k] - mean);
         return dev;
     } else {
+        constexpr std::size_t V = pack_width<N>, P = N / V;
         const std::size_t chunks = p / N;
-        const math::LaneVector<N> mv(mean);
-        math::LaneVector<N> acc(0.0);
-        for (std::size_t c = 0; c < chunks; ++c) acc = acc + math::abs(math::LaneVector<N>::load(w + c * N) - mv);
-        double dev = acc[0];
-        for (std::size_t j = 1; j < N; ++j) dev = dev + acc[j];
-        for (std::size_t k = chunks * N; k < p; ++k) dev = dev + math::abs(w[k] - mean);
+        const lp::Pack<V> mv = lp::broadcast<V>(mean);
+        lp::Pack<V> acc[P];
+        for (std::size_t q = 0; q < P; ++q) acc[q] = lp::broadcast<V>(0.0);
+        for (std::size_t c = 0; c < chunks; ++c)
+            for (std::size_t q = 0; q < P; ++q) acc[q] = acc[q] + lp::abs(lp::load<V>(w + c * N + q * V) - mv);
+        double dev = lp::lane<V>(acc[0], 0);
+        for (std::size_t j = 1; j < N; ++j) dev = dev + lp::lane<V>(acc[j / V], j % V);
+        for (std::size_t k = chunks * N; k < p; ++k) dev = dev + lp::abs(w[k] - mean);
         return dev;
     }
 }
@@ -37,21 +48,23 @@ inline void deviation_sums(const double* w, std::size_t p, const double* mean, d
     if constexpr (N == 1) {
         for (std::size_t g = 0; g < G; ++g) dev[g] = 0.0;
         for (std::size_t k = 0; k < p; ++k)
-            for (std::size_t g = 0; g < G; ++g) dev[g] = dev[g] + math::abs(w[g + k] - mean[g]);
+            for (std::size_t g = 0; g < G; ++g) dev[g] = dev[g] + lp::abs(w[g + k] - mean[g]);
     } else {
+        constexpr std::size_t V = pack_width<N>, P = N / V;
         const std::size_t chunks = p / N;
-        math::LaneVector<N> mv[G], acc[G];
+        lp::Pack<V> mv[G], acc[G][P];
         for (std::size_t g = 0; g < G; ++g) {
-            mv[g] = math::LaneVector<N>(mean[g]);
-            acc[g] = math::LaneVector<N>(0.0);
+            mv[g] = lp::broadcast<V>(mean[g]);
+            for (std::size_t q = 0; q < P; ++q) acc[g][q] = lp::broadcast<V>(0.0);
         }
         for (std::size_t c = 0; c < chunks; ++c)
             for (std::size_t g = 0; g < G; ++g)
-                acc[g] = acc[g] + math::abs(math::LaneVector<N>::load(w + g + c * N) - mv[g]);
+                for (std::size_t q = 0; q < P; ++q)
+                    acc[g][q] = acc[g][q] + lp::abs(lp::load<V>(w + g + c * N + q * V) - mv[g]);
         for (std::size_t g = 0; g < G; ++g) {
-            double d = acc[g][0];
-            for (std::size_t j = 1; j < N; ++j) d = d + acc[g][j];
-            for (std::size_t k = chunks * N; k < p; ++k) d = d + math::abs(w[g + k] - mean[g]);
+            double d = lp::lane<V>(acc[g][0], 0);
+            for (std::size_t j = 1; j < N; ++j) d = d + lp::lane<V>(acc[g][j / V], j % V);
+            for (std::size_t k = chunks * N; k < p; ++k) d = d + lp::abs(w[g + k] - mean[g]);
             dev[g] = d;
         }
     }
@@ -71,7 +84,7 @@ template <std::size_t N, bool WithSma>
         double mean[G], dev[G];
         // The running sum is the add's first operand (its NaN wins a tie).
         for (std::size_t g = 0; g < G; ++g) {
-            sum = kernels::lane_packs::add_first(sum, x[t + g] - x[t + g - p]);
+            sum = lp::add_first(sum, x[t + g] - x[t + g - p]);
             mean[g] = m * sum;
         }
         deviation_sums<N, G>(x + (t - p + 1), p, mean, dev);
@@ -81,7 +94,7 @@ template <std::size_t N, bool WithSma>
         }
     }
     for (; t < n; ++t) {
-        sum = kernels::lane_packs::add_first(sum, x[t] - x[t - p]);
+        sum = lp::add_first(sum, x[t] - x[t - p]);
         const double mean = m * sum;
         const double dev = deviation_sum<N>(x + (t - p + 1), p, mean);
         md[t - p] = m * dev;
