@@ -57,6 +57,21 @@ TEST(ring_buffer_by_period_wraps_with_index_at_zero) {
     CHECK_EQ(b.to_ordered_vec(), (V{5.0, 6.0, 7.0, 8.0}));
 }
 
+TEST(ring_buffer_oldest_first_reslots_a_full_ring) {
+    Buffer<double> b(5);
+    for (int i = 1; i <= 8; ++i) b.push(double(i));  // next write at slot 3
+    b.oldest_first();
+    CHECK_EQ(b.vals, (V{4, 5, 6, 7, 8}));
+    CHECK_EQ(b.index, 0u);
+    CHECK_EQ(b.prev_idx, 4u);
+    CHECK_EQ(b.count, 5u);
+    b.push(9.0);  // overwrites the oldest
+    CHECK_EQ(b.vals, (V{9, 5, 6, 7, 8}));
+    Buffer<double> filling(4);
+    filling.push(1.0);
+    CHECK_THROWS_AS(filling.oldest_first(), InternalError);
+}
+
 TEST(ring_buffer_mirrored_window_is_contiguous) {
     auto b = Buffer<double>::mirrored(3);
     CHECK_EQ(b.vals.size(), 6u);

@@ -16,7 +16,7 @@ namespace kelvox::ring_buffer::single_buffer::generic_buffer {
 
 using buffer::Storage;
 
-// Element type: double or a lane vector. Fields in declaration order are also
+// Element type: double or a fixed run of doubles. Fields in declaration order are also
 // the key order of the JSON form.
 template <class T>
 struct Buffer {
@@ -66,6 +66,17 @@ struct Buffer {
     const T& next_out() const {
         ensure(index < vals.size(), "ring buffer index outside its slots");
         return vals[index];
+    }
+
+    // A full ring re-slotted in place: the oldest value in slot 0 (the next
+    // to be overwritten), the newest in the last. The multi-series lane
+    // paths return their rings in this layout.
+    void oldest_first() {
+        ensure(capacity >= 1 && vals.size() == capacity && index < capacity && count == capacity,
+               "ring buffer re-slotted while not full");
+        std::rotate(vals.begin(), vals.begin() + static_cast<std::ptrdiff_t>(index), vals.end());
+        index = 0;
+        prev_idx = capacity - 1;
     }
 
     // Mirrored layout: the window, oldest first, as one contiguous run.
