@@ -3,21 +3,22 @@
 #include "core/internal_error.hpp"
 #include "kernels/packs.hpp"
 
+// The 4- and 8-wide packs of the deviation pass go only to inline functions
+// of this library, so the calling convention of wide vectors on targets
+// without the registers for them does not matter. (The compiler reports it at
+// the end of the translation unit, so the note stays off to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace kelvox::indicators::md {
 
 namespace kernel {
 
 namespace lp = kernels::lane_packs;
 
-// The N partial sums of a deviation pass (N = 4 or 8) sit in N / V packs of
-// V lanes, V the target's register width at most: partial sum j is lane
-// j % V of pack j / V.
-template <std::size_t N>
-inline constexpr std::size_t pack_width = N < lp::native_width ? N : lp::native_width;
-
-// Deviation sum of w[0 .. p - 1] around `mean`: partial sum j of N
-// accumulates |w[j + cN] - mean| over the full chunks c in order, the
-// partial sums are added left to right, then the leftovers one at a time.
+// Deviation sum of w[0 .. p - 1] around `mean`: partial sum j of N (lane j
+// of a pack) accumulates |w[j + cN] - mean| over the full chunks c in order,
+// the partial sums are added left to right, then the leftovers one at a
+// time.
 template <std::size_t N>
 inline double deviation_sum(const double* w, std::size_t p, double mean) {
     if constexpr (N == 1) {
@@ -25,15 +26,12 @@ inline double deviation_sum(const double* w, std::size_t p, double mean) {
         for (std::size_t k = 0; k < p; ++k) dev = dev + lp::abs(w[k] - mean);
         return dev;
     } else {
-        constexpr std::size_t V = pack_width<N>, P = N / V;
         const std::size_t chunks = p / N;
-        const lp::Pack<V> mv = lp::broadcast<V>(mean);
-        lp::Pack<V> acc[P];
-        for (std::size_t q = 0; q < P; ++q) acc[q] = lp::broadcast<V>(0.0);
-        for (std::size_t c = 0; c < chunks; ++c)
-            for (std::size_t q = 0; q < P; ++q) acc[q] = acc[q] + lp::abs(lp::load<V>(w + c * N + q * V) - mv);
-        double dev = lp::lane<V>(acc[0], 0);
-        for (std::size_t j = 1; j < N; ++j) dev = dev + lp::lane<V>(acc[j / V], j % V);
+        const lp::Pack<N> mv = lp::broadcast<N>(mean);
+        lp::Pack<N> acc = lp::broadcast<N>(0.0);
+        for (std::size_t c = 0; c < chunks; ++c) acc = acc + lp::abs(lp::load<N>(w + c * N) - mv);
+        double dev = acc[0];
+        for (std::size_t j = 1; j < N; ++j) dev = dev + acc[j];
         for (std::size_t k = chunks * N; k < p; ++k) dev = dev + lp::abs(w[k] - mean);
         return dev;
     }
@@ -50,20 +48,17 @@ inline void deviation_sums(const double* w, std::size_t p, const double* mean, d
         for (std::size_t k = 0; k < p; ++k)
             for (std::size_t g = 0; g < G; ++g) dev[g] = dev[g] + lp::abs(w[g + k] - mean[g]);
     } else {
-        constexpr std::size_t V = pack_width<N>, P = N / V;
         const std::size_t chunks = p / N;
-        lp::Pack<V> mv[G], acc[G][P];
+        lp::Pack<N> mv[G], acc[G];
         for (std::size_t g = 0; g < G; ++g) {
-            mv[g] = lp::broadcast<V>(mean[g]);
-            for (std::size_t q = 0; q < P; ++q) acc[g][q] = lp::broadcast<V>(0.0);
+            mv[g] = lp::broadcast<N>(mean[g]);
+            acc[g] = lp::broadcast<N>(0.0);
         }
         for (std::size_t c = 0; c < chunks; ++c)
-            for (std::size_t g = 0; g < G; ++g)
-                for (std::size_t q = 0; q < P; ++q)
-                    acc[g][q] = acc[g][q] + lp::abs(lp::load<V>(w + g + c * N + q * V) - mv[g]);
+            for (std::size_t g = 0; g < G; ++g) acc[g] = acc[g] + lp::abs(lp::load<N>(w + g + c * N) - mv[g]);
         for (std::size_t g = 0; g < G; ++g) {
-            double d = lp::lane<V>(acc[g][0], 0);
-            for (std::size_t j = 1; j < N; ++j) d = d + lp::lane<V>(acc[g][j / V], j % V);
+            double d = acc[g][0];
+            for (std::size_t j = 1; j < N; ++j) d = d + acc[g][j];
             for (std::size_t k = chunks * N; k < p; ++k) d = d + lp::abs(w[g + k] - mean[g]);
             dev[g] = d;
         }
