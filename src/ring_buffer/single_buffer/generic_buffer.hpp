@@ -104,17 +104,6 @@ struct Buffer {
         return out;
     }
 
-    // The last min(count, period) values, oldest first, full or filling.
-    std::vector<T> to_ordered_by_period(std::uint64_t period) const {
-        std::vector<T> out;
-        if (period == 0 || count == 0) return out;
-        const std::uint64_t n = std::min(count, period);
-        ensure(index < capacity && n <= capacity && capacity <= vals.size(), "ring buffer positions outside its slots");
-        out.reserve(n);
-        for (std::uint64_t k = 0; k < n; ++k) out.push_back(vals[buffer::slot_back(index, capacity, n - k)]);
-        return out;
-    }
-
     // Refuses a restored buffer that its owner, with a window of
     // `expected_capacity` values in the given layout, could not use safely.
     buffer::Refusal validate(std::uint64_t expected_capacity, Storage storage = Storage::Plain) const {
