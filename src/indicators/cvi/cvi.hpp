@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/common.hpp"
@@ -32,11 +33,16 @@ namespace lp = kernels::lane_packs;
 // The steps of a bar, each written once for a double (the single series) and
 // a lane pack (the lanes). D is either.
 
-// Range of a bar, floored: a NaN difference gives the floor (the maximum
-// with the floor second, which on a positive floor is the NaN-ignoring one).
+// Range of a bar, floored: a NaN difference gives the floor. On a positive
+// floor maxNum and the maximum instruction with the floor second agree; a
+// double takes maxNum (compiled to a branch that the data predicts, faster
+// in the single-series loop at short periods), a pack the instruction.
 template <class D>
 inline D range_of(D high, D low) {
-    return lp::max_or_second(high - low, lp::splat<D>(range_floor));
+    if constexpr (std::is_same_v<D, double>)
+        return lp::max_num(high - low, range_floor);
+    else
+        return lp::max_or_second(high - low, lp::splat<D>(range_floor));
 }
 // Smoothed range: alpha * range rounded on its own, then one fused step.
 template <class D>
