@@ -347,6 +347,30 @@ struct Codec<std::pair<A, B>> {
     }
 };
 
+// N numbers kept side by side in a state (two running sums, a bar's pair of
+// movements) and saved as the array of their values, the first first. A
+// std::array that reads back only at exactly N, in its own wording ("invalid
+// length 1, expected an array of length 2"; a std::array says "a tuple of
+// size 2").
+template <std::size_t N>
+struct Numbers : std::array<double, N> {};
+
+template <std::size_t N>
+struct Codec<Numbers<N>> {
+    static void write(std::string& out, const Numbers<N>& v) { json::write<std::array<double, N>>(out, v); }
+    static void read(Reader& r, Numbers<N>& v) {
+        Numbers<N> tmp{};
+        const std::string expected = "an array of length " + std::to_string(N);
+        read_seq(r, expected, [&](bool& first) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (!r.next_element(first)) invalid_length(i, expected);
+                tmp[i] = r.read_f64();
+            }
+        });
+        v = tmp;
+    }
+};
+
 // An unsigned member narrower than 64 bits: read as any unsigned integer and
 // refused once the record is complete when it does not fit its width
 // ("invalid value: integer `70000`, expected u16").

@@ -21,10 +21,10 @@
 #include "core/internal_error.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
+#include "kernels/packs.hpp"
 #include "kernels/streamed_output.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
@@ -33,7 +33,7 @@ namespace kelvox::kernels::lag_window {
 // The divisor of a rate (ROC's and ROCR's): the older value, floored at the
 // double epsilon NaN-ignoring (a NaN, zero, negative or tiny older value
 // divides by 2^-52).
-inline double denominator(double old) { return math::max_num(old, std::numeric_limits<double>::epsilon()); }
+inline double denominator(double old) { return lane_packs::max_num(old, std::numeric_limits<double>::epsilon()); }
 
 // Where a unit of a multi-lane run joins the lanes: its period rounded up to
 // a multiple of 64, or the series' end. Its warm-up computes the values

@@ -59,7 +59,7 @@ inline constexpr std::size_t block_width = 2;
 #endif
 
 template <std::size_t V>
-concept PackWidth = (V == 1 || V == 2 || V == 4);
+concept PackWidth = (V == 1 || V == 2 || V == 4 || V == 8);
 
 namespace detail {
 // Vector types by width (an alias template cannot carry a dependent
@@ -85,6 +85,13 @@ template <>
 struct Types<4> {
     typedef double P __attribute__((vector_size(32)));
     typedef double U __attribute__((vector_size(32), aligned(8)));
+};
+// Eight lanes: partial sums kept eight wide along one series (MD's
+// deviation pass), one register on AVX-512 hosts; no transposes or blocks.
+template <>
+struct Types<8> {
+    typedef double P __attribute__((vector_size(64)));
+    typedef double U __attribute__((vector_size(64), aligned(8)));
 };
 }  // namespace detail
 
@@ -378,6 +385,10 @@ inline Pack<2> abs(Pack<2> a) {
 inline Pack<4> abs(Pack<4> a) {
     typedef std::uint64_t U __attribute__((vector_size(32)));
     return (Pack<4>)((U)a & ~(std::uint64_t{1} << 63));
+}
+inline Pack<8> abs(Pack<8> a) {
+    typedef std::uint64_t U __attribute__((vector_size(64)));
+    return (Pack<8>)((U)a & ~(std::uint64_t{1} << 63));
 }
 
 // The square root, correctly rounded per lane.

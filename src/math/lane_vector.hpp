@@ -17,7 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
+
+#include "json/json.hpp"
 
 namespace kelvox::math {
 
@@ -376,3 +379,26 @@ std::uint64_t lane(const LaneU64<L>& x, std::size_t i) { return x[i]; }
 #undef KELVOX_LANES
 
 }  // namespace kelvox::math
+
+namespace kelvox::json {
+
+// A lane vector in a saved state is the array of its lane values, lane 0
+// first; reading needs exactly L numbers. Kept here, with the type, for the
+// states that still hold one.
+template <std::size_t L>
+struct Codec<math::LaneVector<L>> {
+    static void write(std::string& out, const math::LaneVector<L>& v) { json::write(out, v.to_array()); }
+    static void read(Reader& r, math::LaneVector<L>& v) {
+        std::array<double, L> lanes{};
+        const std::string expected = "an array of length " + std::to_string(L);
+        read_seq(r, expected, [&](bool& first) {
+            for (std::size_t i = 0; i < L; ++i) {
+                if (!r.next_element(first)) invalid_length(i, expected);
+                lanes[i] = r.read_f64();
+            }
+        });
+        v = math::LaneVector<L>(lanes);
+    }
+};
+
+}  // namespace kelvox::json

@@ -12,7 +12,6 @@
 
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::ring_buffer::buffer {
@@ -58,27 +57,6 @@ Refusal check_positions(std::uint64_t slots, std::uint64_t index, std::uint64_t 
                         std::uint64_t prev_idx, std::uint64_t expected_capacity, Storage storage,
                         std::string_view vals_name = "vals");
 
-// Element interface of the JSON forms: an element is written as its
-// representation and made back from it with `from_repr`. A double is a JSON
-// number; a lane vector of width L is a JSON array of its L lane values, lane
-// 0 first.
-template <class T>
-struct Element;
-
-template <>
-struct Element<double> {
-    using Repr = double;
-    static double from_repr(double x) { return x; }
-    static double to_repr(double x) { return x; }
-};
-
-template <std::size_t L>
-struct Element<math::LaneVector<L>> {
-    using Repr = std::array<double, L>;
-    static math::LaneVector<L> from_repr(const Repr& lanes) { return math::LaneVector<L>(lanes); }
-    static Repr to_repr(const math::LaneVector<L>& v) { return v.to_array(); }
-};
-
 // The slots of a fixed ring (an array member of N elements) in a JSON record:
 // written whole; read as an array of any length that must hold exactly N
 // once the record's fields are all read ("invalid length 4, expected vals
@@ -100,27 +78,3 @@ struct FixedSlots {
 inline constexpr FixedSlots fixed_slots{};
 
 }  // namespace kelvox::ring_buffer::buffer
-
-namespace kelvox::json {
-
-// A lane vector is the array of its lane values, lane 0 first; reading needs
-// exactly L numbers.
-template <std::size_t L>
-struct Codec<math::LaneVector<L>> {
-    static void write(std::string& out, const math::LaneVector<L>& v) {
-        json::write(out, ring_buffer::buffer::Element<math::LaneVector<L>>::to_repr(v));
-    }
-    static void read(Reader& r, math::LaneVector<L>& v) {
-        std::array<double, L> lanes{};
-        const std::string expected = "an array of length " + std::to_string(L);
-        read_seq(r, expected, [&](bool& first) {
-            for (std::size_t i = 0; i < L; ++i) {
-                if (!r.next_element(first)) invalid_length(i, expected);
-                lanes[i] = r.read_f64();
-            }
-        });
-        v = ring_buffer::buffer::Element<math::LaneVector<L>>::from_repr(lanes);
-    }
-};
-
-}  // namespace kelvox::json

@@ -17,7 +17,6 @@
 #include "lane_cases.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_lanes.hpp"
-#include "indicators/atr/atr_simd.hpp"
 #include "indicators/cmo/cmo.hpp"
 #include "indicators/cmo/cmo_lanes.hpp"
 #include "indicators/ef/ef_lanes.hpp"
@@ -269,7 +268,7 @@ void return_window_lanes(std::size_t steps) {
         double s = 0.01 * double(j), q = 0.02 + 0.001 * double(j);
         const double m = 1.0 / double(lane_period(j));
         for (std::size_t t = 0; t < steps; ++t) {
-            volatility::slide(s, q, r[j][t], old[j][t]);
+            stddev::slide(s, q, r[j][t], old[j][t]);
             want[j][t] = volatility::output_of(s, q, m);
         }
         CHECK(same(out[j], want[j]));
@@ -309,14 +308,14 @@ LaneBars lane_bars(std::size_t k, std::size_t steps) {
     return b;
 }
 
-// ATR's lanes against the lane step of one record at a time: over their own
-// bars, with every output, without the true ranges, and with NATR or the
-// average alone (lanes that meet a NaN high or low run again alone; five
-// and six arrays per lane run one pack per pass, four two), and over one
-// lane's bars (the true ranges taken once into a row) with the multipliers
-// of each lane's period. Runs of units_from steps and more with the true
-// ranges, and of units_from_without_tr and more without, take each series
-// alone.
+// ATR's lanes against the steps of one record at a time (the lane true
+// range, then the Wilder update): over their own bars, with every output,
+// without the true ranges, and with NATR or the average alone (lanes that
+// meet a NaN high or low run again alone; five and six arrays per lane run
+// one pack per pass, four two), and over one lane's bars (the true ranges
+// taken once into a row) with the multipliers of each lane's period. Runs of
+// units_from steps and more with the true ranges, and of
+// units_from_without_tr and more without, take each series alone.
 template <std::size_t W, std::size_t V>
 void atr_kernels(std::size_t steps) {
     std::vector<LaneBars> bars;
@@ -360,21 +359,18 @@ void atr_kernels(std::size_t steps) {
             atr_lanes::run_lanes<false, true, true, false, V>(chain, in, steps);
 
         for (std::size_t j = 0; j < W; ++j) {
-            const auto m = math::LaneVector<1>(chain.factor[j]), h = math::LaneVector<1>(chain.h[j]);
             const LaneBars& b = shared ? one : bars[j];
-            atr_simd::SimdState<1> ref;
-            ref.atr = math::LaneVector<1>(start[j].atr);
-            ref.prev_close = math::LaneVector<1>(start[shared ? 0 : j].prev_close);
+            double a = start[j].atr, pc = start[shared ? 0 : j].prev_close;
             bool ok = true;
             for (std::size_t i = 0; i < steps; ++i) {
-                const double t = ref.step(math::LaneVector<1>(b.h[i]), math::LaneVector<1>(b.l[i]),
-                                          math::LaneVector<1>(b.c[i]), m, h)[0];
-                const double a = ref.atr[0];
+                const double t = atr_lanes::true_range(b.h[i], b.l[i], pc);
+                a = atr::wilder_step(a, chain.factor[j], chain.h[j], t);
+                pc = b.c[i];
                 ok = ok && (!with_tr || alike(trs[j][i], t)) && (!with_atr || alike(atrs[j][i], a)) &&
                      (!with_natr || alike(natr[j][i], natr::normalize(a, b.c[i])));
             }
             CHECK(ok);
-            CHECK(alike(value[j], ref.atr[0]));
+            CHECK(alike(value[j], a));
         }
     }
 }

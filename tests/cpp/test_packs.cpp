@@ -14,7 +14,6 @@
 #include "core/internal_error.hpp"
 #include "kernels/packs.hpp"
 #include "kernels/step_rows.hpp"
-#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 
 // 4-wide packs run here on every target; where the target has no AVX they
 // only cross inline calls of this file, so their calling convention does not
@@ -23,7 +22,6 @@
 
 using namespace kelvox;
 namespace lp = kelvox::kernels::lane_packs;
-using ring_buffer::single_buffer::Buffer;
 
 namespace packs_test {
 
@@ -179,19 +177,4 @@ TEST(step_rows_ring_runs_match_single_pushes) {
         for (std::size_t r = 0; r < 3; ++r) joined.insert(joined.end(), lv.run[r], lv.run[r] + lv.len[r]);
         CHECK(check::same_bits_all(joined, ref_gone));
     }
-}
-
-TEST(step_rows_oldest_first_is_the_gather_layout) {
-    Buffer<double> b(5);
-    for (int i = 1; i <= 8; ++i) b.push(double(i));  // next write at slot 3
-    const auto lanes = ring_buffer::single_buffer::simd_buffer::from_f64_buffers<1>(
-        std::span<const Buffer<double>* const>(std::array<const Buffer<double>*, 1>{&b}));
-    ring_buffer::single_buffer::simd_buffer::oldest_first(b);
-    CHECK_EQ(b.index, lanes.index);
-    CHECK_EQ(b.prev_idx, lanes.prev_idx);
-    CHECK_EQ(b.count, lanes.count);
-    for (std::size_t s = 0; s < 5; ++s) CHECK_BITS(b.vals[s], lanes.vals[s][0]);
-    Buffer<double> filling(4);
-    filling.push(1.0);
-    CHECK_THROWS_AS(ring_buffer::single_buffer::simd_buffer::oldest_first(filling), InternalError);
 }

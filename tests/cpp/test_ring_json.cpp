@@ -11,6 +11,7 @@
 using namespace kelvox;
 using namespace kelvox::ring_buffer;
 using single_buffer::Buffer;
+using Pair = json::Numbers<2>;  // the element of the rings that keep a pair per bar
 
 namespace ring_json_test {
 // The reader's full message for a text that must fail, or "<read>" (no
@@ -42,8 +43,8 @@ TEST(buffer_json_writes_slot_order) {
     CHECK_EQ(text, std::string(R"({"vals":[4.5,2.5,3.5],"index":1,"capacity":3,"count":3,"prev_idx":0})"));
     CHECK(read_ok<Buffer<double>>(text) == b);
 
-    Buffer<math::LaneVector<2>> l(3);
-    for (double x : {1.5, 2.5, 3.5, 4.5}) l.push(math::LaneVector<2>{x, -x});
+    Buffer<Pair> l(3);
+    for (double x : {1.5, 2.5, 3.5, 4.5}) l.push(Pair{x, -x});
     CHECK_EQ(json::to_json(l),
              std::string(R"({"vals":[[4.5,-4.5],[2.5,-2.5],[3.5,-3.5]],"index":1,"capacity":3,"count":3,"prev_idx":0})"));
 
@@ -70,11 +71,11 @@ TEST(buffer_json_reader_policy) {
     CHECK(read_error<Buffer<double>>(R"({"vals":[null],"index":0,"capacity":1,"count":1,"prev_idx":0})")
               .starts_with("invalid type: null, expected f64"));
 
-    auto l = read_ok<Buffer<math::LaneVector<2>>>(R"({"vals":[[1.0,2.0]],"index":0,"capacity":1,"count":1,"prev_idx":0})");
+    auto l = read_ok<Buffer<Pair>>(R"({"vals":[[1.0,2.0]],"index":0,"capacity":1,"count":1,"prev_idx":0})");
     CHECK_EQ(l.vals[0][1], 2.0);
-    CHECK(read_error<Buffer<math::LaneVector<2>>>(R"({"vals":[[1.0]],"index":0,"capacity":1,"count":1,"prev_idx":0})")
+    CHECK(read_error<Buffer<Pair>>(R"({"vals":[[1.0]],"index":0,"capacity":1,"count":1,"prev_idx":0})")
               .starts_with("invalid length 1, expected an array of length 2"));
-    CHECK(read_error<Buffer<math::LaneVector<2>>>(R"({"vals":[[1.0,2.0,3.0]],"index":0,"capacity":1,"count":1,"prev_idx":0})")
+    CHECK(read_error<Buffer<Pair>>(R"({"vals":[[1.0,2.0,3.0]],"index":0,"capacity":1,"count":1,"prev_idx":0})")
               .starts_with("trailing characters"));
 }
 
@@ -111,9 +112,9 @@ TEST(fixed_ring_json_is_strict) {
     REQUIRE(checked.index() == 1);
     CHECK_EQ(std::get<1>(checked), std::string("invalid value: integer `3`, expected index below 3"));
 
-    using L7 = fixed_single_buffer::FixedRingBuffer<math::LaneVector<2>, 7>;
+    using L7 = fixed_single_buffer::FixedRingBuffer<Pair, 7>;
     L7 l;
-    l.push(math::LaneVector<2>{1.0, 2.0});
+    l.push(Pair{1.0, 2.0});
     const std::string lt = json::to_json(l);
     CHECK(lt.starts_with(R"({"vals":[[1.0,2.0],[0.0,0.0],)"));
     const L7 lb = read_ok<L7>(lt);
@@ -163,9 +164,9 @@ TEST(two_channel_buffer_json_both_forms) {
 }
 
 TEST(mixed_type_buffer_json) {
-    using MT = multi_type_buffer::MultiTypeBuffer<double, math::LaneVector<2>>;
+    using MT = multi_type_buffer::MultiTypeBuffer<double, Pair>;
     MT m(2);
-    m.push(1.5, math::LaneVector<2>{0.25, 0.75});
+    m.push(1.5, Pair{0.25, 0.75});
     const std::string text = json::to_json(m);
     CHECK_EQ(text, std::string(R"({"index":1,"capacity":2,"count":1,"prev_idx":0,"vecs":[[1.5,0.0],[[0.25,0.75],[0.0,0.0]]]})"));
     auto back = read_ok<MT>(text);

@@ -28,9 +28,6 @@ TEST(ring_buffer_push_fills_then_wraps) {
     CHECK_EQ(b.count, 2u);
     CHECK_EQ(b.prev_idx, 1u);
     CHECK_EQ(b.to_ordered_vec(), (V{1.5, 2.5}));
-    CHECK_EQ(b.to_ordered_by_period(5), (V{1.5, 2.5}));
-    CHECK_EQ(b.to_ordered_by_period(1), (V{2.5}));
-    CHECK(b.to_ordered_by_period(0).empty());
 
     b.push(3.5);
     b.push(4.5);
@@ -39,22 +36,36 @@ TEST(ring_buffer_push_fills_then_wraps) {
     CHECK_EQ(b.count, 3u);
     CHECK_EQ(b.prev_idx, 0u);
     CHECK_EQ(b.to_ordered_vec(), (V{2.5, 3.5, 4.5}));
-    CHECK_EQ(b.to_ordered_by_period(2), (V{3.5, 4.5}));
-    CHECK_EQ(b.to_ordered_by_period(3), (V{2.5, 3.5, 4.5}));
     // Reading by age and the slot the next push overwrites.
     CHECK_EQ(b.newest(), 4.5);
     CHECK_EQ(b.at_age(3), 2.5);
     CHECK_EQ(b.next_out(), 2.5);
 }
 
-TEST(ring_buffer_by_period_wraps_with_index_at_zero) {
-    // Index 0 on a full ring: the by-period slots wrap below zero.
+TEST(ring_buffer_ages_wrap_with_index_at_zero) {
+    // Index 0 on a full ring: the slots by age wrap below zero.
     Buffer<double> b(4);
     for (double x : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0}) b.push(x);
     CHECK_EQ(b.index, 0u);
     CHECK_EQ(b.prev_idx, 3u);
-    CHECK_EQ(b.to_ordered_by_period(3), (V{6.0, 7.0, 8.0}));
+    CHECK_EQ(b.slot_of_age(1), 3u);
+    CHECK_EQ(b.at_age(3), 6.0);
     CHECK_EQ(b.to_ordered_vec(), (V{5.0, 6.0, 7.0, 8.0}));
+}
+
+TEST(ring_buffer_oldest_first_reslots_a_full_ring) {
+    Buffer<double> b(5);
+    for (int i = 1; i <= 8; ++i) b.push(double(i));  // next write at slot 3
+    b.oldest_first();
+    CHECK_EQ(b.vals, (V{4, 5, 6, 7, 8}));
+    CHECK_EQ(b.index, 0u);
+    CHECK_EQ(b.prev_idx, 4u);
+    CHECK_EQ(b.count, 5u);
+    b.push(9.0);  // overwrites the oldest
+    CHECK_EQ(b.vals, (V{9, 5, 6, 7, 8}));
+    Buffer<double> filling(4);
+    filling.push(1.0);
+    CHECK_THROWS_AS(filling.oldest_first(), InternalError);
 }
 
 TEST(ring_buffer_mirrored_window_is_contiguous) {
@@ -115,7 +126,7 @@ TEST(ring_buffer_operations_never_leave_their_slots) {
     CHECK_THROWS_AS(b.push_mirrored(1.0), InternalError);
     b.count = 4;
     CHECK_THROWS_AS(b.mirrored_window(), InternalError);
-    CHECK_THROWS_AS(b.to_ordered_by_period(3), InternalError);
+    CHECK_THROWS_AS(b.at_age(3), InternalError);
     b.index = 3;
     CHECK_THROWS_AS(b.to_ordered_vec(), InternalError);
     Buffer<double> zero(0);
@@ -128,17 +139,16 @@ TEST(fixed_ring_buffer_reads_by_age) {
     CHECK_EQ(std::vector<double>(b.vals.begin(), b.vals.end()), (V{5.5, 6.5, 3.5, 4.5}));
     CHECK_EQ(b.index, 2u);
     CHECK_EQ(b.count, 4u);
-    CHECK_EQ(b.to_ordered_vec(), (V{3.5, 4.5, 5.5, 6.5}));
     CHECK_EQ(b.newest(), 6.5);
     CHECK_EQ(b.slot_of_age(1), 1u);
     CHECK_EQ(b.at_age(4), 3.5);
     CHECK_EQ(b.slot_of_age(4), 2u);
 
     fixed_single_buffer::FixedRingBuffer<double, 3> c;
-    CHECK(c.to_ordered_vec().empty());
     c.push(1.5);
     c.push(2.5);
-    CHECK_EQ(c.to_ordered_vec(), (V{1.5, 2.5}));
+    CHECK_EQ(std::vector<double>(c.vals.begin(), c.vals.end()), (V{1.5, 2.5, 0.0}));
+    CHECK_EQ(c.at_age(2), 1.5);
     CHECK(!c.validate());
     c.index = 3;
     CHECK_EQ(refusal(c.validate()), std::string("invalid value: integer `3`, expected index below 3"));

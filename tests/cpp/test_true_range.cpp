@@ -1,6 +1,6 @@
 // True range, ATR and NATR: the ATR record's seed in both forms, the Wilder
-// update, the saved texts, the lane record's gather and scatter, and the
-// lane paths beside the single-series ones.
+// update, the saved texts, the lane true-range rule, and the lane paths
+// beside the single-series ones.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include "core/internal_error.hpp"
 #include "indicators/atr/atr.hpp"
 #include "indicators/atr/atr_lanes.hpp"
-#include "indicators/atr/atr_simd.hpp"
 #include "indicators/natr/natr.hpp"
 #include "indicators/natr/natr_lanes.hpp"
 #include "indicators/tr/tr.hpp"
@@ -343,60 +342,26 @@ TEST(tr_many_bars_at_once_keep_the_scalar_rule) {
 
 // ---------------------------------------------------------------- lanes
 
-TEST(atr_lane_record_gather_and_scatter) {
-    std::array<atr::State, 20> states;
-    for (std::size_t k = 0; k < states.size(); ++k) states[k] = atr::State{double(k) + 0.5, -double(k)};
-    states[3].atr = -0.0;
-    std::uint64_t payload = 0x7ff8dead0000beefull;
-    std::memcpy(&states[5].prev_close, &payload, 8);
-    std::array<atr::State*, 20> refs;
-    for (std::size_t k = 0; k < refs.size(); ++k) refs[k] = &states[k];
-    const std::array<atr::State, 20> before = states;
-
-    auto s16 = atr_simd::SimdState<16>::create(refs);
-    s16.write_states(refs);
-    for (std::size_t k = 0; k < states.size(); ++k) {
-        CHECK_BITS(states[k].atr, before[k].atr);
-        CHECK_BITS(states[k].prev_close, before[k].prev_close);
+TEST(atr_lane_true_range_rule) {
+    // max(high, pc) - min(low, pc), each ignoring a NaN operand, on a double
+    // and lane by lane on a pack.
+    struct Case {
+        double high, low, pc, tr;
+    };
+    const Case cases[] = {
+        {qnan, 2.0, 5.0, 3.0},    // NaN high: pc - min(low, pc)
+        {7.0, 4.0, qnan, 3.0},    // NaN pc: high - low
+        {1.0, 3.0, 2.0, 0.0},     // high below low: 0, where one series gives 1
+        {12.0, 10.0, 2.0, 10.0},  // a gap down to the previous close
+    };
+    namespace lp = kernels::lane_packs;
+    for (const Case& c : cases) {
+        CHECK_BITS(atr_lanes::true_range(c.high, c.low, c.pc), c.tr);
+        const lp::Pack<2> t = atr_lanes::true_range(lp::broadcast<2>(c.high), lp::Pack<2>{c.low, 0.5 * c.low},
+                                                    lp::broadcast<2>(c.pc));
+        CHECK_BITS(lp::lane<2>(t, 0), c.tr);
+        CHECK_BITS(lp::lane<2>(t, 1), atr_lanes::true_range(c.high, 0.5 * c.low, c.pc));
     }
-    // Lanes follow list positions: reversed references get lane 0 last.
-    std::array<atr::State*, 16> reversed;
-    for (std::size_t k = 0; k < 16; ++k) reversed[k] = &states[15 - k];
-    s16.write_states(reversed);
-    CHECK_BITS(states[15].atr, before[0].atr);
-    CHECK_BITS(states[0].atr, before[15].atr);
-    // Entries 16 and later are never touched.
-    for (std::size_t k = 16; k < 20; ++k) CHECK_BITS(states[k].atr, before[k].atr);
-
-    // Too few references: nothing read, nothing written.
-    states = before;
-    std::span<atr::State* const> twelve(refs.data(), 12);
-    CHECK_THROWS_AS(atr_simd::SimdState<16>::create(twelve), InternalError);
-    math::LaneVector<16> zero(0.0);
-    CHECK_THROWS_AS(atr_simd::write_states(twelve, zero, zero), InternalError);
-    for (std::size_t k = 0; k < 12; ++k) CHECK_BITS(states[k].atr, before[k].atr);
-    CHECK_THROWS_AS(atr_simd::SimdState<4>::create(std::span<atr::State* const>(refs.data(), 3)), InternalError);
-
-    auto s4 = atr_simd::SimdState<4>::create(refs);
-    s4.atr = math::LaneVector<4>(9.0);
-    s4.write_states(refs);
-    CHECK_BITS(states[3].atr, 9.0);
-    CHECK_BITS(states[4].atr, before[4].atr);
-}
-
-TEST(atr_lane_step) {
-    using V = math::LaneVector<4>;
-    atr_simd::SimdState<4> s;
-    s.atr = V{1.0, 1.0, 1.0, 1.0};
-    s.prev_close = V{5.0, qnan, 2.0, 2.0};
-    const V high{qnan, 7.0, 1.0, 12.0}, low{2.0, 4.0, 3.0, 10.0}, close{6.0, 6.5, 7.0, 8.0};
-    const V tr = s.step(high, low, close, V(0.0), V(1.0));
-    CHECK_BITS(tr[0], 3.0);  // NaN high: pc - min(low, pc)
-    CHECK_BITS(tr[1], 3.0);  // NaN pc: high - low
-    CHECK_BITS(tr[2], 0.0);  // high below low: 0, where one series gives 1
-    CHECK_BITS(tr[3], 10.0);
-    for (std::size_t k = 0; k < 4; ++k) CHECK_BITS(s.atr[k], tr[k]);  // m = 0
-    CHECK_BITS(s.prev_close[1], 6.5);
 }
 
 TEST(atr_and_natr_lanes_match_single_series) {
@@ -512,17 +477,17 @@ TEST(atr_option_lanes_with_different_previous_closes) {
     }
     auto res = std::move(mover).drive(lanes::detail::Driver<atr::AtrDriver, false>{});
     for (std::size_t k = 0; k < 4; ++k) {
-        atr_simd::SimdState<1> one;
-        one.atr = math::LaneVector<1>(start[k].atr);
-        one.prev_close = math::LaneVector<1>(start[k].prev_close);
+        // Each unit against its own record, one bar at a time.
+        double a = start[k].atr, pc = start[k].prev_close;
         const auto m = atr::multipliers_for(static_cast<std::uint64_t>(periods[k]));
         for (std::size_t t = 10; t < b.h.size(); ++t) {
-            const auto tr = one.step(math::LaneVector<1>(b.h[t]), math::LaneVector<1>(b.l[t]), math::LaneVector<1>(b.c[t]),
-                                     math::LaneVector<1>(m[0]), math::LaneVector<1>(m[1]));
-            CHECK_BITS(res.outputs[k][0][t - 10], one.atr[0]);
-            CHECK_BITS(res.outputs[k][1][t - 10 + static_cast<std::size_t>(periods[k]) - 1], tr[0]);
+            const double tr = atr_lanes::true_range(b.h[t], b.l[t], pc);
+            a = atr::wilder_step(a, m[0], m[1], tr);
+            pc = b.c[t];
+            CHECK_BITS(res.outputs[k][0][t - 10], a);
+            CHECK_BITS(res.outputs[k][1][t - 10 + static_cast<std::size_t>(periods[k]) - 1], tr);
         }
-        CHECK_BITS(res.states[k].atr, one.atr[0]);
+        CHECK_BITS(res.states[k].atr, a);
         CHECK_BITS(res.states[k].prev_close, b.c.back());
     }
 }

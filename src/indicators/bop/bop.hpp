@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kernels/price_transform.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::bop {
 
@@ -14,7 +14,7 @@ struct Formula {
     static double value(const kernels::price_transform::Prices<4>& x, std::size_t i) {
         const double body = x[3][i] - x[0][i];
         const double range = x[1][i] - x[2][i];
-        return body / math::max_num(range, std::numeric_limits<double>::epsilon());
+        return body / kernels::lane_packs::max_num(range, std::numeric_limits<double>::epsilon());
     }
 };
 

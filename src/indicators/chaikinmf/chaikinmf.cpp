@@ -1,7 +1,7 @@
 #include "indicators/chaikinmf/chaikinmf.hpp"
 
 #include "core/internal_error.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::chaikinmf {
 
@@ -46,7 +46,7 @@ template <bool FlooredVolume>
         slot[1] = v;
         index = index + 1 == cap ? 0 : index + 1;
         if constexpr (FlooredVolume)
-            out[i] = mf_sum / math::max_num(vol_sum, range_floor);
+            out[i] = mf_sum / kernels::lane_packs::max_num(vol_sum, range_floor);
         else
             out[i] = mf_sum / vol_sum;
     }
@@ -69,7 +69,7 @@ void slide(IndicatorState& s, const double* mf, const double* volume, std::size_
         slide_bars<true>(slots, r.capacity, index, m, vol, mf, volume, n, out);
     else
         slide_bars<false>(slots, r.capacity, index, m, vol, mf, volume, n, out);
-    s.sums = Pair(m, vol);
+    s.sums = Pair{m, vol};
     r.prev_idx = index == 0 ? r.capacity - 1 : index - 1;
     r.index = index;
 }
@@ -81,9 +81,9 @@ IndicatorState IndicatorState::init_state(const common::Inputs<4>& in, std::uint
     IndicatorState s;
     s.buffer = Ring(period);
     for (std::uint64_t j = 0; j < period; ++j) {
-        const Pair e(flow_volume(in[0][j], in[1][j], in[2][j], in[3][j]), in[3][j]);
+        const Pair e{flow_volume(in[0][j], in[1][j], in[2][j], in[3][j]), in[3][j]};
         s.buffer.push(e);
-        s.sums = s.sums + e;
+        s.sums = Pair{s.sums[0] + e[0], s.sums[1] + e[1]};
     }
     return s;
 }
@@ -98,7 +98,7 @@ void advance(IndicatorState& s, const double* high, const double* low, const dou
     std::uint64_t index = r.index;
     double mf = s.sums[0], vol = s.sums[1];
     bars(reinterpret_cast<double*>(r.vals.data()), r.capacity, index, mf, vol, high, low, close, volume, n, out);
-    s.sums = Pair(mf, vol);
+    s.sums = Pair{mf, vol};
     r.prev_idx = index == 0 ? r.capacity - 1 : index - 1;
     r.index = index;
 }

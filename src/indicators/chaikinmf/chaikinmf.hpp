@@ -15,7 +15,6 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 
@@ -27,7 +26,8 @@ inline constexpr std::size_t input_count = 4;
 using Options = options::Period<1>;
 inline constexpr double range_floor = 2.220446049250313e-16;
 
-using Pair = math::LaneVector<2>;
+// A bar's [money flow volume, volume], and their sums, saved as arrays.
+using Pair = json::Numbers<2>;
 using Ring = ring_buffer::single_buffer::Buffer<Pair>;
 
 // A bar's money flow volume: ((c - l) - (h - c)) / max(h - l, floor) times

@@ -100,8 +100,8 @@ struct ChaikinMfAssets : ChaikinMfDriver {
         State st;
         st.buffer = Ring(p.period);
         for (std::size_t j = n - p.period; j < n; ++j)
-            st.buffer.push(Pair(flow_volume(in[0][j], in[1][j], in[2][j], in[3][j]), in[3][j]));
-        st.sums = Pair(sums.mf, sums.volume);
+            st.buffer.push(Pair{flow_volume(in[0][j], in[1][j], in[2][j], in[3][j]), in[3][j]});
+        st.sums = Pair{sums.mf, sums.volume};
         return st;
     }
 };

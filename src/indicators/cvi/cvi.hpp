@@ -9,13 +9,14 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 #include "core/types.hpp"
@@ -27,20 +28,31 @@ inline constexpr double range_floor = 2.220446049250313e-16;
 
 using ring_buffer::single_buffer::Buffer;
 
-// Range of a bar; the maximum ignores NaN, so a NaN difference gives the floor.
-template <class T>
-inline T range_of(const T& high, const T& low) {
-    return math::max_num(high - low, T(range_floor));
+namespace lp = kernels::lane_packs;
+
+// The steps of a bar, each written once for a double (the single series) and
+// a lane pack (the lanes). D is either.
+
+// Range of a bar, floored: a NaN difference gives the floor. On a positive
+// floor maxNum and the maximum instruction with the floor second agree; a
+// double takes maxNum (compiled to a branch that the data predicts, faster
+// in the single-series loop at short periods), a pack the instruction.
+template <class D>
+inline D range_of(D high, D low) {
+    if constexpr (std::is_same_v<D, double>)
+        return lp::max_num(high - low, range_floor);
+    else
+        return lp::max_or_second(high - low, lp::splat<D>(range_floor));
 }
 // Smoothed range: alpha * range rounded on its own, then one fused step.
-template <class T>
-inline T smooth(const T& prev, const T& one_minus_alpha, const T& alpha, const T& range) {
-    return math::fma(prev, one_minus_alpha, alpha * range);
+template <class D>
+inline D smooth(D prev, D one_minus_alpha, D alpha, D range) {
+    return lp::fma(prev, one_minus_alpha, alpha * range);
 }
 // Percentage change against the value `period` bars back.
-template <class T>
-inline T change(const T& now, const T& old) {
-    return ((now - old) / old) * T(100.0);
+template <class D>
+inline D change(D now, D old) {
+    return ((now - old) / old) * lp::splat<D>(100.0);
 }
 
 // The minimum length: twice the option, truncated (3.5 needs 7 bars).

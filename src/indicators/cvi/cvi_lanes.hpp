@@ -3,10 +3,9 @@
 // its own lane with the single-series operations, so every output and state
 // is bit-identical to a single-series call.
 //
-// N pairs: every batch re-slots the rings oldest first, as a ring of lane
-// vectors with one set of positions would, so the returned states keep that
-// layout. N periods: every lane stands at the same bar and keeps its own ring
-// of its own period.
+// N pairs: every batch re-slots the rings oldest first (the layout the
+// returned states of a multi-series run have always had). N periods: every
+// lane stands at the same bar and keeps its own ring of its own period.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -19,7 +18,6 @@
 #include "kernels/packs.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
-#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 
 namespace kelvox::indicators::cvi {
 
@@ -30,12 +28,9 @@ namespace kelvox::indicators::cvi {
 // r[t] = range_of(high[t], low[t]), packed along the series.
 [[gnu::noinline]] inline void ranges(const double* __restrict high, const double* __restrict low,
                                      double* __restrict r, std::size_t n) {
-    namespace lp = kernels::lane_packs;
     constexpr std::size_t V = lp::block_width;
-    const lp::Pack<V> floor_v = lp::broadcast<V>(cvi::range_floor);
     std::size_t t = 0;
-    // The maximum gives the floor for a NaN difference, as range_of does.
-    for (; t + V <= n; t += V) lp::store<V>(r + t, lp::max_or_second(lp::load<V>(high + t) - lp::load<V>(low + t), floor_v));
+    for (; t + V <= n; t += V) lp::store<V>(r + t, cvi::range_of(lp::load<V>(high + t), lp::load<V>(low + t)));
     for (; t < n; ++t) r[t] = cvi::range_of(high[t], low[t]);
 }
 
@@ -66,7 +61,6 @@ inline void changes_through_ring(double* ring, std::uint64_t cap, std::uint64_t&
 template <std::size_t V, std::size_t G>
 [[gnu::noinline]] void smooth_shared(const double* range, const double* alpha, const double* beta, double* prev,
                                      double* const* now_rows, std::size_t n) {
-    namespace lp = kernels::lane_packs;
     using T = lp::Pack<V>;
     constexpr std::size_t W = V * G;
     double* now[W];
@@ -82,7 +76,7 @@ template <std::size_t V, std::size_t G>
         for (std::size_t g = 0; g < G; ++g) {
             T xn[V];
             for (std::size_t j = 0; j < V; ++j) {
-                p[g] = lp::fma(p[g], bv[g], av[g] * lp::broadcast<V>(range[t + j]));
+                p[g] = cvi::smooth(p[g], bv[g], av[g], lp::broadcast<V>(range[t + j]));
                 xn[j] = p[g];
             }
             lp::store_block(now + g * V, t, xn);
@@ -113,7 +107,6 @@ template <std::size_t V, std::size_t G>
                                       double* const* out_rows, double* ring, std::uint64_t cap,
                                       std::uint64_t& index_io, double* prev, const double* alpha, const double* beta,
                                       std::size_t n) {
-    namespace lp = kernels::lane_packs;
     using T = lp::Pack<V>;
     constexpr std::size_t W = V * G;
     constexpr std::size_t B = 8;
@@ -133,21 +126,18 @@ template <std::size_t V, std::size_t G>
         av[g] = lp::load<V>(alpha + g * V);
         bv[g] = lp::load<V>(beta + g * V);
     }
-    const T hundred = lp::broadcast<V>(100.0), floor_v = lp::broadcast<V>(cvi::range_floor);
     std::uint64_t index = index_io;
     // One step of group g: the single-series step of each of its lanes.
     auto step = [&](std::size_t g, const T& range, double* slot) {
         double* cell = slot + g * V;
         const T old = lp::load<V>(cell);
-        p[g] = lp::fma(p[g], bv[g], av[g] * range);
+        p[g] = cvi::smooth(p[g], bv[g], av[g], range);
         lp::store<V>(cell, p[g]);
-        return ((p[g] - old) / old) * hundred;
+        return cvi::change(p[g], old);
     };
     // The range of a bar is per lane: taken along the rows, before the
     // transpose, it needs one transpose instead of one per input.
-    auto range = [&](const auto& h, const auto& l) {
-        return lp::max_or_second(h - l, lp::broadcast<sizeof(h) / sizeof(double)>(cvi::range_floor));
-    };
+    auto range = [](auto h, auto l) { return cvi::range_of(h, l); };
     std::size_t t = 0;
     for (; t + B <= n; t += B) {
         if (t + ahead < n)
@@ -177,7 +167,7 @@ template <std::size_t V, std::size_t G>
                 h[j] = high[g * V + j][t];
                 l[j] = low[g * V + j][t];
             }
-            const T o = step(g, lp::max_or_second(h - l, floor_v), slot);
+            const T o = step(g, cvi::range_of(h, l), slot);
             for (std::size_t j = 0; j < V; ++j) out[g * V + j][t] = o[j];
         }
         index = index + 1 == cap ? 0 : index + 1;
@@ -208,7 +198,7 @@ void run_series(const lanes::Batch<W, Buffer<double>, Options::Params>& b) {
     for (std::size_t k = 0; k < W; ++k) {
         Buffer<double>& ring = b.lane(k);
         ensure(ring.capacity == cap, "cvi: lane rings disagree");
-        ring_buffer::single_buffer::simd_buffer::oldest_first(ring);
+        ring.oldest_first();
         high[k] = b.input(k, 0).data();
         low[k] = b.input(k, 1).data();
         out[k] = b.output(k, 0).data();
@@ -308,7 +298,7 @@ struct CviDriver {
             run_series<W>(b);
         } else {
             // Re-slotted oldest first, as every multi-series batch is.
-            if constexpr (!Shared) ring_buffer::single_buffer::simd_buffer::oldest_first(b.lane(0));
+            if constexpr (!Shared) b.lane(0).oldest_first();
             const std::array<double, 2> m = multipliers(b.param(0).period);
             stream(b.lane(0), b.input(0, 0).data(), b.input(0, 1).data(), b.output(0, 0).data(), b.steps, m[0], m[1]);
         }

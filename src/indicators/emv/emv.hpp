@@ -15,7 +15,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/price_transform.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::emv {
@@ -32,8 +32,8 @@ using kernels::price_transform::median_price;
 // multiply-add.
 inline double value(double high, double low, double volume, double p) {
     constexpr double floor = std::numeric_limits<double>::epsilon();
-    const double range = math::max_num(high - low, floor);
-    const double vol = math::max_num(volume, floor);
+    const double range = kernels::lane_packs::max_num(high - low, floor);
+    const double vol = kernels::lane_packs::max_num(volume, floor);
     return (range * ((median_price(high, low) - p) * 10000.0)) / vol;
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kernels/price_transform.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::marketfi {
 
@@ -14,7 +14,7 @@ inline constexpr std::size_t input_count = 3;
 struct Formula {
     // Bar i of high, low and volume; the range is not guarded.
     static double value(const kernels::price_transform::Prices<3>& x, std::size_t i) {
-        return (x[0][i] - x[1][i]) / math::max_num(x[2][i], std::numeric_limits<double>::epsilon());
+        return (x[0][i] - x[1][i]) / kernels::lane_packs::max_num(x[2][i], std::numeric_limits<double>::epsilon());
     }
 };
 

@@ -36,7 +36,7 @@ namespace {
     std::uint64_t index = index_io;
     double sum = sum_io, ema = ema_io, sig = sig_io;
     for (std::size_t i = 0; i < n; ++i) {
-        const double r = math::max_num(high[i] - low[i], range_floor);
+        const double r = kernels::lane_packs::max_num(high[i] - low[i], range_floor);
         ema = smooth(ema, r, a, b);
         sig = smooth(sig, ema, a, b);
         const double q = ratio_of(ema, sig);

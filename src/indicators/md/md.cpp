@@ -3,27 +3,36 @@
 #include "core/internal_error.hpp"
 #include "kernels/packs.hpp"
 
+// The 4- and 8-wide packs of the deviation pass go only to inline functions
+// of this library, so the calling convention of wide vectors on targets
+// without the registers for them does not matter. (The compiler reports it at
+// the end of the translation unit, so the note stays off to the end.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace kelvox::indicators::md {
 
 namespace kernel {
 
-// Deviation sum of w[0 .. p - 1] around `mean`: lane j of N accumulates
-// |w[j + cN] - mean| over the full chunks c in order, the lanes are added
-// left to right, then the leftovers one at a time.
+namespace lp = kernels::lane_packs;
+
+// Deviation sum of w[0 .. p - 1] around `mean`: partial sum j of N (lane j
+// of a pack) accumulates |w[j + cN] - mean| over the full chunks c in order,
+// the partial sums are added left to right, then the leftovers one at a
+// time.
 template <std::size_t N>
 inline double deviation_sum(const double* w, std::size_t p, double mean) {
     if constexpr (N == 1) {
         double dev = 0.0;
-        for (std::size_t k = 0; k < p; ++k) dev = dev + math::abs(w[k] - mean);
+        for (std::size_t k = 0; k < p; ++k) dev = dev + lp::abs(w[k] - mean);
         return dev;
     } else {
         const std::size_t chunks = p / N;
-        const math::LaneVector<N> mv(mean);
-        math::LaneVector<N> acc(0.0);
-        for (std::size_t c = 0; c < chunks; ++c) acc = acc + math::abs(math::LaneVector<N>::load(w + c * N) - mv);
+        const lp::Pack<N> mv = lp::broadcast<N>(mean);
+        lp::Pack<N> acc = lp::broadcast<N>(0.0);
+        for (std::size_t c = 0; c < chunks; ++c) acc = acc + lp::abs(lp::load<N>(w + c * N) - mv);
         double dev = acc[0];
         for (std::size_t j = 1; j < N; ++j) dev = dev + acc[j];
-        for (std::size_t k = chunks * N; k < p; ++k) dev = dev + math::abs(w[k] - mean);
+        for (std::size_t k = chunks * N; k < p; ++k) dev = dev + lp::abs(w[k] - mean);
         return dev;
     }
 }
@@ -37,21 +46,20 @@ inline void deviation_sums(const double* w, std::size_t p, const double* mean, d
     if constexpr (N == 1) {
         for (std::size_t g = 0; g < G; ++g) dev[g] = 0.0;
         for (std::size_t k = 0; k < p; ++k)
-            for (std::size_t g = 0; g < G; ++g) dev[g] = dev[g] + math::abs(w[g + k] - mean[g]);
+            for (std::size_t g = 0; g < G; ++g) dev[g] = dev[g] + lp::abs(w[g + k] - mean[g]);
     } else {
         const std::size_t chunks = p / N;
-        math::LaneVector<N> mv[G], acc[G];
+        lp::Pack<N> mv[G], acc[G];
         for (std::size_t g = 0; g < G; ++g) {
-            mv[g] = math::LaneVector<N>(mean[g]);
-            acc[g] = math::LaneVector<N>(0.0);
+            mv[g] = lp::broadcast<N>(mean[g]);
+            acc[g] = lp::broadcast<N>(0.0);
         }
         for (std::size_t c = 0; c < chunks; ++c)
-            for (std::size_t g = 0; g < G; ++g)
-                acc[g] = acc[g] + math::abs(math::LaneVector<N>::load(w + g + c * N) - mv[g]);
+            for (std::size_t g = 0; g < G; ++g) acc[g] = acc[g] + lp::abs(lp::load<N>(w + g + c * N) - mv[g]);
         for (std::size_t g = 0; g < G; ++g) {
             double d = acc[g][0];
             for (std::size_t j = 1; j < N; ++j) d = d + acc[g][j];
-            for (std::size_t k = chunks * N; k < p; ++k) d = d + math::abs(w[g + k] - mean[g]);
+            for (std::size_t k = chunks * N; k < p; ++k) d = d + lp::abs(w[g + k] - mean[g]);
             dev[g] = d;
         }
     }
@@ -71,7 +79,7 @@ template <std::size_t N, bool WithSma>
         double mean[G], dev[G];
         // The running sum is the add's first operand (its NaN wins a tie).
         for (std::size_t g = 0; g < G; ++g) {
-            sum = kernels::lane_packs::add_first(sum, x[t + g] - x[t + g - p]);
+            sum = lp::add_first(sum, x[t + g] - x[t + g - p]);
             mean[g] = m * sum;
         }
         deviation_sums<N, G>(x + (t - p + 1), p, mean, dev);
@@ -81,7 +89,7 @@ template <std::size_t N, bool WithSma>
         }
     }
     for (; t < n; ++t) {
-        sum = kernels::lane_packs::add_first(sum, x[t] - x[t - p]);
+        sum = lp::add_first(sum, x[t] - x[t - p]);
         const double mean = m * sum;
         const double dev = deviation_sum<N>(x + (t - p + 1), p, mean);
         md[t - p] = m * dev;

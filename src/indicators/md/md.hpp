@@ -15,7 +15,6 @@
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/sliding_window.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
 

@@ -18,7 +18,6 @@
 #include "indicators/md/md.hpp"
 #include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::md {
 
@@ -27,26 +26,6 @@ inline constexpr double lane_floor = 2.220446049250313e-16;
 namespace lanes_detail {
 
 namespace lp = kernels::lane_packs;
-
-// Lane values of V series for V >= 2 (a vector) or one (a double).
-template <std::size_t V>
-struct Lanes {
-    using T = lp::Pack<V>;
-    static T load(const double* p) { return lp::load<V>(p); }
-    static void store(double* p, const T& v) { lp::store<V>(p, v); }
-    static T splat(double x) { return lp::broadcast<V>(x); }
-    static T abs(const T& a) { return lp::abs(a); }
-    static T max_or_second(const T& a, const T& b) { return lp::max_or_second(a, b); }
-};
-template <>
-struct Lanes<1> {
-    using T = double;
-    static T load(const double* p) { return *p; }
-    static void store(double* p, T v) { *p = v; }
-    static T splat(double x) { return x; }
-    static T abs(T a) { return math::abs(a); }
-    static T max_or_second(T a, T b) { return a > b ? a : b; }
-};
 
 // out[t * V + k] = rows[k][from + t] for t < count: V series side by side.
 template <std::size_t V>
@@ -75,8 +54,7 @@ inline void interleave(const double* const* rows, std::size_t from, std::size_t 
 template <std::size_t V, bool WithSma>
 [[gnu::noinline]] void deviation_blocks(const double* win, std::size_t p, std::size_t n, double* sum, double m,
                                         double* const* md_rows, double* const* sma_rows, double* mean) {
-    using L = Lanes<V>;
-    using T = typename L::T;
+    using T = lp::Pack<V>;
     // Four windows at a time: enough chains to hide the add latency, few
     // enough that the sums and means stay in registers.
     constexpr std::size_t B = 4;
@@ -87,27 +65,27 @@ template <std::size_t V, bool WithSma>
         md[k] = md_rows[k];
         sma[k] = sma_rows[k];
     }
-    const T mv = L::splat(m), floor_v = L::splat(lane_floor);
-    T s = L::load(sum);
+    const T mv = lp::broadcast<V>(m), floor_v = lp::broadcast<V>(lane_floor);
+    T s = lp::load<V>(sum);
     for (std::size_t t = 0; t < n; ++t) {
-        s = lp::add_first(s, L::load(win + (p + t) * V) - L::load(win + t * V));
-        L::store(mean + t * V, s * mv);
+        s = lp::add_first(s, lp::load<V>(win + (p + t) * V) - lp::load<V>(win + t * V));
+        lp::store<V>(mean + t * V, s * mv);
     }
-    L::store(sum, s);
+    lp::store<V>(sum, s);
     // The floored deviations of `count` windows from window i on (window
     // i + j, value q: win[(i + j + q) * V]), each sum starting at zero.
     auto sums = [&]<std::size_t count>(std::size_t i, T* acc, const T* mu) {
-        for (std::size_t j = 0; j < count; ++j) acc[j] = L::splat(0.0);
+        for (std::size_t j = 0; j < count; ++j) acc[j] = lp::broadcast<V>(0.0);
         for (std::size_t q = 1; q <= p; ++q) {
             const double* at = win + (i + q) * V;
-            for (std::size_t j = 0; j < count; ++j) acc[j] = acc[j] + L::abs(L::load(at + j * V) - mu[j]);
+            for (std::size_t j = 0; j < count; ++j) acc[j] = acc[j] + lp::abs(lp::load<V>(at + j * V) - mu[j]);
         }
-        for (std::size_t j = 0; j < count; ++j) acc[j] = L::max_or_second(acc[j] * mv, floor_v);
+        for (std::size_t j = 0; j < count; ++j) acc[j] = lp::max_or_second(acc[j] * mv, floor_v);
     };
     std::size_t i = 0;
     for (; i + B <= n; i += B) {
         T mu[B], acc[B];
-        for (std::size_t j = 0; j < B; ++j) mu[j] = L::load(mean + (i + j) * V);
+        for (std::size_t j = 0; j < B; ++j) mu[j] = lp::load<V>(mean + (i + j) * V);
         sums.template operator()<B>(i, acc, mu);
         if constexpr (V > 1) {
             for (std::size_t u = 0; u < B; u += V) {
@@ -128,11 +106,11 @@ template <std::size_t V, bool WithSma>
     }
     for (; i < n; ++i) {
         T mu[1], acc[1];
-        mu[0] = L::load(mean + i * V);
+        mu[0] = lp::load<V>(mean + i * V);
         sums.template operator()<1>(i, acc, mu);
         double o[V], e[V];
-        L::store(o, acc[0]);
-        L::store(e, mu[0]);
+        lp::store<V>(o, acc[0]);
+        lp::store<V>(e, mu[0]);
         for (std::size_t k = 0; k < V; ++k) {
             md[k][i] = o[k];
             if constexpr (WithSma) sma[k][i] = e[k];
@@ -165,7 +143,7 @@ struct MdDriver {
 
     // All lanes share one period. Groups of lanes go through the batch in
     // chunks of windows: the chunk's values side by side, then the window
-    // sums in lane vectors.
+    // sums in lane packs.
     template <std::size_t W>
     static void run_assets(const lanes::Batch<W, Lane, Params>& b) {
         constexpr std::size_t V = W < kernels::lane_packs::block_width ? W : kernels::lane_packs::block_width;

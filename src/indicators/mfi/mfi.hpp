@@ -15,8 +15,8 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/packs.hpp"
 #include "kernels/price_transform.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/multi_buffer/multi_buffer.hpp"
 
@@ -34,7 +34,7 @@ using kernels::price_transform::typical_price;
 
 // The positive share in percent; the total is floored (a NaN total takes the floor).
 inline double index_of(double pos_sum, double neg_sum) {
-    return (pos_sum / math::max_num(pos_sum + neg_sum, sum_floor)) * 100.0;
+    return (pos_sum / kernels::lane_packs::max_num(pos_sum + neg_sum, sum_floor)) * 100.0;
 }
 
 struct IndicatorState {

@@ -22,7 +22,7 @@ State State::init_state(const common::Inputs<3>& in, std::uint64_t p, std::span<
     for (std::uint64_t j = 1; j + 1 < 2 * p; ++j) {
         const double t = kernels::true_range::by_distances(in[0][j], in[1][j], s.prev_close);
         const double previous = r.count == 0 ? t : r.vals[r.prev_idx];
-        const double e = math::fma(previous, beta, alpha * t);
+        const double e = lp::fma(previous, beta, alpha * t);
         r.push(e);
         if (!tr.empty() && j >= n - tr.size()) tr[j - (n - tr.size())] = t;
         if (!ema.empty() && j >= n - ema.size()) ema[j - (n - ema.size())] = e;
@@ -42,7 +42,7 @@ template <Range R>
     double pc = pc_io;
     auto bar = [&](std::size_t j, double t) {
         const double old = vals[index];
-        const double e = math::fma(prev, beta, alpha * t);
+        const double e = lp::fma(prev, beta, alpha * t);
         vals[index] = e;
         index = index + 1 == cap ? 0 : index + 1;
         prev = e;

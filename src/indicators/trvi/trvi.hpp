@@ -16,7 +16,6 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/true_range.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 

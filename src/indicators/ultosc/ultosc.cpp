@@ -27,8 +27,8 @@ Sums sums_of(const State& s) {
 }
 
 void store_sums(State& s, const Sums& u) {
-    s.bp_sums_2x = F64x2(u.bp_s, u.bp_m);
-    s.tr_sums_2x = F64x2(u.tr_s, u.tr_m);
+    s.bp_sums_2x = Pair{u.bp_s, u.bp_m};
+    s.tr_sums_2x = Pair{u.tr_s, u.tr_m};
     s.bp_long_sum = u.bp_l;
     s.tr_long_sum = u.tr_l;
 }

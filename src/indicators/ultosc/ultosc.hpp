@@ -17,7 +17,7 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/multi_buffer/multi_buffer.hpp"
 
@@ -27,35 +27,9 @@ inline constexpr std::size_t input_count = 3;
 // The double nearest 100 / 7.
 inline constexpr double scale = 14.285714285714286;
 
-using F64x2 = math::LaneVector<2>;
 using Ring = ring_buffer::multi_buffer::MultiBuffer<double, 2>;
-
-// A two-lane value as the JSON array [lane 0, lane 1], a non-finite lane as
-// null. Other states with paired fields write them with it too.
-inline void serialize_f64x2(std::string& out, const F64x2& v) {
-    out += '[';
-    json::write_f64(out, v[0]);
-    out += ',';
-    json::write_f64(out, v[1]);
-    out += ']';
-}
-
-// Field adapter of a two-lane value: written by serialize_f64x2, read as an
-// array of exactly two numbers ("an array of length 2").
-struct F64x2Field {
-    template <class M>
-    using wire = F64x2;
-    static constexpr json::Settle stage = json::Settle::InRecord;
-    template <class M>
-    static void write(std::string& out, const M& v) {
-        serialize_f64x2(out, v);
-    }
-    template <class M>
-    static void settle(std::string_view, M& v, wire<M>&& read) {
-        v = read;
-    }
-};
-inline constexpr F64x2Field f64x2{};
+// The short and the medium window's sums side by side, saved as [short, medium].
+using Pair = json::Numbers<2>;
 
 // The three truncated periods.
 struct Periods {
@@ -82,8 +56,8 @@ struct Pressure {
     double bp, tr;
 };
 inline Pressure pressure(double high, double low, double close, double prev_close) {
-    const double lo = math::min_num(low, prev_close);
-    const double hi = math::max_num(high, prev_close);
+    const double lo = kernels::lane_packs::min_num(low, prev_close);
+    const double hi = kernels::lane_packs::max_num(high, prev_close);
     return {close - lo, hi - lo};
 }
 
@@ -95,16 +69,16 @@ inline double oscillator(double bp_s, double tr_s, double bp_m, double tr_m, dou
 
 struct State {
     Ring buffer;              // channel 0 buying pressure, channel 1 true range; capacity = long
-    F64x2 bp_sums_2x{};       // short, medium window sums of the buying pressure
-    F64x2 tr_sums_2x{};       // the same of the true range
+    Pair bp_sums_2x{};        // short, medium window sums of the buying pressure
+    Pair tr_sums_2x{};        // the same of the true range
     double bp_long_sum = 0.0;
     double tr_long_sum = 0.0;
     double prev_close = 0.0;
 
     static constexpr std::string_view json_name = "State";
     static constexpr auto json_fields() {
-        return std::make_tuple(json::field("buffer", &State::buffer), json::field("bp_sums_2x", &State::bp_sums_2x, f64x2),
-                               json::field("tr_sums_2x", &State::tr_sums_2x, f64x2),
+        return std::make_tuple(json::field("buffer", &State::buffer), json::field("bp_sums_2x", &State::bp_sums_2x),
+                               json::field("tr_sums_2x", &State::tr_sums_2x),
                                json::field("bp_long_sum", &State::bp_long_sum),
                                json::field("tr_long_sum", &State::tr_long_sum),
                                json::field("prev_close", &State::prev_close));

@@ -33,7 +33,7 @@ namespace kernel {
         const double old = vals[index];
         vals[index] = r;
         index = index + 1 == cap ? 0 : index + 1;
-        slide(sum, sum_sq, r, old);
+        stddev::slide(sum, sum_sq, r, old);
         out[i] = output_of(sum, sum_sq, m);
         prev = x[i];
     }

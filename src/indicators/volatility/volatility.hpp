@@ -16,7 +16,6 @@
 #include "json/state_check.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "json/json.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 #include "core/types.hpp"
@@ -50,20 +49,11 @@ struct State {
     static State init_state(std::span<const double> real, std::uint64_t p);
 };
 
-// The window deviation of the streaming step, scaled: T is double or a lane
-// vector (same bits per lane).
-template <class T>
-inline T output_of(const T& sum, const T& sum_sq, const T& m) {
-    const T mean = m * sum;
-    const T var = math::fma(sum_sq, m, -(mean * mean));
-    return math::max_num(math::sqrt(var), T(stddev::deviation_floor)) * T(annualise);
-}
-
-// The return entering and the one leaving slide the sums.
-template <class T>
-inline void slide(T& sum, T& sum_sq, const T& r, const T& old) {
-    sum = sum + (r - old);
-    sum_sq = sum_sq + math::fma(r, r, -(old * old));
+// The streaming step's output: the deviation of the window of returns whose
+// sums (slid by stddev::slide) are given, scaled to a year.
+inline double output_of(double sum, double sum_sq, double m) {
+    double mean;
+    return stddev::deviation(sum, sum_sq, m, mean) * annualise;
 }
 
 // Runs the streaming step over x[0 .. n - 1], writing one output each. The

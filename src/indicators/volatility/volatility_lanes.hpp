@@ -3,11 +3,11 @@
 // with exactly the single-series operations, so every output is
 // bit-identical to a single-series call.
 //
-// N series: every batch re-slots the rings oldest first, as a ring of lane
-// vectors with one set of positions would, so the returned states keep that
-// layout. N periods: all lanes stand at the same series position, so each
-// step's return is computed once; each lane then slides its own ring of its
-// own period and its own sums.
+// N series: every batch re-slots the rings oldest first (the layout the
+// returned states of a multi-series run have always had). N periods: all
+// lanes stand at the same series position, so each step's return is
+// computed once; each lane then slides its own ring of its own period and
+// its own sums.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -18,11 +18,9 @@
 #include "core/internal_error.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
-#include "ring_buffer/single_buffer/single_simd_buffer.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::volatility {
 
@@ -158,7 +156,7 @@ struct VolatilityDriver {
     template <std::size_t W, bool Shared>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         if constexpr (!Shared)
-            for (std::size_t k = 0; k < W; ++k) ring_buffer::single_buffer::simd_buffer::oldest_first(b.lane(k).buffer);
+            for (std::size_t k = 0; k < W; ++k) b.lane(k).buffer.oldest_first();
         if constexpr (W == 1)
             stream(b.lane(0), b.input(0, 0).data(), b.output(0, 0).data(), b.steps, multiplier_for(b.param(0).period));
         else

@@ -14,28 +14,28 @@ template <Range R, bool WithTr>
                             const double* high, const double* low, const double* close, std::size_t n, double* up,
                             double* down, double* tr) {
     std::uint64_t index = index_io;
-    Pair vm_sums = s.vm_sums, plh = s.prev_low_high;
+    lp::Pack<2> vm_sums = pack_of(s.vm_sums), plh = pack_of(s.prev_low_high);
     double pc = s.prev_close, tr_sum = s.tr_sum;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = kernels::true_range::by<R>(high[i], low[i], pc);
-        const Pair vm = movements(high[i], low[i], plh);
+        const lp::Pack<2> vm = movements(high[i], low[i], plh);
         const double old_t = trv[index];
-        const Pair old_vm = vmv[index];
+        const lp::Pack<2> old_vm = pack_of(vmv[index]);
         trv[index] = t;
-        vmv[index] = vm;
+        lp::store<2>(vmv[index].data(), vm);
         tr_sum = tr_sum + (t - old_t);
         vm_sums = vm_sums + (vm - old_vm);
-        const Pair vi = vm_sums / Pair(tr_sum);
+        const lp::Pack<2> vi = vm_sums / lp::broadcast<2>(tr_sum);
         up[i] = vi[0];
         down[i] = vi[1];
         if constexpr (WithTr) tr[i] = t;
         index = index + 1 == cap ? 0 : index + 1;
-        plh = Pair(low[i], high[i]);
+        plh = lp::Pack<2>{low[i], high[i]};
         pc = close[i];
     }
     index_io = index;
-    s.vm_sums = vm_sums;
-    s.prev_low_high = plh;
+    s.vm_sums = pair_of(vm_sums);
+    s.prev_low_high = pair_of(plh);
     s.prev_close = pc;
     s.tr_sum = tr_sum;
 }
@@ -45,7 +45,7 @@ template <Range R, bool WithTr>
 IndicatorState IndicatorState::create(std::uint64_t period, double high0, double low0, double close0) {
     IndicatorState s;
     s.buffer = Window(period);
-    s.prev_low_high = Pair(low0, high0);
+    s.prev_low_high = Pair{low0, high0};
     s.prev_close = close0;
     return s;
 }
@@ -57,12 +57,12 @@ IndicatorState IndicatorState::init_state(const common::Inputs<3>& in, std::uint
     IndicatorState s = create(period, in[0][0], in[1][0], in[2][0]);
     for (std::uint64_t i = 1; i <= period; ++i) {
         const double t = kernels::true_range::by_distances(in[0][i], in[1][i], s.prev_close);
-        const Pair vm = movements(in[0][i], in[1][i], s.prev_low_high);
-        s.buffer.push(t, vm);
+        const lp::Pack<2> vm = movements(in[0][i], in[1][i], pack_of(s.prev_low_high));
+        s.buffer.push(t, pair_of(vm));
         s.tr_sum = s.tr_sum + t;
-        s.vm_sums = s.vm_sums + vm;
+        s.vm_sums = pair_of(pack_of(s.vm_sums) + vm);
         if (!tr.empty()) tr[i - 1] = t;
-        s.prev_low_high = Pair(in[1][i], in[0][i]);
+        s.prev_low_high = Pair{in[1][i], in[0][i]};
         s.prev_close = in[2][i];
     }
     return s;

@@ -13,11 +13,10 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/ultosc/ultosc.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/true_range.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/multi_type_buffer/multi_type_buffer.hpp"
 
@@ -28,7 +27,11 @@ inline constexpr std::size_t input_count = 3;
 // One period of at least 1; the shortest series is the period plus one.
 using Options = options::Period<1>;
 
-using Pair = math::LaneVector<2>;
+namespace lp = kernels::lane_packs;
+
+// Two values of a bar side by side ((VM+, VM-), or (low, high)), saved as an
+// array; the steps work on them as two-lane packs.
+using Pair = json::Numbers<2>;
 using Window = ring_buffer::multi_type_buffer::MultiTypeBuffer<double, Pair>;
 
 // Which true range a path takes: the distances form of the single-series
@@ -45,8 +48,8 @@ struct IndicatorState {
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
         return std::make_tuple(json::field("buffer", &IndicatorState::buffer),
-                               json::field("vm_sums", &IndicatorState::vm_sums, ultosc::f64x2),
-                               json::field("prev_low_high", &IndicatorState::prev_low_high, ultosc::f64x2),
+                               json::field("vm_sums", &IndicatorState::vm_sums),
+                               json::field("prev_low_high", &IndicatorState::prev_low_high),
                                json::field("prev_close", &IndicatorState::prev_close),
                                json::field("tr_sum", &IndicatorState::tr_sum));
     }
@@ -71,11 +74,18 @@ struct IndicatorState {
 void advance(IndicatorState& s, const double* high, const double* low, const double* close, std::size_t n,
              double* up, double* down, double* tr, Range range = Range::Distances);
 
+// A saved pair as a pack, and back.
+inline lp::Pack<2> pack_of(const Pair& p) { return lp::load<2>(p.data()); }
+inline Pair pair_of(lp::Pack<2> v) {
+    Pair p;
+    lp::store<2>(p.data(), v);
+    return p;
+}
+
 // A bar's vortex movements (VM+, VM-): one two-lane absolute difference of
 // (high, low) and (previous low, previous high).
-inline Pair movements(double high, double low, const Pair& prev_low_high) {
-    const Pair d = Pair(high, low) - prev_low_high;
-    return Pair(std::fabs(d[0]), std::fabs(d[1]));
+inline lp::Pack<2> movements(double high, double low, lp::Pack<2> prev_low_high) {
+    return lp::abs(lp::Pack<2>{high, low} - prev_low_high);
 }
 
 // The computation after the checks: period >= 1 and at least period + 1 bars of equal length.

@@ -151,11 +151,11 @@ struct VortexAssets : VortexDriver {
         for (std::size_t j = n - q; j < n; ++j) {
             const double t = j <= q ? kernels::true_range::by_distances(in[0][j], in[1][j], in[2][j - 1])
                                     : kernels::true_range::by_extremes(in[0][j], in[1][j], in[2][j - 1]);
-            st.buffer.push(t, movements(in[0][j], in[1][j], Pair(in[1][j - 1], in[0][j - 1])));
+            st.buffer.push(t, pair_of(movements(in[0][j], in[1][j], lp::Pack<2>{in[1][j - 1], in[0][j - 1]})));
         }
         st.tr_sum = lane.sums[0];
-        st.vm_sums = Pair(lane.sums[1], lane.sums[2]);
-        st.prev_low_high = Pair(in[1][n - 1], in[0][n - 1]);
+        st.vm_sums = Pair{lane.sums[1], lane.sums[2]};
+        st.prev_low_high = Pair{in[1][n - 1], in[0][n - 1]};
         st.prev_close = in[2][n - 1];
         return st;
     }

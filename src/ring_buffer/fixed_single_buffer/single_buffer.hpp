@@ -41,21 +41,6 @@ struct FixedRingBuffer {
     const T& at_age(std::uint64_t k) const { return vals[slot_of_age(k)]; }
     const T& newest() const { return at_age(1); }
 
-    // The values held, oldest first.
-    std::vector<T> to_ordered_vec() const {
-        std::vector<T> out;
-        if (count == 0) return out;
-        if (count >= N) {
-            ensure(index <= N, "fixed ring buffer index outside its slots");
-            out.reserve(N);
-            out.insert(out.end(), vals.begin() + index, vals.end());
-            out.insert(out.end(), vals.begin(), vals.begin() + index);
-            return out;
-        }
-        out.assign(vals.begin(), vals.begin() + count);
-        return out;
-    }
-
     // Refuses a restored ring whose positions would send a push or a read
     // outside its N slots.
     buffer::Refusal validate() const {

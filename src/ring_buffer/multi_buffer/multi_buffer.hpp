@@ -1,11 +1,10 @@
 // N value series (channels) that advance together under one write position,
-// one capacity and one fill count, plain or mirrored.
+// one capacity and one fill count.
 #pragma once
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,8 +14,6 @@
 #include "ring_buffer/buffer.hpp"
 
 namespace kelvox::ring_buffer::multi_buffer::multi_buffer {
-
-using buffer::Storage;
 
 // The channels in the JSON form: written whole; read as a list of vectors
 // whose count is checked once the record is complete ("Expected 2 buffers,
@@ -51,97 +48,24 @@ struct MultiBuffer {
     std::uint64_t prev_idx = 0;
 
     MultiBuffer() = default;
-    explicit MultiBuffer(std::uint64_t cap, Storage storage = Storage::Plain) : capacity(cap) {
-        const std::uint64_t n = buffer::slots_for(cap, storage);
-        if (n == math::u64_max || n > std::vector<T>().max_size()) internal_error("ring buffer capacity too large");
-        for (auto& v : vals) v.assign(static_cast<std::size_t>(n), T{});
+    explicit MultiBuffer(std::uint64_t cap) : capacity(cap) {
+        if (cap > std::vector<T>().max_size()) internal_error("ring buffer capacity too large");
+        for (auto& v : vals) v.assign(static_cast<std::size_t>(cap), T{});
     }
-    static MultiBuffer mirrored(std::uint64_t cap) { return MultiBuffer(cap, Storage::Mirrored); }
 
-    bool full() const { return count == capacity; }
-
-    // One element per channel, plain layout.
+    // One element per channel.
     void push(const std::array<T, N>& x) {
         ensure(index < capacity && fits(index + 1), "multi-channel ring buffer push outside its slots");
         for (std::size_t k = 0; k < N; ++k) vals[k][index] = x[k];
         step();
     }
 
-    // Mirrored layout: each value also goes one capacity further on.
-    void push_mirrored(const std::array<T, N>& x) {
-        ensure(index < capacity && fits(index + capacity + 1), "mirrored multi-channel push outside its slots");
-        for (std::size_t k = 0; k < N; ++k) {
-            vals[k][index] = x[k];
-            vals[k][index + capacity] = x[k];
-        }
-        step();
-    }
-
-    // Mirrored layout, one lane per channel: lane k of `lanes` goes to channel k.
-    template <class V>
-    void push_lanes_mirrored(const V& lanes) {
-        ensure(index < capacity && fits(index + capacity + 1), "mirrored multi-channel push outside its slots");
-        for (std::size_t k = 0; k < N; ++k) {
-            vals[k][index] = lanes[k];
-            vals[k][index + capacity] = lanes[k];
-        }
-        step();
-    }
-
-    // Slot of the k-th newest values, k = 1 for the newest, k <= count.
-    std::uint64_t slot_of_age(std::uint64_t k) const {
-        ensure(k >= 1 && k <= count && index < capacity, "multi-channel ring buffer age outside its window");
-        return buffer::slot_back(index, capacity, k);
-    }
-
-    std::uint64_t window_start() const { return count == capacity ? index : 0; }
-
-    // Mirrored layout: channel k's window, oldest first, as one contiguous run.
-    std::span<const T> mirrored_window(std::size_t k) const {
-        const std::uint64_t start = window_start();
-        ensure(k < N && count <= capacity && start <= vals[k].size() && count <= vals[k].size() - start,
-               "mirrored multi-channel window outside its slots");
-        return std::span<const T>(vals[k].data() + start, count);
-    }
-
-    // Each channel's values held, oldest first (plain layout).
-    std::array<std::vector<T>, N> to_ordered_vec() const {
-        std::array<std::vector<T>, N> out;
-        if (count == 0) return out;
-        for (std::size_t k = 0; k < N; ++k) {
-            const auto& v = vals[k];
-            if (count == capacity) {
-                ensure(index <= v.size(), "multi-channel ring buffer index outside its slots");
-                out[k].reserve(v.size());
-                out[k].insert(out[k].end(), v.begin() + index, v.end());
-                out[k].insert(out[k].end(), v.begin(), v.begin() + index);
-            } else {
-                ensure(count <= v.size(), "multi-channel ring buffer count beyond its slots");
-                out[k].assign(v.begin(), v.begin() + count);
-            }
-        }
-        return out;
-    }
-
-    // Each channel's last min(count, period) values, oldest first.
-    std::array<std::vector<T>, N> to_ordered_by_period(std::uint64_t period) const {
-        std::array<std::vector<T>, N> out;
-        if (period == 0 || count == 0) return out;
-        const std::uint64_t n = std::min(count, period);
-        ensure(index < capacity && n <= capacity && fits(capacity), "multi-channel ring buffer positions outside its slots");
-        for (std::size_t k = 0; k < N; ++k) {
-            out[k].reserve(n);
-            for (std::uint64_t j = 0; j < n; ++j) out[k].push_back(vals[k][buffer::slot_back(index, capacity, n - j)]);
-        }
-        return out;
-    }
-
     // Refuses a restored buffer that its owner could not use safely: every
     // channel must have the slots its layout needs.
-    buffer::Refusal validate(std::uint64_t expected_capacity, Storage storage = Storage::Plain) const {
+    buffer::Refusal validate(std::uint64_t expected_capacity) const {
         for (std::size_t k = 0; k < N; ++k)
             if (auto r = buffer::check_positions(vals[k].size(), index, capacity, count, prev_idx, expected_capacity,
-                                                 storage))
+                                                 buffer::Storage::Plain))
                 return r;
         return std::nullopt;
     }

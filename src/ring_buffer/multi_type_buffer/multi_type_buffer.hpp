@@ -10,7 +10,6 @@
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/buffer.hpp"
-#include "ring_buffer/multi_type_buffer/layout.hpp"
 
 namespace kelvox::ring_buffer::multi_type_buffer::multi_type_buffer {
 
@@ -30,8 +29,6 @@ struct MultiTypeBuffer {
         vecs.second.assign(static_cast<std::size_t>(cap), B{});
     }
 
-    bool full() const { return count == capacity; }
-
     void push(const A& a, const B& b) {
         ensure(index < capacity && index < vecs.first.size() && index < vecs.second.size(),
                "mixed-type ring buffer push outside its slots");
@@ -40,20 +37,6 @@ struct MultiTypeBuffer {
         prev_idx = index;
         index = buffer::advance(index, capacity);
         if (count < capacity) ++count;
-    }
-
-    // The bar the next push overwrites: the oldest once the buffer is full.
-    const A& next_out_first() const {
-        ensure(index < vecs.first.size(), "mixed-type ring buffer index outside its slots");
-        return vecs.first[index];
-    }
-    const B& next_out_second() const {
-        ensure(index < vecs.second.size(), "mixed-type ring buffer index outside its slots");
-        return vecs.second[index];
-    }
-
-    std::pair<std::vector<A>, std::vector<B>> to_ordered_vecs() const {
-        return layout::to_ordered_vecs(vecs, index, capacity, count);
     }
 
     // Refuses a restored buffer whose vectors or positions its owner, with a

@@ -16,7 +16,7 @@ namespace kelvox::ring_buffer::single_buffer::generic_buffer {
 
 using buffer::Storage;
 
-// Element type: double or a lane vector. Fields in declaration order are also
+// Element type: double or a fixed run of doubles. Fields in declaration order are also
 // the key order of the JSON form.
 template <class T>
 struct Buffer {
@@ -68,6 +68,17 @@ struct Buffer {
         return vals[index];
     }
 
+    // A full ring re-slotted in place: the oldest value in slot 0 (the next
+    // to be overwritten), the newest in the last. The multi-series lane
+    // paths return their rings in this layout.
+    void oldest_first() {
+        ensure(capacity >= 1 && vals.size() == capacity && index < capacity && count == capacity,
+               "ring buffer re-slotted while not full");
+        std::rotate(vals.begin(), vals.begin() + static_cast<std::ptrdiff_t>(index), vals.end());
+        index = 0;
+        prev_idx = capacity - 1;
+    }
+
     // Mirrored layout: the window, oldest first, as one contiguous run.
     std::uint64_t window_start() const { return count == capacity ? index : 0; }
     std::span<const T> mirrored_window() const {
@@ -90,17 +101,6 @@ struct Buffer {
         }
         ensure(count <= vals.size(), "ring buffer count beyond its slots");
         out.assign(vals.begin(), vals.begin() + count);
-        return out;
-    }
-
-    // The last min(count, period) values, oldest first, full or filling.
-    std::vector<T> to_ordered_by_period(std::uint64_t period) const {
-        std::vector<T> out;
-        if (period == 0 || count == 0) return out;
-        const std::uint64_t n = std::min(count, period);
-        ensure(index < capacity && n <= capacity && capacity <= vals.size(), "ring buffer positions outside its slots");
-        out.reserve(n);
-        for (std::uint64_t k = 0; k < n; ++k) out.push_back(vals[buffer::slot_back(index, capacity, n - k)]);
         return out;
     }
 
