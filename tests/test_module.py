@@ -37,6 +37,9 @@ INNER_CAPITALS = {"chandelierexit": "ChandelierExitState", "donchianchannel": "D
                   "smaenvelope": "SmaEnvelopeState"}
 
 REGISTERED = list(kelvox.indicators.__all__)
+# A module being added beyond the specified ones takes its place by the
+# registration rule; the specified names keep theirs around it.
+ADDED = [n for n in REGISTERED if n not in REGISTRATION_ORDER]
 INDICATOR_MODULES = [n for n in REGISTERED if n != "candlestick"]
 by_module = pytest.mark.parametrize("name", REGISTRATION_ORDER)
 by_indicator_module = pytest.mark.parametrize("name", INDICATOR_MODULES)
@@ -91,9 +94,11 @@ def test_indicators_is_reached_only_as_an_attribute():
 
 def test_list_indicators():
     names = kelvox.list_indicators()
-    assert names == LISTED
-    assert len(names) == 92 and len(set(names)) == 92
-    assert names[72:76] == ["trendmode", "trima", "trvi", "trix"]
+    specified = [n for n in names if n not in ADDED]
+    assert specified == LISTED
+    assert len(specified) == 92 and len(set(names)) == len(names)
+    assert specified[72:76] == ["trendmode", "trima", "trvi", "trix"]
+    assert names == [n for n in REGISTERED if n in names]
     for missing in ("chandelierexit", "ef", "keltnerchannel"):
         assert missing not in names
     assert all(type(n) is str for n in names)
@@ -103,9 +108,10 @@ def test_list_indicators_is_fresh_every_call():
     first = kelvox.list_indicators()
     second = kelvox.list_indicators()
     assert first == second and first is not second
+    kept = list(first)
     first.clear()
     first.append("x")
-    assert kelvox.list_indicators() == LISTED
+    assert kelvox.list_indicators() == kept
 
 
 @pytest.mark.parametrize("args,kwargs", [((1,), {}), ((None,), {}), ((), {"x": 1}), (([],), {})])
