@@ -347,6 +347,7 @@ struct Module {
                                    state_class(),
                                    joined(D::info.inputs),
                                    joined(D::info.outputs),
+                                   joined(D::info.optional_outputs),
                                    D::info.optional_outputs.empty()
                                        ? std::string()
                                        : " + optional outputs [" + joined(D::info.optional_outputs) + "]"};

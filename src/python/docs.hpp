@@ -6,6 +6,7 @@
 //   {state}    the state class ("SmaState")
 //   {inputs}   the input names ("high, low, close")
 //   {outputs}  the output names ("adx")
+//   {optional_outputs}  the optional output names ("dx, atr, tr")
 //   {plus_optional_outputs}  " + optional outputs [dx, atr, tr]", or nothing
 //                            where the module has no optional outputs
 //
@@ -19,14 +20,16 @@
 namespace kelvox::python::docs {
 
 struct Facts {
-    std::string label, name, state, inputs, outputs, plus_optional_outputs;
+    std::string label, name, state, inputs, outputs, optional_outputs, plus_optional_outputs;
 };
 
-inline constexpr std::array<std::string_view, 6> fact_names = {
-    "label", "name", "state", "inputs", "outputs", "plus_optional_outputs"};
+inline constexpr std::array<std::string_view, 7> fact_names = {
+    "label", "name", "state", "inputs", "outputs", "optional_outputs", "plus_optional_outputs"};
 
 inline const std::string& fact(const Facts& f, std::string_view key) {
-    const std::string* values[] = {&f.label, &f.name, &f.state, &f.inputs, &f.outputs, &f.plus_optional_outputs};
+    const std::string* values[] = {&f.label,   &f.name,           &f.state,
+                                   &f.inputs,  &f.outputs,        &f.optional_outputs,
+                                   &f.plus_optional_outputs};
     std::size_t k = 0;
     while (fact_names[k] != key) ++k;  // well_formed has checked the key
     return *values[k];
@@ -90,6 +93,17 @@ Args:
 
 Returns:
     List of output arrays [{outputs}]{plus_optional_outputs})";
+
+// batch_indicator's text that lists the inputs and the outputs under the
+// label, with the optional outputs the state can add.
+inline constexpr const char* labelled_optional_batch = R"(Continue calculation with new data
+
+Args:
+    inputs: Array of input arrays [{inputs}]
+    optional_outputs: Optional list of booleans for additional outputs [{optional_outputs}]
+
+Returns:
+    List of output arrays (for {label}: [{outputs}] + optional [{optional_outputs}]))";
 
 // The first wording's texts of the state class and of its get_info(), which
 // name the state by the label or by the full name.

@@ -24,7 +24,7 @@ struct Binding : python::binder::FirstWording {
     static constexpr auto indicator_errors = python::binder::IndicatorErrors::CalcValueError;
     static constexpr const char* indicator_doc = docs::indicator;
     static constexpr const char* assets_doc = docs::simd_by_assets;
-    static constexpr const char* batch_doc = docs::batch_indicator;
+    static constexpr const char* batch_doc = python::docs::labelled_optional_batch;
 };
 
 }  // namespace kelvox::indicators::trvi

@@ -25,7 +25,7 @@ struct Binding : python::binder::FirstWording {
     static constexpr const char* get_info = "Vortex State - internal state for Vortex Indicator";
     static constexpr const char* indicator_doc = docs::indicator;
     static constexpr const char* assets_doc = docs::simd_by_assets;
-    static constexpr const char* batch_doc = docs::batch_indicator;
+    static constexpr const char* batch_doc = python::docs::labelled_optional_batch;
 };
 
 }  // namespace kelvox::indicators::vortex
