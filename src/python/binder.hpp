@@ -6,7 +6,8 @@
 // counts of inputs and options are read from it), its option facts
 // (`Options`, core/options.hpp: min_data and a range test of its own come
 // from there), its wording and the flags where it differs from Defaults, and
-// its docstrings (long ones from the module's <name>_doc.hpp):
+// its docstrings (long ones from the module's <name>_doc.hpp; texts several
+// modules share from python/docs.hpp, filled in with the module's facts):
 //
 //   struct Binding : binder::FirstWording {
 //       static constexpr std::string_view ins[] = {"real"}, opts[] = {"period"}, outs[] = {"sma"};
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "python/docs.hpp"
 #include "python/py.hpp"
 
 namespace kelvox::python::binder {
@@ -91,33 +93,31 @@ struct Defaults {
     static constexpr bool assets_outputs_required = false;
     // Class docstring: nullptr for none.
     static constexpr const char* class_doc = nullptr;
+    // What the state's get_info() returns; nullptr: no such method.
     static constexpr const char* get_info = nullptr;
-    static constexpr const char* get_info_doc = "Get indicator info";
     static constexpr bool repr = false;
     // Whether the indicator docstring carries the native-signature line (the
     // binder writes it after the summary paragraph, from the counts).
     static constexpr bool native_signature = false;
-    // Docstring bodies (after the signature lines).
+    // Docstring bodies (after the signature lines); the one-line ones of info,
+    // min_data, get_info and the pickle methods come as a set.
+    static constexpr docs::ShortTexts short_texts = docs::no_short_texts;
     static constexpr const char* indicator_doc = "";
-    static constexpr const char* info_doc = "";
-    static constexpr const char* min_data_doc = "";
     static constexpr const char* assets_doc = "";
     static constexpr const char* options_doc = "";
     static constexpr const char* batch_doc = "";
-    static constexpr const char* getstate_doc = "";
-    static constexpr const char* setstate_doc = "";
 };
 
 // What the 28 modules of the first wording share: min_data checks the option
-// count, and the same texts for min_data and the pickle-protocol methods.
+// count, the state has get_info, and the texts of the state class and of the
+// one-line docstrings ("Get ADX indicator information"; the brief set says
+// "Get SMA info").
 struct FirstWording : Defaults {
     static constexpr Wording wording = Wording::First;
     static constexpr bool min_data_counts = true;
-    static constexpr const char* min_data_doc = "Get minimum data required";
-    static constexpr const char* getstate_doc =
-        "Implement Python's pickle protocol - returns state as Python dict/primitives";
-    static constexpr const char* setstate_doc =
-        "Implement Python's pickle protocol - restores state from Python dict/primitives";
+    static constexpr const char* class_doc = docs::state_class_doc;
+    static constexpr const char* get_info = docs::state_info;
+    static constexpr docs::ShortTexts short_texts = docs::full_short_texts;
 };
 
 // The range test of a period option that must be at least 1; NaN fails it.
@@ -322,6 +322,40 @@ struct Module {
         return s;
     }
 
+    // ------------------------------------------------------------ docstrings
+
+    static_assert(docs::well_formed(D::class_doc) && docs::well_formed(D::get_info) &&
+                      docs::well_formed(D::indicator_doc) && docs::well_formed(D::assets_doc) &&
+                      docs::well_formed(D::options_doc) && docs::well_formed(D::batch_doc) &&
+                      docs::well_formed(D::short_texts.info) && docs::well_formed(D::short_texts.min_data) &&
+                      docs::well_formed(D::short_texts.get_info) && docs::well_formed(D::short_texts.getstate) &&
+                      docs::well_formed(D::short_texts.setstate),
+                  "every brace in a docstring names a fact of python/docs.hpp");
+
+    static std::string joined(std::span<const std::string_view> names) {
+        std::string out;
+        for (std::string_view n : names) {
+            if (!out.empty()) out += ", ";
+            out += n;
+        }
+        return out;
+    }
+
+    static const docs::Facts& facts() {
+        static const docs::Facts f{label(),
+                                   std::string(D::info.full_name),
+                                   state_class(),
+                                   joined(D::info.inputs),
+                                   joined(D::info.outputs),
+                                   joined(D::info.optional_outputs),
+                                   D::info.optional_outputs.empty()
+                                       ? std::string()
+                                       : " + optional outputs [" + joined(D::info.optional_outputs) + "]"};
+        return f;
+    }
+
+    static std::string text(const char* t) { return docs::filled(t, facts()); }
+
     // ------------------------------------------------------------ messages
 
     static std::string input_count_message(std::size_t got) {
@@ -366,7 +400,8 @@ struct Module {
     static PyObject* get_info(PyObject* self, PyObject*) {
         return guarded([&]() -> PyObject* {
             Shared<S> b(Type::object(self));
-            return check(PyUnicode_FromString(D::get_info));
+            static const std::string info = text(D::get_info);
+            return check(PyUnicode_FromString(info.c_str()));
         });
     }
 
@@ -434,11 +469,13 @@ struct Module {
     }
 
     static PyTypeObject* make_type() {
-        static const std::string doc_get_info = signed_doc("get_info($self)", D::get_info_doc);
+        static const std::string doc_get_info = signed_doc("get_info($self)", text(D::short_texts.get_info));
         static const std::string doc_batch =
-            signed_doc("batch_indicator($self, inputs, optional_outputs=None)", D::batch_doc);
-        static const std::string doc_getstate = signed_doc("__getstate__($self)", D::getstate_doc);
-        static const std::string doc_setstate = signed_doc("__setstate__($self, state)", D::setstate_doc);
+            signed_doc("batch_indicator($self, inputs, optional_outputs=None)", text(D::batch_doc));
+        static const std::string doc_getstate = signed_doc("__getstate__($self)", text(D::short_texts.getstate));
+        static const std::string doc_setstate =
+            signed_doc("__setstate__($self, state)", text(D::short_texts.setstate));
+        static const std::string doc_class = D::class_doc ? text(D::class_doc) : std::string();
         static std::vector<PyMethodDef> methods = [] {
             std::vector<PyMethodDef> v;
             if constexpr (D::get_info != nullptr) v.push_back({"get_info", get_info, METH_NOARGS, doc_get_info.c_str()});
@@ -449,7 +486,7 @@ struct Module {
             return v;
         }();
         return Type::create("kelvox.indicators." + std::string(E::module) + "." + state_class(), methods.data(),
-                            D::repr ? repr : nullptr, D::class_doc);
+                            D::repr ? repr : nullptr, D::class_doc ? doc_class.c_str() : nullptr);
     }
 
     // ------------------------------------------------------------ functions
@@ -629,15 +666,15 @@ struct Module {
     static int register_module(PyObject* parent) {
         static const std::string doc_indicator = signed_doc(
             "indicator(inputs, options, optional_outputs=None)",
-            D::native_signature ? with_native_signature(D::indicator_doc, I, O) : std::string(D::indicator_doc));
-        static const std::string doc_info = signed_doc("info()", D::info_doc);
-        static const std::string doc_min_data = signed_doc("min_data(options)", D::min_data_doc);
+            D::native_signature ? with_native_signature(text(D::indicator_doc), I, O) : text(D::indicator_doc));
+        static const std::string doc_info = signed_doc("info()", text(D::short_texts.info));
+        static const std::string doc_min_data = signed_doc("min_data(options)", text(D::short_texts.min_data));
         static const std::string doc_assets = signed_doc(D::assets_outputs_required
                                                              ? "simd_by_assets(inputs, options, optional_outputs)"
                                                              : "simd_by_assets(inputs, options, optional_outputs=None)",
-                                                         D::assets_doc);
+                                                         text(D::assets_doc));
         static const std::string doc_options =
-            signed_doc("simd_by_options(inputs, options, optional_outputs=None)", D::options_doc);
+            signed_doc("simd_by_options(inputs, options, optional_outputs=None)", text(D::options_doc));
         // Functions without a multi-lane path are not instantiated.
         static std::vector<PyMethodDef> defs = [] {
             std::vector<PyMethodDef> v;

@@ -17,14 +17,6 @@ Parameters:
 Returns:
     Tuple of (outputs, state) where outputs is [adx_line] + optional outputs)";
 
-inline constexpr const char* batch_indicator = R"(Continue calculation with new data
-
-Args:
-    inputs: Array of input arrays [high, low, close]
-
-Returns:
-    List of output arrays [adx] + optional outputs [dx, atr, tr])";
-
 inline constexpr const char* simd_by_assets = R"(Calculate ADX (Average Directional Index) for multiple assets using SIMD operations
 
 ADX is a trend strength indicator from 0 to 100: higher values mean stronger trends,

@@ -16,14 +16,6 @@ Parameters:
 Returns:
 - Tuple of (outputs, state) where outputs is [aroon_down, aroon_up])";
 
-inline constexpr const char* batch_indicator = R"(Continue calculation with new data
-
-Args:
-    inputs: Array of input arrays [high, low]
-
-Returns:
-    List of output arrays [aroon_down, aroon_up])";
-
 inline constexpr const char* simd_by_assets = R"(Calculate AROON (Aroon Trend Indicator) for multiple assets using SIMD operations
 
 This function processes multiple assets simultaneously for improved performance

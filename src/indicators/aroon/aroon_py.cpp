@@ -17,13 +17,10 @@ struct Binding : python::binder::FirstWording {
     static constexpr python::binder::Order order = python::binder::Order::OptionsFirst;
     static constexpr python::binder::IndicatorErrors indicator_errors =
         python::binder::IndicatorErrors::CalcValueError;
-    static constexpr const char* class_doc = "AROON State wrapper for Python";
     static constexpr const char* get_info = "AROON State - internal state for Aroon Trend Indicator";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get AROON indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for AROON calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
-    static constexpr const char* batch_doc = docs::batch_indicator;
+    static constexpr const char* batch_doc = python::docs::listed_batch;
 };
 
 }  // namespace kelvox::indicators::aroon

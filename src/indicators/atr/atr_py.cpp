@@ -16,11 +16,9 @@ struct Binding : python::binder::FirstWording {
     static constexpr types::IndicatorInfo info{"atr", "Average True Range", ins, opts, outs, opt_outs, groups,
                                                types::IndicatorType::Volatility};
 
-    static constexpr const char* class_doc = "ATR State wrapper for Python";
-    static constexpr const char* get_info = "ATR State - internal state for Average True Range";
     static constexpr bool repr = true;
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get ATR info";
+    static constexpr auto short_texts = python::docs::brief_short_texts;
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };

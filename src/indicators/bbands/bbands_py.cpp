@@ -15,11 +15,11 @@ struct Binding : python::binder::FirstWording {
     static constexpr types::IndicatorInfo info{"bbands", "Bollinger Bands", ins,    opts,
                                                outs,     {},                groups, types::IndicatorType::Volatility};
 
-    static constexpr const char* class_doc = "Bollinger Bands State wrapper for Python";
-    static constexpr const char* get_info = "Bollinger Bands State - internal state for Bollinger Bands";
+    static constexpr const char* class_doc = python::docs::named_state_class_doc;
+    static constexpr const char* get_info = python::docs::named_state_info;
     static constexpr bool repr = true;
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get BBANDS info";
+    static constexpr auto short_texts = python::docs::brief_short_texts;
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };

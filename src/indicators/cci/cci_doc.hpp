@@ -68,12 +68,4 @@ outputs, states = ke.indicators.cci.simd_by_assets(inputs, options, None)
 Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).
 For other numbers of assets, use the regular indicator function for each asset individually.)";
 
-inline constexpr const char* batch_indicator = R"(Continue calculation with new data
-
-Args:
-    inputs: Array of input arrays [high, low, close]
-
-Returns:
-    List of output arrays [cci] + optional outputs [sma, md, typprice])";
-
 }  // namespace kelvox::indicators::cci::docs

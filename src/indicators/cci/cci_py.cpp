@@ -25,13 +25,9 @@ struct Binding : python::binder::FirstWording {
 
     static constexpr auto order = python::binder::Order::OptionsFirst;
     static constexpr auto indicator_errors = python::binder::IndicatorErrors::CalcValueError;
-    static constexpr const char* class_doc = "CCI State wrapper for Python";
-    static constexpr const char* get_info = "CCI State - internal state for Commodity Channel Index";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get CCI indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for CCI calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
-    static constexpr const char* batch_doc = docs::batch_indicator;
+    static constexpr const char* batch_doc = python::docs::listed_batch;
 };
 
 }  // namespace kelvox::indicators::cci

@@ -21,11 +21,7 @@ struct Binding : python::binder::FirstWording {
     static constexpr std::string_view label = "ChaikinMF";
     static constexpr auto order = python::binder::Order::OptionsFirst;
     static constexpr auto indicator_errors = python::binder::IndicatorErrors::CalcValueError;
-    static constexpr const char* class_doc = "ChaikinMF State wrapper for Python";
-    static constexpr const char* get_info = "ChaikinMF State - internal state for Chaikin Money Flow";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get ChaikinMF indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for ChaikinMF calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };

@@ -24,13 +24,10 @@ struct Binding : python::binder::FirstWording {
 
     static constexpr std::string_view label = "ChandelierExit";
     static constexpr std::string_view state_class = "ChandelierExitState";
-    static constexpr const char* class_doc = "Chandelier Exit State wrapper for Python";
-    static constexpr const char* get_info = "Chandelier Exit State - internal state for Chandelier Exit";
-    static constexpr const char* get_info_doc = "";
+    static constexpr const char* class_doc = python::docs::named_state_class_doc;
+    static constexpr const char* get_info = python::docs::named_state_info;
+    static constexpr auto short_texts = python::docs::no_short_texts;
     static constexpr bool repr = true;
-    static constexpr const char* min_data_doc = "";
-    static constexpr const char* getstate_doc = "";
-    static constexpr const char* setstate_doc = "";
 };
 
 }  // namespace kelvox::indicators::chandelierexit

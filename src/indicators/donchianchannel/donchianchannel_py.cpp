@@ -18,13 +18,10 @@ struct Binding : python::binder::FirstWording {
 
     static constexpr std::string_view label = "DonchianChannel";
     static constexpr std::string_view state_class = "DonchianChannelState";
-    static constexpr const char* class_doc = "Donchian Channel State wrapper for Python";
-    static constexpr const char* get_info = "Donchian Channel State - internal state for Donchian Channel";
+    static constexpr const char* class_doc = python::docs::named_state_class_doc;
+    static constexpr const char* get_info = python::docs::named_state_info;
     static constexpr bool repr = true;
-    static constexpr const char* min_data_doc = "";
-    static constexpr const char* getstate_doc = "";
-    static constexpr const char* setstate_doc = "";
-    static constexpr const char* get_info_doc = "";
+    static constexpr auto short_texts = python::docs::no_short_texts;
 };
 
 }  // namespace kelvox::indicators::donchianchannel

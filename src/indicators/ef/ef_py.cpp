@@ -16,14 +16,10 @@ struct Binding : python::binder::FirstWording {
                                                types::IndicatorType::Trend};
 
     static constexpr std::string_view label = "Ef";
-    static constexpr const char* class_doc = "Efficiency Ratio State wrapper for Python";
-    static constexpr const char* get_info = "Ef State - internal state for Efficiency Ratio";
+    static constexpr const char* class_doc = python::docs::named_state_class_doc;
     static constexpr bool repr = true;
     // No docstring text anywhere, not even the first wording's usual ones.
-    static constexpr const char* min_data_doc = "";
-    static constexpr const char* getstate_doc = "";
-    static constexpr const char* setstate_doc = "";
-    static constexpr const char* get_info_doc = "";
+    static constexpr auto short_texts = python::docs::no_short_texts;
 };
 
 }  // namespace kelvox::indicators::ef

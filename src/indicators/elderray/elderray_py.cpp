@@ -18,12 +18,9 @@ struct Binding : python::binder::FirstWording {
 
     static constexpr std::string_view label = "ElderRay";
     static constexpr std::string_view state_class = "ElderRayState";
-    static constexpr const char* class_doc = "Elder-ray State wrapper for Python";
-    static constexpr const char* get_info = "Elder-ray State - internal state for Elder-ray";
-    static constexpr const char* get_info_doc = "";
-    static constexpr const char* min_data_doc = "";
-    static constexpr const char* getstate_doc = "";
-    static constexpr const char* setstate_doc = "";
+    static constexpr const char* class_doc = python::docs::named_state_class_doc;
+    static constexpr const char* get_info = python::docs::named_state_info;
+    static constexpr auto short_texts = python::docs::no_short_texts;
     static constexpr bool repr = true;
 };
 

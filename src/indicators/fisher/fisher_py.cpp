@@ -1,5 +1,4 @@
 #include "indicators/fisher/fisher.hpp"
-#include "indicators/fisher/fisher_doc.hpp"
 #include "indicators/fisher/fisher_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -14,7 +13,7 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"fisher", "Fisher Transform", ins, opts, outs, {}, groups,
                                                types::IndicatorType::Momentum};
 
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
 };
 
 }  // namespace kelvox::indicators::fisher

@@ -1,5 +1,4 @@
 #include "indicators/fosc/fosc.hpp"
-#include "indicators/fosc/fosc_doc.hpp"
 #include "indicators/fosc/fosc_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -21,7 +20,7 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"fosc", "Forecast Oscillator", ins, opts, outs, opt_outs, groups,
                                                types::IndicatorType::Trend};
 
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
 };
 
 }  // namespace kelvox::indicators::fosc

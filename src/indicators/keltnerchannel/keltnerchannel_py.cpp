@@ -21,13 +21,10 @@ struct Binding : python::binder::FirstWording {
 
     static constexpr std::string_view label = "KeltnerChannel";
     static constexpr std::string_view state_class = "KeltnerChannelState";
-    static constexpr const char* class_doc = "Keltner Channel State wrapper for Python";
-    static constexpr const char* get_info = "Keltner Channel State - internal state for Keltner Channel";
+    static constexpr const char* class_doc = python::docs::named_state_class_doc;
+    static constexpr const char* get_info = python::docs::named_state_info;
     static constexpr bool repr = true;
-    static constexpr const char* min_data_doc = "";
-    static constexpr const char* getstate_doc = "";
-    static constexpr const char* setstate_doc = "";
-    static constexpr const char* get_info_doc = "";
+    static constexpr auto short_texts = python::docs::no_short_texts;
 };
 
 }  // namespace kelvox::indicators::keltnerchannel

@@ -1,5 +1,4 @@
 #include "indicators/kvo/kvo.hpp"
-#include "indicators/kvo/kvo_doc.hpp"
 #include "indicators/kvo/kvo_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -18,7 +17,7 @@ struct Binding : python::binder::Defaults {
                                                types::IndicatorType::Volume};
 
     static constexpr const char* class_doc = "";
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
 };
 
 }  // namespace kelvox::indicators::kvo

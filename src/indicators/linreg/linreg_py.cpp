@@ -1,5 +1,4 @@
 #include "indicators/linreg/linreg.hpp"
-#include "indicators/linreg/linreg_doc.hpp"
 #include "indicators/linreg/linreg_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -19,7 +18,7 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"linreg", "Linear Regression", ins, opts, outs, opt_outs, groups,
                                                types::IndicatorType::Trend};
 
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
 };
 
 }  // namespace kelvox::indicators::linreg

@@ -30,22 +30,4 @@ Args:
 Returns:
     List of output arrays (for MACD: macd_line, signal_line, histogram))";
 
-inline constexpr const char* simd_by_assets = R"(Calculate MACD for multiple assets using SIMD operations
-
-This function processes multiple assets simultaneously for improved performance
-using SIMD (Single Instruction, Multiple Data) operations.
-
-Parameters:
-- inputs: Vector of asset inputs for MACD calculation
-- options: Vector of options for MACD calculation
-- optional_outputs: Optional list of booleans for additional outputs
-
-Returns:
-- Tuple of (outputs, states) where:
-  - outputs: Vector of MACD results for each asset
-  - states: Vector of MacdState objects for continuing calculations
-
-Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).
-For other numbers of assets, use the regular indicator function for each asset individually.)";
-
 }  // namespace kelvox::indicators::macd::docs

@@ -17,12 +17,10 @@ struct Binding : python::binder::FirstWording {
     static constexpr types::IndicatorInfo info{"macd", "Moving Average Convergence Divergence", ins, opts, outs,
                                                opt_outs, groups, types::IndicatorType::Trend};
 
-    static constexpr const char* class_doc = "MACD State wrapper for Python";
-    static constexpr const char* get_info = "MACD State - internal state for Moving Average Convergence Divergence";
     static constexpr bool repr = true;
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get MACD info";
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr auto short_texts = python::docs::brief_short_texts;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };
 

@@ -1,5 +1,4 @@
 #include "indicators/mass/mass.hpp"
-#include "indicators/mass/mass_doc.hpp"
 #include "indicators/mass/mass_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -15,7 +14,7 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"mass", "Mass Index", ins,    opts,
                                                outs,   {},           groups, types::IndicatorType::Trend};
 
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
 };
 
 }  // namespace kelvox::indicators::mass

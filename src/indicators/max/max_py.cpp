@@ -1,5 +1,4 @@
 #include "indicators/max/max.hpp"
-#include "indicators/max/max_doc.hpp"
 #include "indicators/max/max_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -14,7 +13,7 @@ struct Binding : python::binder::Defaults {
     static constexpr types::IndicatorInfo info{"max", "maximum", ins, opts, outs, {}, groups,
                                                types::IndicatorType::Price};
 
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
 };
 
 }  // namespace kelvox::indicators::max

@@ -1,5 +1,4 @@
 #include "indicators/md/md.hpp"
-#include "indicators/md/md_doc.hpp"
 #include "indicators/md/md_lanes.hpp"
 #include "python/binder.hpp"
 
@@ -16,7 +15,7 @@ struct Binding : python::binder::Defaults {
                                                types::IndicatorType::Volatility};
 
     static constexpr const char* class_doc = "";
-    static constexpr const char* assets_doc = docs::simd_by_assets;
+    static constexpr const char* assets_doc = python::docs::standard_assets;
 };
 
 }  // namespace kelvox::indicators::md

@@ -16,12 +16,4 @@ Parameters:
 Returns:
 - Tuple of (outputs, state) where outputs is [ppo_line] + optional outputs)";
 
-inline constexpr const char* batch_indicator = R"(Continue calculation with new data
-
-Args:
-    inputs: Array of input arrays [real]
-
-Returns:
-    List of output arrays [ppo] + optional outputs [short_ema, long_ema])";
-
 }  // namespace kelvox::indicators::ppo::docs

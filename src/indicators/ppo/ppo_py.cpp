@@ -20,12 +20,8 @@ struct Binding : python::binder::FirstWording {
     static constexpr python::binder::Order order = python::binder::Order::OptionsFirst;
     static constexpr python::binder::IndicatorErrors indicator_errors = python::binder::IndicatorErrors::CalcValueError;
     static constexpr bool assets_outputs_required = true;
-    static constexpr const char* class_doc = "PPO State wrapper for Python";
-    static constexpr const char* get_info = "PPO State - internal state for Percentage Price Oscillator";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get PPO indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for PPO calculation";
-    static constexpr const char* batch_doc = docs::batch_indicator;
+    static constexpr const char* batch_doc = python::docs::listed_batch;
 };
 
 }  // namespace kelvox::indicators::ppo

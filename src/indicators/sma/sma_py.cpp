@@ -14,12 +14,10 @@ struct Binding : python::binder::FirstWording {
     static constexpr types::IndicatorInfo info{"sma", "Simple Moving Average", ins, opts, outs, {}, groups,
                                                types::IndicatorType::Trend};
 
-    static constexpr const char* class_doc = "SMA State wrapper for Python";
-    static constexpr const char* get_info = "SMA State - internal state for Simple Moving Average";
     static constexpr bool repr = true;
     static constexpr bool native_signature = true;
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get SMA info";
+    static constexpr auto short_texts = python::docs::brief_short_texts;
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 

@@ -17,12 +17,9 @@ struct Binding : python::binder::FirstWording {
 
     static constexpr std::string_view label = "SmaEnvelope";
     static constexpr std::string_view state_class = "SmaEnvelopeState";
-    static constexpr const char* class_doc = "SMA Envelope State wrapper for Python";
-    static constexpr const char* get_info = "SMA Envelope State - internal state for SMA Envelope";
-    static constexpr const char* get_info_doc = "";
-    static constexpr const char* min_data_doc = "";
-    static constexpr const char* getstate_doc = "";
-    static constexpr const char* setstate_doc = "";
+    static constexpr const char* class_doc = python::docs::named_state_class_doc;
+    static constexpr const char* get_info = python::docs::named_state_info;
+    static constexpr auto short_texts = python::docs::no_short_texts;
     static constexpr bool repr = true;
 };
 

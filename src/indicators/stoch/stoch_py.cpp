@@ -15,11 +15,9 @@ struct Binding : python::binder::FirstWording {
     static constexpr types::IndicatorInfo info{"stoch", "Stochastic Oscillator", ins,    opts,
                                                outs,    {},                      groups, types::IndicatorType::Momentum};
 
-    static constexpr const char* class_doc = "STOCH State wrapper for Python";
-    static constexpr const char* get_info = "STOCH State - internal state for Stochastic Oscillator";
     static constexpr bool repr = true;
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get STOCH info";
+    static constexpr auto short_texts = python::docs::brief_short_texts;
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };

@@ -16,14 +16,6 @@ Parameters:
 Returns:
 - Tuple of (outputs, state) where outputs is [stochrsi_line] + optional outputs)";
 
-inline constexpr const char* batch_indicator = R"(Continue calculation with new data
-
-Args:
-    inputs: Array of input arrays [real]
-
-Returns:
-    List of output arrays [stochrsi] + optional outputs [rsi])";
-
 inline constexpr const char* simd_by_assets = R"(Calculate the stochastic RSI for several assets at once with SIMD operations.
 
 Args:

@@ -19,13 +19,9 @@ struct Binding : python::binder::FirstWording {
     static constexpr python::binder::Order order = python::binder::Order::OptionsFirst;
     static constexpr python::binder::IndicatorErrors indicator_errors =
         python::binder::IndicatorErrors::CalcValueError;
-    static constexpr const char* class_doc = "STOCHRSI State wrapper for Python";
-    static constexpr const char* get_info = "STOCHRSI State - internal state for Stochastic RSI";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get STOCHRSI indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for STOCHRSI calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
-    static constexpr const char* batch_doc = docs::batch_indicator;
+    static constexpr const char* batch_doc = python::docs::listed_batch;
 };
 
 }  // namespace kelvox::indicators::stochrsi

@@ -24,11 +24,8 @@ struct Binding : python::binder::FirstWording {
     static constexpr python::binder::IndicatorErrors indicator_errors =
         python::binder::IndicatorErrors::CalcValueError;
     static constexpr std::string_view min_data_count_message = "TRIX requires exactly 1 option: period";
-    static constexpr const char* class_doc = "TRIX State wrapper for Python";
     static constexpr const char* get_info = "TRIX State - internal state for Triple Exponential Oscillator";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get TRIX indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for TRIX calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };

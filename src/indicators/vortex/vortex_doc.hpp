@@ -35,13 +35,4 @@ Returns:
 
 Note: This function only supports SIMD lane counts (2, 4, 8, or 16 assets).)";
 
-inline constexpr const char* batch_indicator = R"(Continue calculation with new data
-
-Args:
-    inputs: Array of input arrays [high, low, close]
-    optional_outputs: Optional list of booleans for additional outputs [tr]
-
-Returns:
-    List of output arrays (for Vortex: [vi_up, vi_down] + optional [tr]))";
-
 }  // namespace kelvox::indicators::vortex::docs

@@ -22,13 +22,10 @@ struct Binding : python::binder::FirstWording {
     static constexpr std::string_view label = "Vortex";
     static constexpr auto order = python::binder::Order::OptionsFirst;
     static constexpr auto indicator_errors = python::binder::IndicatorErrors::CalcValueError;
-    static constexpr const char* class_doc = "Vortex State wrapper for Python";
     static constexpr const char* get_info = "Vortex State - internal state for Vortex Indicator";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get Vortex indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for Vortex calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
-    static constexpr const char* batch_doc = docs::batch_indicator;
+    static constexpr const char* batch_doc = python::docs::labelled_optional_batch;
 };
 
 }  // namespace kelvox::indicators::vortex

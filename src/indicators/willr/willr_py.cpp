@@ -23,11 +23,7 @@ struct Binding : python::binder::FirstWording {
     static constexpr auto indicator_errors = python::binder::IndicatorErrors::CalcValueError;
     static constexpr std::string_view indicator_count_message = "WILLR requires exactly 1 option: period";
     static constexpr std::string_view min_data_count_message = "WILLR requires exactly 1 option: period";
-    static constexpr const char* class_doc = "WILLR State wrapper for Python";
-    static constexpr const char* get_info = "WILLR State - internal state for Williams %R";
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get WILLR indicator information";
-    static constexpr const char* min_data_doc = "Get minimum data length required for WILLR calculation";
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };

@@ -19,11 +19,9 @@ struct Binding : python::binder::FirstWording {
 
     static constexpr std::string_view indicator_count_message = "WMA requires exactly 1 option (period)";
     static constexpr std::string_view min_data_count_message = "WMA requires exactly 1 option (period)";
-    static constexpr const char* class_doc = "WMA State wrapper for Python";
-    static constexpr const char* get_info = "WMA State - internal state for Weighted Moving Average";
     static constexpr bool repr = true;
     static constexpr const char* indicator_doc = docs::indicator;
-    static constexpr const char* info_doc = "Get WMA info";
+    static constexpr auto short_texts = python::docs::brief_short_texts;
     static constexpr const char* assets_doc = docs::simd_by_assets;
     static constexpr const char* batch_doc = docs::batch_indicator;
 };
