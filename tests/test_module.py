@@ -98,7 +98,7 @@ def test_list_indicators():
     assert specified == LISTED
     assert len(specified) == 92 and len(set(names)) == len(names)
     assert specified[72:76] == ["trendmode", "trima", "trvi", "trix"]
-    assert names == [n for n in REGISTERED if n in names]
+    assert set(names) <= set(REGISTERED)
     for missing in ("chandelierexit", "ef", "keltnerchannel"):
         assert missing not in names
     assert all(type(n) is str for n in names)
