@@ -9,7 +9,6 @@
 #include "check.hpp"
 #include "lanes/road_train.hpp"
 #include "core/internal_error.hpp"
-#include "math/lane_vector.hpp"
 
 using namespace kelvox;
 namespace rt = kelvox::lanes::road_train;
@@ -173,8 +172,8 @@ using Sizes = std::vector<std::size_t>;
 using Ids = std::vector<std::uint64_t>;
 
 // ---------------------------------------------------------------------------
-// An SMA driver on lane vectors, the way an indicator writes one: the running
-// sums advance with one subtraction, one addition and one multiplication.
+// An SMA driver the way an indicator writes one: per lane, the running sum
+// advances with one subtraction, one addition and one multiplication.
 
 struct SmaByAsset {
     double multiplier;
@@ -184,46 +183,14 @@ struct SmaByAsset {
     void next_run(const rt::LaneInputs<W>& in, const rt::LaneOutputs<W>& out, const rt::LaneStates<double, W>& st,
                   const rt::LaneParams<rt::NoParams, W>&) const {
         const std::size_t s = in[0][0].size() > period ? in[0][0].size() - period : 0;
-        math::LaneVector<W> sum;
-        for (std::size_t j = 0; j < W; ++j) sum[j] = *st[j];
-        const math::LaneVector<W> mul(multiplier);
-        for (std::size_t i = 0; i < s; ++i) {
-            math::LaneVector<W> enter, leave;
-            for (std::size_t j = 0; j < W; ++j) {
-                enter[j] = in[j][0][period + i];
-                leave[j] = in[j][0][i];
+        for (std::size_t j = 0; j < W; ++j) {
+            double sum = *st[j];
+            for (std::size_t i = 0; i < s; ++i) {
+                sum = sum + (in[j][0][period + i] - in[j][0][i]);
+                out[j][0][i] = sum * multiplier;
             }
-            sum = sum + (enter - leave);
-            const auto v = sum * mul;
-            for (std::size_t j = 0; j < W; ++j) out[j][0][i] = v[j];
+            *st[j] = sum;
         }
-        for (std::size_t j = 0; j < W; ++j) *st[j] = sum[j];
-    }
-};
-
-// The same kernel written once for every width: plain doubles at W = 1.
-struct SmaGeneric {
-    double multiplier;
-    std::uint64_t period;
-
-    template <std::size_t W>
-    void next_run(const rt::LaneInputs<W>& in, const rt::LaneOutputs<W>& out, const rt::LaneStates<double, W>& st,
-                  const rt::LaneParams<rt::NoParams, W>&) const {
-        using V = math::Lanes<W>;
-        const std::size_t s = in[0][0].size() - period;
-        V sum;
-        for (std::size_t j = 0; j < W; ++j) math::lane(sum, j) = *st[j];
-        for (std::size_t i = 0; i < s; ++i) {
-            V enter, leave;
-            for (std::size_t j = 0; j < W; ++j) {
-                math::lane(enter, j) = in[j][0][period + i];
-                math::lane(leave, j) = in[j][0][i];
-            }
-            sum = sum + (enter - leave);
-            const V v = sum * V(multiplier);
-            for (std::size_t j = 0; j < W; ++j) out[j][0][i] = math::lane(v, j);
-        }
-        for (std::size_t j = 0; j < W; ++j) *st[j] = math::lane(sum, j);
     }
 };
 
@@ -237,25 +204,17 @@ struct SmaByOption {
     template <std::size_t W>
     void next_run(const rt::LaneInputs<W>& in, const rt::LaneOutputs<W>& out, const rt::LaneStates<double, W>& st,
                   const rt::LaneParams<SmaParams, W>& pa) const {
-        std::array<std::uint64_t, W> p{};
-        math::LaneVector<W> mul, sum;
-        for (std::size_t j = 0; j < W; ++j) {
-            p[j] = pa[j] ? pa[j]->period : 0;
-            mul[j] = pa[j] ? pa[j]->multiplier : 0.0;
-            sum[j] = *st[j];
-        }
         const std::size_t s = out[0][0].size();
-        for (std::size_t i = 0; i < s; ++i) {
-            math::LaneVector<W> enter, leave;
-            for (std::size_t j = 0; j < W; ++j) {
-                enter[j] = in[j][0][p[j] + i];
-                leave[j] = in[j][0][i];
+        for (std::size_t j = 0; j < W; ++j) {
+            const std::uint64_t p = pa[j] ? pa[j]->period : 0;
+            const double mul = pa[j] ? pa[j]->multiplier : 0.0;
+            double sum = *st[j];
+            for (std::size_t i = 0; i < s; ++i) {
+                sum = sum + (in[j][0][p + i] - in[j][0][i]);
+                out[j][0][i] = mul * sum;
             }
-            sum = sum + (enter - leave);
-            const auto v = mul * sum;
-            for (std::size_t j = 0; j < W; ++j) out[j][0][i] = v[j];
+            *st[j] = sum;
         }
-        for (std::size_t j = 0; j < W; ++j) *st[j] = sum[j];
     }
 };
 
@@ -654,7 +613,7 @@ TEST(road_train_sma_by_asset_equals_scalar) {
         asset.lookback = asset.in_pos = p;
         mover.add_asset(std::move(asset));
     }
-    auto res = std::move(mover).drive(SmaGeneric{1.0 / static_cast<double>(p), p});
+    auto res = std::move(mover).drive(SmaByAsset{1.0 / static_cast<double>(p), p});
     for (std::size_t a = 0; a < 4; ++a) {
         double sum;
         const auto want = scalar_sma(xs[a], p, &sum);
