@@ -72,15 +72,6 @@ inline void two_emas(D (&v)[N], const D (&m)[M], D x) {
     v[1] = ema_step(v[1], m[2], m[3], x);
 }
 
-// v in every lane of D (a double or a pack).
-template <class D>
-inline D splat(double v) {
-    if constexpr (std::is_same_v<D, double>)
-        return v;
-    else
-        return lp::broadcast<lp::lanes_of<D>>(v);
-}
-
 // One option set in working form: the truncated periods.
 struct Params {
     std::array<std::uint64_t, 3> periods{};  // short, long, signal (MACD)

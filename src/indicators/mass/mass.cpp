@@ -4,6 +4,8 @@
 
 namespace kelvox::indicators::mass {
 
+using kernels::smoothing::ema_step;
+
 State State::init_state(const common::Inputs<2>& in, std::uint64_t period, std::span<double> out, double a,
                         double b) {
     const std::uint64_t need = Options::min_len({period});
@@ -14,9 +16,9 @@ State State::init_state(const common::Inputs<2>& in, std::uint64_t period, std::
     s.ema = in[0][0] - in[1][0];
     for (std::uint64_t i = 1;; ++i) {
         const double r = in[0][i] - in[1][i];
-        s.ema = smooth(s.ema, r, a, b);
+        s.ema = ema_step(s.ema, a, b, r);
         if (i == 8) s.ema_signal = s.ema;
-        if (i >= 8) s.ema_signal = smooth(s.ema_signal, s.ema, a, b);
+        if (i >= 8) s.ema_signal = ema_step(s.ema_signal, a, b, s.ema);
         if (i >= lead) {
             const double q = ratio_of(s.ema, s.ema_signal);
             s.buffer.push(q);
@@ -36,9 +38,9 @@ namespace {
     std::uint64_t index = index_io;
     double sum = sum_io, ema = ema_io, sig = sig_io;
     for (std::size_t i = 0; i < n; ++i) {
-        const double r = math::max_num(high[i] - low[i], range_floor);
-        ema = smooth(ema, r, a, b);
-        sig = smooth(sig, ema, a, b);
+        const double r = kernels::lane_packs::max_num(high[i] - low[i], range_floor);
+        ema = ema_step(ema, a, b, r);
+        sig = ema_step(sig, a, b, ema);
         const double q = ratio_of(ema, sig);
         const double old = vals[index];
         vals[index] = q;

@@ -15,7 +15,8 @@
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 
@@ -33,10 +34,8 @@ struct Options : options::Period<lead> {};
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;
 
-// One smoothing: alpha * x rounded on its own, then one fused step.
-inline double smooth(double prev, double x, double a, double b) { return math::fma(prev, b, a * x); }
 // The ratio of the two smoothings, floored at 0 (a NaN quotient gives 0).
-inline double ratio_of(double ema, double signal) { return math::max_num(ema / signal, 0.0); }
+inline double ratio_of(double ema, double signal) { return kernels::lane_packs::max_num(ema / signal, 0.0); }
 
 struct State {
     Ring buffer;              // the last `period` ratios
