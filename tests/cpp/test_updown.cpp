@@ -20,7 +20,7 @@
 #include "indicators/rsi/rsi.hpp"
 #include "indicators/rsi/rsi_lanes.hpp"
 #include "json/json.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -60,8 +60,8 @@ struct Written {
     double up, down, prev;
     double next(double x, double h, double l) {
         const double d = x - prev;
-        up = std::fma(up, h, math::max_num(d, 0.0) * l);
-        down = std::fma(down, h, math::max_num(-d, 0.0) * l);
+        up = std::fma(up, h, kernels::lane_packs::max_num(d, 0.0) * l);
+        down = std::fma(down, h, kernels::lane_packs::max_num(-d, 0.0) * l);
         prev = x;
         return 100.0 * (up / (up + down));
     }
@@ -212,12 +212,12 @@ TEST(rsi_restored_states_are_checked) {
 
 TEST(cmo_parts_are_max_num_of_each_sign) {
     for (const double d : {1.5, -2.0, 0.0, -0.0, qnan, inf, -inf, 5e-324}) {
-        CHECK_BITS(cmo::part(d), math::max_num(d, 0.0));
-        CHECK_BITS(cmo::part(-d), math::max_num(-d, 0.0));
+        CHECK_BITS(cmo::part(d), kernels::lane_packs::max_num(d, 0.0));
+        CHECK_BITS(cmo::part(-d), kernels::lane_packs::max_num(-d, 0.0));
         // The same lane by lane on packs, with the other lane a NaN.
         const kernels::lane_packs::Pack<2> q = cmo::part(kernels::lane_packs::Pack<2>{qnan, d});
         CHECK_BITS(q[0], 0.0);
-        CHECK_BITS(q[1], math::max_num(d, 0.0));
+        CHECK_BITS(q[1], kernels::lane_packs::max_num(d, 0.0));
     }
 }
 
