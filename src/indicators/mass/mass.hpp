@@ -34,8 +34,9 @@ struct Options : options::Period<lead> {};
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;
 
-// The ratio of the two smoothings, floored at 0 (a NaN quotient gives 0).
-inline double ratio_of(double ema, double signal) { return kernels::lane_packs::max_num(ema / signal, 0.0); }
+// The ratio of the two smoothings, floored at 0 (a NaN quotient gives 0; -0
+// stays), as a compare and a select rather than branches.
+inline double ratio_of(double ema, double signal) { return kernels::lane_packs::max_num_zero(ema / signal); }
 
 struct State {
     Ring buffer;              // the last `period` ratios
