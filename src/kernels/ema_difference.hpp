@@ -27,8 +27,8 @@
 //   static constexpr std::size_t carried;  // values `step` hands out instead of the tops
 //   template <class D> static void along(const D (&c)[carried], D (&top)[tops]);
 // The single-series run then takes `along` over blocks of steps, a register
-// of positions at a time, after the chain (the same operations on the same
-// values).
+// of positions at a time, between the chain's steps of the next block (the
+// same operations on the same values).
 //   static std::uint64_t start(const Params&);             // first steady position
 //   static std::array<std::uint64_t, tops + 2> firsts(const Params&);
 //                                         // position of each output's first slot
@@ -70,15 +70,6 @@ template <class D, std::size_t N, std::size_t M>
 inline void two_emas(D (&v)[N], const D (&m)[M], D x) {
     v[0] = ema_step(v[0], m[0], m[1], x);
     v[1] = ema_step(v[1], m[2], m[3], x);
-}
-
-// v in every lane of D (a double or a pack).
-template <class D>
-inline D splat(double v) {
-    if constexpr (std::is_same_v<D, double>)
-        return v;
-    else
-        return lp::broadcast<lp::lanes_of<D>>(v);
 }
 
 // One option set in working form: the truncated periods.
@@ -175,7 +166,7 @@ common::Outputs allocate(std::size_t n, const ParamsOf<S>& p, common::OptionalOu
 // k to top[k][i], the EMAs to sh[i] / lo[i] where wanted. A leaf, so the
 // running values stay in registers. With `along`, blocks of steps hand their
 // values to a row first and `along` runs over the row a register of
-// positions at a time, off the chain.
+// positions at a time, off the chain, between the next block's steps.
 template <class S, bool Short, bool Long>
 [[gnu::noinline]] void steady_loop(const std::array<const double*, S::ins> x, std::size_t n, double* values,
                                    const double* mult, const std::array<double*, S::tops> top, double* sh,
@@ -185,34 +176,50 @@ template <class S, bool Short, bool Long>
     for (std::size_t k = 0; k < S::values; ++k) v[k] = values[k];
     for (std::size_t k = 0; k < 2 * S::pairs; ++k) m[k] = mult[k];
     if constexpr (Along<S>) {
-        constexpr std::size_t B = 256;
-        alignas(64) double row[C][B];
-        for (std::size_t i0 = 0; i0 < n; i0 += B) {
+        // Rows of B positions, two in turn: while the chain fills one, the
+        // packs of the other run between its steps, one pack per P steps,
+        // filling the chain's gaps instead of waiting for a pass of their
+        // own.
+        constexpr std::size_t B = 256, P = lp::native_width;
+        alignas(64) double row[2][C][B];
+        const auto along_at = [&]<std::size_t W>(const double (&r)[C][B], std::size_t j, std::size_t at) {
+            lp::Pack<W> c[C], t[S::tops];
+            for (std::size_t k = 0; k < C; ++k) c[k] = lp::load<W>(r[k] + j);
+            S::along(c, t);
+            for (std::size_t k = 0; k < S::tops; ++k) lp::store<W>(top[k] + at, t[k]);
+        };
+        // Positions [from, to) of the row r, whose first position is i0.
+        const auto along_rest = [&](const double (&r)[C][B], std::size_t i0, std::size_t from, std::size_t to) {
+            std::size_t j = from;
+            for (; j + P <= to; j += P) along_at.template operator()<P>(r, j, i0 + j);
+            for (; j < to; ++j) along_at.template operator()<1>(r, j, i0 + j);
+        };
+        const auto chain_step = [&](double (&r)[C][B], std::size_t i0, std::size_t j) {
+            double xi[S::ins], c[C];
+            for (std::size_t s = 0; s < S::ins; ++s) xi[s] = x[s][i0 + j];
+            S::step(v, m, xi, c);
+            for (std::size_t k = 0; k < C; ++k) r[k][j] = c[k];
+            if constexpr (Short) sh[i0 + j] = v[0];
+            if constexpr (Long) lo[i0 + j] = v[1];
+        };
+        std::size_t prev_i0 = 0, prev_b = 0, cur = 0;
+        for (std::size_t i0 = 0; i0 < n; i0 += B, cur ^= 1) {
             const std::size_t b = n - i0 < B ? n - i0 : B;
-            for (std::size_t j = 0; j < b; ++j) {
-                double xi[S::ins], c[C];
-                for (std::size_t s = 0; s < S::ins; ++s) xi[s] = x[s][i0 + j];
-                S::step(v, m, xi, c);
-                for (std::size_t k = 0; k < C; ++k) row[k][j] = c[k];
-                if constexpr (Short) sh[i0 + j] = v[0];
-                if constexpr (Long) lo[i0 + j] = v[1];
-            }
-            // Packs of the target's register width.
-            constexpr std::size_t P = lp::native_width;
-            std::size_t j = 0;
+            std::size_t j = 0, done = 0;
             for (; j + P <= b; j += P) {
-                lp::Pack<P> c[C], t[S::tops];
-                for (std::size_t k = 0; k < C; ++k) c[k] = lp::load<P>(row[k] + j);
-                S::along(c, t);
-                for (std::size_t k = 0; k < S::tops; ++k) lp::store<P>(top[k] + i0 + j, t[k]);
+#pragma GCC unroll 4
+                for (std::size_t u = 0; u < P; ++u) chain_step(row[cur], i0, j + u);
+                if (j + P <= prev_b) {
+                    along_at.template operator()<P>(row[cur ^ 1], j, prev_i0 + j);
+                    done = j + P;
+                }
             }
-            for (; j < b; ++j) {
-                double c[C], t[S::tops];
-                for (std::size_t k = 0; k < C; ++k) c[k] = row[k][j];
-                S::along(c, t);
-                for (std::size_t k = 0; k < S::tops; ++k) top[k][i0 + j] = t[k];
-            }
+            for (; j < b; ++j) chain_step(row[cur], i0, j);
+            along_rest(row[cur ^ 1], prev_i0, done, prev_b);
+            prev_i0 = i0;
+            prev_b = b;
         }
+        along_rest(row[cur ^ 1], prev_i0, 0, prev_b);
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             double xi[S::ins], t[S::tops];

@@ -1,13 +1,12 @@
 // The seven-tap Hilbert FIR of the cycle indicators: the quadrature of a
 // series from its newest value r0 and the values two, four and six bars
-// back. Written once for doubles, lane packs and lane vectors, so every path
-// rounds alike: each fused multiply-add adds to a separately rounded
-// product, and the two halves are added last.
+// back. Written once for doubles and lane packs, so every path rounds alike:
+// each fused multiply-add adds to a separately rounded product, and the two
+// halves are added last.
 #pragma once
 #include <type_traits>
 
 #include "kernels/packs.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::kernels::hilbert_fir {
 
@@ -15,23 +14,21 @@ inline constexpr double tap0 = 0.0962;
 inline constexpr double tap2 = 0.5769;
 
 namespace detail {
-// A lane pack is a vector type, not a class: it takes the packs' maths.
-template <class D>
-inline constexpr bool is_pack = !std::is_class_v<D> && !std::is_same_v<D, double>;
-
+// A class type (a lane path not yet on packs) brings its own constant
+// constructor and fused multiply-add, found by argument.
 template <class D>
 inline D constant(double x) {
-    if constexpr (is_pack<D>)
-        return lane_packs::splat<D>(x);
-    else
+    if constexpr (std::is_class_v<D>)
         return D(x);
+    else
+        return lane_packs::splat<D>(x);
 }
 template <class D>
 inline D fused(const D& a, const D& b, const D& c) {
-    if constexpr (is_pack<D>)
-        return lane_packs::fma(a, b, c);
+    if constexpr (std::is_class_v<D>)
+        return fma(a, b, c);
     else
-        return math::fma(a, b, c);
+        return lane_packs::fma(a, b, c);
 }
 }  // namespace detail
 

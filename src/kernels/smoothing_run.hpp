@@ -27,13 +27,11 @@ inline Multipliers ema_multipliers(std::uint64_t period) {
 }
 
 // One EMA step: fma(prev, 1 - alpha, alpha * x), the product alpha * x
-// rounded first. D is double, a lane pack or a lane vector (which finds its
-// fma by argument).
+// rounded first. D is double or a lane pack.
 template <class D>
 inline D ema_step(D prev, D alpha, D beta, D x) {
-    using lane_packs::fma;
     const D ax = alpha * x;
-    return fma(prev, beta, ax);
+    return lane_packs::fma(prev, beta, ax);
 }
 
 // Smooths x[0 .. n) from `value` with `Step(prev, m0, m1, x)`, writes one

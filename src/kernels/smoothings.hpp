@@ -577,8 +577,7 @@ constexpr std::uint64_t first_position(std::uint64_t k, std::uint64_t p) { retur
 //   static constexpr std::size_t stages;          // 2 or 3
 //   using Options;                                // its option facts (core/options.hpp)
 //   using Lane, State;                            // the running values, the returned state
-//   template <std::size_t W> using Simd;          // the lane form of W running values
-//   template <std::size_t W> static std::array<double*, stages> stage_values(Simd<W>&);
+//   static std::array<double*, stages> fields(Lane&);   // the running values, stage by stage
 //   static smoothing::Multipliers multipliers(std::uint64_t period);   // for a period >= 1
 //   template <class P> static P step(P prev, P alpha, P beta, P x);    // one smoothing step
 //   template <class P> static P top(const P (&e)[stages]);             // the indicator's value
@@ -605,6 +604,27 @@ struct Driver {
     static constexpr std::uint64_t join_grid = 32;
     // Runs this long take the blocks in some cases (see run_kernel).
     static constexpr std::size_t blocks_from = 16384;
+
+    // The running values of W lanes stage by stage, W consecutive values per
+    // stage (the kernel's `stage` rows), gathered from and scattered back
+    // into the lanes' records.
+    template <std::size_t W>
+    struct StageRows {
+        double v[D][W]{};
+        std::array<double*, D> stages() {
+            std::array<double*, D> r;
+            for (std::size_t s = 0; s < D; ++s) r[s] = v[s];
+            return r;
+        }
+        void gather(std::size_t k, Lane& lane) {
+            const auto f = C::fields(lane);
+            for (std::size_t s = 0; s < D; ++s) v[s][k] = *f[s];
+        }
+        void scatter(std::size_t k, Lane& lane) const {
+            const auto f = C::fields(lane);
+            for (std::size_t s = 0; s < D; ++s) *f[s] = v[s][k];
+        }
+    };
 
     // The output vectors of a unit over n values. The lanes start at
     // position D (p - 1), where output k's slot is D (p - 1) -
@@ -674,7 +694,6 @@ struct Driver {
         }
         std::array<const double*, N> x;
         std::array<double*, N> ema{}, mid{};
-        std::array<Lane*, N> states;
         for (std::size_t i = 0; i < N; ++i) {
             const common::Slice series = assets[i][0];
             ensure(series.size() >= Options::min_len(p), "cascade: warm-up outside the series");
@@ -683,12 +702,11 @@ struct Driver {
             auto& o = seeds[i].outputs;
             if (!o[D - 1].empty()) ema[i] = o[D - 1].data();
             if (D == 3 && !o[1].empty()) mid[i] = o[1].data();
-            states[i] = &seeds[i].lane;
         }
-        typename C::template Simd<N> v{};
+        StageRows<N> rows;
         const smoothing::Multipliers m = C::multipliers(p.period);
-        warm_up_lanes<C, N>(x, p.period, m[0], m[1], ema, mid, C::template stage_values<N>(v));
-        v.write_states(states);
+        warm_up_lanes<C, N>(x, p.period, m[0], m[1], ema, mid, rows.stages());
+        for (std::size_t i = 0; i < N; ++i) rows.scatter(i, seeds[i].lane);
         for (std::size_t i = 0; i < N; ++i) join(seeds[i], assets[i][0], p);
         return seeds;
     }
@@ -752,17 +770,16 @@ struct Driver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         const bool mid = D == 3 && !b.output(0, 1).empty();
         const bool ema = !b.output(0, D - 1).empty();
-        std::array<Lane*, W> lanes;
+        StageRows<W> rows;
         for (std::size_t k = 0; k < W; ++k) {
             if constexpr (D == 3)
                 ensure(b.output(k, 1).empty() != mid, "cascade: optional output in some lanes only");
             ensure(b.output(k, D - 1).empty() != ema, "cascade: optional output in some lanes only");
             // One option set for a multi-series run.
             if constexpr (!Shared) ensure(&b.param(k) == &b.param(0), "cascade: lanes of another option set");
-            lanes[k] = &b.lane(k);
+            rows.gather(k, b.lane(k));
         }
-        auto s = C::template Simd<W>::create(lanes);
-        const std::array<double*, D> stages = C::template stage_values<W>(s);
+        const std::array<double*, D> stages = rows.stages();
         if constexpr (D == 3) {
             if (mid && ema)
                 run_kernel<W, Shared, true, true>(b, stages);
@@ -773,7 +790,7 @@ struct Driver {
             run_kernel<W, Shared, false, true>(b, stages);
         else if (!mid)
             run_kernel<W, Shared, false, false>(b, stages);
-        s.write_states(lanes);
+        for (std::size_t k = 0; k < W; ++k) rows.scatter(k, b.lane(k));
     }
 
     static State finish(const common::Inputs<1>&, const Params& p, Lane&& lane) {

@@ -103,11 +103,11 @@ template <class C, std::size_t W, bool Shared, bool Mid, bool Ema, std::size_t V
 void stagger_batch(const void* batch, std::size_t steps) {
     namespace cs = kernels::cascade;
     const auto& b = *static_cast<const lanes::Batch<W, typename C::Lane, cs::Params>*>(batch);
-    auto s = C::template Simd<W>::create(b.lanes);
-    const auto stages = C::template stage_values<W>(s);
-    auto k = cs::Driver<C>::template kernel_for<W, Shared, Mid, Ema>(b, stages);
+    typename cs::Driver<C>::template StageRows<W> rows;
+    for (std::size_t k = 0; k < W; ++k) rows.gather(k, b.lane(k));
+    auto k = cs::Driver<C>::template kernel_for<W, Shared, Mid, Ema>(b, rows.stages());
     cs::run_staggered<W, V, G, Skewed, L>(k, steps);
-    s.write_states(b.lanes);
+    for (std::size_t k = 0; k < W; ++k) rows.scatter(k, b.lane(k));
 }
 
 template <class Driver, class C, std::size_t W>

@@ -187,7 +187,7 @@ void trix_lanes(std::size_t steps) {
         k.tema_out[j] = Tema ? got[4 * j + 1].data() : nullptr;
         k.dema_out[j] = Dema ? got[4 * j + 2].data() : nullptr;
         k.ema_out[j] = Ema ? got[4 * j + 3].data() : nullptr;
-        k.alpha[j] = k.factor[0][j] = m[0];
+        k.factor[0][j] = m[0];
         k.factor[1][j] = m[1];
         k.bind(j, &st[j]);
     }

@@ -11,7 +11,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/dema/dema.hpp"
 #include "indicators/tema/tema.hpp"
-#include "indicators/tema/tema_simd.hpp"
+#include "indicators/tema/tema_lanes.hpp"
 #include "indicators/trima/trima.hpp"
 #include "indicators/zlema/zlema.hpp"
 #include "json/json.hpp"
@@ -132,21 +132,18 @@ TEST(tema_warm_up_then_steps_equal_the_single_series_run) {
     CHECK_THROWS_AS(tema::cycle_tema(Series(3), s, t, short_dema, {}, 0.5, 0.5), InternalError);
 }
 
-TEST(tema_lane_form_gathers_and_scatters_in_lane_order) {
+TEST(tema_stage_rows_gather_and_scatter_in_lane_order) {
     std::array<tema::State, 8> states;
-    std::array<tema::State*, 8> refs;
-    for (std::size_t k = 0; k < 8; ++k) {
-        states[k] = tema::State{{double(k), 10.0 + double(k)}, 20.0 + double(k)};
-        refs[k] = &states[k];
-    }
-    auto lanes = tema_simd::SimdState<8>::create(refs);
-    CHECK_EQ(lanes.ema2[3], 13.0);
-    lanes.ema3 = lanes.ema3 + 1.0;
-    lanes.write_states(refs);
+    for (std::size_t k = 0; k < 8; ++k) states[k] = tema::State{{double(k), 10.0 + double(k)}, 20.0 + double(k)};
+    tema::TemaDriver::StageRows<8> rows;
+    for (std::size_t k = 0; k < 8; ++k) rows.gather(k, states[k]);
+    const auto stages = rows.stages();
+    CHECK_EQ(stages[1][3], 13.0);
+    for (std::size_t k = 0; k < 8; ++k) stages[2][k] += 1.0;
+    for (std::size_t k = 0; k < 8; ++k) rows.scatter(k, states[k]);
     CHECK_EQ(states[7].ema3, 28.0);
     CHECK_EQ(states[0].dema_state.ema1, 0.0);
-    CHECK_THROWS_AS(tema_simd::SimdState<16>::create(refs), InternalError);
-    CHECK_THROWS_AS(lanes.write_states(std::span<tema::State* const>(refs.data(), 4)), InternalError);
+    CHECK_EQ(states[5].dema_state.ema2, 15.0);
 }
 
 TEST(zlema_and_trima_records_refuse_impossible_windows) {

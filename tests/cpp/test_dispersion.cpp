@@ -161,31 +161,27 @@ TEST(stddev_restored_states_are_checked) {
     CHECK(std::get<1>(bad_state).find("struct State with 2 elements") != std::string::npos);
 }
 
-TEST(stddev_simd_state_warm_up_and_scatter) {
+TEST(stddev_lane_warm_up_pass_is_unfused) {
     std::array<Series, 16> data;
     std::array<Slice, 16> series;
     for (std::size_t k = 0; k < 16; ++k) {
         data[k] = prices(20, 10 + k);
         series[k] = data[k];
     }
-    const auto lanes = stddev_simd::SimdState::init_state(series, 8);
-    CHECK_BITS(lanes.multiplier, 0.125);
-    std::array<stddev::State, 16> out{};
-    std::array<stddev::State*, 16> refs{};
-    for (std::size_t k = 0; k < 16; ++k) refs[k] = &out[k];
-    lanes.write_states(refs);
-    for (std::size_t k = 0; k < 16; ++k) {
-        double s = 0.0, q = 0.0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            s = s + data[k][i];
-            q = q + data[k][i] * data[k][i];
+    for (const std::size_t count : {1u, 3u, 8u, 20u}) {
+        const auto out = stddev_simd::warm_up<16>(series, count);
+        for (std::size_t k = 0; k < 16; ++k) {
+            double s = 0.0, q = 0.0;
+            for (std::size_t i = 0; i < count; ++i) {
+                s = s + data[k][i];
+                q = q + data[k][i] * data[k][i];
+            }
+            CHECK_BITS(out[k].sum, s);
+            CHECK_BITS(out[k].sum_sq, q);
+            CHECK_BITS(out[k].sum, stddev::warm_up(data[k].data(), count).sum);
         }
-        CHECK_BITS(out[k].sum, s);
-        CHECK_BITS(out[k].sum_sq, q);
-        CHECK_BITS(out[k].sum, stddev::warm_up(data[k].data(), 8).sum);
     }
-    std::array<stddev::State*, 3> few{refs[0], refs[1], refs[2]};
-    CHECK_THROWS_AS(lanes.write_states(few), InternalError);
+    CHECK_THROWS_AS(stddev_simd::warm_up<16>(series, 21), InternalError);
 }
 
 TEST(stddev_lane_paths) {

@@ -15,7 +15,6 @@
 #include "indicators/ema/ema_lanes.hpp"
 #include "indicators/wilders/wilders_lanes.hpp"
 #include "indicators/wma/wma_lanes.hpp"
-#include "indicators/wma/wma_simd.hpp"
 #include "indicators/wilders/wilders.hpp"
 #include "indicators/wma/wma.hpp"
 #include "core/internal_error.hpp"
@@ -307,32 +306,19 @@ TEST(wma_options_sixteen_periods) {
     for (std::size_t k = 0; k < 16; ++k) CHECK_EQ(r.value().first[k][0].size(), x.size() - std::size_t(ps[k]));
 }
 
-TEST(wma_lane_state_seeds_and_writes_back) {
+TEST(wma_warm_up_pass_equals_single_warm_ups) {
     const std::vector<Series> f = family(16, 30);
     std::array<Slice, 16> s;
     for (std::size_t k = 0; k < 16; ++k) s[k] = f[k];
-    const auto lanes = wma_simd::SimdState<16>::init_state(s, 30);
-    for (std::size_t k = 0; k < 16; ++k) {
-        const auto one = wma::State::init_state(Slice(f[k]).first(30));
-        CHECK_BITS(lanes.sum[k], one.sum);
-        CHECK_BITS(lanes.weighted_sum[k], one.weighted_sum);
+    for (const std::uint64_t count : {1u, 2u, 7u, 30u}) {
+        const auto lanes = wma::warm_up<16>(s, count);
+        for (std::size_t k = 0; k < 16; ++k) {
+            const auto one = wma::State::init_state(Slice(f[k]).first(count));
+            CHECK_BITS(lanes[k].sum, one.sum);
+            CHECK_BITS(lanes[k].weighted_sum, one.weighted_sum);
+        }
     }
-
-    std::array<wma::State, 16> states{};
-    std::array<wma::State*, 16> refs;
-    for (std::size_t k = 0; k < 16; ++k) refs[k] = &states[k];
-    lanes.write_states(refs);
-    for (std::size_t k = 0; k < 16; ++k) CHECK_BITS(states[k].sum, lanes.sum[k]);
-    const auto back = wma_simd::SimdState<16>::create(refs);
-    for (std::size_t k = 0; k < 16; ++k) CHECK_BITS(back.weighted_sum[k], lanes.weighted_sum[k]);
-
-    // Fifteen references: fifteen lanes written, then the call stops.
-    std::array<wma::State, 16> partial{};
-    std::vector<wma::State*> fifteen;
-    for (std::size_t k = 0; k < 15; ++k) fifteen.push_back(&partial[k]);
-    CHECK_THROWS_AS(lanes.write_states(fifteen), InternalError);
-    CHECK_BITS(partial[14].sum, lanes.sum[14]);
-    CHECK_BITS(partial[15].sum, 0.0);
+    CHECK_THROWS_AS(wma::warm_up<16>(s, 31), InternalError);
 }
 
 // ---------------------------------------------------------------- test order and option edges

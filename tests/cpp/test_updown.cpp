@@ -15,14 +15,12 @@
 #include "core/internal_error.hpp"
 #include "indicators/cmo/cmo.hpp"
 #include "indicators/cmo/cmo_lanes.hpp"
-#include "indicators/cmo/cmo_simd.hpp"
 #include "indicators/ef/ef.hpp"
 #include "indicators/ef/ef_lanes.hpp"
 #include "indicators/rsi/rsi.hpp"
 #include "indicators/rsi/rsi_lanes.hpp"
-#include "indicators/rsi/rsi_simd.hpp"
 #include "json/json.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -62,8 +60,8 @@ struct Written {
     double up, down, prev;
     double next(double x, double h, double l) {
         const double d = x - prev;
-        up = std::fma(up, h, math::max_num(d, 0.0) * l);
-        down = std::fma(down, h, math::max_num(-d, 0.0) * l);
+        up = std::fma(up, h, kernels::lane_packs::max_num(d, 0.0) * l);
+        down = std::fma(down, h, kernels::lane_packs::max_num(-d, 0.0) * l);
         prev = x;
         return 100.0 * (up / (up + down));
     }
@@ -102,7 +100,7 @@ TEST(rsi_indicator_worked_values) {
     CHECK(rsi::indicator(check::in1(Series{}), check::opt(half)).error() == IndicatorError::InvalidOptions);
 }
 
-TEST(rsi_sixteen_lane_state_matches_the_scalar_state) {
+TEST(rsi_sixteen_seeds_and_packed_step_match_the_scalar_ones) {
     std::array<Series, 16> xs;
     std::array<common::Slice, 16> sl;
     for (std::size_t k = 0; k < 16; ++k) {
@@ -112,31 +110,34 @@ TEST(rsi_sixteen_lane_state_matches_the_scalar_state) {
     for (const std::uint64_t p : {1u, 5u, 39u}) {
         const auto seeds = rsi::seeds<16>(sl, p);
         std::array<rsi::State, 16> scalar;
-        std::array<rsi::State*, 16> refs;
         for (std::size_t k = 0; k < 16; ++k) {
             scalar[k] = rsi::State::init_state(xs[k], p);
             CHECK_BITS(seeds[k].up_sum, scalar[k].up_sum);
             CHECK_BITS(seeds[k].down_sum, scalar[k].down_sum);
             CHECK_BITS(seeds[k].prev_real, scalar[k].prev_real);
-            refs[k] = &scalar[k];
         }
-        // Gather, step in lanes, scatter: each lane is the scalar step.
-        auto g = rsi_simd::SimdState<16>::create(refs);
+        // One step of the seeds as packs of the target's width: each lane is
+        // the scalar step.
+        constexpr std::size_t V = kernels::lane_packs::native_width;
+        namespace lp = kernels::lane_packs;
         const auto [h, l] = rsi::multipliers_for(p);
-        math::LaneVector<16> x;
-        for (std::size_t k = 0; k < 16; ++k) x[k] = xs[k].back();
-        const auto out = g.step(x, math::LaneVector<16>(h), math::LaneVector<16>(l));
-        g.write_states(refs);
-        for (std::size_t k = 0; k < 16; ++k) {
-            rsi::State s = rsi::State::init_state(xs[k], p);
-            const double want = rsi::step(s.up_sum, s.down_sum, s.prev_real, xs[k].back(), h, l);
-            CHECK_BITS(out[k], want);
-            CHECK_BITS(scalar[k].up_sum, s.up_sum);
-            CHECK_BITS(scalar[k].down_sum, s.down_sum);
+        for (std::size_t k0 = 0; k0 < 16; k0 += V) {
+            const auto at = [&](auto f) { return lp::make_pack<V>([&](std::size_t j) { return f(k0 + j); }); };
+            lp::Pack<V> up = at([&](std::size_t k) { return scalar[k].up_sum; });
+            lp::Pack<V> down = at([&](std::size_t k) { return scalar[k].down_sum; });
+            lp::Pack<V> prev = at([&](std::size_t k) { return scalar[k].prev_real; });
+            const lp::Pack<V> x = at([&](std::size_t k) { return xs[k].back(); });
+            const lp::Pack<V> out = rsi::step(up, down, prev, x, lp::broadcast<V>(h), lp::broadcast<V>(l));
+            for (std::size_t j = 0; j < V; ++j) {
+                rsi::State s = scalar[k0 + j];
+                const double want = rsi::step(s.up_sum, s.down_sum, s.prev_real, xs[k0 + j].back(), h, l);
+                CHECK_BITS(lp::lane<V>(out, j), want);
+                CHECK_BITS(lp::lane<V>(up, j), s.up_sum);
+                CHECK_BITS(lp::lane<V>(down, j), s.down_sum);
+                CHECK_BITS(lp::lane<V>(prev, j), s.prev_real);
+            }
         }
     }
-    std::array<rsi::State*, 15> few{};
-    CHECK_THROWS_AS(rsi_simd::SimdState<16>::create(few), InternalError);
     const Series short_x{1.0, 2.0};
     sl[3] = short_x;
     CHECK_THROWS_AS(rsi::seeds<16>(sl, 2), InternalError);
@@ -211,12 +212,12 @@ TEST(rsi_restored_states_are_checked) {
 
 TEST(cmo_parts_are_max_num_of_each_sign) {
     for (const double d : {1.5, -2.0, 0.0, -0.0, qnan, inf, -inf, 5e-324}) {
-        CHECK_BITS(cmo::part(d), math::max_num(d, 0.0));
-        CHECK_BITS(cmo::part(-d), math::max_num(-d, 0.0));
+        CHECK_BITS(cmo::part(d), kernels::lane_packs::max_num(d, 0.0));
+        CHECK_BITS(cmo::part(-d), kernels::lane_packs::max_num(-d, 0.0));
         // The same lane by lane on packs, with the other lane a NaN.
         const kernels::lane_packs::Pack<2> q = cmo::part(kernels::lane_packs::Pack<2>{qnan, d});
         CHECK_BITS(q[0], 0.0);
-        CHECK_BITS(q[1], math::max_num(d, 0.0));
+        CHECK_BITS(q[1], kernels::lane_packs::max_num(d, 0.0));
     }
 }
 
@@ -251,8 +252,6 @@ TEST(cmo_sixteen_lane_seed_and_chain_kernel_match_the_scalar_step) {
             CHECK_BITS(lb.down_sum, b.down_sum);
         }
     }
-    std::array<cmo::State*, 3> few{};
-    CHECK_THROWS_AS(cmo_simd::SimdState<16>{}.write_states(few), InternalError);
     CHECK_THROWS_AS(cmo::seeds<16>(sl, 60), InternalError);
     CHECK_THROWS_AS(cmo::IndicatorState::create(xs[0], 60, cmo::State{}), InternalError);
 }

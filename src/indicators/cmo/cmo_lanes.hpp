@@ -1,8 +1,8 @@
 // CMO over N series or N periods at once on the lane runners. Each unit is
 // seeded with the single-series sums (the series of a multi-asset run all at
-// once, in lanes); each window then carries the period + 1 values in front of
-// the step's new values, from which the kernel forms the entering and the
-// leaving change. Every lane performs the single-series step, so each unit
+// once, in a warm-up pass); each window then carries the period + 1 values
+// in front of the step's new values, from which the kernel forms the
+// entering and the leaving change. Every lane performs the single-series step, so each unit
 // gets the bits and the final state of a single-series call.
 #pragma once
 #include <array>
@@ -12,35 +12,45 @@
 #include "core/internal_error.hpp"
 #include "indicators/cmo/cmo.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/seed_pass.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::cmo {
+
+namespace lp = kernels::lane_packs;
+
+// The sums of one series as a seed of the lanes' warm-up pass: the changes'
+// parts formed along time, the sums added in index order.
+struct Seed {
+    static constexpr std::size_t values = 2, ins = 2;
+
+    template <std::size_t V>
+    void read(const double* x, std::size_t i, lp::Pack<V> (&in)[2]) const {
+        const lp::Pack<V> d = lp::load<V>(x + i + 1) - lp::load<V>(x + i);
+        in[0] = part(d);
+        in[1] = part(-d);
+    }
+    template <class D>
+    void step(D (&v)[2], const D (&in)[2]) const {
+        v[0] = v[0] + in[0];
+        v[1] = v[1] + in[1];
+    }
+};
 
 // The sums over the first c changes of N series at once, in index order,
 // series k bit for bit State::init_state(series k, c). Reads c + 1 values of
 // each series (internal error when one is shorter).
 template <std::size_t N>
 std::array<State, N> seeds(const std::array<common::Slice, N>& series, std::uint64_t c) {
-    using V = math::LaneVector<N>;
     for (const auto& x : series) ensure(c < x.size(), "cmo: seed needs period + 1 values");
-    const V z(0.0);
-    V up(0.0), down(0.0), prev, x;
-    for (std::size_t k = 0; k < N; ++k) prev[k] = series[k][0];
-    for (std::size_t i = 1; i <= c; ++i) {
-        for (std::size_t k = 0; k < N; ++k) x[k] = series[k][i];
-        const V d = x - prev;
-        const V nd = -d;
-        up = up + V(d.v >= z.v ? d.v : z.v);
-        down = down + V(nd.v >= z.v ? nd.v : z.v);
-        prev = x;
-    }
+    std::array<const double*, N> from;
+    std::array<std::array<double, 2>, N> sums{};
+    for (std::size_t k = 0; k < N; ++k) from[k] = series[k].data();
+    lp::seed_series<N>(Seed{}, from, c, sums);
     std::array<State, N> out;
-    for (std::size_t k = 0; k < N; ++k) out[k] = State{up[k], down[k]};
+    for (std::size_t k = 0; k < N; ++k) out[k] = State{sums[k][0], sums[k][1]};
     return out;
 }
-
-namespace lp = kernels::lane_packs;
 
 // W CMO lanes as a chain kernel. Lane k's entering change at step j is
 // enter[k][j + 1] - enter[k][j] and its leaving change

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "indicators/dema/dema.hpp"
-#include "indicators/dema/dema_simd.hpp"
 #include "indicators/ema/ema.hpp"
 #include "kernels/smoothings.hpp"
 
@@ -20,13 +19,7 @@ struct Cascade : ema::CascadeStage {
     using Options = dema::Options;
     using Lane = dema::State;
     using State = IndicatorState;
-    template <std::size_t W>
-    using Simd = dema_simd::SimdState<W>;
-
-    template <std::size_t W>
-    static std::array<double*, 2> stage_values(Simd<W>& s) {
-        return {&s.ema1[0], &s.ema2[0]};
-    }
+    static std::array<double*, 2> fields(Lane& s) { return {&s.ema1, &s.ema2}; }
     template <class P>
     static P top(const P (&e)[2]) {
         return combine(e[0], e[1]);

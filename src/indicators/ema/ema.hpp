@@ -35,8 +35,7 @@ inline std::array<double, 2> multipliers_for(std::uint64_t period) {
 
 // One smoothing step: fma(prev, 1 - alpha, alpha * x), the product alpha * x
 // rounded first. Every path (warm-up, steady state, continuation, lanes)
-// uses it: D is double, a lane pack or a lane vector advancing several
-// series at once.
+// uses it: D is double or a lane pack advancing several series at once.
 template <class D>
 inline D step(D prev, D alpha, D beta, D x) {
     return kernels::smoothing::ema_step(prev, alpha, beta, x);

@@ -58,7 +58,7 @@ template <class D>
 inline D force(D (&v)[7], D high, D low, D close, D volume) {
     D& cm = v[2];
     D& trend = v[3];
-    const D one = ed::splat<D>(1.0), minus_one = ed::splat<D>(-1.0);
+    const D one = lp::splat<D>(1.0), minus_one = lp::splat<D>(-1.0);
     const D hlc = (high + low) + close;
     const D dm = high - low;
     const auto up = (trend != one) & (hlc > v[4]);
@@ -66,8 +66,8 @@ inline D force(D (&v)[7], D high, D low, D close, D volume) {
     const D range = v[5] - v[6];
     cm = (up | down) ? range : cm;
     trend = up ? one : (down ? minus_one : trend);
-    cm = lp::max_or_second(dm, ed::splat<D>(epsilon)) + cm;
-    const D vf = trend * ((volume * lp::abs(lp::fma(dm / cm, ed::splat<D>(2.0), minus_one))) * ed::splat<D>(100.0));
+    cm = lp::max_or_second(dm, lp::splat<D>(epsilon)) + cm;
+    const D vf = trend * ((volume * lp::abs(lp::fma(dm / cm, lp::splat<D>(2.0), minus_one))) * lp::splat<D>(100.0));
     v[4] = hlc;
     v[5] = high;
     v[6] = low;

@@ -4,6 +4,8 @@
 
 namespace kelvox::indicators::mass {
 
+using kernels::smoothing::ema_step;
+
 State State::init_state(const common::Inputs<2>& in, std::uint64_t period, std::span<double> out, double a,
                         double b) {
     const std::uint64_t need = Options::min_len({period});
@@ -14,9 +16,9 @@ State State::init_state(const common::Inputs<2>& in, std::uint64_t period, std::
     s.ema = in[0][0] - in[1][0];
     for (std::uint64_t i = 1;; ++i) {
         const double r = in[0][i] - in[1][i];
-        s.ema = smooth(s.ema, r, a, b);
+        s.ema = ema_step(s.ema, a, b, r);
         if (i == 8) s.ema_signal = s.ema;
-        if (i >= 8) s.ema_signal = smooth(s.ema_signal, s.ema, a, b);
+        if (i >= 8) s.ema_signal = ema_step(s.ema_signal, a, b, s.ema);
         if (i >= lead) {
             const double q = ratio_of(s.ema, s.ema_signal);
             s.buffer.push(q);
@@ -35,16 +37,25 @@ namespace {
                             double a, double b) {
     std::uint64_t index = index_io;
     double sum = sum_io, ema = ema_io, sig = sig_io;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double r = kernels::lane_packs::max_num(high[i] - low[i], range_floor);
-        ema = smooth(ema, r, a, b);
-        sig = smooth(sig, ema, a, b);
-        const double q = ratio_of(ema, sig);
-        const double old = vals[index];
-        vals[index] = q;
-        index = index + 1 == cap ? 0 : index + 1;
-        sum = sum + (q - old);
-        out[i] = sum;
+    // Runs up to the ring's end, so the loop has no wrap to test per bar.
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t len = cap - index < n - i ? cap - index : n - i;
+        double* ring = vals + index;
+        const double *h = high + i, *l = low + i;
+        double* o = out + i;
+        for (std::size_t k = 0; k < len; ++k) {
+            // maxNum against a positive floor is one max instruction.
+            const double r = kernels::lane_packs::max_or_second(h[k] - l[k], range_floor);
+            ema = ema_step(ema, a, b, r);
+            sig = ema_step(sig, a, b, ema);
+            const double q = ratio_of(ema, sig);
+            const double old = ring[k];
+            ring[k] = q;
+            sum = sum + (q - old);
+            o[k] = sum;
+        }
+        i += len;
+        index = index + len == cap ? 0 : index + len;
     }
     index_io = index;
     sum_io = sum;

@@ -16,6 +16,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 
@@ -33,10 +34,9 @@ struct Options : options::Period<lead> {};
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;
 
-// One smoothing: alpha * x rounded on its own, then one fused step.
-inline double smooth(double prev, double x, double a, double b) { return kernels::lane_packs::fma(prev, b, a * x); }
-// The ratio of the two smoothings, floored at 0 (a NaN quotient gives 0).
-inline double ratio_of(double ema, double signal) { return kernels::lane_packs::max_num(ema / signal, 0.0); }
+// The ratio of the two smoothings, floored at 0 (a NaN quotient gives 0; -0
+// stays), as a compare and a select rather than branches.
+inline double ratio_of(double ema, double signal) { return kernels::lane_packs::max_num_zero(ema / signal); }
 
 struct State {
     Ring buffer;              // the last `period` ratios

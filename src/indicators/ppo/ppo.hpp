@@ -44,12 +44,12 @@ struct Shape {
     template <class D>
     static void step(D (&v)[values], const D (&m)[4], const D (&x)[1], D (&c)[2]) {
         ed::two_emas(v, m, x[0]);
-        c[0] = (v[0] - v[1]) * ed::splat<D>(100.0);
+        c[0] = (v[0] - v[1]) * lp::splat<D>(100.0);
         c[1] = v[1];
     }
     template <class D>
     static void along(const D (&c)[2], D (&top)[1]) {
-        top[0] = c[0] / lp::max_or_second(c[1], ed::splat<D>(epsilon));
+        top[0] = c[0] / lp::max_or_second(c[1], lp::splat<D>(epsilon));
     }
 
     static std::uint64_t start(const Params& p) { return p.periods[1]; }

@@ -8,9 +8,10 @@ State State::init_state(common::Slice series, std::uint64_t period) {
     ensure(period >= 1 && period < series.size(), "rsi: seed needs period + 1 values");
     double up = 0.0, down = 0.0;
     for (std::size_t i = 1; i <= period; ++i) {
-        const double d = series[i] - series[i - 1];
-        up += math::max_num(d, 0.0);
-        down += math::max_num(-d, 0.0);
+        double u, d;
+        seed_moves(series[i] - series[i - 1], u, d);
+        up = up + u;
+        down = down + d;
     }
     const double p = static_cast<double>(period);
     return State{up / p, down / p, series[period]};

@@ -20,7 +20,6 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::rsi {
@@ -65,71 +64,49 @@ using wilders::multipliers_for;
 
 // The halves of a scaled move q: its gain q > 0 ? q : +0 and its loss
 // q < 0 ? q : +0 (so a NaN move counts 0 in both). These are exactly the
-// x86 max and min instructions with +0 second; spelled as builtins so the
-// compiler never turns the select into a branch on the sign of the move (a
-// random walk mispredicts half of them).
-inline double gain(double q) {
+// x86 max and min instructions with +0 second, never a branch on the sign
+// of the move (a random walk mispredicts half of them); on a double as the
+// scalar instructions, spelled as builtins so the compiler keeps them. D is
+// a double or a lane pack.
+template <class D>
+inline D gain(D q) {
+    namespace lp = kernels::lane_packs;
+    if constexpr (std::is_same_v<D, double>) {
 #if defined(__SSE2__)
-    using D2 = math::LaneVector<2>::Raw;
-    return __builtin_ia32_maxsd(D2{q, 0.0}, D2{0.0, 0.0})[0];
+        return __builtin_ia32_maxsd(lp::Pack<2>{q, 0.0}, lp::Pack<2>{0.0, 0.0})[0];
 #else
-    return q > 0.0 ? q : 0.0;
+        return q > 0.0 ? q : 0.0;
 #endif
+    } else {
+        return lp::max_or_second(q, lp::splat<D>(0.0));
+    }
 }
-inline double loss(double q) {
+template <class D>
+inline D loss(D q) {
+    namespace lp = kernels::lane_packs;
+    if constexpr (std::is_same_v<D, double>) {
 #if defined(__SSE2__)
-    using D2 = math::LaneVector<2>::Raw;
-    return __builtin_ia32_minsd(D2{q, 0.0}, D2{0.0, 0.0})[0];
+        return __builtin_ia32_minsd(lp::Pack<2>{q, 0.0}, lp::Pack<2>{0.0, 0.0})[0];
 #else
-    return q < 0.0 ? q : 0.0;
+        return q < 0.0 ? q : 0.0;
 #endif
-}
-template <std::size_t L>
-math::LaneVector<L> gain(const math::LaneVector<L>& q) {
-#if defined(__SSE2__)
-    if constexpr (L == 2) return math::LaneVector<L>(__builtin_ia32_maxpd(q.v, math::LaneVector<L>(0.0).v));
-#endif
-#if defined(__AVX__)
-    if constexpr (L == 4) return math::LaneVector<L>(__builtin_ia32_maxpd256(q.v, math::LaneVector<L>(0.0).v));
-#endif
-    const math::LaneVector<L> z(0.0);
-    return math::LaneVector<L>(q.v > z.v ? q.v : z.v);
-}
-template <std::size_t L>
-math::LaneVector<L> loss(const math::LaneVector<L>& q) {
-#if defined(__SSE2__)
-    if constexpr (L == 2) return math::LaneVector<L>(__builtin_ia32_minpd(q.v, math::LaneVector<L>(0.0).v));
-#endif
-#if defined(__AVX__)
-    if constexpr (L == 4) return math::LaneVector<L>(__builtin_ia32_minpd256(q.v, math::LaneVector<L>(0.0).v));
-#endif
-    const math::LaneVector<L> z(0.0);
-    return math::LaneVector<L>(q.v < z.v ? q.v : z.v);
+    } else {
+        return lp::min_or_second(q, lp::splat<D>(0.0));
+    }
 }
 
-// The same on lane packs: the max and min instructions with +0 second.
-template <class P>
-    requires(!std::is_same_v<P, double> && std::is_same_v<P, kernels::lane_packs::Pack<kernels::lane_packs::lanes_of<P>>>)
-P gain(P q) {
-    return kernels::lane_packs::max_or_second(q, kernels::lane_packs::broadcast<kernels::lane_packs::lanes_of<P>>(0.0));
-}
-template <class P>
-    requires(!std::is_same_v<P, double> && std::is_same_v<P, kernels::lane_packs::Pack<kernels::lane_packs::lanes_of<P>>>)
-P loss(P q) {
-    return kernels::lane_packs::min_or_second(q, kernels::lane_packs::broadcast<kernels::lane_packs::lanes_of<P>>(0.0));
-}
-
-// c in every lane of a double, a lane vector or a lane pack.
-template <class V>
-V splat(double c) {
-    if constexpr (std::is_same_v<V, double> || std::is_class_v<V>)
-        return V(c);
-    else
-        return kernels::lane_packs::broadcast<kernels::lane_packs::lanes_of<V>>(c);
+// What a move d adds to the seed's upward and downward totals: maxNum(d, 0)
+// and maxNum(-d, 0), so a NaN move counts 0. D is a double or a lane pack
+// (the multi-series warm-up pass).
+template <class D>
+inline void seed_moves(D d, D& up, D& down) {
+    namespace lp = kernels::lane_packs;
+    up = lp::max_num(d, lp::splat<D>(0.0));
+    down = lp::max_num(-d, lp::splat<D>(0.0));
 }
 
 // One step of every RSI path (single series, continuation, each lane), for a
-// double, a lane vector or a lane pack: returns 100 * (up / (up + down)), unguarded (NaN
+// double or a lane pack: returns 100 * (up / (up + down)), unguarded (NaN
 // when both averages are 0).
 //
 // The averages advance as fma(up, h, max(d, 0) * l) and
@@ -142,14 +119,14 @@ V splat(double c) {
 // state are +0.0 or more (restored states are checked), so the bits are
 // those of the plain formula. Scaling once and the two selects save a
 // multiply and two compares per step.
-template <class V>
-inline V step(V& up, V& down, V& prev, const V& x, const V& h, const V& l) {
-    using kernels::lane_packs::fma;  // lane vectors find theirs by argument
-    const V q = (x - prev) * l;
-    up = fma(up, h, gain(q));
-    down = fma(down, h, -loss(q));
+template <class D>
+inline D step(D& up, D& down, D& prev, const D& x, const D& h, const D& l) {
+    namespace lp = kernels::lane_packs;
+    const D q = (x - prev) * l;
+    up = lp::fma(up, h, gain(q));
+    down = lp::fma(down, h, -loss(q));
     prev = x;
-    return splat<V>(100.0) * (up / (up + down));
+    return lp::splat<D>(100.0) * (up / (up + down));
 }
 
 // The steady-state run over n new values: writes n outputs and leaves `s`

@@ -1,6 +1,6 @@
 // RSI over N series or N periods at once on the lane runners. Every unit is
 // seeded with the single-series seed (the series of a multi-asset run all at
-// once, in lanes), then the steady state runs in lanes on the chain
+// once, in a warm-up pass), then the steady state runs in lanes on the chain
 // driver, each lane doing exactly rsi::step; so each unit gets the bits and
 // the final state of a single-series call.
 #pragma once
@@ -11,10 +11,28 @@
 #include "core/internal_error.hpp"
 #include "indicators/rsi/rsi.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/seed_pass.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::rsi {
+
+namespace lp = kernels::lane_packs;
+
+// The seed's totals of one series as a seed of the lanes' warm-up pass: the
+// moves and their halves formed along time, the totals added in index order.
+struct Seed {
+    static constexpr std::size_t values = 2, ins = 2;
+
+    template <std::size_t V>
+    void read(const double* x, std::size_t i, lp::Pack<V> (&in)[2]) const {
+        seed_moves(lp::load<V>(x + i + 1) - lp::load<V>(x + i), in[0], in[1]);
+    }
+    template <class D>
+    void step(D (&v)[2], const D (&in)[2]) const {
+        v[0] = v[0] + in[0];
+        v[1] = v[1] + in[1];
+    }
+};
 
 // The seeds of N series at once, series k bit for bit State::init_state of
 // it: the moves' totals in index order with NaN moves counting 0, a true
@@ -22,27 +40,17 @@ namespace kelvox::indicators::rsi {
 // period + 1 values and period >= 1 (internal error otherwise).
 template <std::size_t N>
 std::array<State, N> seeds(const std::array<common::Slice, N>& series, std::uint64_t period) {
-    using V = math::LaneVector<N>;
     ensure(period >= 1, "rsi: seed needs a period of at least 1");
     for (const auto& x : series) ensure(period < x.size(), "rsi: seed needs period + 1 values");
-    V up(0.0), down(0.0), prev, x;
-    for (std::size_t k = 0; k < N; ++k) prev[k] = series[k][0];
-    for (std::size_t i = 1; i <= period; ++i) {
-        for (std::size_t k = 0; k < N; ++k) x[k] = series[k][i];
-        const V d = x - prev;
-        up = up + math::max_num(d, V(0.0));
-        down = down + math::max_num(-d, V(0.0));
-        prev = x;
-    }
-    const V p(static_cast<double>(period));
-    up = up / p;
-    down = down / p;
+    std::array<const double*, N> from;
+    std::array<std::array<double, 2>, N> sums{};
+    for (std::size_t k = 0; k < N; ++k) from[k] = series[k].data();
+    lp::seed_series<N>(Seed{}, from, period, sums);
+    const double p = static_cast<double>(period);
     std::array<State, N> out;
-    for (std::size_t k = 0; k < N; ++k) out[k] = State{up[k], down[k], prev[k]};
+    for (std::size_t k = 0; k < N; ++k) out[k] = State{sums[k][0] / p, sums[k][1] / p, series[k][period]};
     return out;
 }
-
-namespace lp = kernels::lane_packs;
 
 // W RSI lanes as a chain kernel: per lane rsi::step on its values in[k]
 // (lanes of option sets of one series all read the same values), with its

@@ -8,7 +8,7 @@ State warm_up(const double* x, std::size_t count) {
     double sum = 0.0, sum_sq = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         sum = sum + x[i];
-        sum_sq = math::fma(x[i], x[i], sum_sq);
+        sum_sq = kernels::lane_packs::fma(x[i], x[i], sum_sq);
     }
     return State{sum, sum_sq};
 }

@@ -16,7 +16,7 @@
 #include "json/state_check.hpp"
 #include "json/json.hpp"
 #include "ring_buffer/sliding_window.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
 
@@ -48,20 +48,21 @@ struct State {
 
 // One window slide: x_new enters, x_old leaves. The difference is rounded
 // before it is added; the square of x_new is fused with the rounded, negated
-// square of x_old. T is double or a lane vector (same bits per lane).
+// square of x_old. T is double or a lane pack (same bits per lane).
 template <class T>
 inline void slide(T& sum, T& sum_sq, const T& x_new, const T& x_old) {
     sum = sum + (x_new - x_old);
-    sum_sq = sum_sq + math::fma(x_new, x_new, -(x_old * x_old));
+    sum_sq = sum_sq + kernels::lane_packs::fma(x_new, x_new, -(x_old * x_old));
 }
 
 // Deviation of the window whose sums are given; `mean` receives m * sum.
 // The maximum ignores NaN, so a NaN or negative variance gives the floor.
 template <class T>
 inline T deviation(const T& sum, const T& sum_sq, const T& m, T& mean) {
+    namespace lp = kernels::lane_packs;
     mean = m * sum;
-    const T var = math::fma(sum_sq, m, -(mean * mean));
-    return math::max_num(math::sqrt(var), T(deviation_floor));
+    const T var = lp::fma(sum_sq, m, -(mean * mean));
+    return lp::max_num(lp::sqrt(var), lp::splat<T>(deviation_floor));
 }
 
 // Fused warm-up of the single-series path: sum and sum of squares of

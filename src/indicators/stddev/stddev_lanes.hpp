@@ -1,7 +1,7 @@
 // STDDEV over N series or N periods at once on the lane runners. A
-// multi-series run sums the warm-up windows of all series together in lanes
-// without fusing the squares, so a series' results can differ from the
-// single-series ones in the last bits; a multi-option run warms each option
+// multi-series run sums the warm-up windows of all series together in a
+// warm-up pass without fusing the squares, so a series' results can differ
+// from the single-series ones in the last bits; a multi-option run warms each option
 // set up with the single-series (fused) warm-up and so gets exactly the
 // single-series outputs and state. The steady-state steps are the
 // single-series slide and deviation per lane, run in transposed blocks.
@@ -14,7 +14,6 @@
 #include "indicators/stddev/stddev.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
 #include "lanes/runner.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::stddev {
 
@@ -36,10 +35,9 @@ struct StddevDriver {
                                                        const Params& p, common::OptionalOutputs sel) {
         std::array<common::Slice, N> series;
         for (std::size_t i = 0; i < N; ++i) series[i] = assets[i][0];
-        math::LaneVector<N> sum, sum_sq;
-        stddev_simd::warm_up<N>(series, p.period, sum, sum_sq);
+        const auto sums = stddev_simd::warm_up<N>(series, p.period);
         std::array<lanes::Seed<Lane>, N> seeds;
-        for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(series[i], p, Lane{sum[i], sum_sq[i]}, sel);
+        for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(series[i], p, sums[i], sel);
         return seeds;
     }
 

@@ -1,18 +1,17 @@
-// STDDEV's running sums in lane vectors: the steady-state kernel of the lane
-// paths, the unfused warm-up of L series that the multi-asset path seeds its
-// lanes with, and a sixteen-lane state (warm-up, gather, scatter back into the
-// per-series records) for the indicators that embed a window deviation.
+// STDDEV's running sums in lanes: the window pieces and the steady-state
+// kernel of the lane paths (the window pieces also serve the indicators that
+// embed a window deviation), and the unfused warm-up of N series that the
+// multi-asset path seeds its lanes with.
 #pragma once
 #include <array>
 #include <cstddef>
-#include <span>
 
 #include "core/common.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "core/internal_error.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/packs.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/seed_pass.hpp"
 
 namespace kelvox::indicators::stddev_simd {
 
@@ -77,72 +76,38 @@ struct DeviationKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {
     }
 };
 
-// Unfused warm-up of L series side by side: each square is rounded before it
-// is added, so sum_sq can differ from the single-series (fused) warm-up in
-// the last bits; sum is the same. Every series must hold `count` values.
-template <std::size_t L>
-inline void warm_up(const std::array<common::Slice, L>& series, std::size_t count, math::LaneVector<L>& sum,
-                    math::LaneVector<L>& sum_sq) {
-    for (std::size_t k = 0; k < L; ++k) ensure(series[k].size() >= count, "stddev: warm-up past the series end");
-    math::LaneVector<L> s(0.0), q(0.0);
-    for (std::size_t i = 0; i < count; ++i) {
-        math::LaneVector<L> x;
-        for (std::size_t k = 0; k < L; ++k) x[k] = series[k][i];
-        s = s + x;
-        q = q + x * x;
+// The unfused warm-up of one series as a seed of the lanes' warm-up pass:
+// each square is rounded before it is added, so sum_sq can differ from the
+// single-series (fused) warm-up in the last bits; sum is the same.
+struct Seed {
+    static constexpr std::size_t values = 2, ins = 2;
+
+    template <std::size_t V>
+    void read(const double* x, std::size_t i, lp::Pack<V> (&in)[2]) const {
+        in[0] = lp::load<V>(x + i);
+        in[1] = in[0] * in[0];
     }
-    sum = s;
-    sum_sq = q;
-}
-
-// Stores lanes 0 .. min(count, 16) - 1 of the two sum vectors into the
-// referenced records, lane k into states[k]. Used by the embedding
-// indicators' 16-lane states as well.
-inline void write_lanes(std::span<stddev::State* const> states, std::size_t count, const math::LaneVector<16>& sum,
-                        const math::LaneVector<16>& sum_sq) {
-    const std::size_t n = count < 16 ? count : 16;
-    for (std::size_t k = 0; k < n; ++k) {
-        ensure(k < states.size() && states[k] != nullptr, "index out of range: stddev lane without a state");
-        states[k]->sum = sum[k];
-        states[k]->sum_sq = sum_sq[k];
-    }
-}
-
-struct SimdState {
-    math::LaneVector<16> sum;
-    math::LaneVector<16> sum_sq;
-    double multiplier = 0.0;  // 1 / count, shared by the lanes
-
-    // Warm-up of 16 series over their first `count` values (unfused squares).
-    static SimdState init_state(const std::array<common::Slice, 16>& series, std::size_t count) {
-        SimdState st;
-        warm_up<16>(series, count, st.sum, st.sum_sq);
-        st.multiplier = stddev::multiplier_for(count);
-        return st;
-    }
-
-    // Gathers lane k from states[k]; all 16 must be present.
-    static SimdState gather(std::span<stddev::State* const> states, double multiplier) {
-        ensure(states.size() >= 16, "index out of range: stddev gather needs 16 states");
-        SimdState st;
-        for (std::size_t k = 0; k < 16; ++k) {
-            ensure(states[k] != nullptr, "stddev gather given a missing state");
-            st.sum[k] = states[k]->sum;
-            st.sum_sq[k] = states[k]->sum_sq;
-        }
-        st.multiplier = multiplier;
-        return st;
-    }
-
-    // Lane k into states[k], k = 0 .. 15 in order; a missing reference stops
-    // the call after the lanes before it were stored.
-    void write_states(std::span<stddev::State* const> states) const {
-        for (std::size_t k = 0; k < 16; ++k) {
-            ensure(k < states.size() && states[k] != nullptr, "index out of range: stddev lane without a state");
-            states[k]->sum = sum[k];
-            states[k]->sum_sq = sum_sq[k];
-        }
+    template <class D>
+    void step(D (&v)[2], const D (&in)[2]) const {
+        v[0] = v[0] + in[0];
+        v[1] = v[1] + in[1];
     }
 };
+
+// The unfused warm-up of N series over their first `count` values, in a
+// warm-up pass. Every series must hold `count` values.
+template <std::size_t N>
+std::array<stddev::State, N> warm_up(const std::array<common::Slice, N>& series, std::size_t count) {
+    std::array<const double*, N> from;
+    for (std::size_t k = 0; k < N; ++k) {
+        ensure(series[k].size() >= count, "stddev: warm-up past the series end");
+        from[k] = series[k].data();
+    }
+    std::array<std::array<double, 2>, N> sums{};
+    lp::seed_series<N>(Seed{}, from, count, sums);
+    std::array<stddev::State, N> out;
+    for (std::size_t k = 0; k < N; ++k) out[k] = stddev::State{sums[k][0], sums[k][1]};
+    return out;
+}
 
 }  // namespace kelvox::indicators::stddev_simd

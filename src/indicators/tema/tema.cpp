@@ -19,8 +19,7 @@ template <bool Dema, bool Ema>
     // The later stages and the outputs run one position behind the first
     // stage (ema::smooth_ahead).
     const double e1 = ema::smooth_ahead(x, n, s.dema_state.ema1, alpha, beta, [&](std::size_t i, double v1) {
-        e2 = ema::step(e2, alpha, beta, v1);
-        e3 = ema::step(e3, alpha, beta, e2);
+        later_stages(e2, e3, alpha, beta, v1);
         tema[i] = combine(v1, e2, e3);
         if constexpr (Dema) dema[i] = dema::combine(v1, e2);
         if constexpr (Ema) ema[i] = v1;

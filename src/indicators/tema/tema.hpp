@@ -35,6 +35,23 @@ inline D combine(D ema1, D ema2, D ema3) {
     return lp::fma(ema1, lp::broadcast<V>(3.0), lp::fma(ema2, lp::broadcast<V>(-3.0), ema3));
 }
 
+// Stages two and three of one position from stage one's new value e1, in
+// place. D is double or a lane pack, and the values a record's fields or a
+// chain kernel's carry alike, so TEMA's and TRIX's single-series loops and
+// TRIX's lanes step through one function.
+template <class D>
+inline void later_stages(D& e2, D& e3, D alpha, D beta, D e1) {
+    e2 = ema::step(e2, alpha, beta, e1);
+    e3 = ema::step(e3, alpha, beta, e2);
+}
+
+// The three stages of one position of x, in place.
+template <class D>
+inline void stages(D& e1, D& e2, D& e3, D alpha, D beta, D x) {
+    e1 = ema::step(e1, alpha, beta, x);
+    later_stages(e2, e3, alpha, beta, e1);
+}
+
 // 3p - 2, the shortest series a period accepts; saturates.
 constexpr std::uint64_t min_len(std::uint64_t p) { return p > (math::u64_max - 2) / 3 ? math::u64_max : 3 * p - 2; }
 

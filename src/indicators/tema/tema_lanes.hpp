@@ -15,7 +15,6 @@
 #include "indicators/dema/dema.hpp"
 #include "indicators/ema/ema.hpp"
 #include "indicators/tema/tema.hpp"
-#include "indicators/tema/tema_simd.hpp"
 #include "kernels/smoothings.hpp"
 
 namespace kelvox::indicators::tema {
@@ -27,13 +26,7 @@ struct Cascade : ema::CascadeStage {
     using Options = tema::Options;
     using Lane = tema::State;
     using State = IndicatorState;
-    template <std::size_t W>
-    using Simd = tema_simd::SimdState<W>;
-
-    template <std::size_t W>
-    static std::array<double*, 3> stage_values(Simd<W>& s) {
-        return {&s.ema1[0], &s.ema2[0], &s.ema3[0]};
-    }
+    static std::array<double*, 3> fields(Lane& s) { return {&s.dema_state.ema1, &s.dema_state.ema2, &s.ema3}; }
     template <class P>
     static P top(const P (&e)[3]) {
         return combine(e[0], e[1], e[2]);

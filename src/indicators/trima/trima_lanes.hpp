@@ -6,11 +6,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "core/internal_error.hpp"
 #include "indicators/trima/trima.hpp"
-#include "indicators/trima/trima_simd.hpp"
 #include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
 
@@ -22,26 +22,26 @@ namespace lp = kernels::lane_packs;
 // sums. Lane k's window v[k] holds p - 1 history values then the new ones;
 // xs, as and bs point at its new value, the value joining the trail part and
 // the value leaving the lead part, all indexed by step. Pairs of lanes share
-// two-lane vectors, two steps at a time (the block transposes), every lane doing exactly the
-// single-series step (each update from the sums before the step). A leaf
+// two-lane packs, two steps at a time (the block transposes), every lane
+// doing exactly the single-series step (each update from the sums before the step). A leaf
 // function, so the sums stay in registers.
 template <std::size_t G>
 [[gnu::noinline]] void pairs_step(const std::array<const double*, G>& v, const std::array<const double*, G>& xs,
                                   const std::array<const double*, G>& as, const std::array<const double*, G>& bs,
                                   const std::array<double*, G>& out, std::array<State, G>& st,
                                   const std::array<double, G>& m, std::size_t steps) {
-    using V2 = math::LaneVector<2>;
+    using P2 = lp::Pack<2>;
     constexpr std::size_t P = G / 2;
-    std::array<V2, P> ws, ls, ts, mm;
+    std::array<P2, P> ws, ls, ts, mm;
     for (std::size_t j = 0; j < P; ++j) {
-        ws[j] = V2(st[2 * j].weight_sum, st[2 * j + 1].weight_sum);
-        ls[j] = V2(st[2 * j].lead_sum, st[2 * j + 1].lead_sum);
-        ts[j] = V2(st[2 * j].trail_sum, st[2 * j + 1].trail_sum);
-        mm[j] = V2(m[2 * j], m[2 * j + 1]);
+        ws[j] = P2{st[2 * j].weight_sum, st[2 * j + 1].weight_sum};
+        ls[j] = P2{st[2 * j].lead_sum, st[2 * j + 1].lead_sum};
+        ts[j] = P2{st[2 * j].trail_sum, st[2 * j + 1].trail_sum};
+        mm[j] = P2{m[2 * j], m[2 * j + 1]};
     }
     // One step of a pair; returns the output.
-    const auto step = [](V2& w, V2& l, V2& t, const V2& mul, const V2& x, const V2& y, const V2& a, const V2& b) {
-        const V2 full = w + x;
+    const auto step = [](P2& w, P2& l, P2& t, P2 mul, P2 x, P2 y, P2 a, P2 b) {
+        const P2 full = w + x;
         w = full + ((l + x) - t);
         t = t + (a - y);
         l = (l + x) - b;
@@ -52,30 +52,29 @@ template <std::size_t G>
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < P; ++j) {
             const std::size_t p = 2 * j, q = 2 * j + 1;
-            lp::Pack<2> x[2] = {lp::load<2>(xs[p] + i), lp::load<2>(xs[q] + i)};
-            lp::Pack<2> y[2] = {lp::load<2>(v[p] + i), lp::load<2>(v[q] + i)};
-            lp::Pack<2> a[2] = {lp::load<2>(as[p] + i), lp::load<2>(as[q] + i)};
-            lp::Pack<2> b[2] = {lp::load<2>(bs[p] + i), lp::load<2>(bs[q] + i)};
+            P2 x[2] = {lp::load<2>(xs[p] + i), lp::load<2>(xs[q] + i)};
+            P2 y[2] = {lp::load<2>(v[p] + i), lp::load<2>(v[q] + i)};
+            P2 a[2] = {lp::load<2>(as[p] + i), lp::load<2>(as[q] + i)};
+            P2 b[2] = {lp::load<2>(bs[p] + i), lp::load<2>(bs[q] + i)};
             lp::transpose<2>(x);
             lp::transpose<2>(y);
             lp::transpose<2>(a);
             lp::transpose<2>(b);
-            const V2 o0 = step(ws[j], ls[j], ts[j], mm[j], V2(x[0]), V2(y[0]), V2(a[0]), V2(b[0]));
-            const V2 o1 = step(ws[j], ls[j], ts[j], mm[j], V2(x[1]), V2(y[1]), V2(a[1]), V2(b[1]));
-            // Stored as lane vectors (byte copies): with stores of packs
-            // the compiler kept more of the lanes' pointers live across them
-            // and the loop spilled (PERFORMANCE.md).
-            lp::Pack<2> o[2] = {o0.v, o1.v};
+            P2 o[2] = {step(ws[j], ls[j], ts[j], mm[j], x[0], y[0], a[0], b[0]),
+                       step(ws[j], ls[j], ts[j], mm[j], x[1], y[1], a[1], b[1])};
             lp::transpose<2>(o);
-            V2(o[0]).store(out[p] + i);
-            V2(o[1]).store(out[q] + i);
+            // Stored as byte copies: with stores of doubles the compiler
+            // kept more of the lanes' pointers live across them and the
+            // loop spilled (PERFORMANCE.md).
+            std::memcpy(out[p] + i, &o[0], sizeof o[0]);
+            std::memcpy(out[q] + i, &o[1], sizeof o[1]);
         }
     }
     if (i < steps)
         for (std::size_t j = 0; j < P; ++j) {
             const std::size_t p = 2 * j, q = 2 * j + 1;
-            const V2 o = step(ws[j], ls[j], ts[j], mm[j], V2(xs[p][i], xs[q][i]), V2(v[p][i], v[q][i]),
-                              V2(as[p][i], as[q][i]), V2(bs[p][i], bs[q][i]));
+            const P2 o = step(ws[j], ls[j], ts[j], mm[j], P2{xs[p][i], xs[q][i]}, P2{v[p][i], v[q][i]},
+                              P2{as[p][i], as[q][i]}, P2{bs[p][i], bs[q][i]});
             out[p][i] = o[0];
             out[q][i] = o[1];
         }
@@ -109,13 +108,12 @@ struct TrimaDriver {
     // periods 1 and 2).
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        auto s = trima_simd::SimdState<W>::create(b.lanes);
         std::array<std::size_t, W> general{};
         std::size_t count = 0;
         for (std::size_t k = 0; k < W; ++k) {
             const Params& p = b.param(k);
             if (p.period <= 2)
-                s.set_lane(k, advance(b.input(k, 0).data(), b.output(k, 0).data(), b.steps, p, s.lane(k)));
+                b.lane(k) = advance(b.input(k, 0).data(), b.output(k, 0).data(), b.steps, p, b.lane(k));
             else
                 general[count++] = k;
         }
@@ -133,11 +131,11 @@ struct TrimaDriver {
                 as[j] = v[j] + p.trail_offset;
                 bs[j] = v[j] + p.lead_offset;
                 out[j] = b.output(k, 0).data();
-                st[j] = s.lane(k);
+                st[j] = b.lane(k);
                 m[j] = p.multiplier;
             }
             pairs_step<G>(v, xs, as, bs, out, st, m, b.steps);
-            for (std::size_t j = 0; j < G; ++j) s.set_lane(general[done + j], st[j]);
+            for (std::size_t j = 0; j < G; ++j) b.lane(general[done + j]) = st[j];
             done += G;
         };
         if constexpr (W >= 4)
@@ -146,9 +144,8 @@ struct TrimaDriver {
             if (count - done >= 2) group.template operator()<2>();
         if (count - done == 1) {
             const std::size_t k = general[done];
-            s.set_lane(k, advance(b.input(k, 0).data(), b.output(k, 0).data(), b.steps, b.param(k), s.lane(k)));
+            b.lane(k) = advance(b.input(k, 0).data(), b.output(k, 0).data(), b.steps, b.param(k), b.lane(k));
         }
-        s.write_states(b.lanes);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& lane) {

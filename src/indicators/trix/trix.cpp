@@ -30,13 +30,12 @@ void run(const double* x, std::size_t count, tema::State& st, double* trix_out, 
     // The later stages and the outputs run one position behind the first
     // stage (ema::smooth_ahead): the same operations on the same values.
     const double e1 = ema::smooth_ahead(x, count, st.dema_state.ema1, a, b, [&](std::size_t i, double v1) {
-        e2 = ema::step(e2, a, b, v1);
-        const double next = ema::step(e3, a, b, e2);
-        trix_out[i] = rate(next, e3);
-        if constexpr (Tema) tema_out[i] = tema::combine(v1, e2, next);
+        const double prev = e3;
+        tema::later_stages(e2, e3, a, b, v1);
+        trix_out[i] = rate(e3, prev);
+        if constexpr (Tema) tema_out[i] = tema::combine(v1, e2, e3);
         if constexpr (Dema) dema_out[i] = dema::combine(v1, e2);
         if constexpr (Ema) ema_out[i] = v1;
-        e3 = next;
     });
     st.dema_state = {e1, e2};
     st.ema3 = e3;

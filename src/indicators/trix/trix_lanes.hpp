@@ -15,10 +15,10 @@ namespace kelvox::indicators::trix {
 
 namespace lp = kernels::lane_packs;
 
-// W chains of three EMAs. alpha * x is formed along time before the
-// transpose; the chain carries the three averages; the rate and the selected
-// combinations are formed after it from the new ema3, its step's change and
-// (with an optional output) ema1 and ema2.
+// W chains of three EMAs, each lane stepping its carry through
+// tema::stages; the rate and the selected combinations are formed after the
+// chain from ema3 before and after the step and (with an optional output)
+// ema1 and ema2.
 template <std::size_t W, bool Tema, bool Dema, bool Ema>
 struct ChainKernel : lp::RunningValues<W, 3, 2> {  // ema1, ema2, ema3; factors alpha, beta
     static constexpr bool Opt = Tema || Dema || Ema;
@@ -29,7 +29,6 @@ struct ChainKernel : lp::RunningValues<W, 3, 2> {  // ema1, ema2, ema3; factors 
     double* tema_out[W];
     double* dema_out[W];
     double* ema_out[W];
-    double alpha[W];
 
     void bind(std::size_t k, tema::State* s) {
         this->value[0][k] = &s->dema_state.ema1;
@@ -38,25 +37,21 @@ struct ChainKernel : lp::RunningValues<W, 3, 2> {  // ema1, ema2, ema3; factors 
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[1]) const {
-        x[0] = lp::broadcast<V>(alpha[lane]) * lp::load<V>(in[lane] + i);
+        x[0] = lp::load<V>(in[lane] + i);
     }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 3, 2>& c, const lp::Pack<V> (&x)[1], lp::Pack<V> (&y)[outs]) const {
-        const lp::Pack<V> a = c.factor[0], b = c.factor[1];
-        c.value[0] = lp::fma(c.value[0], b, x[0]);
-        c.value[1] = lp::fma(c.value[1], b, a * c.value[0]);
-        const lp::Pack<V> next = lp::fma(c.value[2], b, a * c.value[1]);
-        y[0] = next - c.value[2];
-        y[1] = next;
+        y[0] = c.value[2];
+        tema::stages(c.value[0], c.value[1], c.value[2], c.factor[0], c.factor[1], x[0]);
+        y[1] = c.value[2];
         if constexpr (Opt) {
             y[2] = c.value[0];
             y[3] = c.value[1];
         }
-        c.value[2] = next;
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[outs]) const {
-        lp::store<V>(trix_out[lane] + i, (y[0] * 100.0) / y[1]);
+        lp::store<V>(trix_out[lane] + i, rate(y[1], y[0]));
         if constexpr (Tema) lp::store<V>(tema_out[lane] + i, tema::combine(y[2], y[3], y[1]));
         if constexpr (Dema) lp::store<V>(dema_out[lane] + i, dema::combine(y[2], y[3]));
         if constexpr (Ema) lp::store<V>(ema_out[lane] + i, y[2]);
@@ -119,7 +114,6 @@ private:
             k.tema_out[j] = Tema ? b.output(j, 1).data() : nullptr;
             k.dema_out[j] = Dema ? b.output(j, 2).data() : nullptr;
             k.ema_out[j] = Ema ? b.output(j, 3).data() : nullptr;
-            k.alpha[j] = alpha;
             k.factor[0][j] = alpha;
             k.factor[1][j] = beta;
             k.bind(j, &b.lane(j));

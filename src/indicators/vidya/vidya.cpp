@@ -53,31 +53,58 @@ State State::init_state(std::uint64_t s, std::uint64_t p, common::Slice real, st
 
 namespace {
 
-// The steady loop, with or without the optional outputs: a leaf, so the
-// sums and the average stay in registers.
+// The steady loop, with or without the optional outputs, V positions at a
+// time (V the target's register width): the sums slide position by
+// position, the deviations, means and factors of the V positions (two
+// square roots and a division each, no previous average needed) follow in
+// one pack, then the average moves V times by them. The out-of-order core
+// runs the packs of the next positions while the average's chain (a
+// subtraction and a fused step per position) waits. The same operations on
+// the same values as the step taken whole. A leaf, so the running values
+// stay in registers.
 template <bool Optional>
 [[gnu::noinline]] void run(const double* x, std::size_t n, Params pa, State& st, Windows out) {
+    namespace lp = kernels::lane_packs;
+    constexpr std::size_t V = lp::native_width;
     const std::size_t s = pa.short_period, p = pa.long_period;
     double s_sum = st.short_state.sum, s_sq = st.short_state.sum_sq;
     double l_sum = st.long_state.sum, l_sq = st.long_state.sum_sq;
     double v = st.prev_vidya;
-    for (std::size_t t = p; t < n; ++t) {
-        const double xt = x[t];
-        double sm, smq, lm, lmq;
-        moves(xt, x[t - s], sm, smq);
-        moves(xt, x[t - p], lm, lmq);
-        double mean_s, sd_s, mean_l, sd_l;
-        v = step(s_sum, s_sq, l_sum, l_sq, v, xt, sm, smq, lm, lmq, pa.short_multiplier, pa.long_multiplier, pa.alpha,
-                 mean_s, sd_s, mean_l, sd_l);
-        const std::size_t j = t - p;
-        out.vidya[j] = v;
-        if constexpr (Optional) {
-            if (out.short_sma) out.short_sma[j] = mean_s;
-            if (out.long_sma) out.long_sma[j] = mean_l;
-            if (out.short_stddev) out.short_stddev[j] = sd_s;
-            if (out.long_stddev) out.long_stddev[j] = sd_l;
+    // W positions from t on: slide, factors in one pack of W, then follow.
+    const auto positions = [&]<std::size_t W>(std::size_t t, lp::Pack<W> ms, lp::Pack<W> ml, lp::Pack<W> alpha) {
+        alignas(32) double r[4][W];
+        for (std::size_t u = 0; u < W; ++u) {
+            const double xt = x[t + u];
+            double sm, smq, lm, lmq;
+            moves(xt, x[t + u - s], sm, smq);
+            moves(xt, x[t + u - p], lm, lmq);
+            slide(s_sum, s_sq, l_sum, l_sq, sm, smq, lm, lmq);
+            r[0][u] = s_sum;
+            r[1][u] = s_sq;
+            r[2][u] = l_sum;
+            r[3][u] = l_sq;
         }
-    }
+        lp::Pack<W> mean_s, sd_s, mean_l, sd_l;
+        alignas(32) double k[W];
+        lp::store<W>(k, factor(lp::load<W>(r[0]), lp::load<W>(r[1]), lp::load<W>(r[2]), lp::load<W>(r[3]), ms, ml,
+                               alpha, mean_s, sd_s, mean_l, sd_l));
+        const std::size_t j = t - p;
+        if constexpr (Optional) {
+            if (out.short_sma) lp::store<W>(out.short_sma + j, mean_s);
+            if (out.long_sma) lp::store<W>(out.long_sma + j, mean_l);
+            if (out.short_stddev) lp::store<W>(out.short_stddev + j, sd_s);
+            if (out.long_stddev) lp::store<W>(out.long_stddev + j, sd_l);
+        }
+        for (std::size_t u = 0; u < W; ++u) {
+            v = follow(v, x[t + u], k[u]);
+            out.vidya[j + u] = v;
+        }
+    };
+    const lp::Pack<V> ms = lp::broadcast<V>(pa.short_multiplier), ml = lp::broadcast<V>(pa.long_multiplier),
+                      alpha = lp::broadcast<V>(pa.alpha);
+    std::size_t t = p;
+    for (; t + V <= n; t += V) positions.template operator()<V>(t, ms, ml, alpha);
+    for (; t < n; ++t) positions.template operator()<1>(t, pa.short_multiplier, pa.long_multiplier, pa.alpha);
     st.short_state = {s_sum, s_sq};
     st.long_state = {l_sum, l_sq};
     st.prev_vidya = v;

@@ -73,25 +73,41 @@ struct Params {
     double alpha = 0.0;
 };
 
-// One steady step on a double or lane by lane on packs: slides both windows
-// (x enters, xs leaves the short one, xl the long one), forms the floored
-// deviations and means and moves the average by alpha * (sd_s / sd_l),
-// fused. Returns the new average.
+// The pieces of one steady step, on a double or lane by lane on packs. The
+// windows slide first (x enters, xs leaves the short one, xl the long one:
+// their moves added to the sums); the floored deviations and means and the
+// factor alpha * (sd_s / sd_l) need no previous average, so the
+// single-series run forms them ahead in packs; the average then moves by
+// the factor, fused.
 template <class P>
-inline P step(P& s_sum, P& s_sq, P& l_sum, P& l_sq, P v, P x, P s_move, P s_move_sq, P l_move, P l_move_sq, P ms,
-              P ml, P alpha, P& mean_s, P& sd_s, P& mean_l, P& sd_l) {
+inline void slide(P& s_sum, P& s_sq, P& l_sum, P& l_sq, P s_move, P s_move_sq, P l_move, P l_move_sq) {
     namespace lp = kernels::lane_packs;
     s_sum = lp::add_first(s_sum, s_move);
     s_sq = s_sq + s_move_sq;
     l_sum = lp::add_first(l_sum, l_move);
     l_sq = l_sq + l_move_sq;
-    const P floor = lp::broadcast<sizeof(P) / sizeof(double)>(stddev::deviation_floor);
+}
+template <class P>
+inline P factor(P s_sum, P s_sq, P l_sum, P l_sq, P ms, P ml, P alpha, P& mean_s, P& sd_s, P& mean_l, P& sd_l) {
+    namespace lp = kernels::lane_packs;
+    const P floor = lp::splat<P>(stddev::deviation_floor);
     mean_s = ms * s_sum;
     sd_s = lp::max_or_second(lp::sqrt(lp::fma(s_sq, ms, -(mean_s * mean_s))), floor);
     mean_l = ml * l_sum;
     sd_l = lp::max_or_second(lp::sqrt(lp::fma(l_sq, ml, -(mean_l * mean_l))), floor);
-    const P k = alpha * (sd_s / sd_l);
-    return lp::fma(x - v, k, v);
+    return alpha * (sd_s / sd_l);
+}
+template <class P>
+inline P follow(P v, P x, P k) {
+    return kernels::lane_packs::fma(x - v, k, v);
+}
+
+// One whole steady step: the pieces in order. Returns the new average.
+template <class P>
+inline P step(P& s_sum, P& s_sq, P& l_sum, P& l_sq, P v, P x, P s_move, P s_move_sq, P l_move, P l_move_sq, P ms,
+              P ml, P alpha, P& mean_s, P& sd_s, P& mean_l, P& sd_l) {
+    slide(s_sum, s_sq, l_sum, l_sq, s_move, s_move_sq, l_move, l_move_sq);
+    return follow(v, x, factor(s_sum, s_sq, l_sum, l_sq, ms, ml, alpha, mean_s, sd_s, mean_l, sd_l));
 }
 
 // The moves of a window as `in` enters and `out` leaves: the difference, and

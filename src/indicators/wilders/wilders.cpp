@@ -7,7 +7,7 @@ namespace kelvox::indicators::wilders {
 std::pair<double, std::array<double, 2>> init_state(common::Slice series, std::uint64_t period) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(series.size(), period));
     double sum = 0.0;
-    for (std::size_t i = 0; i < count; ++i) sum += series[i];
+    for (std::size_t i = 0; i < count; ++i) sum = seed_step(sum, series[i]);
     return {sum / static_cast<double>(period), multipliers_for(period)};
 }
 

@@ -42,6 +42,13 @@ inline D step(D prev, D m, D h, D x) {
     return kernels::lane_packs::fma(prev, m, hx);
 }
 
+// One value added to the seed's sum, from 0.0 left to right. D is double or
+// a lane pack (the multi-series warm-up pass).
+template <class D>
+inline D seed_step(D sum, D x) {
+    return sum + x;
+}
+
 // The seed (the left-to-right sum of the first min(len, period) values divided
 // by period) and the multiplier pair. Tests nothing: callers have checked that
 // period >= 1 and that the series holds more than `period` values.

@@ -1,5 +1,5 @@
 // WMA over N series or N periods at once on the lane runners. A multi-series
-// run sums the warm-up windows of all series together in lanes, a
+// run sums the warm-up windows of all series together in a warm-up pass, a
 // multi-option run warms each option set up with the single-series sums; the
 // steady state runs in lanes, every lane doing exactly the single-series
 // operations in the same order.
@@ -10,8 +10,8 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/wma/wma.hpp"
-#include "indicators/wma/wma_simd.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/seed_pass.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::wma {
@@ -60,6 +60,41 @@ struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // value[0
     }
 };
 
+// The sums of one series' first values as a seed of the lanes' warm-up pass:
+// value i weighted by (i + 1) along time, product first, both sums from 0.0
+// in index order, as State::init_state.
+struct Seed {
+    static constexpr std::size_t values = 2, ins = 2;
+
+    template <std::size_t V>
+    void read(const double* x, std::size_t i, lp::Pack<V> (&in)[2]) const {
+        in[0] = lp::load<V>(x + i);
+        in[1] = lp::make_pack<V>([&](std::size_t k) { return static_cast<double>(i + k + 1); }) * in[0];
+    }
+    template <class D>
+    void step(D (&v)[2], const D (&in)[2]) const {
+        v[0] = v[0] + in[0];
+        v[1] = v[1] + in[1];
+    }
+};
+
+// The sums of the first `count` values of N series, in a warm-up pass; lane
+// for lane what State::init_state gives. Every series must hold `count`
+// values (internal error otherwise).
+template <std::size_t N>
+std::array<State, N> warm_up(const std::array<common::Slice, N>& series, std::uint64_t count) {
+    std::array<const double*, N> from;
+    for (std::size_t k = 0; k < N; ++k) {
+        ensure(series[k].size() >= count, "wma: series shorter than the warm-up");
+        from[k] = series[k].data();
+    }
+    std::array<std::array<double, 2>, N> sums{};
+    lp::seed_series<N>(Seed{}, from, count, sums);
+    std::array<State, N> out;
+    for (std::size_t k = 0; k < N; ++k) out[k] = State{sums[k][0], sums[k][1]};
+    return out;
+}
+
 // The lane description of WMA: the lane state is the pair of window sums.
 // Outputs per unit: [wma, sma], sma empty unless optional output 0 is selected.
 struct WmaDriver {
@@ -77,10 +112,9 @@ struct WmaDriver {
                                                        const Params& p, common::OptionalOutputs sel) {
         std::array<common::Slice, N> series;
         for (std::size_t i = 0; i < N; ++i) series[i] = assets[i][0];
-        const auto warm = wma_simd::SimdState<N>::init_state(series, p.period);
+        const auto warm = warm_up<N>(series, p.period);
         std::array<lanes::Seed<Lane>, N> seeds;
-        for (std::size_t i = 0; i < N; ++i)
-            seeds[i] = unit(series[i], p, Lane{warm.sum[i], warm.weighted_sum[i]}, sel);
+        for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(series[i], p, warm[i], sel);
         return seeds;
     }
 
