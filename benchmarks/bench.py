@@ -108,6 +108,21 @@ def paired_ratio(ours, theirs, repeat):
     return statistics.median(ratios)
 
 
+def paired_ratio_kept(ours, theirs, repeat):
+    """As paired_ratio, every result kept until the rounds end, as a feature
+    table keeps its columns: no call reuses the memory of an earlier one."""
+    kept, ratios = [], []
+    for _ in range(repeat):
+        t0 = time.perf_counter()
+        kept.append(ours())
+        t1 = time.perf_counter()
+        kept.append(theirs())
+        t2 = time.perf_counter()
+        ratios.append((t1 - t0) / (t2 - t1))
+    del kept
+    return statistics.median(ratios)
+
+
 def per_call(fn, calls):
     t0 = time.perf_counter()
     for _ in range(calls):
@@ -211,6 +226,13 @@ def keep_heap():
     libc.mallopt(m_mmap_threshold, 2**25)  # the largest glibc accepts
 
 
+WIDTHS = (-27, -17, 12, 10, 6, 12, 11, 6, 12, 6, 9, 10)
+
+
+def line(cells):
+    return "".join(f"{c:<{-w}}" if w < 0 else f"{c:>{w}}" for c, w in zip(cells, WIDTHS))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("names", nargs="*")
@@ -219,6 +241,8 @@ def main():
     # drifts by a third between seconds, 15 rounds left ratios near 1.0 a few
     # hundredths apart from run to run; 41 cost a few seconds more.
     ap.add_argument("--repeat", type=int, default=41)
+    # Rounds of the kept column: each keeps its results, so fewer.
+    ap.add_argument("--kept-repeat", type=int, default=11)
     ap.add_argument("--no-lanes", action="store_true", help="skip the 16-lane columns")
     ap.add_argument("--fresh-heap", action="store_true", help="leave glibc's heap as it is (see above)")
     ap.add_argument("--keep-heap", action="store_true", help=argparse.SUPPRESS)  # the default now
@@ -239,15 +263,15 @@ def main():
           + ("as glibc leaves it (--fresh-heap)" if args.fresh_heap else
              "pinned (mallopt: freed blocks stay in the process, so both sides reuse warm pages)"))
     print("indicator: one series of --points values, ms, and the paired ratio to TA-Lib's counterpart;")
-    print("all outputs: the same with every optional output selected (TA-Lib computes all of its own).")
+    print("kept: the same with every result kept until the rounds end (a feature table: fresh memory each call).")
+    print("all outputs: outputs dropped, every optional output selected (TA-Lib computes all of its own).")
     print("lanes: 16 series (assets) / 16 option sets (options), time per point against the 16")
     print("       equivalent single calls (paired ratio; < 1 means lanes are faster), at 1e4 and 1e6 points.")
     print("1-bar: one new bar through batch_indicator, ns, and the ratio to a talib.stream handle's update,")
     print("       both with bound arguments, each result dropped before the next call.")
-    header = ("case", "TA-Lib", "indicator ms", "vs TA-Lib", "all outputs", "assets 1e4", "1e6", "options 1e4",
+    header = ("case", "TA-Lib", "indicator ms", "vs TA-Lib", "kept", "all outputs", "assets 1e4", "1e6", "options 1e4",
               "1e6", "1-bar ns", "vs stream")
-    print(f"{header[0]:<26}{header[1]:<18}{header[2]:>12}{header[3]:>10}{header[4]:>12}{header[5]:>11}"
-          f"{header[6]:>6}{header[7]:>12}{header[8]:>6}{header[9]:>9}{header[10]:>10}")
+    print(line(header))
     rows = []
     for name in names:
         if name not in registered:
@@ -264,9 +288,10 @@ def main():
                 label += " +opt" + ("" if all(sel) else "".join("01"[b] for b in sel))
             t_ind = median_time(lambda: mod.indicator(ins, options), args.repeat)
             theirs = talib_call(tname, tkw, bars, kinds)
-            ratio = all_ratio = "-"
+            ratio = kept_ratio = all_ratio = "-"
             if theirs is not None:
                 ratio = f"{paired_ratio(lambda: mod.indicator(ins, options), theirs, args.repeat):.2f}"
+                kept_ratio = f"{paired_ratio_kept(lambda: mod.indicator(ins, options), theirs, args.kept_repeat):.2f}"
                 if everything and not sel:
                     all_ratio = f"{paired_ratio(lambda: mod.indicator(ins, options, everything), theirs, args.repeat):.2f}"
             lanes = {}
@@ -292,12 +317,11 @@ def main():
             else:
                 t_bar = min(per_call(bar, 20000) for _ in range(3))
             cell = lambda path, pts: lanes.get((path, pts), "-")
-            row = (label, tname or "-", f"{t_ind * 1e3:.2f}", ratio, all_ratio, cell("assets", 10_000),
+            row = (label, tname or "-", f"{t_ind * 1e3:.2f}", ratio, kept_ratio, all_ratio, cell("assets", 10_000),
                    cell("assets", 1_000_000), cell("options", 10_000), cell("options", 1_000_000),
                    f"{t_bar * 1e9:.0f}", stream)
             rows.append(row)
-            print(f"{row[0]:<26}{row[1]:<18}{row[2]:>12}{row[3]:>10}{row[4]:>12}{row[5]:>11}{row[6]:>6}"
-                  f"{row[7]:>12}{row[8]:>6}{row[9]:>9}{row[10]:>10}", flush=True)
+            print(line(row), flush=True)
     resident_after = resident_mib()
     if resident_before is not None and resident_after is not None:
         # Every output is dropped by now: what the process still holds of them
