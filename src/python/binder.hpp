@@ -14,8 +14,8 @@
 //       static constexpr types::DisplayGroup groups[] = {{"sma", "SMA", outs, "", types::DisplayType::Overlay}};
 //       static constexpr types::IndicatorInfo info{"sma", "Simple Moving Average", ins, opts, outs, {}, groups,
 //                                                  types::IndicatorType::Trend};
+//       using Options = sma::Options;
 //       static constexpr const char* indicator_doc = docs::indicator;
-//       static constexpr auto range_check = binder::period_at_least_one;
 //   };
 //   KELVOX_BIND_MODULE(sma, Binding)
 //
@@ -72,10 +72,9 @@ MinData reading_options(std::span<const double> options, F&& f) {
 
 using common::LaneResults;
 
-// What a description may set. Besides these: `info` (required), and where the
-// module needs them `range_check` (a function giving the message for options
-// outside their simple range in `indicator`, or nullptr when they pass),
-// `min_data` and `by_assets`.
+// What a description may set. Besides these: `info` (required), `Options`
+// (the module's option facts, where it has options), and where the module
+// needs them `min_data` and `by_assets`.
 struct Defaults {
     static constexpr Wording wording = Wording::Second;
     // Empty: derived from the module name ("SMA", "SmaState").
@@ -119,11 +118,6 @@ struct FirstWording : Defaults {
     static constexpr const char* get_info = docs::state_info;
     static constexpr docs::ShortTexts short_texts = docs::full_short_texts;
 };
-
-// The range test of a period option that must be at least 1; NaN fails it.
-inline const char* period_at_least_one(std::span<const double> o) {
-    return o[0] >= 1.0 ? nullptr : "Period must be >= 1";
-}
 
 // ---------------------------------------------------------------- names and docstrings
 
@@ -498,9 +492,7 @@ struct Module {
             else
                 raise_value(option_count_message(opts.size()));
         }
-        if constexpr (requires { D::range_check(std::span<const double>(opts)); }) {
-            if (const char* m = D::range_check(std::span<const double>(opts))) raise_value(m);
-        } else if constexpr (requires { D::Options::range_message(std::span<const double>(opts)); }) {
+        if constexpr (requires { D::Options::range_message(std::span<const double>(opts)); }) {
             if (const char* m = D::Options::range_message(std::span<const double>(opts))) raise_value(m);
         }
     }
