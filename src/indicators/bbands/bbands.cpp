@@ -70,7 +70,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const auto checked = options::check<Options>(inputs, options);
     if (!checked) return checked.error();
     const std::uint64_t p = checked->period;
-    const double width = checked->std_dev;
+    const double width = checked->value;
     const common::Slice x = inputs[0];
     const std::size_t steps = x.size() - p;
     const double m = multiplier_for(p);

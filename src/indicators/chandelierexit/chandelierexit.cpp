@@ -152,7 +152,7 @@ template <class Range>
 std::pair<common::Outputs, IndicatorState> series(const common::Inputs<3>& inputs, const Options::Params& o,
                                                   common::OptionalOutputs sel) {
     const std::uint64_t p = o.period;
-    const double step = o.step;
+    const double step = o.value;
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
     ensure(p >= 1 && p < n && low.size() == n && close.size() == n, "chandelierexit: series shorter than the period");
