@@ -1,7 +1,7 @@
 #include "indicators/bbands/bbands.hpp"
 
 #include "core/internal_error.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::bbands {
 
@@ -24,8 +24,8 @@ stddev::State seed(const double* x, std::size_t count) {
         double mean;
         const double dev = stddev::deviation(sum, sum_sq, multiplier, mean);
         middle[i] = mean;
-        upper[i] = math::fma(std_dev, dev, mean);
-        lower[i] = math::fma(-std_dev, dev, mean);
+        upper[i] = kernels::lane_packs::fma(std_dev, dev, mean);
+        lower[i] = kernels::lane_packs::fma(-std_dev, dev, mean);
     }
     st = stddev::State{sum, sum_sq};
 }

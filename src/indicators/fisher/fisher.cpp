@@ -4,8 +4,8 @@
 
 #include "core/internal_error.hpp"
 #include "kernels/window_extremum.hpp"
-#include "math/lane_ln.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/lane_math.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::fisher {
 
@@ -17,7 +17,7 @@ namespace {
 // one: the range floored at 0.001 (a NaN range gives the floor), then
 // fma(r - 0.5, 0.66, prev * 0.67), a value beyond +-0.99 set to +-0.999.
 inline double position(double m, double mn, double mx, double prev) {
-    const double r = (m - mn) / math::max_num(mx - mn, 0.001);
+    const double r = (m - mn) / kernels::lane_packs::max_num(mx - mn, 0.001);
     const double pv = prev * 0.67;
     double v = std::fma(r - 0.5, 0.66, pv);
     if (v > 0.99)
@@ -67,14 +67,10 @@ template <int K>
             v = position(m, w.low.min, w.high.max, v);
             row[j] = (v + 1.0) / (1.0 - v);
         }
+        namespace lp = kernels::lane_packs;
         std::size_t j = 0;
-        for (; j + 4 <= b; j += 4) {
-            math::LaneVector<4> r;
-            for (std::size_t k = 0; k < 4; ++k) r[k] = row[j + k];
-            const math::LaneVector<4> y = math::lane_ln(r);
-            for (std::size_t k = 0; k < 4; ++k) row[j + k] = y[k];
-        }
-        for (; j < b; ++j) row[j] = math::lane_ln(row[j]);
+        for (; j + 4 <= b; j += 4) lp::store<4>(row + j, kernels::lane_math::ln(lp::load<4>(row + j)));
+        for (; j < b; ++j) row[j] = kernels::lane_math::ln(row[j]);
         for (std::size_t t = 0; t < b; ++t) {
             signal[i0 + t] = f;
             f = (f + row[t]) * 0.5;

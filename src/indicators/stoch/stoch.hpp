@@ -20,7 +20,7 @@
 #include "indicators/min/min.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -35,7 +35,7 @@ using ring_buffer::single_buffer::Buffer;
 inline constexpr double range_floor = 2.220446049250313e-16;
 
 inline double raw(double close, double min, double max) {
-    return ((close - min) * 100.0) / math::max_num(max - min, range_floor);
+    return ((close - min) * 100.0) / kernels::lane_packs::max_num(max - min, range_floor);
 }
 
 // 1 / period, the factor of the %K and %D means; every path takes it from here.

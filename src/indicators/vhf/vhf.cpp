@@ -7,7 +7,7 @@
 #include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
 #include "core/internal_error.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::vhf {
@@ -71,7 +71,7 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
         if (!pl::sliding_both(w, m, p, out + j0, lows.data(), scratch)) return false;
         // The sum runs one value at a time, as the steps carry it; the ratios
         // of two outputs share one division, which overlaps the next sums.
-        using V = math::LaneVector<2>;
+        namespace lp = kernels::lane_packs;
         double* o = out + j0;
         const double* low = lows.data();
         std::size_t j = 0;
@@ -83,9 +83,9 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
             const std::size_t t = j0 + j + p;  // the step's new value; x[t - p] leaves
             const double s0 = sum + (std::fabs(x[t] - x[t - 1]) - std::fabs(x[t - p] - x[t - p - 1]));
             sum = s0 + (std::fabs(x[t + 1] - x[t]) - std::fabs(x[t + 1 - p] - x[t - p]));
-            const V s{s0, sum};
-            const V floor(floor_divisor);
-            ((V::load(o + j) - V::load(low + j)) / math::select(s >= floor, s, floor)).store(o + j);
+            const lp::Pack<2> s{s0, sum};
+            const lp::Pack<2> floor = lp::broadcast<2>(floor_divisor);
+            lp::store<2>(o + j, (lp::load<2>(o + j) - lp::load<2>(low + j)) / lp::select(s >= floor, s, floor));
         }
         for (; j < m; ++j) {
             const std::size_t t = j0 + j + p;
