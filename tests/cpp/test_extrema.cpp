@@ -14,10 +14,8 @@
 #include "series.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/max/max_lanes.hpp"
-#include "indicators/max/max_simd.hpp"
 #include "indicators/min/min.hpp"
 #include "indicators/min/min_lanes.hpp"
-#include "indicators/min/min_simd.hpp"
 #include "indicators/vhf/vhf.hpp"
 #include "indicators/vhf/vhf_lanes.hpp"
 #include "kernels/window_extremum.hpp"
@@ -244,32 +242,29 @@ TEST(extrema_block_search_signed_zero_rule) {
     CHECK_EQ(h.age, 0u);
 }
 
-TEST(extrema_find_simd_positions_and_lane_searches) {
+TEST(extrema_block_and_lane_searches_positions) {
+    // Whole-window block searches: the newest position among equal values.
     Series w = {3, 5, 5, 1, 0, 2, 5, 1, 1};
-    auto a = max::find_max_simd<4>(w);
-    CHECK_EQ(a.first, 6u);
-    CHECK_EQ(a.second, 5.0);
-    auto b = max::find_max_simd<8>(w);
-    CHECK_EQ(b.first, 6u);
-    auto c = min::find_min_simd<8>(w);
-    CHECK_EQ(c.first, 4u);
-    CHECK_EQ(c.second, 0.0);
-    // One value: position 0.
-    CHECK_EQ(min::find_min_simd<4>(std::span<const double>(w).first(1)).first, 0u);
-    // Lane searches: x (position n) wins ties and NaN.
+    const ex::Found a = ex::rescan_wide<ex::Side::Max, 4>(w);
+    CHECK_EQ(a.age, 2u);
+    CHECK_EQ(a.value, 5.0);
+    CHECK_EQ((ex::rescan_wide<ex::Side::Max, 8>(w).age), 2u);
+    const ex::Found c = ex::rescan_wide<ex::Side::Min, 8>(w);
+    CHECK_EQ(c.age, 4u);
+    CHECK_EQ(c.value, 0.0);
+    // One value: age 0.
+    CHECK_EQ((ex::rescan_wide<ex::Side::Min, 4>(std::span<const double>(w).first(1)).age), 0u);
+    // Older values merged with x: x (age 0) wins ties and NaN.
     Series older = {4, 6, 2, 8, 3, 9, 1, 5, 7, 2, 8, 4, 6, 3};
-    auto d = min_simd::find_min_simd<8>(older, 1.0);
-    CHECK_EQ(d.first, 14u);
-    CHECK_EQ(d.second, 1.0);
-    auto e = min_simd::find_min_simd<8>(older, 1.5);
-    CHECK_EQ(e.first, 6u);
-    auto f = min_simd::find_min_simd<8>(older, qnan);
-    CHECK_EQ(f.first, 14u);
-    CHECK(std::isnan(f.second));
-    auto g = max_simd::find_max_simd<8>(older, 9.0);
-    CHECK_EQ(g.first, 14u);
-    auto h = max_simd::find_max_simd<8>(older, 8.5);
-    CHECK_EQ(h.first, 5u);
+    const ex::Found d = ex::rescan_older<ex::Side::Min>(older, 1.0);
+    CHECK_EQ(d.age, 0u);
+    CHECK_EQ(d.value, 1.0);
+    CHECK_EQ(ex::rescan_older<ex::Side::Min>(older, 1.5).age, 8u);
+    const ex::Found f = ex::rescan_older<ex::Side::Min>(older, qnan);
+    CHECK_EQ(f.age, 0u);
+    CHECK(std::isnan(f.value));
+    CHECK_EQ(ex::rescan_older<ex::Side::Max>(older, 9.0).age, 0u);
+    CHECK_EQ(ex::rescan_older<ex::Side::Max>(older, 8.5).age, 9u);
 }
 
 // ----------------------------------------------------------------- states
@@ -291,8 +286,12 @@ TEST(extrema_init_state_and_streaming_loop) {
         Series out(x.size() - p + 1);
         double e = x[0];
         std::uint64_t tr = p;
-        if (p >= 30) kernels::window_extremum::stream<ex::Side::Max, 8>(x.data(), out.size(), p, out.data(), e, tr);
-        else kernels::window_extremum::stream<ex::Side::Max, 4>(x.data(), out.size(), p, out.data(), e, tr);
+        if (p >= 30)
+            kernels::window_extremum::stream<ex::Side::Max, ex::Rescan<ex::Side::Max, 8>>(x.data(), out.size(), p,
+                                                                                          out.data(), e, tr);
+        else
+            kernels::window_extremum::stream<ex::Side::Max, ex::Rescan<ex::Side::Max, 4>>(x.data(), out.size(), p,
+                                                                                          out.data(), e, tr);
         CHECK(same_bits(out, brute_series(x, p, true)));
     }
     // Only element 0 of the output is written.
@@ -302,33 +301,6 @@ TEST(extrema_init_state_and_streaming_loop) {
     CHECK_EQ(out[0], 9.0);
     CHECK_EQ(out[1], -1.0);
     CHECK_THROWS_AS(max::State::init_state({}, 1, 0, {}), InternalError);
-}
-
-TEST(extrema_lane_state_write_states) {
-    max_simd::SimdState<16> lanes;
-    for (std::size_t k = 0; k < 16; ++k) {
-        lanes.max[k] = static_cast<double>(k);
-        lanes.trail[k] = k + 100;
-    }
-    std::array<max::State, 17> states{};
-    states[16] = {-7.0, 7};
-    std::array<max::State*, 17> refs;
-    for (std::size_t k = 0; k < 17; ++k) refs[k] = &states[k];
-    lanes.write_states(refs);
-    CHECK_EQ(states[15].max, 15.0);
-    CHECK_EQ(states[15].trail, 115u);
-    CHECK_EQ(states[16].max, -7.0);  // beyond the sixteenth: untouched
-    // Fewer than 16: the present ones are written, then the call stops.
-    std::array<max::State, 3> few{};
-    std::array<max::State*, 3> few_refs = {&few[0], &few[1], &few[2]};
-    CHECK_THROWS_AS(lanes.write_states(few_refs), InternalError);
-    CHECK_EQ(few[2].max, 2.0);
-    CHECK_EQ(few[2].trail, 102u);
-    // Gathering takes lane k from the k-th state.
-    const auto back = max_simd::SimdState<16>::create(std::span<max::State* const>(refs.data(), 16));
-    CHECK_EQ(back.max[9], 9.0);
-    CHECK_EQ(back.trail[9], 109u);
-    CHECK_THROWS_AS(min_simd::SimdState<4>::create({}), InternalError);
 }
 
 // ----------------------------------------------------------------- MAX and MIN

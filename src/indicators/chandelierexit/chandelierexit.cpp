@@ -35,30 +35,7 @@ template <int K, class Range>
     std::uint64_t tmin = st.min_state.trail, tmax = st.max_state.trail;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t j = first + i;
-        if (tmin + 1 < p) {
-            if (low[j] <= mn) {
-                mn = low[j];
-                tmin = 0;
-            } else {
-                ++tmin;
-            }
-        } else {
-            const auto f = we::rescan<we::Side::Min, K>(std::span<const double>(low + (j + 1 - p), p));
-            mn = f.value;
-            tmin = f.age;
-        }
-        if (tmax + 1 < p) {
-            if (high[j] >= mx) {
-                mx = high[j];
-                tmax = 0;
-            } else {
-                ++tmax;
-            }
-        } else {
-            const auto f = we::rescan<we::Side::Max, K>(std::span<const double>(high + (j + 1 - p), p));
-            mx = f.value;
-            tmax = f.age;
-        }
+        we::step_range<K>(high + (j + 1 - p), low + (j + 1 - p), p, p, mn, tmin, mx, tmax);
         const double tr = Range{}(high[j], low[j], pc);
         a = atr::wilder_step(a, m, h, tr);
         pc = close[i];

@@ -5,20 +5,10 @@
 #include "core/internal_error.hpp"
 #include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
-#include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::donchianchannel {
 
 namespace we = kernels::window_extremum;
-
-State State::seed(double first_high, double first_low, std::uint64_t period) {
-    State st;
-    st.min_state.min = first_low;
-    st.min_state.trail = period - 1;
-    st.max_state.max = first_high;
-    st.max_state.trail = period - 1;
-    return st;
-}
 
 namespace {
 
@@ -32,8 +22,7 @@ template <int K>
     double mn = st.min_state.min, mx = st.max_state.max;
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     for (std::size_t j = 0; j < steps; ++j) {
-        we::step<we::Side::Min, K>(low + j, p, mn, tmn);
-        we::step<we::Side::Max, K>(high + j, p, mx, tmx);
+        we::step_range<K>(high + j, low + j, p, p, mn, tmn, mx, tmx);
         lower[j] = mn;
         middle[j] = (mn + mx) * 0.5;
         upper[j] = mx;
@@ -59,13 +48,7 @@ bool plain_run(common::Slice high, common::Slice low, std::uint64_t p, common::O
     const double* up = out[2].data();
     double* mid = out[1].data();
     for (std::size_t j = 0; j < n; ++j) mid[j] = (lo[j] + up[j]) * 0.5;
-    const auto last = [&](common::Slice x) { return x.last(static_cast<std::size_t>(p)); };
-    const we::Found l = we::first_window<we::Side::Min>(last(low), p, p - 1, {});
-    const we::Found h = we::first_window<we::Side::Max>(last(high), p, p - 1, {});
-    st.min_state.min = l.value;
-    st.min_state.trail = l.age;
-    st.max_state.max = h.value;
-    st.max_state.trail = h.age;
+    st = State::first(high.last(static_cast<std::size_t>(p)), low.last(static_cast<std::size_t>(p)), p);
     return true;
 }
 
@@ -98,8 +81,7 @@ json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = json::state_check::check_equal(periods.second, "periods[1]", p - 1)) return v;
     if (auto v = json::state_check::check_length(high.size(), "high", p - 1)) return v;
     if (auto v = json::state_check::check_length(low.size(), "low", p - 1)) return v;
-    if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, p)) return v;
-    return ring_buffer::extremum::validate_age(state.max_state.trail, p);
+    return state.check_trails(p);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
@@ -121,7 +103,7 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
     ensure(p >= 1 && p <= high.size() && low.size() == high.size(), "donchianchannel: series shorter than the period");
     const std::size_t n = high.size() - p + 1;
     common::Outputs out = common::allocate_outputs({n, n, n});
-    State st = State::seed(high[0], low[0], p);
+    State st = State::seed(high[0], low[0], p - 1);
     if (!plain_run(high, low, p, out, st))
         cycle(high.data(), low.data(), n, p, st, out[0].data(), out[1].data(), out[2].data());
     return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};

@@ -27,7 +27,7 @@ inline double position(double m, double mn, double mx, double prev) {
     return v;
 }
 
-using Range = we::RangeRun<min::Kind, max::Kind, Buffer>;
+using Range = we::RangeRun<Buffer>;
 
 // A leaf, so the window's positions and extremes and the two running values
 // stay in registers.

@@ -5,38 +5,27 @@
 
 #include "core/internal_error.hpp"
 #include "kernels/window_extremum.hpp"
+#include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::ichimoku {
 
 namespace {
 
-using kernels::window_extremum::Side;
 namespace ex = ring_buffer::extremum;
+using ex::Side;
 
 // One tracker of a window of w values at the bar `x` points at (the w - 1
-// values before it are in the same array): its age grows by one; once that
-// reaches w the extreme has left the window, which is searched again (width
-// K); otherwise a value at or beyond the extreme takes over with age 0.
+// values before it are in the same array), searching at width K.
 template <Side S, int K>
 [[gnu::always_inline]] inline void track(const double* x, std::uint64_t w, double& extreme, std::uint64_t& trail) {
-    const std::uint64_t age = trail + 1;
-    if (age >= w) {
-        const ex::Found f = kernels::window_extremum::rescan<S, K>(std::span<const double>(x - (w - 1), w));
-        extreme = f.value;
-        trail = f.age;
-    } else if (ex::at_or_beyond<S>(*x, extreme)) {
-        extreme = *x;
-        trail = 0;
-    } else {
-        trail = age;
-    }
+    ex::step<S>(std::span<const double>(x - (w - 1), w), w, extreme, trail, ex::Rescan<S, K>{});
 }
 
 // The same at the width a window of w values calls for (the warm-up's rule).
 template <class T>
 void track_at_width(const double* x, std::uint64_t w, T& tracker) {
     constexpr Side S = std::is_same_v<T, min::State> ? Side::Min : Side::Max;
-    switch (kernels::window_extremum::width_for(w)) {
+    switch (ex::width_for(w)) {
         case 1: track<S, 1>(x, w, tracker.value(), tracker.trail); break;
         case 4: track<S, 4>(x, w, tracker.value(), tracker.trail); break;
         default: track<S, 8>(x, w, tracker.value(), tracker.trail); break;

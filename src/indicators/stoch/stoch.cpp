@@ -13,8 +13,7 @@ namespace {
 // Both extremes at one bar, the window being w[0 .. K - 1] of each series.
 template <int W>
 inline void extremes(const double* high, const double* low, std::uint64_t k, State& st) {
-    we::step<we::Side::Min, W>(low, k, st.min_state.min, st.min_state.trail);
-    we::step<we::Side::Max, W>(high, k, st.max_state.max, st.max_state.trail);
+    we::step_range<W>(high, low, k, k, st.min_state.min, st.min_state.trail, st.max_state.max, st.max_state.trail);
 }
 
 inline void extremes_at_width(const double* high, const double* low, std::uint64_t k, State& st) {
@@ -45,8 +44,7 @@ template <int W>
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     double k_sum = st.k_sum, d_sum = st.d_sum;
     for (std::size_t j = 0; j < steps; ++j) {
-        we::step<we::Side::Min, W>(low + j, k, mn, tmn);
-        we::step<we::Side::Max, W>(high + j, k, mx, tmx);
+        we::step_range<W>(high + j, low + j, k, k, mn, tmn, mx, tmx);
         const double r = raw(close[j], mn, mx);
         const double old = kv[ki];
         kv[ki] = r;

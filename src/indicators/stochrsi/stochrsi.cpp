@@ -9,7 +9,7 @@ namespace we = kernels::window_extremum;
 
 namespace {
 
-using Range = we::RangeRun<min::Kind, max::Kind, Buffer>;
+using Range = we::RangeRun<Buffer>;
 
 inline Range range_of(State& s, std::uint64_t p) { return Range(s.buffer, s.min_state, s.max_state, p); }
 

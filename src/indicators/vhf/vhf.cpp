@@ -4,49 +4,42 @@
 #include <cmath>
 #include <vector>
 
-#include "kernels/plain_extremum.hpp"
-#include "kernels/window_extremum.hpp"
 #include "core/internal_error.hpp"
 #include "kernels/packs.hpp"
+#include "kernels/plain_extremum.hpp"
+#include "kernels/window_extremum.hpp"
 #include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::vhf {
 
 namespace vhf_detail {
 
-using kernels::window_extremum::Side;
+namespace ex = ring_buffer::extremum;
+using ex::Side;
 
-// One extremum of the step: the one-value update, searching the window
-// w[t - p + 1 ..= t] again when the extreme has left it.
-template <Side S, int K>
-inline void update(double& ext, std::uint64_t& trail, const double* w, std::size_t t, std::uint64_t p) {
-    const std::uint64_t tr = trail + 1;
-    if (tr >= p) {
-        const auto f = kernels::window_extremum::rescan<S, K>(std::span<const double>(w + (t + 1 - p), p));
-        ext = f.value;
-        trail = f.age;
-    } else if (ring_buffer::extremum::at_or_beyond<S>(w[t], ext)) {
-        ext = w[t];
-        trail = 0;
-    } else {
-        trail = tr;
-    }
-}
-
-template <int K>
+// The steady steps, each extreme searching its window w[t - p + 1 ..= t]
+// again by Lo or Hi once it has left; a leaf, the running values in
+// registers.
+template <class Lo, class Hi>
 [[gnu::noinline]] void steps(const double* w, std::size_t count, std::uint64_t p, double* out, State& state) {
     double mn = state.min_state.min, mx = state.max_state.max, sum = state.sum;
     std::uint64_t tmn = state.min_state.trail, tmx = state.max_state.trail;
     for (std::size_t j = 0; j < count; ++j) {
         const std::size_t t = static_cast<std::size_t>(p) + 1 + j;
-        update<Side::Min, K>(mn, tmn, w, t, p);
-        update<Side::Max, K>(mx, tmx, w, t, p);
+        const std::span<const double> window(w + (t + 1 - p), p);
+        ex::step<Side::Min>(window, p, mn, tmn, Lo{});
+        ex::step<Side::Max>(window, p, mx, tmx, Hi{});
         sum = sum + (std::fabs(w[t] - w[t - 1]) - std::fabs(w[j + 1] - w[j]));
         out[j] = (mx - mn) / divisor(sum);
     }
     state.min_state = {mn, tmn};
     state.max_state = {mx, tmx};
     state.sum = sum;
+}
+
+template <int K>
+void steps_at(const double* w, std::size_t count, std::uint64_t p, double* out, State& state) {
+    steps<ex::Rescan<Side::Min, K>, ex::Rescan<Side::Max, K>>(w, count, p, out, state);
 }
 
 // The whole run over a series whose values after the first are plain (no
@@ -57,7 +50,6 @@ template <int K>
 // that is not plain.
 bool run_plain(std::span<const double> x, std::uint64_t period, double* out, State& state) {
     namespace pl = kernels::window_extremum::plain;
-    using kernels::window_extremum::Side;
     const std::size_t p = static_cast<std::size_t>(period);
     const std::size_t total = x.size() - p;  // outputs; output j has the window x[j + 1 ..= j + p]
     // Tiles long enough that the kernel's blocks fill them (measured).
@@ -104,10 +96,16 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
 
 void advance(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
     switch (width) {
-        case 1: vhf_detail::steps<1>(w, count, period, out, state); break;
-        case 4: vhf_detail::steps<4>(w, count, period, out, state); break;
-        default: vhf_detail::steps<8>(w, count, period, out, state); break;
+        case 1: vhf_detail::steps_at<1>(w, count, period, out, state); break;
+        case 4: vhf_detail::steps_at<4>(w, count, period, out, state); break;
+        default: vhf_detail::steps_at<8>(w, count, period, out, state); break;
     }
+}
+
+void advance_lane_rule(const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
+    namespace ex = ring_buffer::extremum;
+    vhf_detail::steps<ex::LaneRescan<ex::Side::Min, ex::Tail::Ordered>,
+                      ex::LaneRescan<ex::Side::Max, ex::Tail::Ordered>>(w, count, period, out, state);
 }
 
 bool run_whole(std::span<const double> x, std::uint64_t period, double* out, State& state) {

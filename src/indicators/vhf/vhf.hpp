@@ -86,6 +86,13 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
 // window_extremum (1, 4 or 8).
 void advance(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state);
 
+// The same steps with the multi-lane paths' searches (one value at a time
+// from the new value back while fewer than 14 values are older, else blocks
+// of eight over the older values merged with the new value, both sides with
+// ordered comparisons), which differ from the single-series ones on windows
+// holding NaN.
+void advance_lane_rule(const double* w, std::size_t count, std::uint64_t period, double* out, State& state);
+
 // Width of the searches by period: the single-series run refreshes one at a
 // time up to 13, in blocks of 4 up to 24 and of 8 beyond; the warm-up and
 // the continuation use kernels::window_extremum::width_for.

@@ -7,19 +7,10 @@
 #include "core/internal_error.hpp"
 #include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
-#include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::willr {
 
 namespace we = kernels::window_extremum;
-namespace ex = ring_buffer::extremum;
-
-State State::init_state(common::Slice high, common::Slice low, std::uint64_t period, std::span<double> min_out,
-                        std::span<double> max_out) {
-    ensure(period >= 1 && period <= high.size() && period <= low.size(), "willr: first window needs period bars");
-    return State{min::State::init_state(low, period, period - 1, min_out),
-                 max::State::init_state(high, period, period - 1, max_out)};
-}
 
 namespace {
 
@@ -31,8 +22,7 @@ template <int K, bool Optional>
     double mn = st.min_state.min, mx = st.max_state.max;
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     for (std::size_t i = 0; i < steps; ++i) {
-        we::step<we::Side::Min, K>(low + i, p, mn, tmn);
-        we::step<we::Side::Max, K>(high + i, p, mx, tmx);
+        we::step_range<K>(high + i, low + i, p, p, mn, tmn, mx, tmx);
         willr[i] = value(mx, mn, close[i]);
         if constexpr (Optional) {
             if (min_out) min_out[i] = mn;
@@ -88,14 +78,7 @@ bool plain_run(common::Slice high, common::Slice low, common::Slice close, std::
         const std::size_t skip = a == 0 ? 1 : 0;  // window 0 has no %R
         map_values(mx + skip, mn + skip, close.data() + (p - 1) + a + skip, c - skip, out[0].data() + a + skip - 1);
     }
-    const auto last = [&](common::Slice x) { return x.last(static_cast<std::size_t>(p)); };
-    const we::Found lo = we::first_window<we::Side::Min>(last(low), p, p - 1, {});
-    const we::Found hi = we::first_window<we::Side::Max>(last(high), p, p - 1, {});
-    st = State{};
-    st.min_state.min = lo.value;
-    st.min_state.trail = lo.age;
-    st.max_state.max = hi.value;
-    st.max_state.trail = hi.age;
+    st = State::first(high.last(static_cast<std::size_t>(p)), low.last(static_cast<std::size_t>(p)), p);
     return true;
 }
 
@@ -124,8 +107,7 @@ json::state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return json::state_check::period_below_one(period);
     if (auto v = json::state_check::check_length(high.size(), "high", period)) return v;
     if (auto v = json::state_check::check_length(low.size(), "low", period)) return v;
-    if (auto v = ex::validate_age(state.min_state.trail, period)) return v;
-    return ex::validate_age(state.max_state.trail, period);
+    return state.check_trails(period);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
@@ -152,7 +134,7 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
     const std::size_t n = high.size(), m = n - p;
     common::Outputs out = common::allocate_outputs({m}, sel, {m + 1, m + 1});
     if (State st; plain_run(high, low, close, p, out, st)) return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
-    State st = State::init_state(high, low, p, std::span<double>(out[1]), std::span<double>(out[2]));
+    State st = State::first(high, low, p, std::span<double>(out[1]), std::span<double>(out[2]));
     advance(high.data() + 1, low.data() + 1, close.data() + p, m, p, st, out[0].data(), data_or_null(out[1], 1),
             data_or_null(out[2], 1));
     return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
