@@ -45,6 +45,8 @@
 
 namespace kelvox::kernels::window_extremum {
 
+using ring_buffer::extremum::Asking;
+using ring_buffer::extremum::Candidates;
 using ring_buffer::extremum::Found;
 using ring_buffer::extremum::Rescan;
 using ring_buffer::extremum::rescan;
@@ -87,19 +89,69 @@ struct Lowest {
     using Options = window_extremum::Options;
 };
 
+// How a loop finds an extreme that has left its window. Fresh: by its search
+// (whole runs). Kept: the window's candidates first, pushed value by value
+// (continued states, whose steps then cost the same at any period), the
+// search where they do not answer (a window holding NaN or a zero).
+struct Fresh {
+    void push(double) const {}
+    template <class Search>
+    Search ask(Search s) const {
+        return s;
+    }
+};
+template <Side S>
+struct Kept {
+    Candidates<S>& candidates;
+    void push(double x) const { candidates.push(x); }
+    template <class Search>
+    Asking<Search, Candidates<S>> ask(Search) const {
+        return {candidates};
+    }
+};
+
+// One way for each side of a window's range.
+template <class Lo, class Hi>
+struct Sides {
+    Lo low;
+    Hi high;
+};
+using FreshRange = Sides<Fresh, Fresh>;
+using KeptRange = Sides<Kept<Side::Min>, Kept<Side::Max>>;
+
+// The candidates of one window's lowest and highest value, beside a state's
+// window (working memory, never saved).
+struct RangeCandidates {
+    Candidates<Side::Min> low;
+    Candidates<Side::Max> high;
+
+    bool built() const { return low.built() && high.built(); }
+    // From the kept windows (oldest first) for windows of `length` values.
+    void rebuild(std::span<const double> high_window, std::span<const double> low_window, std::uint64_t length) {
+        low.rebuild(low_window, length);
+        high.rebuild(high_window, length);
+    }
+    // Calls f(KeptRange) while both follow their windows.
+    template <class F>
+    void following(F&& f) {
+        low.following([&] { high.following([&] { f(KeptRange{{low}, {high}}); }); });
+    }
+};
+
 // `steps` steps over `values`, whose first period - 1 values are history:
 // step i takes the window values[i ..= i + period - 1] and writes its
-// extreme to out[i]; `Search` is the search once the extreme has left. A
-// leaf function, so the running pair stays in registers; a branch per step,
-// since the new value seldom takes over.
-template <Side S, class Search>
+// extreme to out[i]; `Search` is the search once the extreme has left, asked
+// through `way` (Fresh or Kept). A leaf function, so the running pair stays
+// in registers; a branch per step, since the new value seldom takes over.
+template <Side S, class Search, class Way = Fresh>
 [[gnu::noinline]] void stream(const double* values, std::size_t steps, std::uint64_t period, double* out,
-                              double& extreme, std::uint64_t& trail) {
+                              double& extreme, std::uint64_t& trail, Way way = {}) {
     namespace ex = ring_buffer::extremum;
     double e = extreme;
     std::uint64_t tr = trail;
     for (std::size_t i = 0; i < steps; ++i) {
-        ex::step<S, Take::Branch>(std::span<const double>(values + i, period), period, e, tr, Search{});
+        way.push(values[i + (period - 1)]);
+        ex::step<S, Take::Branch>(std::span<const double>(values + i, period), period, e, tr, way.ask(Search{}));
         out[i] = e;
     }
     extreme = e;
@@ -107,13 +159,13 @@ template <Side S, class Search>
 }
 
 // The loop searching at a width chosen at run time.
-template <Side S>
+template <Side S, class Way = Fresh>
 inline void stream_width(int width, const double* values, std::size_t steps, std::uint64_t period, double* out,
-                         double& extreme, std::uint64_t& trail) {
+                         double& extreme, std::uint64_t& trail, Way way = {}) {
     switch (width) {
-        case 1: stream<S, Rescan<S, 1>>(values, steps, period, out, extreme, trail); break;
-        case 4: stream<S, Rescan<S, 4>>(values, steps, period, out, extreme, trail); break;
-        default: stream<S, Rescan<S, 8>>(values, steps, period, out, extreme, trail); break;
+        case 1: stream<S, Rescan<S, 1>>(values, steps, period, out, extreme, trail, way); break;
+        case 4: stream<S, Rescan<S, 4>>(values, steps, period, out, extreme, trail, way); break;
+        default: stream<S, Rescan<S, 8>>(values, steps, period, out, extreme, trail, way); break;
     }
 }
 
@@ -225,14 +277,17 @@ struct Range {
 };
 
 // Both sides of one bar over the bar's windows of `len` values, `high` and
-// `low` at their oldest values: the step of each side, searching at width K.
-template <int K, Take T = Take::Select>
+// `low` at their oldest values: the step of each side, searching at width K
+// through `ways` (FreshRange or KeptRange, which takes the bar's values).
+template <int K, Take T = Take::Select, class Ways = FreshRange>
 [[gnu::always_inline]] inline void step_range(const double* high, const double* low, std::uint64_t len,
                                               std::uint64_t limit, double& mn, std::uint64_t& tmn, double& mx,
-                                              std::uint64_t& tmx) {
+                                              std::uint64_t& tmx, const Ways& ways = {}) {
     namespace ex = ring_buffer::extremum;
-    ex::step<Side::Min, T>(std::span<const double>(low, len), limit, mn, tmn, Rescan<Side::Min, K>{});
-    ex::step<Side::Max, T>(std::span<const double>(high, len), limit, mx, tmx, Rescan<Side::Max, K>{});
+    ways.low.push(low[len - 1]);
+    ways.high.push(high[len - 1]);
+    ex::step<Side::Min, T>(std::span<const double>(low, len), limit, mn, tmn, ways.low.ask(Rescan<Side::Min, K>{}));
+    ex::step<Side::Max, T>(std::span<const double>(high, len), limit, mx, tmx, ways.high.ask(Rescan<Side::Max, K>{}));
 }
 
 // A mirrored ring of the last `period` values with their lowest and highest
@@ -261,15 +316,15 @@ struct RangeRun {
                "window range: ring not of its period");
     }
 
-    template <int K>
-    void take(double x) {
+    template <int K, class Ways = FreshRange>
+    void take(double x, const Ways& ways = {}) {
         vals[index] = x;
         vals[index + capacity] = x;
         prev_idx = index;
         index = index + 1 == capacity ? 0 : index + 1;
         if (count < capacity) ++count;
         const double* w = vals + (count == capacity ? index : 0);
-        step_range<K>(w, w, count, period, low.min, low.trail, high.max, high.trail);
+        step_range<K, Take::Select>(w, w, count, period, low.min, low.trail, high.max, high.trail, ways);
     }
 
     void close() {
@@ -282,12 +337,14 @@ struct RangeRun {
 };
 
 // Resumable state of MAX and MIN: the last p - 1 inputs, the extremum state
-// and the period pair.
+// and the period pair (saved), and the candidates of the window (working
+// memory).
 template <class Kind>
 struct IndicatorState {
     ring_buffer::SlidingWindow real;         // the last p - 1 inputs, oldest first
     State<Kind> state{};                     // the extremum of the last p inputs
     std::array<std::uint64_t, 2> periods{};  // p and p - 1
+    Candidates<Kind::side> candidates{};
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
@@ -328,7 +385,12 @@ struct IndicatorState {
         double e = state.value();
         std::uint64_t tr = state.trail;
         const int width = Kind::scalar_continuation ? 1 : width_for(p);
-        real.slide(x, [&](const double* c) { stream_width<Kind::side>(width, c, m, p, out.data(), e, tr); });
+        if (!candidates.built()) candidates.rebuild(real.values(), p);
+        candidates.following([&] {
+            real.slide(x, [&](const double* c) {
+                stream_width<Kind::side>(width, c, m, p, out.data(), e, tr, Kept<Kind::side>{candidates});
+            });
+        });
         state.value() = e;
         state.trail = tr;
         common::Outputs outputs;

@@ -13,7 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/internal_error.hpp"
 #include "json/state_check.hpp"
@@ -47,6 +50,10 @@ inline bool beyond(double a, double b) {
     if constexpr (S == Side::Max) return a > b;
     else return a < b;
 }
+
+// Neither NaN nor a zero of either sign. Of such values, equal ones have
+// equal bits, so every search form finds the same extreme at the same age.
+inline bool is_plain(double v) { return v < 0.0 || v > 0.0; }
 
 // Scalar search: start from the new value (the newest position) and walk
 // toward the oldest, moving only on a strictly better value, so the newest
@@ -290,6 +297,116 @@ inline void update_lane(double& extreme, std::uint64_t& age, double new_value, s
         take_or_age<S, Take::Select>(new_value, age + 1, extreme, age);
     }
 }
+
+// Which values a Candidates holds, and which of equal values it keeps.
+//   Plain: plain values only, the newest of equal ones (the step's and the
+//     searches' rule); a window holding any other value gets no answer, and
+//     its own search decides there, with its NaN and signed-zero rule.
+//   Ordered: every value but NaN, which never counts, the oldest of equal
+//     ones (a scan that takes only strictly better values); always answers.
+enum class Hold : std::uint8_t { Plain, Ordered };
+
+// The candidates for a trailing window's extreme: the values of the window
+// that no newer value is at or beyond (strictly beyond, Ordered), oldest
+// first, with their positions; the oldest is the window's extreme. A pushed
+// value drops the candidates it beats and the one that left the window: one
+// bar costs amortised O(1) whatever the window's length, where a search after
+// the extreme leaves costs the whole window. Working memory beside a state's
+// window, never saved: `rebuild` takes it from the window, once after a run
+// or a restore; its ring is taken once per rebuild, none per value.
+template <Side S, Hold H = Hold::Plain>
+class Candidates {
+public:
+    // Whether the candidates follow their window.
+    bool built() const { return built_; }
+
+    // The candidates of `window` (oldest first) for windows of `length`
+    // values (at least 1).
+    void rebuild(std::span<const double> window, std::uint64_t length) {
+        ensure(length >= 1, "extremum candidates: windows of no value");
+        ring_.assign(static_cast<std::size_t>(length), Entry{});
+        length_ = length;
+        head_ = size_ = next_ = clean_from_ = 0;
+        for (const double v : window) push(v);
+        built_ = true;
+    }
+
+    // Calls f() while the candidates follow their window (pushed bar by bar
+    // inside f): should f throw, they are rebuilt before the next use.
+    template <class F>
+    void following(F&& f) {
+        built_ = false;
+        std::forward<F>(f)();
+        built_ = true;
+    }
+
+    // The window's next value.
+    void push(double x) {
+        if (size_ != 0 && ring_[head_].pos + length_ <= next_) {  // the oldest value leaves
+            head_ = head_ + 1 == length_ ? 0 : head_ + 1;
+            --size_;
+        }
+        if (holds(x)) {
+            while (size_ != 0 && beats(x, ring_[slot(size_ - 1)].value)) --size_;
+            ring_[slot(size_)] = Entry{x, next_};
+            ++size_;
+        } else if constexpr (H == Hold::Plain) {
+            clean_from_ = next_ + 1;
+        }
+        ++next_;
+    }
+
+    // The window's extreme and its age, when the candidates answer for it
+    // (Plain: the window holds only plain values; Ordered: it holds a value
+    // other than NaN).
+    std::optional<Found> extreme() const {
+        if constexpr (H == Hold::Plain)
+            if (clean_from_ != 0 && clean_from_ + length_ > next_) return std::nullopt;
+        if (size_ == 0) return std::nullopt;
+        const Entry& e = ring_[head_];
+        return Found{e.value, next_ - 1 - e.pos};
+    }
+
+private:
+    struct Entry {
+        double value;
+        std::uint64_t pos;
+    };
+
+    static bool holds(double x) {
+        if constexpr (H == Hold::Plain)
+            return is_plain(x);
+        else
+            return x == x;
+    }
+    static bool beats(double x, double c) {
+        if constexpr (H == Hold::Plain)
+            return at_or_beyond<S>(x, c);
+        else
+            return beyond<S>(x, c);
+    }
+    std::size_t slot(std::uint64_t k) const {
+        const std::uint64_t s = head_ + k;
+        return static_cast<std::size_t>(s >= length_ ? s - length_ : s);
+    }
+
+    std::vector<Entry> ring_;
+    std::uint64_t length_ = 0, head_ = 0, size_ = 0;
+    std::uint64_t next_ = 0;        // position of the next value
+    std::uint64_t clean_from_ = 0;  // one past the newest value that is not plain (0: none)
+    bool built_ = false;
+};
+
+// A search that asks the candidates first and takes `Search` where they do
+// not answer.
+template <class Search, class C>
+struct Asking {
+    const C& candidates;
+    Found operator()(std::span<const double> w) const {
+        if (const auto f = candidates.extreme()) return *f;
+        return Search{}(w);
+    }
+};
 
 // Refuses a restored tracker whose extreme is as old as its period or older:
 // it would never be searched again and would stay in the window for good.

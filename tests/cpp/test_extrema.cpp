@@ -700,3 +700,133 @@ TEST(extrema_lane_kernel_nan_rules) {
     CHECK_EQ(m[3], 1.0);
     CHECK_EQ(m[4], 1.0);
 }
+
+// ------------------------------------------------------------- candidates
+
+namespace extrema_test {
+
+// Values drawn from a few levels, zeros of both signs, NaN and infinities:
+// ties, values the plain candidates refuse, and every comparison rule.
+Series mixed(std::size_t n, std::uint64_t seed, bool plain_only) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double pool[] = {1, 2, 3, -2, 0.5, 0.0, -0.0, qnan, inf, -inf};
+    std::mt19937_64 rng(seed);
+    std::uniform_int_distribution<int> pick(0, plain_only ? 4 : 9);
+    Series x(n);
+    for (auto& v : x) v = pool[pick(rng)];
+    return x;
+}
+
+bool same_value(double a, double b) { return check::same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// The scan of oldest first, taking only a strictly better value, from the
+// infinity of the other sign: the oldest of equal values, NaN passed over.
+template <ex::Side S>
+double ordered_scan(std::span<const double> w) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double e = S == ex::Side::Max ? -inf : inf;
+    for (const double v : w)
+        if (S == ex::Side::Max ? v > e : v < e) e = v;
+    return e;
+}
+
+template <ex::Side S>
+void candidates_follow(const Series& x, std::uint64_t len) {
+    ex::Candidates<S> plain;
+    ex::Candidates<S, ex::Hold::Ordered> ordered;
+    plain.rebuild({}, len);
+    ordered.rebuild({}, len);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        plain.push(x[i]);
+        ordered.push(x[i]);
+        const std::size_t from = i + 1 >= len ? i + 1 - static_cast<std::size_t>(len) : 0;
+        const std::span<const double> w(x.data() + from, i + 1 - from);
+        // Plain: an answer exactly where the window holds only plain values,
+        // the search's extreme at its age.
+        bool clean = true;
+        for (const double v : w) clean = clean && ex::is_plain(v);
+        const auto p = plain.extreme();
+        CHECK_EQ(p.has_value(), clean);
+        if (p && clean) {
+            const ex::Found want = kernels::window_extremum::rescan<S, 1>(w);
+            CHECK_BITS(p->value, want.value);
+            CHECK_EQ(p->age, want.age);
+        }
+        // Ordered: the oldest-first scan's value wherever a value is not NaN.
+        bool any = false;
+        for (const double v : w) any = any || v == v;
+        const auto o = ordered.extreme();
+        CHECK_EQ(o.has_value(), any);
+        if (o && any && !same_value(o->value, ordered_scan<S>(w)))
+            check::fail(__FILE__, __LINE__, "ordered candidates at " + std::to_string(i));
+        // Rebuilt from the window, they answer as the followed ones.
+        if (i % 17 == 0) {
+            ex::Candidates<S> again;
+            again.rebuild(w, len);
+            const auto a = again.extreme();
+            CHECK_EQ(a.has_value(), p.has_value());
+            if (a && p) {
+                CHECK_BITS(a->value, p->value);
+                CHECK_EQ(a->age, p->age);
+            }
+        }
+    }
+}
+
+}  // namespace extrema_test
+
+TEST(extrema_candidates_follow_their_window) {
+    for (std::uint64_t len : {1u, 2u, 3u, 7u, 16u, 40u}) {
+        for (bool plain_only : {true, false}) {
+            const Series x = mixed(600, len * 31 + plain_only, plain_only);
+            candidates_follow<ex::Side::Max>(x, len);
+            candidates_follow<ex::Side::Min>(x, len);
+            const Series w = walk(600, len);
+            candidates_follow<ex::Side::Max>(w, len);
+            candidates_follow<ex::Side::Min>(w, len);
+        }
+    }
+}
+
+namespace extrema_test {
+
+// Bar by bar from a state after `cut` values, against the step loop that
+// always searches, over the state's window and the rest as one run.
+template <class Kind, class Mod>
+void one_bar_continuation_equals_searching_loop(const Series& x, std::uint64_t p, std::size_t cut) {
+    namespace we = kernels::window_extremum;
+    const Series head(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(cut));
+    auto part = Mod::run(head, static_cast<double>(p));
+    REQUIRE(part);
+    auto st = part.value().second;
+    const auto kept = st.real.values();
+    Series joined(kept.begin(), kept.end());
+    joined.insert(joined.end(), x.begin() + static_cast<std::ptrdiff_t>(cut), x.end());
+    const std::size_t steps = x.size() - cut;
+    Series want(steps), got;
+    double e = st.state.value();
+    std::uint64_t trail = st.state.trail;
+    we::stream_width<Kind::side>(Kind::scalar_continuation ? 1 : we::width_for(p), joined.data(), steps, p,
+                                 want.data(), e, trail);
+    for (std::size_t i = cut; i < x.size(); ++i) got.push_back(st.batch_indicator(in1(Series{x[i]})).value()[0][0]);
+    CHECK(same_bits(got, want));
+    CHECK(same_bits(Series{st.state.value()}, Series{e}));
+    CHECK_EQ(st.state.trail, trail);
+}
+
+}  // namespace extrema_test
+
+TEST(extrema_one_bar_continuations_with_nan_and_zeros_equal_the_searching_loop) {
+    // The continued steps ask the window's candidates first and search where
+    // they do not answer (NaN or a zero in the window): the same outputs and
+    // states as the loop that always searches.
+    const double marks[] = {qnan, 0.0, -0.0};
+    for (std::uint64_t p : {1u, 3u, 14u, 40u, 70u}) {
+        Series x = walk(400, p + 3);
+        for (std::size_t i = 60; i < x.size(); i += 37) x[i] = marks[(i / 37) % 3];
+        for (std::size_t cut : {static_cast<std::size_t>(p) + 5, std::size_t{100}}) {
+            one_bar_continuation_equals_searching_loop<max::Kind, MaxRun>(x, p, cut);
+            one_bar_continuation_equals_searching_loop<min::Kind, MinRun>(x, p, cut);
+        }
+    }
+}
