@@ -10,16 +10,16 @@ namespace we = kernels::window_extremum;
 
 // A leaf per search width and choice of outputs, the extremes and ages in
 // registers.
-template <int K, bool Osc, bool Down, bool Up>
+template <int K, bool Osc, bool Down, bool Up, class Ways>
 [[gnu::noinline]] void steps_of(const double* high, const double* low, std::size_t steps, std::uint64_t p, double m,
-                                State& st, Sinks out) {
+                                State& st, Sinks out, Ways ways) {
     double lo = st.min_state.min, hi = st.max_state.max;
     std::uint64_t lo_age = st.min_state.trail, hi_age = st.max_state.trail;
     for (std::size_t j = 0; j < steps; ++j) {
         // The bar's window is p + 1 bars, the bar last; an extreme of age p
         // is searched for again. Selects, not a branch: a new bar takes over
         // too often, and too unpredictably, for a branch to pay.
-        we::step_range<K, we::Take::Select>(high + j, low + j, p + 1, p, lo, lo_age, hi, hi_age);
+        we::step_range<K, we::Take::Select>(high + j, low + j, p + 1, p, lo, lo_age, hi, hi_age, ways);
         // The whole-number differences, converted, times the multiplier.
         const double down = m * static_cast<double>(p - lo_age);
         const double up = m * static_cast<double>(p - hi_age);
@@ -33,20 +33,33 @@ template <int K, bool Osc, bool Down, bool Up>
     st.max_state.trail = hi_age;
 }
 
-template <int K>
+template <int K, class Ways>
 void run_width(const double* high, const double* low, std::size_t steps, std::uint64_t p, double m, State& st,
-               const Sinks& out) {
+               const Sinks& out, const Ways& ways) {
     if (!out.osc) {
         ensure(out.down && out.up, "aroon: both lines are written");
-        steps_of<K, false, true, true>(high, low, steps, p, m, st, out);
+        steps_of<K, false, true, true>(high, low, steps, p, m, st, out, ways);
     } else if (out.down && out.up) {
-        steps_of<K, true, true, true>(high, low, steps, p, m, st, out);
+        steps_of<K, true, true, true>(high, low, steps, p, m, st, out, ways);
     } else if (out.down) {
-        steps_of<K, true, true, false>(high, low, steps, p, m, st, out);
+        steps_of<K, true, true, false>(high, low, steps, p, m, st, out, ways);
     } else if (out.up) {
-        steps_of<K, true, false, true>(high, low, steps, p, m, st, out);
+        steps_of<K, true, false, true>(high, low, steps, p, m, st, out, ways);
     } else {
-        steps_of<K, true, false, false>(high, low, steps, p, m, st, out);
+        steps_of<K, true, false, false>(high, low, steps, p, m, st, out, ways);
+    }
+}
+
+template <class Ways>
+void run_by(const double* high, const double* low, std::size_t steps, std::uint64_t period, double multiplier,
+            State& st, const Sinks& out, const Ways& ways) {
+    ensure(period >= 1 && st.min_state.trail <= period && st.max_state.trail <= period,
+           "aroon: ages beyond the window");
+    if (steps == 0) return;
+    switch (we::width_for(period)) {
+        case 1: run_width<1>(high, low, steps, period, multiplier, st, out, ways); break;
+        case 4: run_width<4>(high, low, steps, period, multiplier, st, out, ways); break;
+        default: run_width<8>(high, low, steps, period, multiplier, st, out, ways); break;
     }
 }
 
@@ -71,14 +84,7 @@ common::Outputs outputs_for(std::size_t n, common::OptionalOutputs sel, Sinks& s
 
 void run(const double* high, const double* low, std::size_t steps, std::uint64_t period, double multiplier, State& st,
          const Sinks& out) {
-    ensure(period >= 1 && st.min_state.trail <= period && st.max_state.trail <= period,
-           "aroon: ages beyond the window");
-    if (steps == 0) return;
-    switch (kernels::window_extremum::width_for(period)) {
-        case 1: run_width<1>(high, low, steps, period, multiplier, st, out); break;
-        case 4: run_width<4>(high, low, steps, period, multiplier, st, out); break;
-        default: run_width<8>(high, low, steps, period, multiplier, st, out); break;
-    }
+    run_by(high, low, steps, period, multiplier, st, out, we::FreshRange{});
 }
 
 template <bool Osc>
@@ -121,8 +127,12 @@ Result<common::Outputs> TrackState<Osc>::batch_indicator(const common::Inputs<2>
     Sinks sinks;
     common::Outputs outputs = outputs_for<Osc>(m, sel, sinks);
     State st = state;
-    high.slide(h, [&](const double* hj) {
-        low.slide(l, [&](const double* lj) { run(hj, lj, m, period, multiplier, st, sinks); });
+    // The bars' windows are period + 1 bars: the kept ones and the new bar.
+    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), period + 1);
+    candidates.following([&](const we::KeptRange& kept) {
+        high.slide(h, [&](const double* hj) {
+            low.slide(l, [&](const double* lj) { run_by(hj, lj, m, period, multiplier, st, sinks, kept); });
+        });
     });
     state = st;
     return outputs;

@@ -66,6 +66,7 @@ struct TrackState {
     State state;
     std::uint64_t period = 0;
     double multiplier = 0.0;  // 100 / period
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -27,15 +27,15 @@ struct Targets {
 // Bars j = first .. first + count - 1 of `high` and `low` (each window, bars
 // j - p + 1 .. j, inside them), closes close[0 ..]; bar first + i writes
 // index i. Window searches at width K once an extreme has left the window.
-template <int K, class Range>
+template <int K, class Range, class Ways>
 [[gnu::noinline]] State cycle(const double* high, const double* low, const double* close, std::size_t first,
                               std::size_t count, std::uint64_t p, State st, double step, double m, double h,
-                              Targets out) {
+                              Targets out, Ways ways) {
     double mn = st.min_state.min, mx = st.max_state.max, a = st.atr_state.atr, pc = st.atr_state.prev_close;
     std::uint64_t tmin = st.min_state.trail, tmax = st.max_state.trail;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t j = first + i;
-        we::step_range<K>(high + (j + 1 - p), low + (j + 1 - p), p, p, mn, tmin, mx, tmax);
+        we::step_range<K>(high + (j + 1 - p), low + (j + 1 - p), p, p, mn, tmin, mx, tmax, ways);
         const double tr = Range{}(high[j], low[j], pc);
         a = atr::wilder_step(a, m, h, tr);
         pc = close[i];
@@ -61,15 +61,16 @@ struct LaneRange {
     }
 };
 
-template <class Range = atr::SingleRange>
+template <class Range = atr::SingleRange, class Ways = we::FreshRange>
 State run(int width, const double* high, const double* low, const double* close, std::size_t first,
-          std::size_t count, std::uint64_t p, const State& st, const Multipliers& mul, const Targets& out) {
+          std::size_t count, std::uint64_t p, const State& st, const Multipliers& mul, const Targets& out,
+          const Ways& ways = {}) {
     const double step = mul.first, m = mul.second[0], h = mul.second[1];
     if (count == 0) return st;
     switch (width) {
-        case 1: return cycle<1, Range>(high, low, close, first, count, p, st, step, m, h, out);
-        case 4: return cycle<4, Range>(high, low, close, first, count, p, st, step, m, h, out);
-        default: return cycle<8, Range>(high, low, close, first, count, p, st, step, m, h, out);
+        case 1: return cycle<1, Range>(high, low, close, first, count, p, st, step, m, h, out, ways);
+        case 4: return cycle<4, Range>(high, low, close, first, count, p, st, step, m, h, out, ways);
+        default: return cycle<8, Range>(high, low, close, first, count, p, st, step, m, h, out, ways);
     }
 }
 
@@ -116,9 +117,12 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     const Targets t{outputs[0].data(),        outputs[1].data(),        data_or_null(outputs[2]),
                     data_or_null(outputs[3]), data_or_null(outputs[4]), data_or_null(outputs[5])};
     // The stored windows, then the new bars, each as one run.
-    state = high.slide(inputs[0], [&](const double* h) {
-        return low.slide(inputs[1], [&](const double* l) {
-            return run(continuation_width(p), h, l, inputs[2].data(), p, f, p, state, multipliers, t);
+    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), p);
+    candidates.following([&](const we::KeptRange& kept) {
+        state = high.slide(inputs[0], [&](const double* h) {
+            return low.slide(inputs[1], [&](const double* l) {
+                return run(continuation_width(p), h, l, inputs[2].data(), p, f, p, state, multipliers, t, kept);
+            });
         });
     });
     return outputs;

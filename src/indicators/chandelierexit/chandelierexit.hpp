@@ -20,6 +20,7 @@
 #include "indicators/min/min.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/window_extremum.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
@@ -66,6 +67,7 @@ struct IndicatorState {
     State state;
     std::pair<std::uint64_t, std::uint64_t> periods{0, 0};  // (p, p - 1)
     Multipliers multipliers{0.0, {0.0, 0.0}};
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -16,13 +16,13 @@ namespace {
 // to 50, blocks of 8 beyond.
 constexpr int width(std::uint64_t p) { return p <= 14 ? 1 : (p <= 50 ? 4 : 8); }
 
-template <int K>
+template <int K, class Ways>
 [[gnu::noinline]] void run(const double* high, const double* low, std::size_t steps, std::uint64_t p, State& st,
-                           double* lower, double* middle, double* upper) {
+                           double* lower, double* middle, double* upper, Ways ways) {
     double mn = st.min_state.min, mx = st.max_state.max;
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     for (std::size_t j = 0; j < steps; ++j) {
-        we::step_range<K>(high + j, low + j, p, p, mn, tmn, mx, tmx);
+        we::step_range<K>(high + j, low + j, p, p, mn, tmn, mx, tmx, ways);
         lower[j] = mn;
         middle[j] = (mn + mx) * 0.5;
         upper[j] = mx;
@@ -52,16 +52,22 @@ bool plain_run(common::Slice high, common::Slice low, std::uint64_t p, common::O
     return true;
 }
 
+template <class Ways>
+void cycle_by(const double* high, const double* low, std::size_t steps, std::uint64_t period, State& st, double* lower,
+              double* middle, double* upper, const Ways& ways) {
+    ensure(period >= 1, "donchianchannel: period below 1");
+    switch (width(period)) {
+        case 1: run<1>(high, low, steps, period, st, lower, middle, upper, ways); break;
+        case 4: run<4>(high, low, steps, period, st, lower, middle, upper, ways); break;
+        default: run<8>(high, low, steps, period, st, lower, middle, upper, ways); break;
+    }
+}
+
 }  // namespace
 
 void cycle(const double* high, const double* low, std::size_t steps, std::uint64_t period, State& st, double* lower,
            double* middle, double* upper) {
-    ensure(period >= 1, "donchianchannel: period below 1");
-    switch (width(period)) {
-        case 1: run<1>(high, low, steps, period, st, lower, middle, upper); break;
-        case 4: run<4>(high, low, steps, period, st, lower, middle, upper); break;
-        default: run<8>(high, low, steps, period, st, lower, middle, upper); break;
-    }
+    cycle_by(high, low, steps, period, st, lower, middle, upper, we::FreshRange{});
 }
 
 IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low, std::uint64_t period) {
@@ -90,9 +96,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     if (inputs[1].size() != m) return IndicatorError::InvalidInputs;
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m, m, m});
-    high.slide(inputs[0], [&](const double* h) {
-        low.slide(inputs[1], [&](const double* l) {
-            cycle(h, l, m, periods.first, state, out[0].data(), out[1].data(), out[2].data());
+    const std::uint64_t p = periods.first;
+    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), p);
+    candidates.following([&](const we::KeptRange& kept) {
+        high.slide(inputs[0], [&](const double* h) {
+            low.slide(inputs[1], [&](const double* l) {
+                cycle_by(h, l, m, p, state, out[0].data(), out[1].data(), out[2].data(), kept);
+            });
         });
     });
     return out;

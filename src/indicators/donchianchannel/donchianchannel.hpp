@@ -46,6 +46,7 @@ struct IndicatorState {
     ring_buffer::SlidingWindow low;   // the last period - 1 lows, oldest first
     State state;
     std::pair<std::uint64_t, std::uint64_t> periods;  // (p, p - 1)
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -31,14 +31,14 @@ using Range = we::RangeRun<Buffer>;
 
 // A leaf, so the window's positions and extremes and the two running values
 // stay in registers.
-template <int K>
+template <int K, class Ways = we::FreshRange>
 [[gnu::noinline]] void cycle(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
-                             double* out, double* signal) {
+                             double* out, double* signal, Ways ways = {}) {
     double v = s.val1, f = s.fish;
     Range w(s.buffer, s.min_state, s.max_state, p);
     for (std::size_t i = 0; i < n; ++i) {
         const double m = (high[i] + low[i]) * 0.5;
-        w.take<K>(m);
+        w.take<K>(m, ways);
         v = position(m, w.low.min, w.high.max, v);
         signal[i] = f;
         f = (f + std::log((1.0 + v) / (1.0 - v))) * 0.5;
@@ -85,9 +85,28 @@ template <int K>
 void cycle_width(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
                  double* signal, bool lane_log = false) {
     switch (we::width_for(p)) {
-        case 1: (lane_log ? cycle_lane_ln<1> : cycle<1>)(high, low, n, p, s, out, signal); break;
-        case 4: (lane_log ? cycle_lane_ln<4> : cycle<4>)(high, low, n, p, s, out, signal); break;
-        default: (lane_log ? cycle_lane_ln<8> : cycle<8>)(high, low, n, p, s, out, signal); break;
+        case 1:
+            if (lane_log) cycle_lane_ln<1>(high, low, n, p, s, out, signal);
+            else cycle<1>(high, low, n, p, s, out, signal);
+            break;
+        case 4:
+            if (lane_log) cycle_lane_ln<4>(high, low, n, p, s, out, signal);
+            else cycle<4>(high, low, n, p, s, out, signal);
+            break;
+        default:
+            if (lane_log) cycle_lane_ln<8>(high, low, n, p, s, out, signal);
+            else cycle<8>(high, low, n, p, s, out, signal);
+            break;
+    }
+}
+
+// The continuation's steps, the ring's candidates following it.
+void cycle_kept(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
+                double* signal, const we::KeptRange& kept) {
+    switch (we::width_for(p)) {
+        case 1: cycle<1>(high, low, n, p, s, out, signal, kept); break;
+        case 4: cycle<4>(high, low, n, p, s, out, signal, kept); break;
+        default: cycle<8>(high, low, n, p, s, out, signal, kept); break;
     }
 }
 
@@ -138,7 +157,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t n = inputs[0].size();
     common::Outputs out = common::allocate_outputs({n, n});
-    cycle_width(inputs[0].data(), inputs[1].data(), n, period, state, out[0].data(), out[1].data());
+    if (!candidates.built()) {
+        const std::span<const double> w = state.buffer.mirrored_window();
+        candidates.rebuild(w, w, period);
+    }
+    candidates.following([&](const we::KeptRange& kept) {
+        cycle_kept(inputs[0].data(), inputs[1].data(), n, period, state, out[0].data(), out[1].data(), kept);
+    });
     return out;
 }
 

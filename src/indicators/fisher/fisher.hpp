@@ -54,6 +54,7 @@ struct State {
 struct IndicatorState {
     State state;
     std::uint64_t period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the ring, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -102,6 +102,7 @@ struct IndicatorState {
     ring_buffer::SlidingWindow low;   // the last K lows, oldest first
     std::pair<double, double> multipliers;
     std::uint64_t k_period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

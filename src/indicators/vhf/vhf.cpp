@@ -18,17 +18,20 @@ namespace ex = ring_buffer::extremum;
 using ex::Side;
 
 // The steady steps, each extreme searching its window w[t - p + 1 ..= t]
-// again by Lo or Hi once it has left; a leaf, the running values in
-// registers.
-template <class Lo, class Hi>
-[[gnu::noinline]] void steps(const double* w, std::size_t count, std::uint64_t p, double* out, State& state) {
+// again by Lo or Hi, asked through `ways`, once it has left; a leaf, the
+// running values in registers.
+template <class Lo, class Hi, class Ways = kernels::window_extremum::FreshRange>
+[[gnu::noinline]] void steps(const double* w, std::size_t count, std::uint64_t p, double* out, State& state,
+                             Ways ways = {}) {
     double mn = state.min_state.min, mx = state.max_state.max, sum = state.sum;
     std::uint64_t tmn = state.min_state.trail, tmx = state.max_state.trail;
     for (std::size_t j = 0; j < count; ++j) {
         const std::size_t t = static_cast<std::size_t>(p) + 1 + j;
         const std::span<const double> window(w + (t + 1 - p), p);
-        ex::step<Side::Min>(window, p, mn, tmn, Lo{});
-        ex::step<Side::Max>(window, p, mx, tmx, Hi{});
+        ways.low.push(w[t]);
+        ways.high.push(w[t]);
+        ex::step<Side::Min>(window, p, mn, tmn, ways.low.ask(Lo{}));
+        ex::step<Side::Max>(window, p, mx, tmx, ways.high.ask(Hi{}));
         sum = sum + (std::fabs(w[t] - w[t - 1]) - std::fabs(w[j + 1] - w[j]));
         out[j] = (mx - mn) / divisor(sum);
     }
@@ -37,9 +40,19 @@ template <class Lo, class Hi>
     state.sum = sum;
 }
 
-template <int K>
-void steps_at(const double* w, std::size_t count, std::uint64_t p, double* out, State& state) {
-    steps<ex::Rescan<Side::Min, K>, ex::Rescan<Side::Max, K>>(w, count, p, out, state);
+template <int K, class Ways>
+void steps_at(const double* w, std::size_t count, std::uint64_t p, double* out, State& state, const Ways& ways) {
+    steps<ex::Rescan<Side::Min, K>, ex::Rescan<Side::Max, K>>(w, count, p, out, state, ways);
+}
+
+template <class Ways>
+void advance_at(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state,
+                const Ways& ways) {
+    switch (width) {
+        case 1: steps_at<1>(w, count, period, out, state, ways); break;
+        case 4: steps_at<4>(w, count, period, out, state, ways); break;
+        default: steps_at<8>(w, count, period, out, state, ways); break;
+    }
 }
 
 // The whole run over a series whose values after the first are plain (no
@@ -95,11 +108,7 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
 }  // namespace vhf_detail
 
 void advance(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
-    switch (width) {
-        case 1: vhf_detail::steps_at<1>(w, count, period, out, state); break;
-        case 4: vhf_detail::steps_at<4>(w, count, period, out, state); break;
-        default: vhf_detail::steps_at<8>(w, count, period, out, state); break;
-    }
+    vhf_detail::advance_at(width, w, count, period, out, state, kernels::window_extremum::FreshRange{});
 }
 
 void advance_lane_rule(const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
@@ -148,7 +157,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const std::size_t m = x.size();
     common::Vec out(m);
     const int width = kernels::window_extremum::width_for(period);
-    real.slide(x, [&](const double* c) { advance(width, c, m, period, out.data(), state); });
+    if (!candidates.built()) candidates.rebuild(real.values(), real.values(), period);
+    candidates.following([&](const kernels::window_extremum::KeptRange& kept) {
+        real.slide(x, [&](const double* c) { vhf_detail::advance_at(width, c, m, period, out.data(), state, kept); });
+    });
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;

@@ -18,6 +18,7 @@
 #include "indicators/min/min.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "kernels/window_extremum.hpp"
 #include "ring_buffer/sliding_window.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
@@ -54,6 +55,7 @@ struct IndicatorState {
     State state;
     ring_buffer::SlidingWindow real;  // the last p + 1 inputs, oldest first
     std::uint64_t period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside `real`, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

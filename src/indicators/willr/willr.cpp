@@ -14,15 +14,15 @@ namespace we = kernels::window_extremum;
 
 namespace {
 
-// The bar loop, one leaf per search width and selection: both extremes and
-// their trails stay in registers.
-template <int K, bool Optional>
+// The bar loop, one leaf per search width, selection and way of searching:
+// both extremes and their trails stay in registers.
+template <int K, bool Optional, class Ways>
 [[gnu::noinline]] void run(const double* high, const double* low, const double* close, std::size_t steps,
-                           std::uint64_t p, State& st, double* willr, double* min_out, double* max_out) {
+                           std::uint64_t p, State& st, double* willr, double* min_out, double* max_out, Ways ways) {
     double mn = st.min_state.min, mx = st.max_state.max;
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     for (std::size_t i = 0; i < steps; ++i) {
-        we::step_range<K>(high + i, low + i, p, p, mn, tmn, mx, tmx);
+        we::step_range<K>(high + i, low + i, p, p, mn, tmn, mx, tmx, ways);
         willr[i] = value(mx, mn, close[i]);
         if constexpr (Optional) {
             if (min_out) min_out[i] = mn;
@@ -35,14 +35,24 @@ template <int K, bool Optional>
     st.max_state.trail = tmx;
 }
 
-template <bool Optional>
+template <bool Optional, class Ways>
 void run_width(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t p,
-               State& st, double* willr, double* min_out, double* max_out) {
+               State& st, double* willr, double* min_out, double* max_out, const Ways& ways) {
     switch (we::width_for(p)) {
-        case 1: run<1, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
-        case 4: run<4, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
-        default: run<8, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
+        case 1: run<1, Optional>(high, low, close, steps, p, st, willr, min_out, max_out, ways); break;
+        case 4: run<4, Optional>(high, low, close, steps, p, st, willr, min_out, max_out, ways); break;
+        default: run<8, Optional>(high, low, close, steps, p, st, willr, min_out, max_out, ways); break;
     }
+}
+
+template <class Ways>
+void advance_by(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t period,
+                State& st, double* willr, double* min_out, double* max_out, const Ways& ways) {
+    ensure(period >= 1, "willr: period below 1");
+    if (min_out || max_out)
+        run_width<true>(high, low, close, steps, period, st, willr, min_out, max_out, ways);
+    else
+        run_width<false>(high, low, close, steps, period, st, willr, nullptr, nullptr, ways);
 }
 
 double* data_or_null(common::Vec& v, std::size_t from) { return v.empty() ? nullptr : v.data() + from; }
@@ -86,11 +96,7 @@ bool plain_run(common::Slice high, common::Slice low, common::Slice close, std::
 
 void advance(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t period,
              State& st, double* willr, double* min_out, double* max_out) {
-    ensure(period >= 1, "willr: period below 1");
-    if (min_out || max_out)
-        run_width<true>(high, low, close, steps, period, st, willr, min_out, max_out);
-    else
-        run_width<false>(high, low, close, steps, period, st, willr, nullptr, nullptr);
+    advance_by(high, low, close, steps, period, st, willr, min_out, max_out, we::FreshRange{});
 }
 
 IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low, std::uint64_t period) {
@@ -117,10 +123,13 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m}, sel, {m, m});
     const double* close = inputs[2].data();
-    high.slide(inputs[0], [&](const double* h) {
-        low.slide(inputs[1], [&](const double* l) {
-            advance(h + 1, l + 1, close, m, period, state, out[0].data(), data_or_null(out[1], 0),
-                    data_or_null(out[2], 0));
+    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), period);
+    candidates.following([&](const we::KeptRange& kept) {
+        high.slide(inputs[0], [&](const double* h) {
+            low.slide(inputs[1], [&](const double* l) {
+                advance_by(h + 1, l + 1, close, m, period, state, out[0].data(), data_or_null(out[1], 0),
+                           data_or_null(out[2], 0), kept);
+            });
         });
     });
     return out;

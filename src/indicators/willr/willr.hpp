@@ -56,6 +56,7 @@ struct IndicatorState {
     ring_buffer::SlidingWindow high;  // the last period highs, oldest first
     ring_buffer::SlidingWindow low;   // the last period lows, oldest first
     std::uint64_t period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
