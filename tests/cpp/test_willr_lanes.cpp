@@ -1,7 +1,9 @@
 // The multi-series path of Williams %R keeps every series to itself: at
 // every width, series i's outputs (the optional extremes included) and
 // returned state are exactly its single-series call's, its state's extremes
-// and trails bit for bit, whatever the other series hold.
+// and trails bit for bit, whatever the other series hold. Williams %R and
+// the Donchian channel continued bar by bar (on their windows' candidates)
+// give what their searching loops give, NaN and zeros included.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <span>
 
 #include "check.hpp"
+#include "indicators/donchianchannel/donchianchannel.hpp"
 #include "indicators/willr/willr.hpp"
 #include "indicators/willr/willr_lanes.hpp"
 #include "json/json.hpp"
@@ -81,5 +84,97 @@ TEST(willr_lanes_keep_each_series_to_itself) {
         each_series_its_own<4>(p);
         each_series_its_own<8>(p);
         each_series_its_own<16>(p);
+    }
+}
+
+namespace {
+
+// Bars with NaN and zeros of both signs here and there among the highs and
+// lows: windows the candidates answer for and windows the search decides.
+Bars marked_bars(std::size_t n, std::uint64_t seed) {
+    Bars b = bars(n, seed);
+    const double marks[] = {std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0};
+    for (std::size_t i = 45; i < n; i += 29) (i % 2 ? b.high : b.low)[i] = marks[(i / 29) % 3];
+    return b;
+}
+
+common::Inputs<3> hlc(const Bars& b, std::size_t from, std::size_t to) {
+    const auto part = [&](const Series& x) { return common::Slice(x.data() + from, to - from); };
+    return {part(b.high), part(b.low), part(b.close)};
+}
+
+// The kept window followed by the bars from `from` on.
+Series joined(std::span<const double> kept, const Series& x, std::size_t from) {
+    Series j(kept.begin(), kept.end());
+    j.insert(j.end(), x.begin() + static_cast<std::ptrdiff_t>(from), x.end());
+    return j;
+}
+
+void willr_one_bar(const Bars& b, std::uint64_t p, std::size_t cut) {
+    const bool both[] = {true, true};
+    const common::OptionalOutputs sel{std::span<const bool>(both)};
+    auto head = willr::indicator(hlc(b, 0, cut), check::opt(static_cast<double>(p)), sel);
+    REQUIRE(head);
+    willr::IndicatorState st = head.value().second;
+    const std::size_t steps = b.close.size() - cut;
+    // The searching loop over the kept windows and the rest as one run.
+    const Series h = joined(st.high.values(), b.high, cut), l = joined(st.low.values(), b.low, cut);
+    willr::State ref = st.state;
+    Series want(steps), want_min(steps), want_max(steps);
+    willr::advance(h.data() + 1, l.data() + 1, b.close.data() + cut, steps, p, ref, want.data(), want_min.data(),
+                   want_max.data());
+    Series got, got_min, got_max;
+    for (std::size_t i = cut; i < b.close.size(); ++i) {
+        auto o = st.batch_indicator(hlc(b, i, i + 1), sel);
+        REQUIRE(o);
+        got.push_back(o.value()[0][0]);
+        got_min.push_back(o.value()[1][0]);
+        got_max.push_back(o.value()[2][0]);
+    }
+    CHECK(check::same_bits_all(got, want));
+    CHECK(check::same_bits_all(got_min, want_min));
+    CHECK(check::same_bits_all(got_max, want_max));
+    CHECK(check::same_bits_all(Series{st.state.min_state.min, st.state.max_state.max},
+                               Series{ref.min_state.min, ref.max_state.max}));
+    CHECK_EQ(st.state.min_state.trail, ref.min_state.trail);
+    CHECK_EQ(st.state.max_state.trail, ref.max_state.trail);
+}
+
+void donchian_one_bar(const Bars& b, std::uint64_t p, std::size_t cut) {
+    const common::Inputs<2> head_in{common::Slice(b.high.data(), cut), common::Slice(b.low.data(), cut)};
+    auto head = donchianchannel::indicator(head_in, check::opt(static_cast<double>(p)));
+    REQUIRE(head);
+    donchianchannel::IndicatorState st = head.value().second;
+    const std::size_t steps = b.close.size() - cut;
+    const Series h = joined(st.high.values(), b.high, cut), l = joined(st.low.values(), b.low, cut);
+    donchianchannel::State ref = st.state;
+    Series lower(steps), middle(steps), upper(steps);
+    donchianchannel::cycle(h.data(), l.data(), steps, p, ref, lower.data(), middle.data(), upper.data());
+    Series got_lower, got_middle, got_upper;
+    for (std::size_t i = cut; i < b.close.size(); ++i) {
+        auto o = st.batch_indicator({common::Slice(b.high.data() + i, 1), common::Slice(b.low.data() + i, 1)});
+        REQUIRE(o);
+        got_lower.push_back(o.value()[0][0]);
+        got_middle.push_back(o.value()[1][0]);
+        got_upper.push_back(o.value()[2][0]);
+    }
+    CHECK(check::same_bits_all(got_lower, lower));
+    CHECK(check::same_bits_all(got_middle, middle));
+    CHECK(check::same_bits_all(got_upper, upper));
+    CHECK_EQ(st.state.min_state.trail, ref.min_state.trail);
+    CHECK_EQ(st.state.max_state.trail, ref.max_state.trail);
+}
+
+}  // namespace
+
+TEST(willr_and_donchian_one_bar_continuations_equal_the_searching_loops) {
+    for (std::uint64_t p : {1u, 3u, 14u, 40u, 70u}) {
+        for (std::uint64_t seed : {1u, 2u, 3u}) {
+            const Bars b = marked_bars(400, seed * 10 + p);
+            for (std::size_t cut : {static_cast<std::size_t>(p) + 4, std::size_t{150}}) {
+                willr_one_bar(b, p, cut);
+                donchian_one_bar(b, p, cut);
+            }
+        }
     }
 }
