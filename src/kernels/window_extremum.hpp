@@ -119,6 +119,11 @@ struct Sides {
 using FreshRange = Sides<Fresh, Fresh>;
 using KeptRange = Sides<Kept<Side::Min>, Kept<Side::Max>>;
 
+// The window length from which a continued state follows its window's
+// candidates: below it, searching again after the extreme leaves costs less
+// per bar than pushing every value into the candidates.
+inline constexpr std::uint64_t candidates_from = 1024;
+
 // The candidates of one window's lowest and highest value, beside a state's
 // window (working memory, never saved).
 struct RangeCandidates {
@@ -135,6 +140,16 @@ struct RangeCandidates {
     template <class F>
     void following(F&& f) {
         low.following([&] { high.following([&] { f(KeptRange{{low}, {high}}); }); });
+    }
+    // A continuation over windows of `length` values, whose kept values are
+    // `high_window` and `low_window`: f(FreshRange) below candidates_from,
+    // else f(KeptRange), the candidates built first where they are not.
+    template <class F>
+    void continue_with(std::span<const double> high_window, std::span<const double> low_window,
+                       std::uint64_t length, F&& f) {
+        if (length < candidates_from) return f(FreshRange{});
+        if (!built()) rebuild(high_window, low_window, length);
+        following([&](const KeptRange& kept) { f(kept); });
     }
 };
 
@@ -385,12 +400,16 @@ struct IndicatorState {
         double e = state.value();
         std::uint64_t tr = state.trail;
         const int width = Kind::scalar_continuation ? 1 : width_for(p);
-        if (!candidates.built()) candidates.rebuild(real.values(), p);
-        candidates.following([&] {
-            real.slide(x, [&](const double* c) {
-                stream_width<Kind::side>(width, c, m, p, out.data(), e, tr, Kept<Kind::side>{candidates});
+        if (p < candidates_from) {
+            real.slide(x, [&](const double* c) { stream_width<Kind::side>(width, c, m, p, out.data(), e, tr); });
+        } else {
+            if (!candidates.built()) candidates.rebuild(real.values(), p);
+            candidates.following([&] {
+                real.slide(x, [&](const double* c) {
+                    stream_width<Kind::side>(width, c, m, p, out.data(), e, tr, Kept<Kind::side>{candidates});
+                });
             });
-        });
+        }
         state.value() = e;
         state.trail = tr;
         common::Outputs outputs;

@@ -817,14 +817,18 @@ void one_bar_continuation_equals_searching_loop(const Series& x, std::uint64_t p
 }  // namespace extrema_test
 
 TEST(extrema_one_bar_continuations_with_nan_and_zeros_equal_the_searching_loop) {
-    // The continued steps ask the window's candidates first and search where
-    // they do not answer (NaN or a zero in the window): the same outputs and
+    // Windows from candidates_from on continue on their candidates, which
+    // answer first, the search deciding where they do not (NaN or a zero in
+    // the window); shorter ones search. Either way the same outputs and
     // states as the loop that always searches.
     const double marks[] = {qnan, 0.0, -0.0};
-    for (std::uint64_t p : {1u, 3u, 14u, 40u, 70u}) {
-        Series x = walk(400, p + 3);
-        for (std::size_t i = 60; i < x.size(); i += 37) x[i] = marks[(i / 37) % 3];
-        for (std::size_t cut : {static_cast<std::size_t>(p) + 5, std::size_t{100}}) {
+    const std::uint64_t from = kernels::window_extremum::candidates_from;
+    for (std::uint64_t p : {std::uint64_t{1}, std::uint64_t{14}, std::uint64_t{70}, from, from + 77}) {
+        // Marks a window's length apart and closer, so that windows with
+        // and without them alternate.
+        Series x = walk(3 * p + 400, p + 3);
+        for (std::size_t i = 60; i < x.size(); i += 37 + (i / 400) * p) x[i] = marks[(i / 37) % 3];
+        for (std::size_t cut : {static_cast<std::size_t>(p) + 5, static_cast<std::size_t>(p) + 100}) {
             one_bar_continuation_equals_searching_loop<max::Kind, MaxRun>(x, p, cut);
             one_bar_continuation_equals_searching_loop<min::Kind, MinRun>(x, p, cut);
         }

@@ -94,7 +94,7 @@ namespace {
 Bars marked_bars(std::size_t n, std::uint64_t seed) {
     Bars b = bars(n, seed);
     const double marks[] = {std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0};
-    for (std::size_t i = 45; i < n; i += 29) (i % 2 ? b.high : b.low)[i] = marks[(i / 29) % 3];
+    for (std::size_t i = 45; i < n; i += 29 + (i / 300) * 500) (i % 2 ? b.high : b.low)[i] = marks[(i / 29) % 3];
     return b;
 }
 
@@ -168,10 +168,13 @@ void donchian_one_bar(const Bars& b, std::uint64_t p, std::size_t cut) {
 }  // namespace
 
 TEST(willr_and_donchian_one_bar_continuations_equal_the_searching_loops) {
-    for (std::uint64_t p : {1u, 3u, 14u, 40u, 70u}) {
+    // Short windows search, long ones (from candidates_from) follow their
+    // candidates.
+    const std::uint64_t from = kernels::window_extremum::candidates_from;
+    for (std::uint64_t p : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{14}, std::uint64_t{70}, from, from + 9}) {
         for (std::uint64_t seed : {1u, 2u, 3u}) {
-            const Bars b = marked_bars(400, seed * 10 + p);
-            for (std::size_t cut : {static_cast<std::size_t>(p) + 4, std::size_t{150}}) {
+            const Bars b = marked_bars(3 * p + 400, seed * 10 + p);
+            for (std::size_t cut : {static_cast<std::size_t>(p) + 4, static_cast<std::size_t>(p) + 150}) {
                 willr_one_bar(b, p, cut);
                 donchian_one_bar(b, p, cut);
             }

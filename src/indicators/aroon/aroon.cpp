@@ -128,10 +128,9 @@ Result<common::Outputs> TrackState<Osc>::batch_indicator(const common::Inputs<2>
     common::Outputs outputs = outputs_for<Osc>(m, sel, sinks);
     State st = state;
     // The bars' windows are period + 1 bars: the kept ones and the new bar.
-    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), period + 1);
-    candidates.following([&](const we::KeptRange& kept) {
+    candidates.continue_with(high.values(), low.values(), period + 1, [&](const auto& ways) {
         high.slide(h, [&](const double* hj) {
-            low.slide(l, [&](const double* lj) { run_by(hj, lj, m, period, multiplier, st, sinks, kept); });
+            low.slide(l, [&](const double* lj) { run_by(hj, lj, m, period, multiplier, st, sinks, ways); });
         });
     });
     state = st;

@@ -117,11 +117,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     const Targets t{outputs[0].data(),        outputs[1].data(),        data_or_null(outputs[2]),
                     data_or_null(outputs[3]), data_or_null(outputs[4]), data_or_null(outputs[5])};
     // The stored windows, then the new bars, each as one run.
-    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), p);
-    candidates.following([&](const we::KeptRange& kept) {
+    candidates.continue_with(high.values(), low.values(), p, [&](const auto& ways) {
         state = high.slide(inputs[0], [&](const double* h) {
             return low.slide(inputs[1], [&](const double* l) {
-                return run(continuation_width(p), h, l, inputs[2].data(), p, f, p, state, multipliers, t, kept);
+                return run(continuation_width(p), h, l, inputs[2].data(), p, f, p, state, multipliers, t, ways);
             });
         });
     });

@@ -97,11 +97,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m, m, m});
     const std::uint64_t p = periods.first;
-    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), p);
-    candidates.following([&](const we::KeptRange& kept) {
+    candidates.continue_with(high.values(), low.values(), p, [&](const auto& ways) {
         high.slide(inputs[0], [&](const double* h) {
             low.slide(inputs[1], [&](const double* l) {
-                cycle_by(h, l, m, p, state, out[0].data(), out[1].data(), out[2].data(), kept);
+                cycle_by(h, l, m, p, state, out[0].data(), out[1].data(), out[2].data(), ways);
             });
         });
     });

@@ -100,13 +100,15 @@ void cycle_width(const double* high, const double* low, std::size_t n, std::uint
     }
 }
 
-// The continuation's steps, the ring's candidates following it.
+// The continuation's steps, asking through `ways` (the ring's candidates
+// following it, or the search alone).
+template <class Ways>
 void cycle_kept(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
-                double* signal, const we::KeptRange& kept) {
+                double* signal, const Ways& ways) {
     switch (we::width_for(p)) {
-        case 1: cycle<1>(high, low, n, p, s, out, signal, kept); break;
-        case 4: cycle<4>(high, low, n, p, s, out, signal, kept); break;
-        default: cycle<8>(high, low, n, p, s, out, signal, kept); break;
+        case 1: cycle<1>(high, low, n, p, s, out, signal, ways); break;
+        case 4: cycle<4>(high, low, n, p, s, out, signal, ways); break;
+        default: cycle<8>(high, low, n, p, s, out, signal, ways); break;
     }
 }
 
@@ -157,12 +159,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t n = inputs[0].size();
     common::Outputs out = common::allocate_outputs({n, n});
-    if (!candidates.built()) {
-        const std::span<const double> w = state.buffer.mirrored_window();
-        candidates.rebuild(w, w, period);
-    }
-    candidates.following([&](const we::KeptRange& kept) {
-        cycle_kept(inputs[0].data(), inputs[1].data(), n, period, state, out[0].data(), out[1].data(), kept);
+    const std::span<const double> w = state.buffer.mirrored_window();
+    candidates.continue_with(w, w, period, [&](const auto& ways) {
+        cycle_kept(inputs[0].data(), inputs[1].data(), n, period, state, out[0].data(), out[1].data(), ways);
     });
     return out;
 }

@@ -259,19 +259,27 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     const std::size_t m = inputs[0].size();
     common::Outputs outputs = outputs_for(m, m, m, inputs[2], sel);
     State st = state;
+    const auto steps = [&](const auto& ways) {
+        high.slide(inputs[0], [&](const double* hj) {
+            low.slide(inputs[1], [&](const double* lj) {
+                cycle_by(hj, lj, m, periods, st, outputs[0].data(), outputs[1].data(), outputs[2].data(),
+                         outputs[3].data(), ways);
+            });
+        });
+    };
+    // The long window decides: below candidates_from all three search.
+    using Fresh = kernels::window_extremum::FreshRange;
+    if (periods[2][0] < kernels::window_extremum::candidates_from) {
+        steps(std::array<Fresh, 3>{});
+        state = st;
+        return outputs;
+    }
     if (!candidates[0].built() || !candidates[1].built() || !candidates[2].built())
         for (std::size_t k = 0; k < 3; ++k) candidates[k].rebuild(high.values(), low.values(), periods[k][0]);
     using Kept = kernels::window_extremum::KeptRange;
     candidates[0].following([&](const Kept& ks) {
         candidates[1].following([&](const Kept& km) {
-            candidates[2].following([&](const Kept& kl) {
-                high.slide(inputs[0], [&](const double* hj) {
-                    low.slide(inputs[1], [&](const double* lj) {
-                        cycle_by(hj, lj, m, periods, st, outputs[0].data(), outputs[1].data(), outputs[2].data(),
-                                 outputs[3].data(), std::array<Kept, 3>{ks, km, kl});
-                    });
-                });
-            });
+            candidates[2].following([&](const Kept& kl) { steps(std::array<Kept, 3>{ks, km, kl}); });
         });
     });
     state = st;

@@ -8,6 +8,9 @@ namespace kelvox::indicators::pivotpoint {
 
 namespace {
 
+// The longest window the continuation scans whole on every call.
+constexpr std::uint64_t scanned_up_to = 32;
+
 // The seven levels from the window's highest high, lowest low and the last close.
 common::Outputs levels(double hh, double ll, double c) {
     const double pp = (c + (hh + ll)) / 3.0;
@@ -61,10 +64,22 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (period == 0 || high.size() != kept || low.size() != kept || close.size() != kept)
         return IndicatorError::InvalidIndicatorState;
 
-    // The window's extremes from its candidates, which take the new bars
-    // one by one: the cost of the new bars whatever the period. They keep
-    // the scan's rules: the oldest of equal values, NaN passed over, and an
-    // infinity of the other sign where the window holds no other value.
+    // A short window is scanned whole: that costs less than following it.
+    if (period <= scanned_up_to) {
+        const std::size_t joined = static_cast<std::size_t>(kept) + inputs[0].size();
+        return high.slide(inputs[0], [&](const double* h) {
+            return low.slide(inputs[1], [&](const double* l) {
+                return close.slide(inputs[2], [&](const double* c) {
+                    return process({h, joined}, {l, joined}, {c, joined}, period);
+                });
+            });
+        });
+    }
+    // Longer ones take the window's extremes from its candidates, which take
+    // the new bars one by one: the cost of the new bars whatever the period.
+    // They keep the scan's rules: the oldest of equal values, NaN passed
+    // over, and an infinity of the other sign where the window holds no
+    // other value.
     if (!highest.built() || !lowest.built()) {
         highest.rebuild(high.values(), period);
         lowest.rebuild(low.values(), period);

@@ -185,12 +185,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m, m});
     const double* close = inputs[2].data();
-    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), k_period);
-    candidates.following([&](const we::KeptRange& kept) {
+    candidates.continue_with(high.values(), low.values(), k_period, [&](const auto& ways) {
         high.slide(inputs[0], [&](const double* h) {
             low.slide(inputs[1], [&](const double* l) {
                 cycle_by(h + 1, l + 1, close, m, k_period, multipliers.first, multipliers.second, state, out[0].data(),
-                         out[1].data(), kept);
+                         out[1].data(), ways);
             });
         });
     });

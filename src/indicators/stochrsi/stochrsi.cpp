@@ -94,13 +94,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
     common::Outputs out = common::allocate_outputs({x.size()}, sel, {x.size()});
-    if (!candidates.built()) {
-        const std::span<const double> w = state.buffer.mirrored_window();
-        candidates.rebuild(w, w, period);
-    }
-    candidates.following([&](const we::KeptRange& kept) {
+    const std::span<const double> w = state.buffer.mirrored_window();
+    candidates.continue_with(w, w, period, [&](const auto& ways) {
         cycle_width(x.data(), x.size(), period, multipliers, state, out[0].data(),
-                    out[1].empty() ? nullptr : out[1].data(), kept);
+                    out[1].empty() ? nullptr : out[1].data(), ways);
     });
     return out;
 }

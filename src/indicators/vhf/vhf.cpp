@@ -157,9 +157,8 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const std::size_t m = x.size();
     common::Vec out(m);
     const int width = kernels::window_extremum::width_for(period);
-    if (!candidates.built()) candidates.rebuild(real.values(), real.values(), period);
-    candidates.following([&](const kernels::window_extremum::KeptRange& kept) {
-        real.slide(x, [&](const double* c) { vhf_detail::advance_at(width, c, m, period, out.data(), state, kept); });
+    candidates.continue_with(real.values(), real.values(), period, [&](const auto& ways) {
+        real.slide(x, [&](const double* c) { vhf_detail::advance_at(width, c, m, period, out.data(), state, ways); });
     });
     common::Outputs outputs;
     outputs.push_back(std::move(out));

@@ -123,12 +123,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m}, sel, {m, m});
     const double* close = inputs[2].data();
-    if (!candidates.built()) candidates.rebuild(high.values(), low.values(), period);
-    candidates.following([&](const we::KeptRange& kept) {
+    candidates.continue_with(high.values(), low.values(), period, [&](const auto& ways) {
         high.slide(inputs[0], [&](const double* h) {
             low.slide(inputs[1], [&](const double* l) {
                 advance_by(h + 1, l + 1, close, m, period, state, out[0].data(), data_or_null(out[1], 0),
-                           data_or_null(out[2], 0), kept);
+                           data_or_null(out[2], 0), ways);
             });
         });
     });
