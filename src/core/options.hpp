@@ -17,9 +17,11 @@
 //                                                   // (null when it passes) where the module has one
 //   };
 //
-// Each function is called with at least `count` options. The common shape,
+// Each function is called with at least `count` options. The common shapes,
 // one period of at least 1, is `options::Period<Extra>` (its shortest series
-// the period plus Extra); a module derives from it to add what it needs.
+// the period plus Extra), and a period with a second option above 0,
+// `options::PeriodAndValue<Extra>`; a module derives from one to add what it
+// needs.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +83,25 @@ struct Period {
     using Params = PeriodParams;
     static bool valid(std::span<const double> o) { return o[0] >= 1.0; }
     static Params parse(std::span<const double> o) { return {math::to_period(o[0])}; }
+    static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, Extra); }
+    static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[0])) + Extra; }
+};
+
+// The working form of a period and a second option.
+struct PeriodValueParams {
+    std::uint64_t period = 0;
+    double value = 0.0;
+};
+
+// A period option of at least 1, truncated, and a second option above 0
+// (NaN fails either: a band width, a step); the shortest series is the
+// period plus `Extra`.
+template <std::uint64_t Extra>
+struct PeriodAndValue {
+    static constexpr std::size_t count = 2;
+    using Params = PeriodValueParams;
+    static bool valid(std::span<const double> o) { return o[0] >= 1.0 && o[1] > 0.0; }
+    static Params parse(std::span<const double> o) { return {math::to_period(o[0]), o[1]}; }
     static std::uint64_t min_len(const Params& p) { return math::sat_add(p.period, Extra); }
     static math::MinLen min_data(std::span<const double> o) { return math::widen(math::to_period(o[0])) + Extra; }
 };

@@ -53,8 +53,7 @@ inline constexpr std::size_t stream_from = kernels::streamed_output::stream_from
 
 namespace detail {
 
-// Neither NaN nor a zero of either sign.
-inline bool is_plain(double v) { return v < 0.0 || v > 0.0; }
+using ring_buffer::extremum::is_plain;
 
 // Whether x[from .. to) are all plain, one value at a time.
 inline bool all_plain(const double* x, std::size_t from, std::size_t to) {

@@ -1,27 +1,23 @@
-// Trailing-window extremum of one series, one template for both sides: the
-// rolling state that MAX, MIN and the indicators embedding them share, the
-// streaming loop, the choice of rescan by period, and MAX's and MIN's
-// resumable state and single-series computation.
+// Trailing-window extremum of one series on the step and searches of
+// ring_buffer/extremum.hpp: the two sides (MAX's and MIN's, whose state
+// other indicators embed), the streaming loop, the record of a window's
+// lowest and highest value, MAX's and MIN's resumable state and
+// single-series computation.
 //
-// The running state is {extreme, trail}: trail counts the values that came
-// after the newest value holding the extreme. A step keeps the extreme while
-// it is in the window (a new value at or beyond it takes over); once the
-// extreme is the oldest value of the previous window the new window is
-// searched again. The searches themselves live in ring_buffer/extremum.hpp.
+// A side (Highest, Lowest) makes the templates one side:
 //
-// A side description (max::Kind, min::Kind) makes the templates one side:
-//
-//   struct Kind {
+//   struct Highest {
 //       static constexpr Side side = Side::Max;
 //       static constexpr std::string_view key = "max";   // JSON key of the extreme
-//       template <class T> struct Extreme {              // the extreme as a named member
-//           T max{};
+//       struct Extreme {                                 // the extreme as a named member
+//           double max{};
 //           static constexpr auto field = &Extreme::max;
 //       };
 //       // A continued run searches one value at a time at every period
 //       // (else at the width of its period).
 //       static constexpr bool scalar_continuation = false;
 //       static constexpr Tail lane_tail = Tail::NanTakes; // the lanes' tail rule
+//       using Options = window_extremum::Options;        // MAX's and MIN's options
 //   };
 #pragma once
 #include <algorithm>
@@ -38,115 +34,153 @@
 
 #include "core/common.hpp"
 #include "core/internal_error.hpp"
+#include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/plain_extremum.hpp"
-#include "math/lane_vector.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/extremum.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
 namespace kelvox::kernels::window_extremum {
 
-using Side = ring_buffer::extremum::Side;
-using Tail = ring_buffer::extremum::Tail;
-using Found = ring_buffer::extremum::Found;
+using ring_buffer::extremum::Asking;
+using ring_buffer::extremum::Candidates;
+using ring_buffer::extremum::Found;
+using ring_buffer::extremum::Rescan;
+using ring_buffer::extremum::rescan;
+using ring_buffer::extremum::Side;
+using ring_buffer::extremum::Tail;
+using ring_buffer::extremum::Take;
+using ring_buffer::extremum::width_for;
 
-// Search of a whole window by width: 1 is the one-at-a-time search of the
-// side (the maximum walks forward from the oldest value taking values at or
-// above, the minimum walks back from the newest taking strictly smaller
-// ones), 4 and 8 the chunked searches.
-template <Side S, int K>
-inline Found rescan(std::span<const double> w) {
-    namespace ex = ring_buffer::extremum;
-    if constexpr (K == 1) {
-        if constexpr (S == Side::Max)
-            return ex::rescan_forward<S>(w);
-        else
-            return ex::rescan_scalar<S>(w, w.back());
-    } else {
-        return ex::rescan_wide<S, K>(w);
+// MAX's and MIN's options: one period of at least 1; the shortest series is
+// the period itself.
+struct Options : options::Period<0> {};
+
+// The maximum's side: the extreme is the member and JSON key "max"; a
+// continued run searches at the width of its period; the lanes' chunked
+// search lets a NaN in its tail take over.
+struct Highest {
+    static constexpr Side side = Side::Max;
+    static constexpr std::string_view key = "max";
+    struct Extreme {
+        double max{};
+        static constexpr auto field = &Extreme::max;
+    };
+    static constexpr bool scalar_continuation = false;
+    static constexpr Tail lane_tail = Tail::NanTakes;
+    using Options = window_extremum::Options;
+};
+
+// The minimum's side: the extreme is the member and JSON key "min"; a
+// continued run searches one value at a time at every period; the lanes'
+// chunked search merges its tail with ordered comparisons.
+struct Lowest {
+    static constexpr Side side = Side::Min;
+    static constexpr std::string_view key = "min";
+    struct Extreme {
+        double min{};
+        static constexpr auto field = &Extreme::min;
+    };
+    static constexpr bool scalar_continuation = true;
+    static constexpr Tail lane_tail = Tail::Ordered;
+    using Options = window_extremum::Options;
+};
+
+// How a loop finds an extreme that has left its window. Fresh: by its search
+// (whole runs). Kept: the window's candidates first, pushed value by value
+// (continued states, whose steps then cost the same at any period), the
+// search where they do not answer (a window holding NaN or a zero).
+struct Fresh {
+    void push(double) const {}
+    template <class Search>
+    Search ask(Search s) const {
+        return s;
     }
-}
-
-// Width used by the single-series loops and the first-window seeding:
-// one at a time up to 4 values, blocks of 4 up to 29, blocks of 8 beyond.
-constexpr int width_for(std::uint64_t period) { return period <= 4 ? 1 : (period <= 29 ? 4 : 8); }
-
-// One step of a rolling extreme over the window w, oldest first, the new
-// value last, of at most p values (fewer while a ring fills): the extreme
-// and its trail advance by one value (a new value at or beyond the extreme
-// takes over with trail 0), or the window is searched again at width K when
-// the extreme has just left it. For loops that carry several extremes at
-// once (Williams %R, the stochastic oscillator, and beside a mirrored ring
-// the stochastic RSI and the Fisher transform).
-template <Side S, int K>
-inline void step(std::span<const double> w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
-    const std::uint64_t t = trail + 1;
-    if (t < p) [[likely]] {
-        const double x = w.back();
-        if (ring_buffer::extremum::at_or_beyond<S>(x, extreme)) {
-            extreme = x;
-            trail = 0;
-        } else {
-            trail = t;
-        }
-    } else {
-        const Found f = rescan<S, K>(w);
-        extreme = f.value;
-        trail = f.age;
+};
+template <Side S>
+struct Kept {
+    Candidates<S>& candidates;
+    void push(double x) const { candidates.push(x); }
+    template <class Search>
+    Asking<Search, Candidates<S>> ask(Search) const {
+        return {candidates};
     }
-}
+};
 
-// The same over the full window w[0 .. p - 1], w[p - 1] the new value.
-template <Side S, int K>
-inline void step(const double* w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
-    step<S, K>(std::span<const double>(w, p), p, extreme, trail);
-}
+// One way for each side of a window's range.
+template <class Lo, class Hi>
+struct Sides {
+    Lo low;
+    Hi high;
+};
+using FreshRange = Sides<Fresh, Fresh>;
+using KeptRange = Sides<Kept<Side::Min>, Kept<Side::Max>>;
+
+// The window length from which a continued state follows its window's
+// candidates: below it, searching again after the extreme leaves costs less
+// per bar than pushing every value into the candidates.
+inline constexpr std::uint64_t candidates_from = 1024;
+
+// The candidates of one window's lowest and highest value, beside a state's
+// window (working memory, never saved).
+struct RangeCandidates {
+    Candidates<Side::Min> low;
+    Candidates<Side::Max> high;
+
+    bool built() const { return low.built() && high.built(); }
+    // From the kept windows (oldest first) for windows of `length` values.
+    void rebuild(std::span<const double> high_window, std::span<const double> low_window, std::uint64_t length) {
+        low.rebuild(low_window, length);
+        high.rebuild(high_window, length);
+    }
+    // Calls f(KeptRange) while both follow their windows.
+    template <class F>
+    void following(F&& f) {
+        low.following([&] { high.following([&] { f(KeptRange{{low}, {high}}); }); });
+    }
+    // A continuation over windows of `length` values, whose kept values are
+    // `high_window` and `low_window`: f(FreshRange) below candidates_from,
+    // else f(KeptRange), the candidates built first where they are not.
+    template <class F>
+    void continue_with(std::span<const double> high_window, std::span<const double> low_window,
+                       std::uint64_t length, F&& f) {
+        if (length < candidates_from) return f(FreshRange{});
+        if (!built()) rebuild(high_window, low_window, length);
+        following([&](const KeptRange& kept) { f(kept); });
+    }
+};
 
 // `steps` steps over `values`, whose first period - 1 values are history:
 // step i takes the window values[i ..= i + period - 1] and writes its
-// extreme to out[i]. A leaf function, so the running pair stays in registers.
-template <Side S, int K>
+// extreme to out[i]; `Search` is the search once the extreme has left, asked
+// through `way` (Fresh or Kept). A leaf function, so the running pair stays
+// in registers; a branch per step, since the new value seldom takes over.
+template <Side S, class Search, class Way = Fresh>
 [[gnu::noinline]] void stream(const double* values, std::size_t steps, std::uint64_t period, double* out,
-                              double& extreme, std::uint64_t& trail) {
+                              double& extreme, std::uint64_t& trail, Way way = {}) {
+    namespace ex = ring_buffer::extremum;
     double e = extreme;
     std::uint64_t tr = trail;
-    const double* newest = values + (period - 1);
     for (std::size_t i = 0; i < steps; ++i) {
-        const std::uint64_t t = tr + 1;
-        if (t < period) [[likely]] {
-            // A branch rather than a select: the new value seldom takes
-            // over, and a predicted branch keeps the compare-and-blend of the
-            // running extreme off the critical path of every step.
-            const double x = newest[i];
-            if (ring_buffer::extremum::at_or_beyond<S>(x, e)) {
-                e = x;
-                tr = 0;
-                asm volatile("");  // keeps the compiler from turning the branch into a blend
-            } else {
-                tr = t;
-            }
-        } else {
-            const Found f = rescan<S, K>(std::span<const double>(values + i, period));
-            e = f.value;
-            tr = f.age;
-        }
+        way.push(values[i + (period - 1)]);
+        ex::step<S, Take::Branch>(std::span<const double>(values + i, period), period, e, tr, way.ask(Search{}));
         out[i] = e;
     }
     extreme = e;
     trail = tr;
 }
 
-// The loop at a width chosen at run time.
-template <Side S>
+// The loop searching at a width chosen at run time.
+template <Side S, class Way = Fresh>
 inline void stream_width(int width, const double* values, std::size_t steps, std::uint64_t period, double* out,
-                         double& extreme, std::uint64_t& trail) {
+                         double& extreme, std::uint64_t& trail, Way way = {}) {
     switch (width) {
-        case 1: stream<S, 1>(values, steps, period, out, extreme, trail); break;
-        case 4: stream<S, 4>(values, steps, period, out, extreme, trail); break;
-        default: stream<S, 8>(values, steps, period, out, extreme, trail); break;
+        case 1: stream<S, Rescan<S, 1>>(values, steps, period, out, extreme, trail, way); break;
+        case 4: stream<S, Rescan<S, 4>>(values, steps, period, out, extreme, trail, way); break;
+        default: stream<S, Rescan<S, 8>>(values, steps, period, out, extreme, trail, way); break;
     }
 }
 
@@ -168,21 +202,12 @@ Found first_window(std::span<const double> values, std::uint64_t period, std::ui
     return f;
 }
 
-// Position and value of the extreme of a whole window (chunked search of
-// width K; the newest position among equal values).
-template <Side S, int K>
-std::pair<std::size_t, double> find(std::span<const double> window) {
-    static_assert(K == 4 || K == 8, "blocks of 4 or 8");
-    const Found f = ring_buffer::extremum::rescan_wide<S, K>(window);
-    return {window.size() - 1 - static_cast<std::size_t>(f.age), f.value};
-}
-
 // Rolling extremum of a window of p values: the extreme (the member Kind
 // names) and the number of values that came after its newest occurrence (0
 // when the newest value holds it; at most p - 1 between steps).
 template <class Kind>
-struct State : Kind::template Extreme<double> {
-    using Named = typename Kind::template Extreme<double>;
+struct State : Kind::Extreme {
+    using Named = typename Kind::Extreme;
 
     std::uint64_t trail = 0;
 
@@ -195,21 +220,90 @@ struct State : Kind::template Extreme<double> {
     double& value() { return this->*Named::field; }
     double value() const { return this->*Named::field; }
 
-    // The state of the first window values[0 ..= last] (callers pass
-    // last = period - 1), searched at the width the period calls for; its
-    // extreme also goes to first_output[0] unless that is empty. A series
-    // shorter than the window is an internal error.
-    static State init_state(std::span<const double> values, std::uint64_t period, std::uint64_t last,
-                            std::span<double> first_output) {
-        const Found f = first_window<Kind::side>(values, period, last, first_output);
+    // The state of a search's result.
+    static State of(Found f) {
         State s;
         s.value() = f.value;
         s.trail = f.age;
         return s;
     }
 
+    // The state of the first window values[0 ..= last] (callers pass
+    // last = period - 1), searched at the width the period calls for; its
+    // extreme also goes to first_output[0] unless that is empty. A series
+    // shorter than the window is an internal error.
+    static State init_state(std::span<const double> values, std::uint64_t period, std::uint64_t last,
+                            std::span<double> first_output) {
+        return of(first_window<Kind::side>(values, period, last, first_output));
+    }
+
+    // A value with a trail: the seed that makes the step at `trail` + 1 =
+    // the window's length search the whole window.
+    static State seed(double value, std::uint64_t trail) {
+        State s;
+        s.value() = value;
+        s.trail = trail;
+        return s;
+    }
+
     friend bool operator==(const State& a, const State& b) { return a.value() == b.value() && a.trail == b.trail; }
 };
+
+// The lowest and the highest value of one window with their trails, as
+// {min_state, max_state}: the running record of WILLR, the Donchian channel
+// and Aroon, and the pair that VHF, the stochastic oscillator and the
+// indicators over a mirrored ring carry.
+struct Range {
+    State<Lowest> min_state;
+    State<Highest> max_state;
+
+    static constexpr std::string_view json_name = "State";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("min_state", &Range::min_state),
+                               json::field("max_state", &Range::max_state));
+    }
+
+    // The extremes of the first window, values 0 .. period - 1 of each
+    // series, searched at the width the period calls for; the lowest low
+    // goes to min_out[0] and the highest high to max_out[0] where those are
+    // not empty. Needs period >= 1 and period values (internal error
+    // otherwise).
+    static Range first(std::span<const double> high, std::span<const double> low, std::uint64_t period,
+                       std::span<double> min_out = {}, std::span<double> max_out = {}) {
+        ensure(period >= 1 && period <= high.size() && period <= low.size(),
+               "window extremum: first window needs period values");
+        return Range{State<Lowest>::init_state(low, period, period - 1, min_out),
+                     State<Highest>::init_state(high, period, period - 1, max_out)};
+    }
+
+    // The first values with both trails at `trail`.
+    static Range seed(double high, double low, std::uint64_t trail) {
+        return Range{State<Lowest>::seed(low, trail), State<Highest>::seed(high, trail)};
+    }
+
+    // Both trails below the period (the step's own bound).
+    json::state_check::Verdict check_trails(std::uint64_t period, std::string_view min_field = "trail",
+                                            std::string_view max_field = "trail") const {
+        if (auto v = ring_buffer::extremum::validate_age(min_state.trail, period, min_field)) return v;
+        return ring_buffer::extremum::validate_age(max_state.trail, period, max_field);
+    }
+
+    friend bool operator==(const Range&, const Range&) = default;
+};
+
+// Both sides of one bar over the bar's windows of `len` values, `high` and
+// `low` at their oldest values: the step of each side, searching at width K
+// through `ways` (FreshRange or KeptRange, which takes the bar's values).
+template <int K, Take T = Take::Select, class Ways = FreshRange>
+[[gnu::always_inline]] inline void step_range(const double* high, const double* low, std::uint64_t len,
+                                              std::uint64_t limit, double& mn, std::uint64_t& tmn, double& mx,
+                                              std::uint64_t& tmx, const Ways& ways = {}) {
+    namespace ex = ring_buffer::extremum;
+    ways.low.push(low[len - 1]);
+    ways.high.push(high[len - 1]);
+    ex::step<Side::Min, T>(std::span<const double>(low, len), limit, mn, tmn, ways.low.ask(Rescan<Side::Min, K>{}));
+    ex::step<Side::Max, T>(std::span<const double>(high, len), limit, mx, tmx, ways.high.ask(Rescan<Side::Max, K>{}));
+}
 
 // A mirrored ring of the last `period` values with their lowest and highest
 // value tracked beside it (the stochastic RSI's and the Fisher transform's
@@ -219,17 +313,17 @@ struct State : Kind::template Extreme<double> {
 // two states (checked once: a mirrored ring of `period` slots), `take` pushes
 // a value and tracks both sides at rescan width K, `close` writes everything
 // back.
-template <class LowKind, class HighKind, class Ring>
+template <class Ring>
 struct RangeRun {
     Ring& ring;
-    State<LowKind>& low_state;
-    State<HighKind>& high_state;
+    State<Lowest>& low_state;
+    State<Highest>& high_state;
     double* vals;
     std::uint64_t index, capacity, count, prev_idx, period;
-    State<LowKind> low;
-    State<HighKind> high;
+    State<Lowest> low;
+    State<Highest> high;
 
-    RangeRun(Ring& r, State<LowKind>& lo, State<HighKind>& hi, std::uint64_t p)
+    RangeRun(Ring& r, State<Lowest>& lo, State<Highest>& hi, std::uint64_t p)
         : ring(r), low_state(lo), high_state(hi), vals(r.vals.data()), index(r.index), capacity(r.capacity),
           count(r.count), prev_idx(r.prev_idx), period(p), low(lo), high(hi) {
         ensure(p >= 1 && capacity == p && r.vals.size() / 2 == capacity && r.vals.size() % 2 == 0 && index < capacity &&
@@ -237,16 +331,15 @@ struct RangeRun {
                "window range: ring not of its period");
     }
 
-    template <int K>
-    void take(double x) {
+    template <int K, class Ways = FreshRange>
+    void take(double x, const Ways& ways = {}) {
         vals[index] = x;
         vals[index + capacity] = x;
         prev_idx = index;
         index = index + 1 == capacity ? 0 : index + 1;
         if (count < capacity) ++count;
-        const std::span<const double> w(vals + (count == capacity ? index : 0), count);
-        step<LowKind::side, K>(w, period, low.value(), low.trail);
-        step<HighKind::side, K>(w, period, high.value(), high.trail);
+        const double* w = vals + (count == capacity ? index : 0);
+        step_range<K, Take::Select>(w, w, count, period, low.min, low.trail, high.max, high.trail, ways);
     }
 
     void close() {
@@ -259,12 +352,14 @@ struct RangeRun {
 };
 
 // Resumable state of MAX and MIN: the last p - 1 inputs, the extremum state
-// and the period pair.
+// and the period pair (saved), and the candidates of the window (working
+// memory).
 template <class Kind>
 struct IndicatorState {
     ring_buffer::SlidingWindow real;         // the last p - 1 inputs, oldest first
     State<Kind> state{};                     // the extremum of the last p inputs
     std::array<std::uint64_t, 2> periods{};  // p and p - 1
+    Candidates<Kind::side> candidates{};
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
@@ -305,7 +400,16 @@ struct IndicatorState {
         double e = state.value();
         std::uint64_t tr = state.trail;
         const int width = Kind::scalar_continuation ? 1 : width_for(p);
-        real.slide(x, [&](const double* c) { stream_width<Kind::side>(width, c, m, p, out.data(), e, tr); });
+        if (p < candidates_from) {
+            real.slide(x, [&](const double* c) { stream_width<Kind::side>(width, c, m, p, out.data(), e, tr); });
+        } else {
+            if (!candidates.built()) candidates.rebuild(real.values(), p);
+            candidates.following([&] {
+                real.slide(x, [&](const double* c) {
+                    stream_width<Kind::side>(width, c, m, p, out.data(), e, tr, Kept<Kind::side>{candidates});
+                });
+            });
+        }
         state.value() = e;
         state.trail = tr;
         common::Outputs outputs;
@@ -326,18 +430,12 @@ std::optional<State<Kind>> run_plain(std::span<const double> x, std::uint64_t p,
     constexpr Side S = Kind::side;
     ensure(p >= 1 && x.size() >= p, "window extremum: series shorter than the period");
     const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
-    State<Kind> st{};
     if (p == 1) {
         std::copy(x.begin(), x.end(), out);
-        st.value() = x.back();
-        st.trail = 0;
-        return st;
+        return State<Kind>::seed(x.back(), 0);
     }
     if (!plain::sliding<S>(x.data(), steps, p, out)) return std::nullopt;
-    const Found f = first_window<S>(x.last(static_cast<std::size_t>(p)), p, p - 1, {});
-    st.value() = f.value;
-    st.trail = f.age;
-    return st;
+    return State<Kind>::of(first_window<S>(x.last(static_cast<std::size_t>(p)), p, p - 1, {}));
 }
 
 // The same for any series: what run_plain refuses runs the loop.
@@ -349,33 +447,23 @@ State<Kind> run_series(std::span<const double> x, std::uint64_t p, double* out) 
     double e = x[0];
     std::uint64_t tr = p;
     stream_width<Kind::side>(width_for(p), x.data(), steps, p, out, e, tr);
-    State<Kind> st{};
-    st.value() = e;
-    st.trail = tr;
-    return st;
+    return State<Kind>::seed(e, tr);
 }
 
 // The single-series computation: options[0] is the period.
 template <class Kind>
 Result<std::pair<common::Outputs, IndicatorState<Kind>>> indicator(const common::Inputs<1>& inputs,
                                                                    std::span<const double> options) {
-    // A NaN period is a caller's mistake, like one below 1.
-    if (options.empty() || !(options[0] >= 1.0)) return IndicatorError::InvalidOptions;
-    const std::uint64_t p = math::to_period(options[0]);
+    const auto checked = options::check<typename Kind::Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
     const common::Slice x = inputs[0];
-    if (x.size() < p) return IndicatorError::NotEnoughData;
     const std::size_t steps = x.size() - static_cast<std::size_t>(p) + 1;
     common::Vec out(steps);
     const State<Kind> st = run_series<Kind>(x, p, out.data());
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return std::pair{std::move(outputs), IndicatorState<Kind>::create(x, st, p, p - 1)};
-}
-
-// Shortest series that gives one output: the truncated period.
-inline math::MinLen min_data(std::span<const double> options) {
-    ensure(!options.empty(), "window extremum: min_data needs the period");
-    return math::widen(math::to_period(options[0]));
 }
 
 }  // namespace kelvox::kernels::window_extremum

@@ -14,10 +14,8 @@
 #include "series.hpp"
 #include "indicators/max/max.hpp"
 #include "indicators/max/max_lanes.hpp"
-#include "indicators/max/max_simd.hpp"
 #include "indicators/min/min.hpp"
 #include "indicators/min/min_lanes.hpp"
-#include "indicators/min/min_simd.hpp"
 #include "indicators/vhf/vhf.hpp"
 #include "indicators/vhf/vhf_lanes.hpp"
 #include "kernels/window_extremum.hpp"
@@ -244,32 +242,29 @@ TEST(extrema_block_search_signed_zero_rule) {
     CHECK_EQ(h.age, 0u);
 }
 
-TEST(extrema_find_simd_positions_and_lane_searches) {
+TEST(extrema_block_and_lane_searches_positions) {
+    // Whole-window block searches: the newest position among equal values.
     Series w = {3, 5, 5, 1, 0, 2, 5, 1, 1};
-    auto a = max::find_max_simd<4>(w);
-    CHECK_EQ(a.first, 6u);
-    CHECK_EQ(a.second, 5.0);
-    auto b = max::find_max_simd<8>(w);
-    CHECK_EQ(b.first, 6u);
-    auto c = min::find_min_simd<8>(w);
-    CHECK_EQ(c.first, 4u);
-    CHECK_EQ(c.second, 0.0);
-    // One value: position 0.
-    CHECK_EQ(min::find_min_simd<4>(std::span<const double>(w).first(1)).first, 0u);
-    // Lane searches: x (position n) wins ties and NaN.
+    const ex::Found a = ex::rescan_wide<ex::Side::Max, 4>(w);
+    CHECK_EQ(a.age, 2u);
+    CHECK_EQ(a.value, 5.0);
+    CHECK_EQ((ex::rescan_wide<ex::Side::Max, 8>(w).age), 2u);
+    const ex::Found c = ex::rescan_wide<ex::Side::Min, 8>(w);
+    CHECK_EQ(c.age, 4u);
+    CHECK_EQ(c.value, 0.0);
+    // One value: age 0.
+    CHECK_EQ((ex::rescan_wide<ex::Side::Min, 4>(std::span<const double>(w).first(1)).age), 0u);
+    // Older values merged with x: x (age 0) wins ties and NaN.
     Series older = {4, 6, 2, 8, 3, 9, 1, 5, 7, 2, 8, 4, 6, 3};
-    auto d = min_simd::find_min_simd<8>(older, 1.0);
-    CHECK_EQ(d.first, 14u);
-    CHECK_EQ(d.second, 1.0);
-    auto e = min_simd::find_min_simd<8>(older, 1.5);
-    CHECK_EQ(e.first, 6u);
-    auto f = min_simd::find_min_simd<8>(older, qnan);
-    CHECK_EQ(f.first, 14u);
-    CHECK(std::isnan(f.second));
-    auto g = max_simd::find_max_simd<8>(older, 9.0);
-    CHECK_EQ(g.first, 14u);
-    auto h = max_simd::find_max_simd<8>(older, 8.5);
-    CHECK_EQ(h.first, 5u);
+    const ex::Found d = ex::rescan_older<ex::Side::Min>(older, 1.0);
+    CHECK_EQ(d.age, 0u);
+    CHECK_EQ(d.value, 1.0);
+    CHECK_EQ(ex::rescan_older<ex::Side::Min>(older, 1.5).age, 8u);
+    const ex::Found f = ex::rescan_older<ex::Side::Min>(older, qnan);
+    CHECK_EQ(f.age, 0u);
+    CHECK(std::isnan(f.value));
+    CHECK_EQ(ex::rescan_older<ex::Side::Max>(older, 9.0).age, 0u);
+    CHECK_EQ(ex::rescan_older<ex::Side::Max>(older, 8.5).age, 9u);
 }
 
 // ----------------------------------------------------------------- states
@@ -291,8 +286,12 @@ TEST(extrema_init_state_and_streaming_loop) {
         Series out(x.size() - p + 1);
         double e = x[0];
         std::uint64_t tr = p;
-        if (p >= 30) kernels::window_extremum::stream<ex::Side::Max, 8>(x.data(), out.size(), p, out.data(), e, tr);
-        else kernels::window_extremum::stream<ex::Side::Max, 4>(x.data(), out.size(), p, out.data(), e, tr);
+        if (p >= 30)
+            kernels::window_extremum::stream<ex::Side::Max, ex::Rescan<ex::Side::Max, 8>>(x.data(), out.size(), p,
+                                                                                          out.data(), e, tr);
+        else
+            kernels::window_extremum::stream<ex::Side::Max, ex::Rescan<ex::Side::Max, 4>>(x.data(), out.size(), p,
+                                                                                          out.data(), e, tr);
         CHECK(same_bits(out, brute_series(x, p, true)));
     }
     // Only element 0 of the output is written.
@@ -302,33 +301,6 @@ TEST(extrema_init_state_and_streaming_loop) {
     CHECK_EQ(out[0], 9.0);
     CHECK_EQ(out[1], -1.0);
     CHECK_THROWS_AS(max::State::init_state({}, 1, 0, {}), InternalError);
-}
-
-TEST(extrema_lane_state_write_states) {
-    max_simd::SimdState<16> lanes;
-    for (std::size_t k = 0; k < 16; ++k) {
-        lanes.max[k] = static_cast<double>(k);
-        lanes.trail[k] = k + 100;
-    }
-    std::array<max::State, 17> states{};
-    states[16] = {-7.0, 7};
-    std::array<max::State*, 17> refs;
-    for (std::size_t k = 0; k < 17; ++k) refs[k] = &states[k];
-    lanes.write_states(refs);
-    CHECK_EQ(states[15].max, 15.0);
-    CHECK_EQ(states[15].trail, 115u);
-    CHECK_EQ(states[16].max, -7.0);  // beyond the sixteenth: untouched
-    // Fewer than 16: the present ones are written, then the call stops.
-    std::array<max::State, 3> few{};
-    std::array<max::State*, 3> few_refs = {&few[0], &few[1], &few[2]};
-    CHECK_THROWS_AS(lanes.write_states(few_refs), InternalError);
-    CHECK_EQ(few[2].max, 2.0);
-    CHECK_EQ(few[2].trail, 102u);
-    // Gathering takes lane k from the k-th state.
-    const auto back = max_simd::SimdState<16>::create(std::span<max::State* const>(refs.data(), 16));
-    CHECK_EQ(back.max[9], 9.0);
-    CHECK_EQ(back.trail[9], 109u);
-    CHECK_THROWS_AS(min_simd::SimdState<4>::create({}), InternalError);
 }
 
 // ----------------------------------------------------------------- MAX and MIN
@@ -727,4 +699,138 @@ TEST(extrema_lane_kernel_nan_rules) {
     // Window 2, 1, NaN: the minimum 1 is one old; then 1, NaN, 1: new 1 takes over.
     CHECK_EQ(m[3], 1.0);
     CHECK_EQ(m[4], 1.0);
+}
+
+// ------------------------------------------------------------- candidates
+
+namespace extrema_test {
+
+// Values drawn from a few levels, zeros of both signs, NaN and infinities:
+// ties, values the plain candidates refuse, and every comparison rule.
+Series mixed(std::size_t n, std::uint64_t seed, bool plain_only) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double pool[] = {1, 2, 3, -2, 0.5, 0.0, -0.0, qnan, inf, -inf};
+    std::mt19937_64 rng(seed);
+    std::uniform_int_distribution<int> pick(0, plain_only ? 4 : 9);
+    Series x(n);
+    for (auto& v : x) v = pool[pick(rng)];
+    return x;
+}
+
+bool same_value(double a, double b) { return check::same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// The scan of oldest first, taking only a strictly better value, from the
+// infinity of the other sign: the oldest of equal values, NaN passed over.
+template <ex::Side S>
+double ordered_scan(std::span<const double> w) {
+    const double inf = std::numeric_limits<double>::infinity();
+    double e = S == ex::Side::Max ? -inf : inf;
+    for (const double v : w)
+        if (S == ex::Side::Max ? v > e : v < e) e = v;
+    return e;
+}
+
+template <ex::Side S>
+void candidates_follow(const Series& x, std::uint64_t len) {
+    ex::Candidates<S> plain;
+    ex::Candidates<S, ex::Hold::Ordered> ordered;
+    plain.rebuild({}, len);
+    ordered.rebuild({}, len);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        plain.push(x[i]);
+        ordered.push(x[i]);
+        const std::size_t from = i + 1 >= len ? i + 1 - static_cast<std::size_t>(len) : 0;
+        const std::span<const double> w(x.data() + from, i + 1 - from);
+        // Plain: an answer exactly where the window holds only plain values,
+        // the search's extreme at its age.
+        bool clean = true;
+        for (const double v : w) clean = clean && ex::is_plain(v);
+        const auto p = plain.extreme();
+        CHECK_EQ(p.has_value(), clean);
+        if (p && clean) {
+            const ex::Found want = kernels::window_extremum::rescan<S, 1>(w);
+            CHECK_BITS(p->value, want.value);
+            CHECK_EQ(p->age, want.age);
+        }
+        // Ordered: the oldest-first scan's value wherever a value is not NaN.
+        bool any = false;
+        for (const double v : w) any = any || v == v;
+        const auto o = ordered.extreme();
+        CHECK_EQ(o.has_value(), any);
+        if (o && any && !same_value(o->value, ordered_scan<S>(w)))
+            check::fail(__FILE__, __LINE__, "ordered candidates at " + std::to_string(i));
+        // Rebuilt from the window, they answer as the followed ones.
+        if (i % 17 == 0) {
+            ex::Candidates<S> again;
+            again.rebuild(w, len);
+            const auto a = again.extreme();
+            CHECK_EQ(a.has_value(), p.has_value());
+            if (a && p) {
+                CHECK_BITS(a->value, p->value);
+                CHECK_EQ(a->age, p->age);
+            }
+        }
+    }
+}
+
+}  // namespace extrema_test
+
+TEST(extrema_candidates_follow_their_window) {
+    for (std::uint64_t len : {1u, 2u, 3u, 7u, 16u, 40u}) {
+        for (bool plain_only : {true, false}) {
+            const Series x = mixed(600, len * 31 + plain_only, plain_only);
+            candidates_follow<ex::Side::Max>(x, len);
+            candidates_follow<ex::Side::Min>(x, len);
+            const Series w = walk(600, len);
+            candidates_follow<ex::Side::Max>(w, len);
+            candidates_follow<ex::Side::Min>(w, len);
+        }
+    }
+}
+
+namespace extrema_test {
+
+// Bar by bar from a state after `cut` values, against the step loop that
+// always searches, over the state's window and the rest as one run.
+template <class Kind, class Mod>
+void one_bar_continuation_equals_searching_loop(const Series& x, std::uint64_t p, std::size_t cut) {
+    namespace we = kernels::window_extremum;
+    const Series head(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(cut));
+    auto part = Mod::run(head, static_cast<double>(p));
+    REQUIRE(part);
+    auto st = part.value().second;
+    const auto kept = st.real.values();
+    Series joined(kept.begin(), kept.end());
+    joined.insert(joined.end(), x.begin() + static_cast<std::ptrdiff_t>(cut), x.end());
+    const std::size_t steps = x.size() - cut;
+    Series want(steps), got;
+    double e = st.state.value();
+    std::uint64_t trail = st.state.trail;
+    we::stream_width<Kind::side>(Kind::scalar_continuation ? 1 : we::width_for(p), joined.data(), steps, p,
+                                 want.data(), e, trail);
+    for (std::size_t i = cut; i < x.size(); ++i) got.push_back(st.batch_indicator(in1(Series{x[i]})).value()[0][0]);
+    CHECK(same_bits(got, want));
+    CHECK(same_bits(Series{st.state.value()}, Series{e}));
+    CHECK_EQ(st.state.trail, trail);
+}
+
+}  // namespace extrema_test
+
+TEST(extrema_one_bar_continuations_with_nan_and_zeros_equal_the_searching_loop) {
+    // Windows from candidates_from on continue on their candidates, which
+    // answer first, the search deciding where they do not (NaN or a zero in
+    // the window); shorter ones search. Either way the same outputs and
+    // states as the loop that always searches.
+    const double marks[] = {qnan, 0.0, -0.0};
+    const std::uint64_t from = kernels::window_extremum::candidates_from;
+    for (std::uint64_t p : {std::uint64_t{1}, std::uint64_t{14}, std::uint64_t{70}, from, from + 77}) {
+        // Marks a window's length apart and closer, so that windows with
+        // and without them alternate.
+        Series x = walk(3 * p + 400, p + 3);
+        for (std::size_t i = 60; i < x.size(); i += 37 + (i / 400) * p) x[i] = marks[(i / 37) % 3];
+        for (std::size_t cut : {static_cast<std::size_t>(p) + 5, static_cast<std::size_t>(p) + 100}) {
+            one_bar_continuation_equals_searching_loop<max::Kind, MaxRun>(x, p, cut);
+            one_bar_continuation_equals_searching_loop<min::Kind, MinRun>(x, p, cut);
+        }
+    }
 }

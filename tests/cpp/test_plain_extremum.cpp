@@ -1,7 +1,8 @@
 // The SIMD rolling-extremum kernel for plain series against the exact
 // step-by-step loop (ties, periods 1 .. 300, lengths at the block
 // edges, the streamed path of large runs), its refusal of NaN and zeros, VHF
-// on it, and the lane paths that run it per unit against lanes alone.
+// on it, and the multi-lane paths that run it per unit against their own
+// rule alone.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -96,13 +97,35 @@ std::vector<std::size_t> edge_lengths(std::uint64_t p) {
     return n;
 }
 
-// A lane spec without its whole_if (hidden by a declaration that takes no
-// unit): every unit in lanes.
+// A spec whose units all take the multi-lane paths' own rule (the step loop
+// with their search), never the plain kernel.
 template <class D>
 struct LanesOnly : D {
-    static void whole_if() = delete;
+    static std::pair<common::Outputs, typename D::State> whole(const common::Inputs<1>& in,
+                                                               const options::PeriodParams& p,
+                                                               common::OptionalOutputs) {
+        const common::Slice x = in[0];
+        common::Vec out(x.size() - p.period + 1);
+        const auto st = D::by_lane_rule(x, p.period, out.data());
+        common::Outputs o;
+        o.push_back(std::move(out));
+        return {std::move(o), D::State::create(x, st, p.period, p.period - 1)};
+    }
 };
-static_assert(lanes::detail::WholeIf<vhf::VhfDriver> && !lanes::detail::WholeIf<LanesOnly<vhf::VhfDriver>>);
+template <>
+struct LanesOnly<vhf::VhfDriver> : vhf::VhfDriver {
+    static std::pair<common::Outputs, vhf::IndicatorState> whole(const common::Inputs<1>& in,
+                                                                 const options::PeriodParams& p,
+                                                                 common::OptionalOutputs) {
+        const common::Slice x = in[0];
+        common::Vec out(x.size() - p.period);
+        vhf::State st = vhf::init_state(x, p.period, std::span<double>(out.data(), out.size()));
+        vhf::advance_lane_rule(x.data(), x.size() - p.period - 1, p.period, out.data() + 1, st);
+        common::Outputs o;
+        o.push_back(std::move(out));
+        return {std::move(o), vhf::IndicatorState::create(st, x, p.period)};
+    }
+};
 
 template <class R>
 bool same_results(const R& a, const R& b) {
@@ -245,8 +268,9 @@ TEST(plain_extremum_vhf_whole_run_equals_the_steps) {
     CHECK(!vhf::run_whole(x, 14, out.data(), st));
 }
 
-// Lanes with whole_if against lanes alone: mixes of plain series and series
-// with NaN or zeros, ragged lengths, so that every scheduler width runs.
+// The multi-lane paths (the plain kernel where a unit allows it) against
+// their own rule alone: mixes of plain series and series with NaN or zeros,
+// ragged lengths, at every width.
 template <std::size_t N>
 void mixed_units_equal_lanes_alone(std::uint64_t seed) {
     std::mt19937_64 rng(seed);

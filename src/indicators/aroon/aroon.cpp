@@ -6,37 +6,20 @@ namespace kelvox::indicators::aroon {
 
 namespace {
 
-using kernels::window_extremum::Side;
-namespace ex = ring_buffer::extremum;
-
-// One side at one bar; `w` is the bar's window, p + 1 values, the bar last.
-template <Side S, int K>
-[[gnu::always_inline]] inline void side_step(const double* w, std::uint64_t p, double& extreme, std::uint64_t& trail) {
-    const std::uint64_t age = trail + 1;
-    if (age < p) [[likely]] {
-        // Selects, not a branch: a new bar takes over too often, and too
-        // unpredictably, for a branch to pay.
-        const double x = w[p];
-        const bool takes = ex::at_or_beyond<S>(x, extreme);
-        extreme = takes ? x : extreme;
-        trail = takes ? 0 : age;
-    } else {
-        const ex::Found f = kernels::window_extremum::rescan<S, K>(std::span<const double>(w, p + 1));
-        extreme = f.value;
-        trail = f.age;
-    }
-}
+namespace we = kernels::window_extremum;
 
 // A leaf per search width and choice of outputs, the extremes and ages in
 // registers.
-template <int K, bool Osc, bool Down, bool Up>
+template <int K, bool Osc, bool Down, bool Up, class Ways>
 [[gnu::noinline]] void steps_of(const double* high, const double* low, std::size_t steps, std::uint64_t p, double m,
-                                State& st, Sinks out) {
+                                State& st, Sinks out, Ways ways) {
     double lo = st.min_state.min, hi = st.max_state.max;
     std::uint64_t lo_age = st.min_state.trail, hi_age = st.max_state.trail;
     for (std::size_t j = 0; j < steps; ++j) {
-        side_step<Side::Min, K>(low + j, p, lo, lo_age);
-        side_step<Side::Max, K>(high + j, p, hi, hi_age);
+        // The bar's window is p + 1 bars, the bar last; an extreme of age p
+        // is searched for again. Selects, not a branch: a new bar takes over
+        // too often, and too unpredictably, for a branch to pay.
+        we::step_range<K, we::Take::Select>(high + j, low + j, p + 1, p, lo, lo_age, hi, hi_age, ways);
         // The whole-number differences, converted, times the multiplier.
         const double down = m * static_cast<double>(p - lo_age);
         const double up = m * static_cast<double>(p - hi_age);
@@ -50,20 +33,33 @@ template <int K, bool Osc, bool Down, bool Up>
     st.max_state.trail = hi_age;
 }
 
-template <int K>
+template <int K, class Ways>
 void run_width(const double* high, const double* low, std::size_t steps, std::uint64_t p, double m, State& st,
-               const Sinks& out) {
+               const Sinks& out, const Ways& ways) {
     if (!out.osc) {
         ensure(out.down && out.up, "aroon: both lines are written");
-        steps_of<K, false, true, true>(high, low, steps, p, m, st, out);
+        steps_of<K, false, true, true>(high, low, steps, p, m, st, out, ways);
     } else if (out.down && out.up) {
-        steps_of<K, true, true, true>(high, low, steps, p, m, st, out);
+        steps_of<K, true, true, true>(high, low, steps, p, m, st, out, ways);
     } else if (out.down) {
-        steps_of<K, true, true, false>(high, low, steps, p, m, st, out);
+        steps_of<K, true, true, false>(high, low, steps, p, m, st, out, ways);
     } else if (out.up) {
-        steps_of<K, true, false, true>(high, low, steps, p, m, st, out);
+        steps_of<K, true, false, true>(high, low, steps, p, m, st, out, ways);
     } else {
-        steps_of<K, true, false, false>(high, low, steps, p, m, st, out);
+        steps_of<K, true, false, false>(high, low, steps, p, m, st, out, ways);
+    }
+}
+
+template <class Ways>
+void run_by(const double* high, const double* low, std::size_t steps, std::uint64_t period, double multiplier,
+            State& st, const Sinks& out, const Ways& ways) {
+    ensure(period >= 1 && st.min_state.trail <= period && st.max_state.trail <= period,
+           "aroon: ages beyond the window");
+    if (steps == 0) return;
+    switch (we::width_for(period)) {
+        case 1: run_width<1>(high, low, steps, period, multiplier, st, out, ways); break;
+        case 4: run_width<4>(high, low, steps, period, multiplier, st, out, ways); break;
+        default: run_width<8>(high, low, steps, period, multiplier, st, out, ways); break;
     }
 }
 
@@ -86,38 +82,9 @@ common::Outputs outputs_for(std::size_t n, common::OptionalOutputs sel, Sinks& s
 
 }  // namespace
 
-State State::init_state(std::span<const double> high, std::span<const double> low, std::uint64_t period) {
-    ensure(period >= 1 && high.size() >= period && low.size() >= period, "aroon: warm-up shorter than the period");
-    const ex::Found lo = kernels::window_extremum::first_window<Side::Min>(low, period, period - 1, {});
-    const ex::Found hi = kernels::window_extremum::first_window<Side::Max>(high, period, period - 1, {});
-    State s;
-    s.min_state.min = lo.value;
-    s.min_state.trail = lo.age;
-    s.max_state.max = hi.value;
-    s.max_state.trail = hi.age;
-    return s;
-}
-
-State State::seed(std::span<const double> high, std::span<const double> low, std::uint64_t period) {
-    ensure(!high.empty() && !low.empty(), "aroon: seed of an empty series");
-    State s;
-    s.min_state.min = low[0];
-    s.min_state.trail = period;
-    s.max_state.max = high[0];
-    s.max_state.trail = period;
-    return s;
-}
-
 void run(const double* high, const double* low, std::size_t steps, std::uint64_t period, double multiplier, State& st,
          const Sinks& out) {
-    ensure(period >= 1 && st.min_state.trail <= period && st.max_state.trail <= period,
-           "aroon: ages beyond the window");
-    if (steps == 0) return;
-    switch (kernels::window_extremum::width_for(period)) {
-        case 1: run_width<1>(high, low, steps, period, multiplier, st, out); break;
-        case 4: run_width<4>(high, low, steps, period, multiplier, st, out); break;
-        default: run_width<8>(high, low, steps, period, multiplier, st, out); break;
-    }
+    run_by(high, low, steps, period, multiplier, st, out, we::FreshRange{});
 }
 
 template <bool Osc>
@@ -160,8 +127,11 @@ Result<common::Outputs> TrackState<Osc>::batch_indicator(const common::Inputs<2>
     Sinks sinks;
     common::Outputs outputs = outputs_for<Osc>(m, sel, sinks);
     State st = state;
-    high.slide(h, [&](const double* hj) {
-        low.slide(l, [&](const double* lj) { run(hj, lj, m, period, multiplier, st, sinks); });
+    // The bars' windows are period + 1 bars: the kept ones and the new bar.
+    candidates.continue_with(high.values(), low.values(), period + 1, [&](const auto& ways) {
+        high.slide(h, [&](const double* hj) {
+            low.slide(l, [&](const double* lj) { run_by(hj, lj, m, period, multiplier, st, sinks, ways); });
+        });
     });
     state = st;
     return outputs;
@@ -179,7 +149,7 @@ std::pair<common::Outputs, TrackState<Osc>> compute(const common::Inputs<2>& inp
     // AROON searches the first window whole at its first bar; the oscillator
     // warms up over the bars before it. Both see the extremes of bars 0 to
     // period at the first output.
-    State st = Osc ? State::init_state(h, l, period) : State::seed(h, l, period);
+    State st = Osc ? State::first(h, l, period) : State::seed(h[0], l[0], period);
     run(h.data(), l.data(), n, period, multiplier, st, sinks);
     return {std::move(outputs), TrackState<Osc>::create(h, l, st, period, multiplier)};
 }

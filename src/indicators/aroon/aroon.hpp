@@ -14,8 +14,6 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/max/max.hpp"
-#include "indicators/min/min.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/window_extremum.hpp"
@@ -35,26 +33,11 @@ inline double multiplier_for(std::uint64_t period) { return 100.0 / static_cast<
 
 // The lowest low and the highest high of the window of the last bar (its
 // period + 1 bars), each with its age (`trail`: bars since its newest
-// occurrence, 0 to period).
-struct State {
-    min::State min_state;
-    max::State max_state;
-
-    static constexpr std::string_view json_name = "State";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("min_state", &State::min_state),
-                               json::field("max_state", &State::max_state));
-    }
-
-    // The extremes of bars 0 to period - 1 (period values) with their ages
-    // counted from bar period - 1, searched at the width the period calls
-    // for: the oscillator's warm-up. Both series must hold `period` values.
-    static State init_state(std::span<const double> high, std::span<const double> low, std::uint64_t period);
-
-    // The seed that makes the first step search both whole windows: the first
-    // bar's values, both of age `period` (their values are never used).
-    static State seed(std::span<const double> high, std::span<const double> low, std::uint64_t period);
-};
+// occurrence, 0 to period). The oscillator warms up with the extremes of
+// bars 0 to period - 1 (Range::first); AROON starts from the first bar's
+// values, both of age `period` (Range::seed), so that its first step
+// searches both whole windows.
+using State = kernels::window_extremum::Range;
 
 // Where a run writes, element j for bar period + j of the window arrays; null
 // for an output not produced.
@@ -83,6 +66,7 @@ struct TrackState {
     State state;
     std::uint64_t period = 0;
     double multiplier = 0.0;  // 100 / period
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -1,7 +1,7 @@
 #include "indicators/bbands/bbands.hpp"
 
 #include "core/internal_error.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::bbands {
 
@@ -24,8 +24,8 @@ stddev::State seed(const double* x, std::size_t count) {
         double mean;
         const double dev = stddev::deviation(sum, sum_sq, multiplier, mean);
         middle[i] = mean;
-        upper[i] = math::fma(std_dev, dev, mean);
-        lower[i] = math::fma(-std_dev, dev, mean);
+        upper[i] = kernels::lane_packs::fma(std_dev, dev, mean);
+        lower[i] = kernels::lane_packs::fma(-std_dev, dev, mean);
     }
     st = stddev::State{sum, sum_sq};
 }
@@ -70,7 +70,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const auto checked = options::check<Options>(inputs, options);
     if (!checked) return checked.error();
     const std::uint64_t p = checked->period;
-    const double width = checked->std_dev;
+    const double width = checked->value;
     const common::Slice x = inputs[0];
     const std::size_t steps = x.size() - p;
     const double m = multiplier_for(p);

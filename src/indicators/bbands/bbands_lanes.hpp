@@ -82,13 +82,13 @@ struct BbandsDriver {
             const Params& p = b.param(j);
             k.slide_over(j, b.input(j, 0).data(), p.period);
             for (std::size_t o = 0; o < 3; ++o) k.band[o][j] = b.output(j, o).data();
-            k.bind(j, &b.lane(j), multiplier_for(p.period), p.std_dev);
+            k.bind(j, &b.lane(j), multiplier_for(p.period), p.value);
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
-        return IndicatorState::create(in[0], p.period, sums, multiplier_for(p.period), p.std_dev);
+        return IndicatorState::create(in[0], p.period, sums, multiplier_for(p.period), p.value);
     }
 
 private:

@@ -27,38 +27,15 @@ struct Targets {
 // Bars j = first .. first + count - 1 of `high` and `low` (each window, bars
 // j - p + 1 .. j, inside them), closes close[0 ..]; bar first + i writes
 // index i. Window searches at width K once an extreme has left the window.
-template <int K, class Range>
+template <int K, class Range, class Ways>
 [[gnu::noinline]] State cycle(const double* high, const double* low, const double* close, std::size_t first,
                               std::size_t count, std::uint64_t p, State st, double step, double m, double h,
-                              Targets out) {
+                              Targets out, Ways ways) {
     double mn = st.min_state.min, mx = st.max_state.max, a = st.atr_state.atr, pc = st.atr_state.prev_close;
     std::uint64_t tmin = st.min_state.trail, tmax = st.max_state.trail;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t j = first + i;
-        if (tmin + 1 < p) {
-            if (low[j] <= mn) {
-                mn = low[j];
-                tmin = 0;
-            } else {
-                ++tmin;
-            }
-        } else {
-            const auto f = we::rescan<we::Side::Min, K>(std::span<const double>(low + (j + 1 - p), p));
-            mn = f.value;
-            tmin = f.age;
-        }
-        if (tmax + 1 < p) {
-            if (high[j] >= mx) {
-                mx = high[j];
-                tmax = 0;
-            } else {
-                ++tmax;
-            }
-        } else {
-            const auto f = we::rescan<we::Side::Max, K>(std::span<const double>(high + (j + 1 - p), p));
-            mx = f.value;
-            tmax = f.age;
-        }
+        we::step_range<K>(high + (j + 1 - p), low + (j + 1 - p), p, p, mn, tmin, mx, tmax, ways);
         const double tr = Range{}(high[j], low[j], pc);
         a = atr::wilder_step(a, m, h, tr);
         pc = close[i];
@@ -84,15 +61,16 @@ struct LaneRange {
     }
 };
 
-template <class Range = atr::SingleRange>
+template <class Range = atr::SingleRange, class Ways = we::FreshRange>
 State run(int width, const double* high, const double* low, const double* close, std::size_t first,
-          std::size_t count, std::uint64_t p, const State& st, const Multipliers& mul, const Targets& out) {
+          std::size_t count, std::uint64_t p, const State& st, const Multipliers& mul, const Targets& out,
+          const Ways& ways = {}) {
     const double step = mul.first, m = mul.second[0], h = mul.second[1];
     if (count == 0) return st;
     switch (width) {
-        case 1: return cycle<1, Range>(high, low, close, first, count, p, st, step, m, h, out);
-        case 4: return cycle<4, Range>(high, low, close, first, count, p, st, step, m, h, out);
-        default: return cycle<8, Range>(high, low, close, first, count, p, st, step, m, h, out);
+        case 1: return cycle<1, Range>(high, low, close, first, count, p, st, step, m, h, out, ways);
+        case 4: return cycle<4, Range>(high, low, close, first, count, p, st, step, m, h, out, ways);
+        default: return cycle<8, Range>(high, low, close, first, count, p, st, step, m, h, out, ways);
     }
 }
 
@@ -139,9 +117,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     const Targets t{outputs[0].data(),        outputs[1].data(),        data_or_null(outputs[2]),
                     data_or_null(outputs[3]), data_or_null(outputs[4]), data_or_null(outputs[5])};
     // The stored windows, then the new bars, each as one run.
-    state = high.slide(inputs[0], [&](const double* h) {
-        return low.slide(inputs[1], [&](const double* l) {
-            return run(continuation_width(p), h, l, inputs[2].data(), p, f, p, state, multipliers, t);
+    candidates.continue_with(high.values(), low.values(), p, [&](const auto& ways) {
+        state = high.slide(inputs[0], [&](const double* h) {
+            return low.slide(inputs[1], [&](const double* l) {
+                return run(continuation_width(p), h, l, inputs[2].data(), p, f, p, state, multipliers, t, ways);
+            });
         });
     });
     return outputs;
@@ -152,7 +132,7 @@ template <class Range>
 std::pair<common::Outputs, IndicatorState> series(const common::Inputs<3>& inputs, const Options::Params& o,
                                                   common::OptionalOutputs sel) {
     const std::uint64_t p = o.period;
-    const double step = o.step;
+    const double step = o.value;
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
     ensure(p >= 1 && p < n && low.size() == n && close.size() == n, "chandelierexit: series shorter than the period");

@@ -20,6 +20,7 @@
 #include "indicators/min/min.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/window_extremum.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
@@ -29,15 +30,7 @@ inline constexpr std::size_t input_count = 3;
 
 // A period of at least 1 and a step above 0 (NaN fails either); the
 // shortest series is the period plus one.
-struct Options : options::Period<1> {
-    static constexpr std::size_t count = 2;
-    struct Params {
-        std::uint64_t period = 0;
-        double step = 0.0;
-    };
-    static bool valid(std::span<const double> o) { return Period::valid(o) && o[1] > 0.0; }
-    static Params parse(std::span<const double> o) { return {Period::parse(o).period, o[1]}; }
-    static std::uint64_t min_len(const Params& p) { return Period::min_len({p.period}); }
+struct Options : options::PeriodAndValue<1> {
     // The binding's own range test of `indicator`: ordered comparisons, so a
     // NaN passes here and is refused by the computation.
     static const char* range_message(std::span<const double> o) {
@@ -74,6 +67,7 @@ struct IndicatorState {
     State state;
     std::pair<std::uint64_t, std::uint64_t> periods{0, 0};  // (p, p - 1)
     Multipliers multipliers{0.0, {0.0, 0.0}};
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -5,20 +5,10 @@
 #include "core/internal_error.hpp"
 #include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
-#include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::donchianchannel {
 
 namespace we = kernels::window_extremum;
-
-State State::seed(double first_high, double first_low, std::uint64_t period) {
-    State st;
-    st.min_state.min = first_low;
-    st.min_state.trail = period - 1;
-    st.max_state.max = first_high;
-    st.max_state.trail = period - 1;
-    return st;
-}
 
 namespace {
 
@@ -26,14 +16,13 @@ namespace {
 // to 50, blocks of 8 beyond.
 constexpr int width(std::uint64_t p) { return p <= 14 ? 1 : (p <= 50 ? 4 : 8); }
 
-template <int K>
+template <int K, class Ways>
 [[gnu::noinline]] void run(const double* high, const double* low, std::size_t steps, std::uint64_t p, State& st,
-                           double* lower, double* middle, double* upper) {
+                           double* lower, double* middle, double* upper, Ways ways) {
     double mn = st.min_state.min, mx = st.max_state.max;
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     for (std::size_t j = 0; j < steps; ++j) {
-        we::step<we::Side::Min, K>(low + j, p, mn, tmn);
-        we::step<we::Side::Max, K>(high + j, p, mx, tmx);
+        we::step_range<K>(high + j, low + j, p, p, mn, tmn, mx, tmx, ways);
         lower[j] = mn;
         middle[j] = (mn + mx) * 0.5;
         upper[j] = mx;
@@ -59,26 +48,26 @@ bool plain_run(common::Slice high, common::Slice low, std::uint64_t p, common::O
     const double* up = out[2].data();
     double* mid = out[1].data();
     for (std::size_t j = 0; j < n; ++j) mid[j] = (lo[j] + up[j]) * 0.5;
-    const auto last = [&](common::Slice x) { return x.last(static_cast<std::size_t>(p)); };
-    const we::Found l = we::first_window<we::Side::Min>(last(low), p, p - 1, {});
-    const we::Found h = we::first_window<we::Side::Max>(last(high), p, p - 1, {});
-    st.min_state.min = l.value;
-    st.min_state.trail = l.age;
-    st.max_state.max = h.value;
-    st.max_state.trail = h.age;
+    st = State::first(high.last(static_cast<std::size_t>(p)), low.last(static_cast<std::size_t>(p)), p);
     return true;
+}
+
+template <class Ways>
+void cycle_by(const double* high, const double* low, std::size_t steps, std::uint64_t period, State& st, double* lower,
+              double* middle, double* upper, const Ways& ways) {
+    ensure(period >= 1, "donchianchannel: period below 1");
+    switch (width(period)) {
+        case 1: run<1>(high, low, steps, period, st, lower, middle, upper, ways); break;
+        case 4: run<4>(high, low, steps, period, st, lower, middle, upper, ways); break;
+        default: run<8>(high, low, steps, period, st, lower, middle, upper, ways); break;
+    }
 }
 
 }  // namespace
 
 void cycle(const double* high, const double* low, std::size_t steps, std::uint64_t period, State& st, double* lower,
            double* middle, double* upper) {
-    ensure(period >= 1, "donchianchannel: period below 1");
-    switch (width(period)) {
-        case 1: run<1>(high, low, steps, period, st, lower, middle, upper); break;
-        case 4: run<4>(high, low, steps, period, st, lower, middle, upper); break;
-        default: run<8>(high, low, steps, period, st, lower, middle, upper); break;
-    }
+    cycle_by(high, low, steps, period, st, lower, middle, upper, we::FreshRange{});
 }
 
 IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low, std::uint64_t period) {
@@ -98,8 +87,7 @@ json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = json::state_check::check_equal(periods.second, "periods[1]", p - 1)) return v;
     if (auto v = json::state_check::check_length(high.size(), "high", p - 1)) return v;
     if (auto v = json::state_check::check_length(low.size(), "low", p - 1)) return v;
-    if (auto v = ring_buffer::extremum::validate_age(state.min_state.trail, p)) return v;
-    return ring_buffer::extremum::validate_age(state.max_state.trail, p);
+    return state.check_trails(p);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
@@ -108,9 +96,12 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     if (inputs[1].size() != m) return IndicatorError::InvalidInputs;
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m, m, m});
-    high.slide(inputs[0], [&](const double* h) {
-        low.slide(inputs[1], [&](const double* l) {
-            cycle(h, l, m, periods.first, state, out[0].data(), out[1].data(), out[2].data());
+    const std::uint64_t p = periods.first;
+    candidates.continue_with(high.values(), low.values(), p, [&](const auto& ways) {
+        high.slide(inputs[0], [&](const double* h) {
+            low.slide(inputs[1], [&](const double* l) {
+                cycle_by(h, l, m, p, state, out[0].data(), out[1].data(), out[2].data(), ways);
+            });
         });
     });
     return out;
@@ -121,7 +112,7 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
     ensure(p >= 1 && p <= high.size() && low.size() == high.size(), "donchianchannel: series shorter than the period");
     const std::size_t n = high.size() - p + 1;
     common::Outputs out = common::allocate_outputs({n, n, n});
-    State st = State::seed(high[0], low[0], p);
+    State st = State::seed(high[0], low[0], p - 1);
     if (!plain_run(high, low, p, out, st))
         cycle(high.data(), low.data(), n, p, st, out[0].data(), out[1].data(), out[2].data());
     return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};

@@ -12,10 +12,9 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/max/max.hpp"
-#include "indicators/min/min.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/window_extremum.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
@@ -31,21 +30,10 @@ struct Options : options::Period<0> {
     }
 };
 
-// The two rolling extremes.
-struct State {
-    min::State min_state;
-    max::State max_state;
-
-    static constexpr std::string_view json_name = "State";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("min_state", &State::min_state),
-                               json::field("max_state", &State::max_state));
-    }
-
-    // The seed: the first low and high with both trails at p - 1, so that
-    // the first bar searches its whole window.
-    static State seed(double first_high, double first_low, std::uint64_t period);
-};
+// The two rolling extremes, {min_state, max_state}. A run starts from the
+// first low and high with both trails at p - 1 (Range::seed), so that the
+// first bar searches its whole window.
+using State = kernels::window_extremum::Range;
 
 // The bar loop: high and low hold period - 1 bars of history, then `steps`
 // new bars (bar j's window is high[j .. j + period - 1]); writes the three
@@ -58,6 +46,7 @@ struct IndicatorState {
     ring_buffer::SlidingWindow low;   // the last period - 1 lows, oldest first
     State state;
     std::pair<std::uint64_t, std::uint64_t> periods;  // (p, p - 1)
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -4,8 +4,8 @@
 
 #include "core/internal_error.hpp"
 #include "kernels/window_extremum.hpp"
-#include "math/lane_ln.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/lane_math.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::fisher {
 
@@ -17,7 +17,7 @@ namespace {
 // one: the range floored at 0.001 (a NaN range gives the floor), then
 // fma(r - 0.5, 0.66, prev * 0.67), a value beyond +-0.99 set to +-0.999.
 inline double position(double m, double mn, double mx, double prev) {
-    const double r = (m - mn) / math::max_num(mx - mn, 0.001);
+    const double r = (m - mn) / kernels::lane_packs::max_num(mx - mn, 0.001);
     const double pv = prev * 0.67;
     double v = std::fma(r - 0.5, 0.66, pv);
     if (v > 0.99)
@@ -27,18 +27,18 @@ inline double position(double m, double mn, double mx, double prev) {
     return v;
 }
 
-using Range = we::RangeRun<min::Kind, max::Kind, Buffer>;
+using Range = we::RangeRun<Buffer>;
 
 // A leaf, so the window's positions and extremes and the two running values
 // stay in registers.
-template <int K>
+template <int K, class Ways = we::FreshRange>
 [[gnu::noinline]] void cycle(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
-                             double* out, double* signal) {
+                             double* out, double* signal, Ways ways = {}) {
     double v = s.val1, f = s.fish;
     Range w(s.buffer, s.min_state, s.max_state, p);
     for (std::size_t i = 0; i < n; ++i) {
         const double m = (high[i] + low[i]) * 0.5;
-        w.take<K>(m);
+        w.take<K>(m, ways);
         v = position(m, w.low.min, w.high.max, v);
         signal[i] = f;
         f = (f + std::log((1.0 + v) / (1.0 - v))) * 0.5;
@@ -67,14 +67,10 @@ template <int K>
             v = position(m, w.low.min, w.high.max, v);
             row[j] = (v + 1.0) / (1.0 - v);
         }
+        namespace lp = kernels::lane_packs;
         std::size_t j = 0;
-        for (; j + 4 <= b; j += 4) {
-            math::LaneVector<4> r;
-            for (std::size_t k = 0; k < 4; ++k) r[k] = row[j + k];
-            const math::LaneVector<4> y = math::lane_ln(r);
-            for (std::size_t k = 0; k < 4; ++k) row[j + k] = y[k];
-        }
-        for (; j < b; ++j) row[j] = math::lane_ln(row[j]);
+        for (; j + 4 <= b; j += 4) lp::store<4>(row + j, kernels::lane_math::ln(lp::load<4>(row + j)));
+        for (; j < b; ++j) row[j] = kernels::lane_math::ln(row[j]);
         for (std::size_t t = 0; t < b; ++t) {
             signal[i0 + t] = f;
             f = (f + row[t]) * 0.5;
@@ -89,9 +85,30 @@ template <int K>
 void cycle_width(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
                  double* signal, bool lane_log = false) {
     switch (we::width_for(p)) {
-        case 1: (lane_log ? cycle_lane_ln<1> : cycle<1>)(high, low, n, p, s, out, signal); break;
-        case 4: (lane_log ? cycle_lane_ln<4> : cycle<4>)(high, low, n, p, s, out, signal); break;
-        default: (lane_log ? cycle_lane_ln<8> : cycle<8>)(high, low, n, p, s, out, signal); break;
+        case 1:
+            if (lane_log) cycle_lane_ln<1>(high, low, n, p, s, out, signal);
+            else cycle<1>(high, low, n, p, s, out, signal);
+            break;
+        case 4:
+            if (lane_log) cycle_lane_ln<4>(high, low, n, p, s, out, signal);
+            else cycle<4>(high, low, n, p, s, out, signal);
+            break;
+        default:
+            if (lane_log) cycle_lane_ln<8>(high, low, n, p, s, out, signal);
+            else cycle<8>(high, low, n, p, s, out, signal);
+            break;
+    }
+}
+
+// The continuation's steps, asking through `ways` (the ring's candidates
+// following it, or the search alone).
+template <class Ways>
+void cycle_kept(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
+                double* signal, const Ways& ways) {
+    switch (we::width_for(p)) {
+        case 1: cycle<1>(high, low, n, p, s, out, signal, ways); break;
+        case 4: cycle<4>(high, low, n, p, s, out, signal, ways); break;
+        default: cycle<8>(high, low, n, p, s, out, signal, ways); break;
     }
 }
 
@@ -142,7 +159,10 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>&
     if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t n = inputs[0].size();
     common::Outputs out = common::allocate_outputs({n, n});
-    cycle_width(inputs[0].data(), inputs[1].data(), n, period, state, out[0].data(), out[1].data());
+    const std::span<const double> w = state.buffer.mirrored_window();
+    candidates.continue_with(w, w, period, [&](const auto& ways) {
+        cycle_kept(inputs[0].data(), inputs[1].data(), n, period, state, out[0].data(), out[1].data(), ways);
+    });
     return out;
 }
 

@@ -54,6 +54,7 @@ struct State {
 struct IndicatorState {
     State state;
     std::uint64_t period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the ring, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
@@ -72,7 +73,7 @@ struct IndicatorState {
 
 // The outputs and state over a series of at least p bars, p >= 1. With
 // `lane_log` (the multi-lane paths) the steps after the first take their
-// logarithm from math::lane_ln, four at a time: within 2e-14 of log, so the
+// logarithm from kernels::lane_math::ln, four at a time: within 2e-14 of log, so the
 // values may differ from `indicator`'s in the last digits.
 std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inputs, std::uint64_t period,
                                                    bool lane_log = false);

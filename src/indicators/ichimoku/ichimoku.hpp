@@ -93,6 +93,9 @@ struct IndicatorState {
     ring_buffer::SlidingWindow high;  // the last 2L - 1 highs, oldest first
     ring_buffer::SlidingWindow low;   // the last 2L - 1 lows, oldest first
     State state;
+    // Working memory beside the windows, not saved: the candidates of the
+    // short, medium and long windows.
+    std::array<kernels::window_extremum::RangeCandidates, 3> candidates{};
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

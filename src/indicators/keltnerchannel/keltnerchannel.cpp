@@ -91,9 +91,9 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
     const Multipliers mult = multipliers_for(p);
     common::Outputs out = common::allocate_outputs({n - p, n - p, n - p}, sel, {n - p, n - 1});
     State st = State::init_state(inputs, p, mult.second.first, mult.second.second, std::span<double>(out[4]));
-    cycle(inputs[0].data() + p, inputs[1].data() + p, inputs[2].data() + p, n - p, mult, o.step, st, out[0].data(),
+    cycle(inputs[0].data() + p, inputs[1].data() + p, inputs[2].data() + p, n - p, mult, o.value, st, out[0].data(),
           out[1].data(), out[2].data(), data_or_null(out[3], 0), data_or_null(out[4], p - 1));
-    return std::pair{std::move(out), IndicatorState{mult, st, o.step}};
+    return std::pair{std::move(out), IndicatorState{mult, st, o.value}};
 }
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,

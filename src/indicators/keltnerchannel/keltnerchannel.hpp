@@ -27,15 +27,7 @@ inline constexpr std::size_t input_count = 3;
 
 // A period of at least 1 and a step above 0 (NaN fails either); the
 // shortest series is the period plus one.
-struct Options : options::Period<1> {
-    static constexpr std::size_t count = 2;
-    struct Params {
-        std::uint64_t period = 0;
-        double step = 0.0;
-    };
-    static bool valid(std::span<const double> o) { return Period::valid(o) && o[1] > 0.0; }
-    static Params parse(std::span<const double> o) { return {Period::parse(o).period, o[1]}; }
-    static std::uint64_t min_len(const Params& p) { return Period::min_len({p.period}); }
+struct Options : options::PeriodAndValue<1> {
     // The binding's own range test of `indicator`, in this module's words.
     static const char* range_message(std::span<const double> o) {
         return valid(o) ? nullptr : "Invalid options: period >= 1, step > 0";

@@ -112,14 +112,14 @@ struct KeltnerChannelDriver {
         for (std::size_t j = 0; j < W; ++j) {
             std::array<double*, 5> w{};
             for (std::size_t o = 0; o < 5; ++o) w[o] = b.output_or_null(j, o);
-            k.set_lane(j, b.lane(j), multipliers_for(b.param(j).period), b.param(j).step,
+            k.set_lane(j, b.lane(j), multipliers_for(b.param(j).period), b.param(j).value,
                        {b.input(j, 0).data(), b.input(j, 1).data(), b.input(j, 2).data()}, w);
         }
         kernels::lane_packs::run_chains<W>(k, b.steps);
     }
 
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& st) {
-        return IndicatorState{multipliers_for(p.period), st, p.step};
+        return IndicatorState{multipliers_for(p.period), st, p.value};
     }
 };
 

@@ -1,5 +1,5 @@
 // MAX over N series or N periods at once on the lane runners: the shared
-// window-extremum lane paths on the maximum's side.
+// window-extremum paths on the maximum's side.
 #pragma once
 #include "indicators/max/max.hpp"
 #include "kernels/extremum_lanes.hpp"

@@ -1,5 +1,5 @@
 // MIN over N series or N periods at once on the lane runners: the shared
-// window-extremum lane paths on the minimum's side.
+// window-extremum paths on the minimum's side.
 #pragma once
 #include "indicators/min/min.hpp"
 #include "kernels/extremum_lanes.hpp"

@@ -14,6 +14,7 @@
 #include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "ring_buffer/extremum.hpp"
 #include "ring_buffer/sliding_window.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
@@ -37,6 +38,10 @@ struct IndicatorState {
     ring_buffer::SlidingWindow low;
     ring_buffer::SlidingWindow close;
     std::uint64_t period = 0;
+    // Working memory beside the windows, not saved: the candidates of the
+    // window's highest high and lowest low.
+    ring_buffer::extremum::Candidates<ring_buffer::extremum::Side::Max, ring_buffer::extremum::Hold::Ordered> highest{};
+    ring_buffer::extremum::Candidates<ring_buffer::extremum::Side::Min, ring_buffer::extremum::Hold::Ordered> lowest{};
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

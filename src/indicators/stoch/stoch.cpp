@@ -13,8 +13,7 @@ namespace {
 // Both extremes at one bar, the window being w[0 .. K - 1] of each series.
 template <int W>
 inline void extremes(const double* high, const double* low, std::uint64_t k, State& st) {
-    we::step<we::Side::Min, W>(low, k, st.min_state.min, st.min_state.trail);
-    we::step<we::Side::Max, W>(high, k, st.max_state.max, st.max_state.trail);
+    we::step_range<W>(high, low, k, k, st.min_state.min, st.min_state.trail, st.max_state.max, st.max_state.trail);
 }
 
 inline void extremes_at_width(const double* high, const double* low, std::uint64_t k, State& st) {
@@ -33,9 +32,10 @@ inline void advance_ring(Buffer<double>& r, std::uint64_t slot) {
 
 // The bar loop at one search width: the extremes, the sums and the ring
 // positions stay in registers; the rings' slots are written in place.
-template <int W>
+template <int W, class Ways>
 [[gnu::noinline]] void run(const double* high, const double* low, const double* close, std::size_t steps,
-                           std::uint64_t k, double m_k, double m_d, State& st, double* k_out, double* d_out) {
+                           std::uint64_t k, double m_k, double m_d, State& st, double* k_out, double* d_out,
+                           Ways ways) {
     double* kv = st.prev_k.vals.data();
     double* dv = st.prev_d.vals.data();
     const std::uint64_t kc = st.prev_k.capacity, dc = st.prev_d.capacity;
@@ -45,8 +45,7 @@ template <int W>
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     double k_sum = st.k_sum, d_sum = st.d_sum;
     for (std::size_t j = 0; j < steps; ++j) {
-        we::step<we::Side::Min, W>(low + j, k, mn, tmn);
-        we::step<we::Side::Max, W>(high + j, k, mx, tmx);
+        we::step_range<W>(high + j, low + j, k, k, mn, tmn, mx, tmx, ways);
         const double r = raw(close[j], mn, mx);
         const double old = kv[ki];
         kv[ki] = r;
@@ -120,18 +119,28 @@ State State::init_state(const common::Inputs<3>& inputs, const Periods& p, std::
     return st;
 }
 
-void cycle(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t k_period,
-           double m_k, double m_d, State& st, double* k_out, double* d_out) {
+namespace {
+
+template <class Ways>
+void cycle_by(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t k_period,
+              double m_k, double m_d, State& st, double* k_out, double* d_out, const Ways& ways) {
     ensure(k_period >= 1 && st.prev_k.full() && st.prev_d.full() && st.prev_k.capacity >= 1 &&
                st.prev_d.capacity >= 1 && st.prev_k.vals.size() >= st.prev_k.capacity &&
                st.prev_d.vals.size() >= st.prev_d.capacity && st.prev_k.index < st.prev_k.capacity &&
                st.prev_d.index < st.prev_d.capacity,
            "stoch: steady state on rings that are not full");
     switch (we::width_for(k_period)) {
-        case 1: run<1>(high, low, close, steps, k_period, m_k, m_d, st, k_out, d_out); break;
-        case 4: run<4>(high, low, close, steps, k_period, m_k, m_d, st, k_out, d_out); break;
-        default: run<8>(high, low, close, steps, k_period, m_k, m_d, st, k_out, d_out); break;
+        case 1: run<1>(high, low, close, steps, k_period, m_k, m_d, st, k_out, d_out, ways); break;
+        case 4: run<4>(high, low, close, steps, k_period, m_k, m_d, st, k_out, d_out, ways); break;
+        default: run<8>(high, low, close, steps, k_period, m_k, m_d, st, k_out, d_out, ways); break;
     }
+}
+
+}  // namespace
+
+void cycle(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t k_period,
+           double m_k, double m_d, State& st, double* k_out, double* d_out) {
+    cycle_by(high, low, close, steps, k_period, m_k, m_d, st, k_out, d_out, we::FreshRange{});
 }
 
 IndicatorState IndicatorState::create(State st, common::Slice high, common::Slice low, const Periods& p) {
@@ -176,10 +185,12 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m, m});
     const double* close = inputs[2].data();
-    high.slide(inputs[0], [&](const double* h) {
-        low.slide(inputs[1], [&](const double* l) {
-            cycle(h + 1, l + 1, close, m, k_period, multipliers.first, multipliers.second, state, out[0].data(),
-                  out[1].data());
+    candidates.continue_with(high.values(), low.values(), k_period, [&](const auto& ways) {
+        high.slide(inputs[0], [&](const double* h) {
+            low.slide(inputs[1], [&](const double* l) {
+                cycle_by(h + 1, l + 1, close, m, k_period, multipliers.first, multipliers.second, state, out[0].data(),
+                         out[1].data(), ways);
+            });
         });
     });
     return out;

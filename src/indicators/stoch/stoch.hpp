@@ -20,7 +20,7 @@
 #include "indicators/min/min.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/single_buffer/generic_buffer.hpp"
 #include "ring_buffer/sliding_window.hpp"
@@ -35,7 +35,7 @@ using ring_buffer::single_buffer::Buffer;
 inline constexpr double range_floor = 2.220446049250313e-16;
 
 inline double raw(double close, double min, double max) {
-    return ((close - min) * 100.0) / math::max_num(max - min, range_floor);
+    return ((close - min) * 100.0) / kernels::lane_packs::max_num(max - min, range_floor);
 }
 
 // 1 / period, the factor of the %K and %D means; every path takes it from here.
@@ -102,6 +102,7 @@ struct IndicatorState {
     ring_buffer::SlidingWindow low;   // the last K lows, oldest first
     std::pair<double, double> multipliers;
     std::uint64_t k_period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

@@ -9,7 +9,7 @@ namespace we = kernels::window_extremum;
 
 namespace {
 
-using Range = we::RangeRun<min::Kind, max::Kind, Buffer>;
+using Range = we::RangeRun<Buffer>;
 
 inline Range range_of(State& s, std::uint64_t p) { return Range(s.buffer, s.min_state, s.max_state, p); }
 
@@ -22,14 +22,14 @@ inline double place(const Range& w, double r) {
 // The steady steps over x[0 .. n): out[i] and, unless null, rsi_out[i]. A
 // leaf, so the RSI averages and the window's positions and extremes stay in
 // registers.
-template <int K>
+template <int K, class Ways>
 [[gnu::noinline]] void cycle(const double* x, std::size_t n, std::uint64_t p, double h, double l, State& s,
-                             double* out, double* rsi_out) {
+                             double* out, double* rsi_out, Ways ways) {
     double up = s.rsi_state.up_sum, down = s.rsi_state.down_sum, prev = s.rsi_state.prev_real;
     Range w = range_of(s, p);
     for (std::size_t i = 0; i < n; ++i) {
         const double r = rsi::step(up, down, prev, x[i], h, l);
-        w.take<K>(r);
+        w.take<K>(r, ways);
         out[i] = place(w, r);
         if (rsi_out != nullptr) rsi_out[i] = r;
     }
@@ -37,12 +37,13 @@ template <int K>
     s.rsi_state = rsi::State{up, down, prev};
 }
 
+template <class Ways = we::FreshRange>
 void cycle_width(const double* x, std::size_t n, std::uint64_t p, const std::array<double, 2>& m, State& s,
-                 double* out, double* rsi_out) {
+                 double* out, double* rsi_out, const Ways& ways = {}) {
     switch (we::width_for(p)) {
-        case 1: cycle<1>(x, n, p, m[0], m[1], s, out, rsi_out); break;
-        case 4: cycle<4>(x, n, p, m[0], m[1], s, out, rsi_out); break;
-        default: cycle<8>(x, n, p, m[0], m[1], s, out, rsi_out); break;
+        case 1: cycle<1>(x, n, p, m[0], m[1], s, out, rsi_out, ways); break;
+        case 4: cycle<4>(x, n, p, m[0], m[1], s, out, rsi_out, ways); break;
+        default: cycle<8>(x, n, p, m[0], m[1], s, out, rsi_out, ways); break;
     }
 }
 
@@ -93,8 +94,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
     common::Outputs out = common::allocate_outputs({x.size()}, sel, {x.size()});
-    cycle_width(x.data(), x.size(), period, multipliers, state, out[0].data(),
-                out[1].empty() ? nullptr : out[1].data());
+    const std::span<const double> w = state.buffer.mirrored_window();
+    candidates.continue_with(w, w, period, [&](const auto& ways) {
+        cycle_width(x.data(), x.size(), period, multipliers, state, out[0].data(),
+                    out[1].empty() ? nullptr : out[1].data(), ways);
+    });
     return out;
 }
 

@@ -61,6 +61,7 @@ struct IndicatorState {
     std::uint64_t period = 0;
     std::array<double, 2> multipliers{0.0, 0.0};  // ((p - 1) / p, 1 - (p - 1) / p)
     State state;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the ring, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {

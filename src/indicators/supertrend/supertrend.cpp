@@ -3,7 +3,6 @@
 #include "core/internal_error.hpp"
 #include "kernels/packs.hpp"
 #include "kernels/true_range.hpp"
-#include "math/lane_vector.hpp"
 
 namespace kelvox::indicators::supertrend {
 
@@ -18,8 +17,8 @@ inline void settle(State& s, double close, double upper, double lower) {
         s.trend = true;
     else if (close < s.prev_st)
         s.trend = false;
-    const double lb = math::max_num(s.prev_lb, lower);
-    const double ub = math::min_num(s.prev_ub, upper);
+    const double lb = kernels::lane_packs::max_num(s.prev_lb, lower);
+    const double ub = kernels::lane_packs::min_num(s.prev_ub, upper);
     if (s.trend) {
         s.prev_st = lb;
         s.prev_lb = lb;
@@ -117,7 +116,7 @@ template <class Range>
 std::pair<common::Outputs, IndicatorState> series(const common::Inputs<3>& inputs, const Options::Params& o,
                                                   common::OptionalOutputs sel) {
     const std::uint64_t p = o.period;
-    const double step = o.step;
+    const double step = o.value;
     const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
     const std::size_t n = high.size();
     ensure(p >= 1 && p < n && low.size() == n && close.size() == n, "supertrend: series shorter than the period");

@@ -4,49 +4,55 @@
 #include <cmath>
 #include <vector>
 
+#include "core/internal_error.hpp"
+#include "kernels/packs.hpp"
 #include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
-#include "core/internal_error.hpp"
-#include "math/lane_vector.hpp"
 #include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::vhf {
 
 namespace vhf_detail {
 
-using kernels::window_extremum::Side;
+namespace ex = ring_buffer::extremum;
+using ex::Side;
 
-// One extremum of the step: the one-value update, searching the window
-// w[t - p + 1 ..= t] again when the extreme has left it.
-template <Side S, int K>
-inline void update(double& ext, std::uint64_t& trail, const double* w, std::size_t t, std::uint64_t p) {
-    const std::uint64_t tr = trail + 1;
-    if (tr >= p) {
-        const auto f = kernels::window_extremum::rescan<S, K>(std::span<const double>(w + (t + 1 - p), p));
-        ext = f.value;
-        trail = f.age;
-    } else if (ring_buffer::extremum::at_or_beyond<S>(w[t], ext)) {
-        ext = w[t];
-        trail = 0;
-    } else {
-        trail = tr;
-    }
-}
-
-template <int K>
-[[gnu::noinline]] void steps(const double* w, std::size_t count, std::uint64_t p, double* out, State& state) {
+// The steady steps, each extreme searching its window w[t - p + 1 ..= t]
+// again by Lo or Hi, asked through `ways`, once it has left; a leaf, the
+// running values in registers.
+template <class Lo, class Hi, class Ways = kernels::window_extremum::FreshRange>
+[[gnu::noinline]] void steps(const double* w, std::size_t count, std::uint64_t p, double* out, State& state,
+                             Ways ways = {}) {
     double mn = state.min_state.min, mx = state.max_state.max, sum = state.sum;
     std::uint64_t tmn = state.min_state.trail, tmx = state.max_state.trail;
     for (std::size_t j = 0; j < count; ++j) {
         const std::size_t t = static_cast<std::size_t>(p) + 1 + j;
-        update<Side::Min, K>(mn, tmn, w, t, p);
-        update<Side::Max, K>(mx, tmx, w, t, p);
+        const std::span<const double> window(w + (t + 1 - p), p);
+        ways.low.push(w[t]);
+        ways.high.push(w[t]);
+        ex::step<Side::Min>(window, p, mn, tmn, ways.low.ask(Lo{}));
+        ex::step<Side::Max>(window, p, mx, tmx, ways.high.ask(Hi{}));
         sum = sum + (std::fabs(w[t] - w[t - 1]) - std::fabs(w[j + 1] - w[j]));
         out[j] = (mx - mn) / divisor(sum);
     }
     state.min_state = {mn, tmn};
     state.max_state = {mx, tmx};
     state.sum = sum;
+}
+
+template <int K, class Ways>
+void steps_at(const double* w, std::size_t count, std::uint64_t p, double* out, State& state, const Ways& ways) {
+    steps<ex::Rescan<Side::Min, K>, ex::Rescan<Side::Max, K>>(w, count, p, out, state, ways);
+}
+
+template <class Ways>
+void advance_at(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state,
+                const Ways& ways) {
+    switch (width) {
+        case 1: steps_at<1>(w, count, period, out, state, ways); break;
+        case 4: steps_at<4>(w, count, period, out, state, ways); break;
+        default: steps_at<8>(w, count, period, out, state, ways); break;
+    }
 }
 
 // The whole run over a series whose values after the first are plain (no
@@ -57,7 +63,6 @@ template <int K>
 // that is not plain.
 bool run_plain(std::span<const double> x, std::uint64_t period, double* out, State& state) {
     namespace pl = kernels::window_extremum::plain;
-    using kernels::window_extremum::Side;
     const std::size_t p = static_cast<std::size_t>(period);
     const std::size_t total = x.size() - p;  // outputs; output j has the window x[j + 1 ..= j + p]
     // Tiles long enough that the kernel's blocks fill them (measured).
@@ -71,7 +76,7 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
         if (!pl::sliding_both(w, m, p, out + j0, lows.data(), scratch)) return false;
         // The sum runs one value at a time, as the steps carry it; the ratios
         // of two outputs share one division, which overlaps the next sums.
-        using V = math::LaneVector<2>;
+        namespace lp = kernels::lane_packs;
         double* o = out + j0;
         const double* low = lows.data();
         std::size_t j = 0;
@@ -83,9 +88,9 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
             const std::size_t t = j0 + j + p;  // the step's new value; x[t - p] leaves
             const double s0 = sum + (std::fabs(x[t] - x[t - 1]) - std::fabs(x[t - p] - x[t - p - 1]));
             sum = s0 + (std::fabs(x[t + 1] - x[t]) - std::fabs(x[t + 1 - p] - x[t - p]));
-            const V s{s0, sum};
-            const V floor(floor_divisor);
-            ((V::load(o + j) - V::load(low + j)) / math::select(s >= floor, s, floor)).store(o + j);
+            const lp::Pack<2> s{s0, sum};
+            const lp::Pack<2> floor = lp::broadcast<2>(floor_divisor);
+            lp::store<2>(o + j, (lp::load<2>(o + j) - lp::load<2>(low + j)) / lp::select(s >= floor, s, floor));
         }
         for (; j < m; ++j) {
             const std::size_t t = j0 + j + p;
@@ -103,11 +108,13 @@ bool run_plain(std::span<const double> x, std::uint64_t period, double* out, Sta
 }  // namespace vhf_detail
 
 void advance(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
-    switch (width) {
-        case 1: vhf_detail::steps<1>(w, count, period, out, state); break;
-        case 4: vhf_detail::steps<4>(w, count, period, out, state); break;
-        default: vhf_detail::steps<8>(w, count, period, out, state); break;
-    }
+    vhf_detail::advance_at(width, w, count, period, out, state, kernels::window_extremum::FreshRange{});
+}
+
+void advance_lane_rule(const double* w, std::size_t count, std::uint64_t period, double* out, State& state) {
+    namespace ex = ring_buffer::extremum;
+    vhf_detail::steps<ex::LaneRescan<ex::Side::Min, ex::Tail::Ordered>,
+                      ex::LaneRescan<ex::Side::Max, ex::Tail::Ordered>>(w, count, period, out, state);
 }
 
 bool run_whole(std::span<const double> x, std::uint64_t period, double* out, State& state) {
@@ -150,7 +157,9 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     const std::size_t m = x.size();
     common::Vec out(m);
     const int width = kernels::window_extremum::width_for(period);
-    real.slide(x, [&](const double* c) { advance(width, c, m, period, out.data(), state); });
+    candidates.continue_with(real.values(), real.values(), period, [&](const auto& ways) {
+        real.slide(x, [&](const double* c) { vhf_detail::advance_at(width, c, m, period, out.data(), state, ways); });
+    });
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;

@@ -18,6 +18,7 @@
 #include "indicators/min/min.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
+#include "kernels/window_extremum.hpp"
 #include "ring_buffer/sliding_window.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
@@ -54,6 +55,7 @@ struct IndicatorState {
     State state;
     ring_buffer::SlidingWindow real;  // the last p + 1 inputs, oldest first
     std::uint64_t period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside `real`, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
@@ -85,6 +87,13 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
 // ones; writes one output per new value. `width` is the search width of
 // window_extremum (1, 4 or 8).
 void advance(int width, const double* w, std::size_t count, std::uint64_t period, double* out, State& state);
+
+// The same steps with the multi-lane paths' searches (one value at a time
+// from the new value back while fewer than 14 values are older, else blocks
+// of eight over the older values merged with the new value, both sides with
+// ordered comparisons), which differ from the single-series ones on windows
+// holding NaN.
+void advance_lane_rule(const double* w, std::size_t count, std::uint64_t period, double* out, State& state);
 
 // Width of the searches by period: the single-series run refreshes one at a
 // time up to 13, in blocks of 4 up to 24 and of 8 beyond; the warm-up and

@@ -7,32 +7,22 @@
 #include "core/internal_error.hpp"
 #include "kernels/plain_extremum.hpp"
 #include "kernels/window_extremum.hpp"
-#include "ring_buffer/extremum.hpp"
 
 namespace kelvox::indicators::willr {
 
 namespace we = kernels::window_extremum;
-namespace ex = ring_buffer::extremum;
-
-State State::init_state(common::Slice high, common::Slice low, std::uint64_t period, std::span<double> min_out,
-                        std::span<double> max_out) {
-    ensure(period >= 1 && period <= high.size() && period <= low.size(), "willr: first window needs period bars");
-    return State{min::State::init_state(low, period, period - 1, min_out),
-                 max::State::init_state(high, period, period - 1, max_out)};
-}
 
 namespace {
 
-// The bar loop, one leaf per search width and selection: both extremes and
-// their trails stay in registers.
-template <int K, bool Optional>
+// The bar loop, one leaf per search width, selection and way of searching:
+// both extremes and their trails stay in registers.
+template <int K, bool Optional, class Ways>
 [[gnu::noinline]] void run(const double* high, const double* low, const double* close, std::size_t steps,
-                           std::uint64_t p, State& st, double* willr, double* min_out, double* max_out) {
+                           std::uint64_t p, State& st, double* willr, double* min_out, double* max_out, Ways ways) {
     double mn = st.min_state.min, mx = st.max_state.max;
     std::uint64_t tmn = st.min_state.trail, tmx = st.max_state.trail;
     for (std::size_t i = 0; i < steps; ++i) {
-        we::step<we::Side::Min, K>(low + i, p, mn, tmn);
-        we::step<we::Side::Max, K>(high + i, p, mx, tmx);
+        we::step_range<K>(high + i, low + i, p, p, mn, tmn, mx, tmx, ways);
         willr[i] = value(mx, mn, close[i]);
         if constexpr (Optional) {
             if (min_out) min_out[i] = mn;
@@ -45,14 +35,24 @@ template <int K, bool Optional>
     st.max_state.trail = tmx;
 }
 
-template <bool Optional>
+template <bool Optional, class Ways>
 void run_width(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t p,
-               State& st, double* willr, double* min_out, double* max_out) {
+               State& st, double* willr, double* min_out, double* max_out, const Ways& ways) {
     switch (we::width_for(p)) {
-        case 1: run<1, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
-        case 4: run<4, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
-        default: run<8, Optional>(high, low, close, steps, p, st, willr, min_out, max_out); break;
+        case 1: run<1, Optional>(high, low, close, steps, p, st, willr, min_out, max_out, ways); break;
+        case 4: run<4, Optional>(high, low, close, steps, p, st, willr, min_out, max_out, ways); break;
+        default: run<8, Optional>(high, low, close, steps, p, st, willr, min_out, max_out, ways); break;
     }
+}
+
+template <class Ways>
+void advance_by(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t period,
+                State& st, double* willr, double* min_out, double* max_out, const Ways& ways) {
+    ensure(period >= 1, "willr: period below 1");
+    if (min_out || max_out)
+        run_width<true>(high, low, close, steps, period, st, willr, min_out, max_out, ways);
+    else
+        run_width<false>(high, low, close, steps, period, st, willr, nullptr, nullptr, ways);
 }
 
 double* data_or_null(common::Vec& v, std::size_t from) { return v.empty() ? nullptr : v.data() + from; }
@@ -88,14 +88,7 @@ bool plain_run(common::Slice high, common::Slice low, common::Slice close, std::
         const std::size_t skip = a == 0 ? 1 : 0;  // window 0 has no %R
         map_values(mx + skip, mn + skip, close.data() + (p - 1) + a + skip, c - skip, out[0].data() + a + skip - 1);
     }
-    const auto last = [&](common::Slice x) { return x.last(static_cast<std::size_t>(p)); };
-    const we::Found lo = we::first_window<we::Side::Min>(last(low), p, p - 1, {});
-    const we::Found hi = we::first_window<we::Side::Max>(last(high), p, p - 1, {});
-    st = State{};
-    st.min_state.min = lo.value;
-    st.min_state.trail = lo.age;
-    st.max_state.max = hi.value;
-    st.max_state.trail = hi.age;
+    st = State::first(high.last(static_cast<std::size_t>(p)), low.last(static_cast<std::size_t>(p)), p);
     return true;
 }
 
@@ -103,11 +96,7 @@ bool plain_run(common::Slice high, common::Slice low, common::Slice close, std::
 
 void advance(const double* high, const double* low, const double* close, std::size_t steps, std::uint64_t period,
              State& st, double* willr, double* min_out, double* max_out) {
-    ensure(period >= 1, "willr: period below 1");
-    if (min_out || max_out)
-        run_width<true>(high, low, close, steps, period, st, willr, min_out, max_out);
-    else
-        run_width<false>(high, low, close, steps, period, st, willr, nullptr, nullptr);
+    advance_by(high, low, close, steps, period, st, willr, min_out, max_out, we::FreshRange{});
 }
 
 IndicatorState IndicatorState::create(const State& st, common::Slice high, common::Slice low, std::uint64_t period) {
@@ -124,8 +113,7 @@ json::state_check::Verdict IndicatorState::validate() const {
     if (period == 0) return json::state_check::period_below_one(period);
     if (auto v = json::state_check::check_length(high.size(), "high", period)) return v;
     if (auto v = json::state_check::check_length(low.size(), "low", period)) return v;
-    if (auto v = ex::validate_age(state.min_state.trail, period)) return v;
-    return ex::validate_age(state.max_state.trail, period);
+    return state.check_trails(period);
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
@@ -135,10 +123,12 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     if (validate()) return IndicatorError::InvalidIndicatorState;
     common::Outputs out = common::allocate_outputs({m}, sel, {m, m});
     const double* close = inputs[2].data();
-    high.slide(inputs[0], [&](const double* h) {
-        low.slide(inputs[1], [&](const double* l) {
-            advance(h + 1, l + 1, close, m, period, state, out[0].data(), data_or_null(out[1], 0),
-                    data_or_null(out[2], 0));
+    candidates.continue_with(high.values(), low.values(), period, [&](const auto& ways) {
+        high.slide(inputs[0], [&](const double* h) {
+            low.slide(inputs[1], [&](const double* l) {
+                advance_by(h + 1, l + 1, close, m, period, state, out[0].data(), data_or_null(out[1], 0),
+                           data_or_null(out[2], 0), ways);
+            });
         });
     });
     return out;
@@ -152,7 +142,7 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
     const std::size_t n = high.size(), m = n - p;
     common::Outputs out = common::allocate_outputs({m}, sel, {m + 1, m + 1});
     if (State st; plain_run(high, low, close, p, out, st)) return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};
-    State st = State::init_state(high, low, p, std::span<double>(out[1]), std::span<double>(out[2]));
+    State st = State::first(high, low, p, std::span<double>(out[1]), std::span<double>(out[2]));
     advance(high.data() + 1, low.data() + 1, close.data() + p, m, p, st, out[0].data(), data_or_null(out[1], 1),
             data_or_null(out[2], 1));
     return std::pair{std::move(out), IndicatorState::create(st, high, low, p)};

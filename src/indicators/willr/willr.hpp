@@ -17,8 +17,7 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/max/max.hpp"
-#include "indicators/min/min.hpp"
+#include "kernels/window_extremum.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
@@ -40,23 +39,10 @@ inline double value(double max, double min, double close) {
     return std::fabs(range) < range_floor ? 0.0 : ((max - close) * 100.0) / range;
 }
 
-// The two rolling extremes: the lowest low and the highest high.
-struct State {
-    min::State min_state;
-    max::State max_state;
-
-    static constexpr std::string_view json_name = "State";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("min_state", &State::min_state),
-                               json::field("max_state", &State::max_state));
-    }
-
-    // The extremes of the first window, bars 0 .. period - 1; the lowest low
-    // goes to min_out[0] and the highest high to max_out[0] where those are
-    // not empty. Needs period >= 1 and period bars (internal error otherwise).
-    static State init_state(common::Slice high, common::Slice low, std::uint64_t period, std::span<double> min_out,
-                            std::span<double> max_out);
-};
+// The two rolling extremes, {min_state, max_state}: the lowest low and the
+// highest high. Range::first gives those of the first window, bars
+// 0 .. period - 1.
+using State = kernels::window_extremum::Range;
 
 // The steady state over `steps` bars: high and low hold period - 1 bars of
 // history, then the new bars (step i's window is high[i .. i + period - 1]);
@@ -70,6 +56,7 @@ struct IndicatorState {
     ring_buffer::SlidingWindow high;  // the last period highs, oldest first
     ring_buffer::SlidingWindow low;   // the last period lows, oldest first
     std::uint64_t period = 0;
+    kernels::window_extremum::RangeCandidates candidates{};  // working memory beside the windows, not saved
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
