@@ -10,15 +10,9 @@
 //       static constexpr std::size_t inputs = 1;   // input series per unit
 //       using State = sma::IndicatorState;         // what each unit returns
 //       using Lane = double;                       // what the scheduler carries per unit
-//       using Params = sma::LaneParams;            // one option set in working form
-//
-//       // Option set -> working form; nullopt is InvalidOptions (too few
-//       // options). No range test here: NaN must still reach `valid`.
-//       static std::optional<Params> parse(std::span<const double> options);
-//       // Shortest series the option set needs, saturating.
-//       static std::uint64_t min_len(const Params&);
-//       // The range test of the options as given (NaN fails).
-//       static bool valid(std::span<const double> options);
+//       using Options = sma::Options;              // the option facts (core/options.hpp): count,
+//                                                  // range test, working form, shortest series
+//       using Params = Options::Params;            // optional: the working form by its own name
 //
 //       // Warm-up of one unit: its lane state and where it joins the scheduler.
 //       static Seed<Lane> seed(const common::Inputs<inputs>&, const Params&, common::OptionalOutputs);
@@ -169,17 +163,10 @@ struct Batch {
 
 namespace detail {
 
-// A spec's option facts: its module's `Options` (core/options.hpp), or the
-// spec's own parse, min_len, valid and range_first.
+// A spec's option facts: its module's `Options` (core/options.hpp).
 template <class S>
 struct Facts {
-    static std::optional<typename S::Params> parse(std::span<const double> o) { return S::parse(o); }
-    static std::uint64_t min_len(const typename S::Params& p) { return S::min_len(p); }
-    static bool valid(std::span<const double> o) { return S::valid(o); }
-};
-template <class S>
-    requires requires { typename S::Options; }
-struct Facts<S> {
+    static_assert(requires { typename S::Options; }, "a lane spec names its module's option facts: using Options");
     using O = typename S::Options;
     static std::optional<typename O::Params> parse(std::span<const double> o) {
         if (options::too_few<O>(o)) return std::nullopt;
@@ -459,11 +446,6 @@ template <class S, std::size_t N>
         }
         return out;
     }
-
-// The parse step of the many indicators whose one option is a period.
-struct PeriodParams {
-    std::uint64_t period = 0;
-};
 
 }  // namespace kelvox::lanes
 
