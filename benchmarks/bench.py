@@ -113,12 +113,18 @@ def paired_ratio_kept(ours, theirs, repeat):
     table keeps its columns: no call reuses the memory of an earlier one."""
     kept, ratios = [], []
     for _ in range(repeat):
+        # The pinned heap would hand TA-Lib's arrays the pages earlier columns
+        # freed, while ours come from fresh mappings: give the free heap back
+        # first, so both sides write fresh memory, as in a growing table.
+        trim_heap()
         t0 = time.perf_counter()
         kept.append(ours())
         t1 = time.perf_counter()
-        kept.append(theirs())
+        trim_heap()
         t2 = time.perf_counter()
-        ratios.append((t1 - t0) / (t2 - t1))
+        kept.append(theirs())
+        t3 = time.perf_counter()
+        ratios.append((t1 - t0) / (t3 - t2))
     del kept
     return statistics.median(ratios)
 
@@ -215,6 +221,12 @@ def resident_mib():
             return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") / 2**20
     except OSError:
         return None
+
+
+def trim_heap():
+    import ctypes
+
+    ctypes.CDLL(None).malloc_trim(0)
 
 
 def keep_heap():
