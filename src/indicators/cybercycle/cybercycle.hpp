@@ -43,9 +43,12 @@ struct Options {
 };
 
 using Multipliers = std::array<double, 3>;  // (m0, m1, m2)
-inline Multipliers multipliers_for(double alpha) {
-    const double t = alpha * -0.5 + 1.0;
-    const double u = 1.0 - alpha;
+// (m0, m1, m2) of alpha; D is a double or a lane pack.
+template <class D>
+inline std::array<D, 3> multipliers_for(D alpha) {
+    using kernels::lane_packs::splat;
+    const D t = alpha * splat<D>(-0.5) + splat<D>(1.0);
+    const D u = splat<D>(1.0) - alpha;
     return {t * t, u + u, u * u};
 }
 
@@ -91,6 +94,11 @@ struct State {
     }
     // Ring positions outside their slots are refused.
     json::state_check::Verdict validate() const;
+
+    // Takes price x into the rings; returns the smoothed series' second
+    // difference at it. The rings advance one slot per price (their counts
+    // as they are).
+    double advance(double x);
 
     // Bars 0 .. 5 (no output).
     static State seed_warmup(common::Slice prices);

@@ -6,34 +6,15 @@
 
 namespace kelvox::indicators::trendmode {
 
-namespace {
-inline double c_atan(double x) { return std::atan(x); }
-
-[[gnu::noinline]] void run(const double* x, std::size_t n, hd::Running<double>& h, State& st,
-                           const cc::Multipliers& m, const Areas& out, double alpha) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const double sp = hd::step(h, x[i], c_atan).smooth_period;
-        out.put(i, trend_step(st.cc, st.pk, x[i], bar_multipliers(alpha, m, sp)));
-    }
-}
-}  // namespace
-
-Areas areas_of(common::Outputs& o, std::size_t from) {
-    auto at = [&](std::size_t k) { return o[k].empty() ? nullptr : o[k].data() + from; };
-    return {at(0), at(1), at(2)};
-}
-
 void run_trendmode(const double* prices, std::size_t n, State& state, const cc::Multipliers& m, const Areas& out,
                    double alpha) {
     if (n == 0) return;
     ensure(!state.validate(), "trendmode: ring positions outside their slots");
-    hd::Running<double> h = state.hd.load();
-    run(prices, n, h, state, m, out, alpha);
-    state.hd.store(h);
+    kernels::cycle_lanes::run<Shape>(prices, 0, n, state, Shape::constants(alpha, m), out);
 }
 
 State State::init_state(common::Slice prices, const Areas& out, double alpha) {
-    ensure(prices.size() > warm_up_length && out.trendmode != nullptr,
+    ensure(prices.size() > warm_up_length && out[0] != nullptr,
            "trendmode: index out of range: the warm-up needs 56 prices");
     const cc::Multipliers fixed = stored_multipliers(alpha);
     State s;
@@ -42,17 +23,12 @@ State State::init_state(common::Slice prices, const Areas& out, double alpha) {
     // adaptive bar up to 21 smooths with alpha 0.5.
     s.hd = hd::State::init_state(prices);
     s.cc = cc::State::seed_warmup(prices);
-    for (std::size_t i = cc::warm_up_length; i < hd::warm_up_length; ++i) {
-        const double sp = i + 1 == hd::warm_up_length ? s.hd.smooth_period : 0.0;
-        trend_step(s.cc, s.pk, prices[i], bar_multipliers(alpha, fixed, sp));
-    }
+    for (std::size_t i = cc::warm_up_length; i < hd::warm_up_length; ++i)
+        Shape::warm_bar<Shape>(s, Shape::constants(alpha, fixed), prices[i],
+                               i + 1 == hd::warm_up_length ? s.hd.smooth_period : 0.0);
     // Bars 22 .. 54 without output, then bar 55.
-    double trend = 0.0, cycle = 0.0, peak = 0.0;
-    const std::size_t quiet = warm_up_length - hd::warm_up_length;
-    std::vector<double> sink(quiet);
-    run_trendmode(prices.data() + hd::warm_up_length, quiet, s, fixed, Areas{sink.data(), nullptr, nullptr}, alpha);
-    run_trendmode(prices.data() + warm_up_length, 1, s, fixed, Areas{&trend, &cycle, &peak}, alpha);
-    out.put(0, Bar{trend, cycle, peak});
+    run_trendmode(prices.data() + hd::warm_up_length, warm_up_length - hd::warm_up_length, s, fixed, Areas{}, alpha);
+    run_trendmode(prices.data() + warm_up_length, 1, s, fixed, out, alpha);
     return s;
 }
 
@@ -61,7 +37,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (x.empty()) return IndicatorError::NotEnoughData;
     const std::size_t n = x.size();
     common::Outputs o = common::allocate_outputs({n}, sel, {n, n});
-    run_trendmode(x.data(), n, state, multipliers, areas_of(o, 0), alpha);
+    run_trendmode(x.data(), n, state, multipliers, kernels::cycle_lanes::areas<3>(o, 0), alpha);
     return o;
 }
 
@@ -82,8 +58,9 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice x = inputs[0];
     const std::size_t k = x.size() - warm_up_length;
     common::Outputs o = common::allocate_outputs({k}, sel, {k, k});
-    IndicatorState st{alpha, checked->multipliers, State::init_state(x, areas_of(o, 0), alpha)};
-    run_trendmode(x.data() + warm_up_length + 1, k - 1, st.state, st.multipliers, areas_of(o, 1), alpha);
+    IndicatorState st{alpha, checked->multipliers, State::init_state(x, kernels::cycle_lanes::areas<3>(o, 0), alpha)};
+    run_trendmode(x.data() + warm_up_length + 1, k - 1, st.state, st.multipliers, kernels::cycle_lanes::areas<3>(o, 1),
+                  alpha);
     return std::pair{std::move(o), std::move(st)};
 }
 
