@@ -1,34 +1,8 @@
 #include "indicators/ccfisher/ccfisher.hpp"
 
-#include "core/internal_error.hpp"
 #include "kernels/cycle_lanes.hpp"
 
 namespace kelvox::indicators::ccfisher {
-
-void run_ccfisher(const double* prices, std::size_t n, State& state, const cc::Multipliers& m, const Areas& out,
-                  double alpha) {
-    if (n == 0) return;
-    ensure(!state.validate(), "ccfisher: ring positions outside their slots");
-    kernels::cycle_lanes::run<Shape>(prices, 0, n, state, Shape::constants(alpha, m), out);
-}
-
-State State::init_state(common::Slice prices, const Areas& out, double alpha) {
-    ensure(prices.size() > warm_up_length && out[0] != nullptr && out[1] != nullptr,
-           "ccfisher: index out of range: the warm-up needs 56 prices");
-    const cc::Multipliers fixed = tm::stored_multipliers(alpha);
-    State s;
-    // The homodyne fills its windows over bars 0 .. 21 on its own; its
-    // period is 0 before bar 21 and 0.396 there (adaptive alpha 0.5).
-    s.hd = hd::State::init_state(prices);
-    s.cc = cc::State::seed_warmup(prices);
-    for (std::size_t i = cc::warm_up_length; i < hd::warm_up_length; ++i)
-        Shape::warm_bar<Shape>(s, Shape::constants(alpha, fixed), prices[i],
-                               i + 1 == hd::warm_up_length ? s.hd.smooth_period : 0.0);
-    // Bars 22 .. 54 without output, then bar 55.
-    run_ccfisher(prices.data() + hd::warm_up_length, warm_up_length - hd::warm_up_length, s, fixed, Areas{}, alpha);
-    run_ccfisher(prices.data() + warm_up_length, 1, s, fixed, out, alpha);
-    return s;
-}
 
 json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = state.validate()) return v;
@@ -45,7 +19,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (x.empty()) return IndicatorError::NotEnoughData;
     const std::size_t n = x.size();
     common::Outputs o = common::allocate_outputs({n, n}, sel, {n, n, n});
-    run_ccfisher(x.data(), n, state, multipliers, kernels::cycle_lanes::areas<5>(o, 0), alpha);
+    Shape::run(x.data(), n, state, alpha, multipliers, kernels::cycle_lanes::areas<5>(o, 0));
     return o;
 }
 
@@ -58,9 +32,9 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice x = inputs[0];
     const std::size_t k = x.size() - warm_up_length;
     common::Outputs o = common::allocate_outputs({k, k}, sel, {k, k, k});
-    IndicatorState st{alpha, checked->multipliers, State::init_state(x, kernels::cycle_lanes::areas<5>(o, 0), alpha)};
-    run_ccfisher(x.data() + warm_up_length + 1, k - 1, st.state, st.multipliers, kernels::cycle_lanes::areas<5>(o, 1),
-                 alpha);
+    IndicatorState st{alpha, checked->multipliers, Shape::init(x, kernels::cycle_lanes::areas<5>(o, 0), alpha)};
+    Shape::run(x.data() + warm_up_length + 1, k - 1, st.state, alpha, st.multipliers,
+               kernels::cycle_lanes::areas<5>(o, 1));
     return std::pair{std::move(o), std::move(st)};
 }
 

@@ -54,9 +54,6 @@ struct State {
         if (auto v = hd.validate()) return v;
         return cc.validate();
     }
-
-    // Bars 0 .. 55, writing the outputs of bar 55 to element 0 of each area.
-    static State init_state(common::Slice prices, const Areas& out, double alpha);
 };
 
 struct IndicatorState;
@@ -67,7 +64,7 @@ struct IndicatorState;
 // into half its log odds. The lane paths fuse the 0.35 product into the
 // smoothing and take the lane logarithm, as the lane arithmetic is defined;
 // the single series rounds the product and calls the C library's log.
-struct Shape : tm::BarShape<State> {
+struct Shape : tm::BarShape<Shape, State> {
     using Lane = State;
     using Options = ccfisher::Options;
     using IndicatorState = ccfisher::IndicatorState;
@@ -104,17 +101,7 @@ struct Shape : tm::BarShape<State> {
         y = {fisher, fish, bar[0], bar[1], bar[2]};
         fish = fisher;
     }
-    template <class D, class M>
-    static void step(Series<D>& r, std::array<D, 5>& v, const std::array<D, 4>& f, D x, std::array<D, 5>& y, M m) {
-        std::array<D, 2> s;
-        series_step(r, x, s, m);
-        unit_step(v, f, s, y, m);
-    }
 };
-
-// The bar step over prices[0 .. n), output i of each area for price i.
-void run_ccfisher(const double* prices, std::size_t n, State& state, const cc::Multipliers& m, const Areas& out,
-                  double alpha);
 
 struct IndicatorState {
     double alpha = 0.0;

@@ -20,7 +20,7 @@ struct FisherDriver : kernels::cycle_lanes::Driver<Shape> {
         const std::size_t k = x.size() - warm_up_length;
         lanes::Seed<Lane> s;
         s.outputs = common::allocate_outputs({k, k}, sel, {k, k, k});
-        s.lane = Lane::init_state(x, kernels::cycle_lanes::areas<5>(s.outputs, 0), p.alpha);
+        s.lane = Shape::init(x, kernels::cycle_lanes::areas<5>(s.outputs, 0), p.alpha);
         s.in_pos = warm_up_length + 1;
         s.out_pos = 1;
         return s;

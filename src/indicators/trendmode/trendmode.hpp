@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/internal_error.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/cybercycle/cybercycle.hpp"
@@ -74,9 +75,6 @@ struct State {
         if (auto v = hd.validate()) return v;
         return cc.validate();
     }
-
-    // Bars 0 .. 55, writing the outputs of bar 55 to element 0 of each area.
-    static State init_state(common::Slice prices, const Areas& out, double alpha);
 };
 
 // The trend mode's bar in the cycle shape (kernels/cycle_lanes.hpp), for a
@@ -88,7 +86,7 @@ struct State {
 // in adaptive mode, alpha 0, those of 2 / (maxNum(period, 3) + 1)) and the
 // decaying peak. Over one series every alpha follows one homodyne and one
 // smoothed series, which run once per bar with the C library's maths.
-template <class L>
+template <class Self, class L>
 struct BarShape {
     static constexpr std::size_t shared = 2, factors = 4;
     using SeriesMaths = kernels::cycle_lanes::Library;
@@ -158,23 +156,56 @@ struct BarShape {
         pk = lp::max_num(pk * k(0.991), lp::abs(cycle));
         y = {lp::select((lp::abs(cycle) < pk * k(0.2)) & (pk > k(0.0)), k(1.0), k(0.0)), cycle, pk};
     }
-    // The bars of the warm-up before the homodyne's first period (6 .. 21):
-    // the cyber cycle on the price x with the period sp.
-    template <class U>
-    static void warm_bar(L& st, const std::array<double, 4>& f, double x, double sp) {
-        const std::array<double*, U::values> p = U::fields(st);
-        std::array<double, U::values> v;
-        for (std::size_t n = 0; n < U::values; ++n) v[n] = *p[n];
-        std::array<double, U::carried> y;
-        U::unit_step(v, f, {sp, st.cc.advance(x)}, y, kernels::cycle_lanes::Library{});
-        for (std::size_t n = 0; n < U::values; ++n) *p[n] = v[n];
+    template <class D, class M, class Values, class Out>
+    static void step(Series<D>& r, Values& v, const std::array<D, 4>& f, D x, Out& y, M m) {
+        std::array<D, 2> s;
+        series_step(r, x, s, m);
+        Self::unit_step(v, f, s, y, m);
+    }
+
+    // The bars over prices[0 .. n) on one series, output i of each area
+    // (null: not selected) for price i.
+    template <class Areas>
+    static void run(const double* prices, std::size_t n, L& s, double alpha, const cc::Multipliers& m,
+                    const Areas& out) {
+        if (n == 0) return;
+        ensure(!s.validate(), "trend bar: ring positions outside their slots");
+        kernels::cycle_lanes::run<Self>(prices, 0, n, s, constants(alpha, m), out);
+    }
+
+    // Bars 0 .. 55, writing the outputs of bar 55 to element 0 of each area.
+    // The homodyne fills its windows over bars 0 .. 21 independently of the
+    // cyber cycle; its period is 0 before bar 21 and 0.396 there, so an
+    // adaptive bar up to 21 smooths with alpha 0.5.
+    template <class Areas>
+    static L init(common::Slice prices, const Areas& out, double alpha) {
+        ensure(prices.size() > warm_up_length && out[0] != nullptr,
+               "trend bar: index out of range: the warm-up needs 56 prices");
+        const cc::Multipliers fixed = stored_multipliers(alpha);
+        const std::array<double, 4> f = constants(alpha, fixed);
+        L s;
+        s.hd = hd::State::init_state(prices);
+        s.cc = cc::State::seed_warmup(prices);
+        const std::array<double*, Self::values> p = Self::fields(s);
+        for (std::size_t i = cc::warm_up_length; i < hd::warm_up_length; ++i) {
+            std::array<double, Self::values> v;
+            for (std::size_t n = 0; n < Self::values; ++n) v[n] = *p[n];
+            const double sp = i + 1 == hd::warm_up_length ? s.hd.smooth_period : 0.0;
+            std::array<double, Self::carried> y;
+            Self::unit_step(v, f, {sp, s.cc.advance(prices[i])}, y, kernels::cycle_lanes::Library{});
+            for (std::size_t n = 0; n < Self::values; ++n) *p[n] = v[n];
+        }
+        // Bars 22 .. 54 without output, then bar 55.
+        run(prices.data() + hd::warm_up_length, warm_up_length - hd::warm_up_length, s, alpha, fixed, Areas{});
+        run(prices.data() + warm_up_length, 1, s, alpha, fixed, out);
+        return s;
     }
 };
 
 struct IndicatorState;
 
 // The trend mode: the bar and its outputs.
-struct Shape : BarShape<State> {
+struct Shape : BarShape<Shape, State> {
     using Lane = State;
     using Options = trendmode::Options;
     using IndicatorState = trendmode::IndicatorState;
@@ -189,17 +220,7 @@ struct Shape : BarShape<State> {
                           std::array<D, 3>& y, M) {
         trend(v, f, s, y);
     }
-    template <class D, class M>
-    static void step(Series<D>& r, std::array<D, 3>& v, const std::array<D, 4>& f, D x, std::array<D, 3>& y, M m) {
-        std::array<D, 2> s;
-        series_step(r, x, s, m);
-        trend(v, f, s, y);
-    }
 };
-
-// The bar step over prices[0 .. n), output i of each area for price i.
-void run_trendmode(const double* prices, std::size_t n, State& state, const cc::Multipliers& m, const Areas& out,
-                   double alpha);
 
 struct IndicatorState {
     double alpha = 0.0;

@@ -18,7 +18,7 @@ struct TrendDriver : kernels::cycle_lanes::Driver<Shape> {
         const std::size_t k = x.size() - warm_up_length;
         lanes::Seed<Lane> s;
         s.outputs = common::allocate_outputs({k}, sel, {k, k});
-        s.lane = Lane::init_state(x, kernels::cycle_lanes::areas<3>(s.outputs, 0), p.alpha);
+        s.lane = Shape::init(x, kernels::cycle_lanes::areas<3>(s.outputs, 0), p.alpha);
         s.in_pos = warm_up_length + 1;
         s.out_pos = 1;
         return s;
