@@ -96,17 +96,6 @@ State State::after(common::Slice prices, double cycle_prev, double cycle_prev2) 
     return s;
 }
 
-double State::advance(double x) {
-    const double p1 = price_buf.at_age(1), p2 = price_buf.at_age(2), p3 = price_buf.at_age(3);
-    const double s1 = smooth_buf.at_age(1), s2 = smooth_buf.at_age(2);
-    price_buf.vals[price_buf.index] = x;
-    price_buf.index = (price_buf.index + 1) % 4;
-    const double s = smooth(x, p1, p2, p3);
-    smooth_buf.vals[smooth_buf.index] = s;
-    smooth_buf.index = (smooth_buf.index + 1) % 3;
-    return curvature(s, s1, s2);
-}
-
 void run_cycle(const double* prices, std::size_t n, State& st, const Multipliers& m, double* cycle, double* trigger) {
     if (n == 0) return;
     ensure(!st.validate(), "cybercycle: ring positions outside their slots");

@@ -98,7 +98,16 @@ struct State {
     // Takes price x into the rings; returns the smoothed series' second
     // difference at it. The rings advance one slot per price (their counts
     // as they are).
-    double advance(double x);
+    double advance(double x) {
+        const double p1 = price_buf.at_age(1), p2 = price_buf.at_age(2), p3 = price_buf.at_age(3);
+        const double s1 = smooth_buf.at_age(1), s2 = smooth_buf.at_age(2);
+        price_buf.vals[price_buf.index] = x;
+        price_buf.index = (price_buf.index + 1) % 4;
+        const double s = smooth(x, p1, p2, p3);
+        smooth_buf.vals[smooth_buf.index] = s;
+        smooth_buf.index = (smooth_buf.index + 1) % 3;
+        return curvature(s, s1, s2);
+    }
 
     // Bars 0 .. 5 (no output).
     static State seed_warmup(common::Slice prices);

@@ -102,11 +102,20 @@ struct AgeRing {
 
 // Lanes k < V of `to` from the state rings ring_of(k), by age: the oldest
 // value in slot 0, position 0. get(slot) reads a slot (one half of a pair).
+// One lane (the single series) keeps the state's slots and position as
+// they are, which is the same ring by age without the reordering.
 template <std::size_t V, std::size_t N, class Rings, class Get>
 void gather_ring(AgeRing<kernels::lane_packs::Pack<V>, N>& to, Rings&& ring_of, Get&& get) {
-    for (std::size_t s = 0; s < N; ++s)
-        to.set_slot(s, kernels::lane_packs::make_pack<V>([&](std::size_t k) { return get(ring_of(k).at_age(N - s)); }));
-    to.pos = 0;
+    if constexpr (V == 1) {
+        const auto& r = ring_of(0);
+        for (std::size_t s = 0; s < N; ++s) to.set_slot(s, get(r.vals[s]));
+        to.pos = static_cast<std::size_t>(r.index);
+    } else {
+        for (std::size_t s = 0; s < N; ++s)
+            to.set_slot(s,
+                        kernels::lane_packs::make_pack<V>([&](std::size_t k) { return get(ring_of(k).at_age(N - s)); }));
+        to.pos = 0;
+    }
 }
 
 // Lane k of `from` into the state ring r, whose next write goes to `index`:
@@ -114,15 +123,22 @@ void gather_ring(AgeRing<kernels::lane_packs::Pack<V>, N>& to, Rings&& ring_of, 
 template <std::size_t V, std::size_t N, class R, class Put>
 void scatter_ring(const AgeRing<kernels::lane_packs::Pack<V>, N>& from, std::size_t k, std::uint64_t index, R& r,
                   Put&& put) {
-    for (std::size_t a = 1; a <= N; ++a)
-        put(r.vals[ring_buffer::buffer::slot_back(index, N, a)], kernels::lane_packs::lane<V>(from.back(a - 1), k));
+    if constexpr (V == 1) {
+        for (std::size_t s = 0; s < N; ++s) put(r.vals[s], from.vals[s]);
+    } else {
+        for (std::size_t a = 1; a <= N; ++a)
+            put(r.vals[ring_buffer::buffer::slot_back(index, N, a)], kernels::lane_packs::lane<V>(from.back(a - 1), k));
+    }
 }
 
 // The index of a state ring after the steps a gathered ring took (its
-// position: it started at 0).
-template <std::size_t N, class R>
+// position: from 0 in lanes, from the ring's own index on one lane).
+template <std::size_t V, std::size_t N, class R>
 std::uint64_t advanced(const R& r, std::size_t pos) {
-    return (r.index + pos) % N;
+    if constexpr (V == 1)
+        return pos;
+    else
+        return (r.index + pos) % N;
 }
 
 // The state ring r with its values by age and its next write at slot 0, as
@@ -278,7 +294,7 @@ void scatter(const Running<kernels::lane_packs::Pack<V>>& r, StateOf&& state_of)
     const auto set = [](double& slot, double x) { slot = x; };
     const auto ring = [&](const auto& from, auto& to, std::size_t k) {
         constexpr std::size_t N = std::remove_reference_t<decltype(to)>::capacity;
-        const std::uint64_t index = advanced<N>(to, from.pos);
+        const std::uint64_t index = advanced<V, N>(to, from.pos);
         scatter_ring<V>(from, k, index, to, set);
         to.index = index;
     };
@@ -287,7 +303,7 @@ void scatter(const Running<kernels::lane_packs::Pack<V>>& r, StateOf&& state_of)
         ring(r.price, s.price_buf, k);
         ring(r.smooth, s.smooth_buf, k);
         ring(r.detrender, s.detrender_buf, k);
-        const std::uint64_t index = advanced<7>(s.iq1_buf, r.i1.pos);
+        const std::uint64_t index = advanced<V, 7>(s.iq1_buf, r.i1.pos);
         scatter_ring<V>(r.i1, k, index, s.iq1_buf, [](Pair& slot, double x) { slot.i1 = x; });
         scatter_ring<V>(r.q1, k, index, s.iq1_buf, [](Pair& slot, double x) { slot.q1 = x; });
         s.iq1_buf.index = index;

@@ -115,7 +115,8 @@ struct BarShape {
         const auto set = [](double& slot, double x) { slot = x; };
         for (std::size_t k = 0; k < V; ++k) {
             cc::State& c = s[k]->cc;
-            const std::uint64_t p = hd::advanced<4>(c.price_buf, r.price.pos), q = hd::advanced<3>(c.smooth_buf, r.smooth.pos);
+            const std::uint64_t p = hd::advanced<V, 4>(c.price_buf, r.price.pos),
+                                q = hd::advanced<V, 3>(c.smooth_buf, r.smooth.pos);
             hd::scatter_ring<V>(r.price, k, p, c.price_buf, set);
             hd::scatter_ring<V>(r.smooth, k, q, c.smooth_buf, set);
             c.price_buf.index = p;
