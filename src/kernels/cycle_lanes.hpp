@@ -186,6 +186,10 @@ struct Units {
 template <class U, std::size_t W, class M>
 struct Kernel : detail::Units<U, W> {
     static constexpr std::size_t ins = 1, outs = U::carried;
+    // A bar costs a few arctangents and divisions per lane, so the memory
+    // streams never limit a pass; two packs interleaved hide the step's
+    // latency.
+    static constexpr std::size_t streams = 1;
     const double* in[W];
     std::size_t lookback[W];
 

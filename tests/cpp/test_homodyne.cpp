@@ -137,6 +137,17 @@ TEST(homodyne_lanes_keep_values_by_age) {
         CHECK(same_by_age(f.states[k], before[k]));
         CHECK_EQ(f.states[k].smooth_buf.index, before[k].smooth_buf.index);
     }
+    // One lane takes the rings slot for slot at their own index: every slot
+    // and index comes back as it was.
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto one = [&](std::size_t) -> hd::State& { return f.states[k]; };
+        hd::scatter<1>(hd::gather<1>(one), one);
+        CHECK(f.states[k].price_buf.vals == before[k].price_buf.vals);
+        CHECK(f.states[k].detrender_buf.vals == before[k].detrender_buf.vals);
+        CHECK(f.states[k].iq1_buf.vals == before[k].iq1_buf.vals);
+        CHECK_EQ(f.states[k].price_buf.index, before[k].price_buf.index);
+        CHECK_EQ(f.states[k].iq1_buf.index, before[k].iq1_buf.index);
+    }
     // In slot order: the oldest value first, the next write at slot 0.
     for (std::size_t k = 0; k < 4; ++k) {
         f.states[k].oldest_first();

@@ -2,10 +2,11 @@
 // Over N series each output's bin is summed afresh over its window (every
 // window carries `period` values of history), four outputs to a pack; over
 // one series each period's bin is seeded from the first `period` values and
-// slid in lanes, in the cycle shape. Both take the phase's arctangent and the sines from the
-// lane functions, so they agree with the single-series outputs up to
-// rounding, not bit for bit (and may take the other branch of the phase
-// rule where the bin's real part sits at 0.001, or is zero up to rounding).
+// slid in lanes, in the cycle shape. Both take the phase's arctangent and
+// the sines from the lane functions, so they agree with the single-series
+// outputs up to rounding, not bit for bit (and may take the other branch of
+// the phase rule where the bin's real part sits at 0.001, or is zero up to
+// rounding).
 // Every returned state is rebuilt from the last `period` values.
 #pragma once
 #include <array>
