@@ -1,11 +1,11 @@
 // The phase rule of the sine-wave indicators: the phase of a one-bin
 // transform (re, im) in [0, 2 pi], the arctangent branch while |re| > 0.001
 // and +-pi by the sign of im otherwise (+pi for NaN), turned by pi where
-// re < 0 and advanced by pi / 2. Written once for double and LaneVector<L>;
+// re < 0 and advanced by pi / 2. Written once for a double and a lane pack;
 // `atan` is the C library's on the single-series paths and the lane
 // arctangent in lanes.
 #pragma once
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::kernels::sine_phase {
 
@@ -18,12 +18,13 @@ inline constexpr double lead_weight = 0.7071067811865476;
 
 template <class D, class Atan>
 inline D phase_of(const D& re, const D& im, Atan&& atan) {
-    using math::select;
-    D phase = select(math::abs(re) > D(0.001), atan(im / re), select(im < D(0.0), D(-pi), D(pi)));
-    phase = select(re < D(0.0), phase + D(pi), phase);
-    phase = phase + D(half_pi);
-    phase = select(phase < D(0.0), phase + D(two_pi), phase);
-    phase = select(phase > D(two_pi), phase + D(-two_pi), phase);
+    namespace lp = lane_packs;
+    const auto k = [](double x) { return lp::splat<D>(x); };
+    D phase = lp::select(lp::abs(re) > k(0.001), atan(im / re), lp::select(im < k(0.0), k(-pi), k(pi)));
+    phase = lp::select(re < k(0.0), phase + k(pi), phase);
+    phase = phase + k(half_pi);
+    phase = lp::select(phase < k(0.0), phase + k(two_pi), phase);
+    phase = lp::select(phase > k(two_pi), phase + k(-two_pi), phase);
     return phase;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/internal_error.hpp"
+#include "kernels/cycle_lanes.hpp"
 #include "kernels/sine_phase.hpp"
 
 namespace kelvox::indicators::adaptivemsw {
@@ -77,28 +78,9 @@ json::state_check::Verdict State::validate() const {
     return json::state_check::check_at_least(price_buf.count, "count", shortest_transform - 1);
 }
 
-namespace {
-inline double c_atan(double x) { return std::atan(x); }
-
-[[gnu::noinline]] void run(const double* values, std::size_t n, hd::Running<double>& h, PriceBuffer& buf,
-                           double* sine, double* lead, double* dc_period) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const double sp = hd::step(h, values[i], c_atan).smooth_period;
-        buf.push(values[i]);
-        const Bar b = transform(buf.view.data(), static_cast<std::size_t>(buf.count), sp);
-        sine[i] = b.sine;
-        lead[i] = b.lead;
-        if (dc_period) dc_period[i] = sp;
-    }
-}
-}  // namespace
-
 void cycle(const double* values, std::size_t n, State& state, double* sine, double* lead, double* dc_period) {
-    if (n == 0) return;
-    ensure(!state.validate(), "adaptivemsw: state outside its slots");
-    hd::Running<double> h = state.hd.load();
-    run(values, n, h, state.price_buf, sine, lead, dc_period);
-    state.hd.store(h);
+    ensure(n == 0 || !state.validate(), "adaptivemsw: state outside its slots");
+    kernels::cycle_lanes::run<Shape>(values, 0, n, state, {}, {sine, lead, dc_period});
 }
 
 State State::init_state(common::Slice values, double* sine, double* lead, double* dc_period) {

@@ -18,6 +18,7 @@
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/fixed_single_buffer/fixed_mirror_buffer.hpp"
 
@@ -82,6 +83,40 @@ struct IndicatorState {
     // [sine, lead_sine, dc_period] per new value (dc_period empty when not
     // selected); an empty slice is NotEnoughData.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+};
+
+// The adaptive sine wave in the cycle shape (kernels/cycle_lanes.hpp): the
+// homodyne's running values as the series record; the step hands out the
+// period, and each bar's transform runs on its unit's price window.
+struct Shape {
+    using Lane = State;
+    using Options = adaptivemsw::Options;
+    using IndicatorState = adaptivemsw::IndicatorState;
+    static constexpr std::size_t values = 0, factors = 0, carried = 1, outputs = 3;
+    template <class D>
+    using Series = hd::Running<D>;
+    static hd::State& homodyne(State& s) { return s.hd; }
+    static std::array<double*, 0> fields(State&) { return {}; }
+    static std::array<double, 0> constants(const Options::Params&, const State&) { return {}; }
+
+    template <class D, class M>
+    static void step(hd::Running<D>& h, std::array<D, 0>&, const std::array<D, 0>&, D x, std::array<D, 1>& y, M m) {
+        y[0] = hd::step(h, x, m).smooth_period;
+    }
+    // V bars of one unit: each price into its window, then the transform at
+    // the bar's period (the C library's arctangent and sines on every path).
+    template <std::size_t V, class M>
+    static void put(State& s, const double* x, const std::array<kernels::lane_packs::Pack<V>, 1>& sp,
+                    const std::array<double*, 3>& out) {
+        for (std::size_t t = 0; t < V; ++t) {
+            const double p = kernels::lane_packs::lane<V>(sp[0], t);
+            s.price_buf.push(x[t]);
+            const Bar b = transform(s.price_buf.view.data(), static_cast<std::size_t>(s.price_buf.count), p);
+            out[0][t] = b.sine;
+            out[1][t] = b.lead;
+            if (out[2]) out[2][t] = p;
+        }
+    }
 };
 
 // Outputs [sine, lead_sine, dc_period] and the state. No options.

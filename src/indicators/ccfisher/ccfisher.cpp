@@ -1,55 +1,8 @@
 #include "indicators/ccfisher/ccfisher.hpp"
 
-#include "core/internal_error.hpp"
+#include "kernels/cycle_lanes.hpp"
 
 namespace kelvox::indicators::ccfisher {
-
-namespace {
-inline double c_atan(double x) { return std::atan(x); }
-
-[[gnu::noinline]] void run(const double* x, std::size_t n, hd::Running<double>& h, State& st,
-                           const cc::Multipliers& m, const Areas& out, double alpha) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const double sp = hd::step(h, x[i], c_atan).smooth_period;
-        out.put(i, st.fisher_step(tm::trend_step(st.cc, st.pk, x[i], tm::bar_multipliers(alpha, m, sp))));
-    }
-}
-}  // namespace
-
-Areas areas_of(common::Outputs& o, std::size_t from) {
-    auto at = [&](std::size_t k) { return o[k].empty() ? nullptr : o[k].data() + from; };
-    return {at(0), at(1), at(2), at(3), at(4)};
-}
-
-void run_ccfisher(const double* prices, std::size_t n, State& state, const cc::Multipliers& m, const Areas& out,
-                  double alpha) {
-    if (n == 0) return;
-    ensure(!state.validate(), "ccfisher: ring positions outside their slots");
-    hd::Running<double> h = state.hd.load();
-    run(prices, n, h, state, m, out, alpha);
-    state.hd.store(h);
-}
-
-State State::init_state(common::Slice prices, const Areas& out, double alpha) {
-    ensure(prices.size() > warm_up_length && out.fisher != nullptr && out.signal != nullptr,
-           "ccfisher: index out of range: the warm-up needs 56 prices");
-    const cc::Multipliers fixed = tm::stored_multipliers(alpha);
-    State s;
-    // The homodyne fills its windows over bars 0 .. 21 on its own; its
-    // period is 0 before bar 21 and 0.396 there (adaptive alpha 0.5).
-    s.hd = hd::State::init_state(prices);
-    s.cc = cc::State::seed_warmup(prices);
-    for (std::size_t i = cc::warm_up_length; i < hd::warm_up_length; ++i) {
-        const double sp = i + 1 == hd::warm_up_length ? s.hd.smooth_period : 0.0;
-        s.fisher_step(tm::trend_step(s.cc, s.pk, prices[i], tm::bar_multipliers(alpha, fixed, sp)));
-    }
-    const std::size_t quiet = warm_up_length - hd::warm_up_length;
-    std::vector<double> sink(2 * quiet);
-    run_ccfisher(prices.data() + hd::warm_up_length, quiet, s, fixed,
-                 Areas{sink.data(), sink.data() + quiet, nullptr, nullptr, nullptr}, alpha);
-    run_ccfisher(prices.data() + warm_up_length, 1, s, fixed, out, alpha);
-    return s;
-}
 
 json::state_check::Verdict IndicatorState::validate() const {
     if (auto v = state.validate()) return v;
@@ -66,7 +19,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (x.empty()) return IndicatorError::NotEnoughData;
     const std::size_t n = x.size();
     common::Outputs o = common::allocate_outputs({n, n}, sel, {n, n, n});
-    run_ccfisher(x.data(), n, state, multipliers, areas_of(o, 0), alpha);
+    Shape::run(x.data(), n, state, alpha, multipliers, kernels::cycle_lanes::areas<5>(o, 0));
     return o;
 }
 
@@ -79,8 +32,9 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice x = inputs[0];
     const std::size_t k = x.size() - warm_up_length;
     common::Outputs o = common::allocate_outputs({k, k}, sel, {k, k, k});
-    IndicatorState st{alpha, checked->multipliers, State::init_state(x, areas_of(o, 0), alpha)};
-    run_ccfisher(x.data() + warm_up_length + 1, k - 1, st.state, st.multipliers, areas_of(o, 1), alpha);
+    IndicatorState st{alpha, checked->multipliers, Shape::init(x, kernels::cycle_lanes::areas<5>(o, 0), alpha)};
+    Shape::run(x.data() + warm_up_length + 1, k - 1, st.state, alpha, st.multipliers,
+               kernels::cycle_lanes::areas<5>(o, 1));
     return std::pair{std::move(o), std::move(st)};
 }
 

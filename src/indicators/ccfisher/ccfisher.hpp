@@ -5,20 +5,19 @@
 // stays NaN) and turned into ln((v + 1) / (1 - v)) / 2; the signal is the
 // previous Fisher value. The first output is for input 55.
 #pragma once
-#include <cmath>
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "indicators/trendmode/trendmode.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_ln.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::ccfisher {
@@ -34,25 +33,9 @@ inline constexpr std::size_t warm_up_length = tm::warm_up_length;
 // before the data; the same warm-up.
 using Options = tm::Options;
 
-struct Bar {
-    double fisher, signal, trendmode, cycle, peak;
-};
-
-// Where a bar's outputs go (null: not selected).
-struct Areas {
-    double* fisher;
-    double* signal;
-    double* trendmode;
-    double* cycle;
-    double* peak;
-    void put(std::size_t i, const Bar& b) const {
-        fisher[i] = b.fisher;
-        signal[i] = b.signal;
-        if (trendmode) trendmode[i] = b.trendmode;
-        if (cycle) cycle[i] = b.cycle;
-        if (peak) peak[i] = b.peak;
-    }
-};
+// Where a bar's outputs go: fisher, signal, trendmode, cycle, peak (null:
+// not selected).
+using Areas = std::array<double*, 5>;
 
 struct State {
     hd::State hd;
@@ -71,39 +54,54 @@ struct State {
         if (auto v = hd.validate()) return v;
         return cc.validate();
     }
-
-    // After the cyber cycle and the peak of a bar: the Fisher steps. The
-    // lane paths (Lanes) fuse the 0.35 product into the smoothing and take
-    // the lane logarithm, as the lane arithmetic is defined; the single
-    // series rounds the product and calls the C library's log. Both clamp
-    // by compare and select, so a NaN stays NaN.
-    template <bool Lanes = false>
-    Bar fisher_step(const tm::Bar& t) {
-        double v;
-        if constexpr (Lanes) {
-            const double q = pk > 0.0 ? t.cycle / pk : 0.0;
-            v = std::fma(q, 0.35, val1 * 0.65);
-        } else {
-            const double n = pk > 0.0 ? (t.cycle / pk) * 0.35 : 0.0;
-            v = n + val1 * 0.65;
-        }
-        v = v < -0.999 ? -0.999 : v;
-        v = v > 0.999 ? 0.999 : v;
-        val1 = v;
-        const double r = (v + 1.0) / (1.0 - v);
-        const double f = (Lanes ? math::lane_ln(r) : std::log(r)) * 0.5;
-        const double signal = fish;
-        fish = f;
-        return {f, signal, t.trendmode, t.cycle, t.peak};
-    }
-
-    // Bars 0 .. 55, writing the outputs of bar 55 to element 0 of each area.
-    static State init_state(common::Slice prices, const Areas& out, double alpha);
 };
 
-// The bar step over prices[0 .. n), output i of each area for price i.
-void run_ccfisher(const double* prices, std::size_t n, State& state, const cc::Multipliers& m, const Areas& out,
-                  double alpha);
+struct IndicatorState;
+
+// The cyber-cycle Fisher transform in the cycle shape: the trend mode's bar
+// (trendmode::BarShape), then the Fisher steps: the cycle normalised by the
+// peak, smoothed, clamped by compare and select (a NaN stays NaN) and turned
+// into half its log odds. The lane paths fuse the 0.35 product into the
+// smoothing and take the lane logarithm, as the lane arithmetic is defined;
+// the single series rounds the product and calls the C library's log.
+struct Shape : tm::BarShape<Shape, State> {
+    using Lane = State;
+    using Options = ccfisher::Options;
+    using IndicatorState = ccfisher::IndicatorState;
+    static constexpr std::size_t values = 5, carried = 5, outputs = 5;
+    static std::array<double*, 5> fields(State& s) {
+        return {&s.cc.cycle_prev, &s.cc.cycle_prev2, &s.pk, &s.val1, &s.fish};
+    }
+    using BarShape::constants;
+    static std::array<double, 4> constants(const Options::Params& p, const State&) {
+        return BarShape::constants(p.alpha, p.multipliers);
+    }
+    // Hands out [fisher, signal, trendmode, cycle, peak].
+    template <class D, class M>
+    static void unit_step(std::array<D, 5>& v, const std::array<D, 4>& f, const std::array<D, 2>& s,
+                          std::array<D, 5>& y, M m) {
+        namespace lp = kernels::lane_packs;
+        const auto k = [](double c) { return lp::splat<D>(c); };
+        std::array<D, 3> t{v[0], v[1], v[2]}, bar;
+        trend(t, f, s, bar);
+        v[0] = t[0];
+        v[1] = t[1];
+        v[2] = t[2];
+        const D pk = t[2], cycle = bar[1];
+        D &val1 = v[3], &fish = v[4];
+        D w;
+        if constexpr (M::lanes)
+            w = lp::fma(lp::select(pk > k(0.0), cycle / pk, k(0.0)), k(0.35), val1 * k(0.65));
+        else
+            w = lp::select(pk > k(0.0), (cycle / pk) * k(0.35), k(0.0)) + val1 * k(0.65);
+        w = lp::select(w < k(-0.999), k(-0.999), w);
+        w = lp::select(w > k(0.999), k(0.999), w);
+        val1 = w;
+        const D fisher = m.ln((w + k(1.0)) / (k(1.0) - w)) * k(0.5);
+        y = {fisher, fish, bar[0], bar[1], bar[2]};
+        fish = fisher;
+    }
+};
 
 struct IndicatorState {
     double alpha = 0.0;
@@ -124,8 +122,6 @@ struct IndicatorState {
     // is NotEnoughData.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 };
-
-Areas areas_of(common::Outputs& o, std::size_t from);
 
 // Outputs [fisher, signal, trendmode, cycle, peak] and the state; options
 // [alpha], 0 <= alpha < 1 (0: adaptive).

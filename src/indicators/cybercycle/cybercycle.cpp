@@ -99,16 +99,8 @@ State State::after(common::Slice prices, double cycle_prev, double cycle_prev2) 
 void run_cycle(const double* prices, std::size_t n, State& st, const Multipliers& m, double* cycle, double* trigger) {
     if (n == 0) return;
     ensure(!st.validate(), "cybercycle: ring positions outside their slots");
-    // The rings advance one slot per price; the step reads them by age.
     for (std::size_t i = 0; i < n; ++i) {
-        const double p1 = st.price_buf.at_age(1), p2 = st.price_buf.at_age(2), p3 = st.price_buf.at_age(3);
-        const double s1 = st.smooth_buf.at_age(1), s2 = st.smooth_buf.at_age(2);
-        st.price_buf.vals[st.price_buf.index] = prices[i];
-        st.price_buf.index = (st.price_buf.index + 1) % 4;
-        const double s = smooth(prices[i], p1, p2, p3);
-        st.smooth_buf.vals[st.smooth_buf.index] = s;
-        st.smooth_buf.index = (st.smooth_buf.index + 1) % 3;
-        const double c = step(st.cycle_prev, st.cycle_prev2, curvature(s, s1, s2), m[0], m[1], m[2]);
+        const double c = step(st.cycle_prev, st.cycle_prev2, st.advance(prices[i]), m[0], m[1], m[2]);
         cycle[i] = c;
         if (trigger) trigger[i] = st.cycle_prev;
         st.cycle_prev2 = st.cycle_prev;

@@ -43,9 +43,12 @@ struct Options {
 };
 
 using Multipliers = std::array<double, 3>;  // (m0, m1, m2)
-inline Multipliers multipliers_for(double alpha) {
-    const double t = alpha * -0.5 + 1.0;
-    const double u = 1.0 - alpha;
+// (m0, m1, m2) of alpha; D is a double or a lane pack.
+template <class D>
+inline std::array<D, 3> multipliers_for(D alpha) {
+    using kernels::lane_packs::splat;
+    const D t = alpha * splat<D>(-0.5) + splat<D>(1.0);
+    const D u = splat<D>(1.0) - alpha;
     return {t * t, u + u, u * u};
 }
 
@@ -91,6 +94,20 @@ struct State {
     }
     // Ring positions outside their slots are refused.
     json::state_check::Verdict validate() const;
+
+    // Takes price x into the rings; returns the smoothed series' second
+    // difference at it. The rings advance one slot per price (their counts
+    // as they are).
+    double advance(double x) {
+        const double p1 = price_buf.at_age(1), p2 = price_buf.at_age(2), p3 = price_buf.at_age(3);
+        const double s1 = smooth_buf.at_age(1), s2 = smooth_buf.at_age(2);
+        price_buf.vals[price_buf.index] = x;
+        price_buf.index = (price_buf.index + 1) % 4;
+        const double s = smooth(x, p1, p2, p3);
+        smooth_buf.vals[smooth_buf.index] = s;
+        smooth_buf.index = (smooth_buf.index + 1) % 3;
+        return curvature(s, s1, s2);
+    }
 
     // Bars 0 .. 5 (no output).
     static State seed_warmup(common::Slice prices);

@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <tuple>
 #include <utility>
 
@@ -23,7 +25,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/hilbert_fir.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/fixed_single_buffer/single_buffer.hpp"
 
@@ -48,10 +50,41 @@ struct Options {
 template <class T, std::size_t N>
 using Ring = ring_buffer::fixed_single_buffer::FixedRingBuffer<T, N>;
 
+// One bar's [I1, Q1], a slot of the state's ring of pairs: written as the
+// array of its two values, read as exactly two numbers.
+struct Pair {
+    double i1 = 0.0, q1 = 0.0;
+    bool operator==(const Pair&) const = default;
+};
+
+}  // namespace kelvox::indicators::homodynediscriminator
+
+namespace kelvox::json {
+template <>
+struct Codec<indicators::homodynediscriminator::Pair> {
+    static void write(std::string& out, const indicators::homodynediscriminator::Pair& p) {
+        json::write(out, std::array<double, 2>{p.i1, p.q1});
+    }
+    static void read(Reader& r, indicators::homodynediscriminator::Pair& p) {
+        std::array<double, 2> v{};
+        constexpr std::string_view expected = "an array of length 2";
+        read_seq(r, expected, [&](bool& first) {
+            for (std::size_t i = 0; i < 2; ++i) {
+                if (!r.next_element(first)) invalid_length(i, expected);
+                v[i] = r.read_f64();
+            }
+        });
+        p = {v[0], v[1]};
+    }
+};
+}  // namespace kelvox::json
+
+namespace kelvox::indicators::homodynediscriminator {
+
 // The running values as the step works on them, for one series (D = double)
-// or for lanes (D = LaneVector<L>, one position per ring for all lanes).
-// Each ring keeps every slot twice, at s and s + N, so that the values by
-// age are read without wrapping.
+// or for lanes (D a lane pack, one position per ring for all lanes). Each
+// ring keeps every slot twice, at s and s + N, so that the values by age are
+// read without wrapping.
 template <class D, std::size_t N>
 struct AgeRing {
     D vals[2 * N]{};
@@ -66,6 +99,57 @@ struct AgeRing {
     const D& back(std::size_t k) const { return vals[pos + N - 1 - k]; }
     void set_slot(std::size_t s, const D& x) { vals[s] = vals[s + N] = x; }
 };
+
+// Lanes k < V of `to` from the state rings ring_of(k), by age: the oldest
+// value in slot 0, position 0. get(slot) reads a slot (one half of a pair).
+// One lane (the single series) keeps the state's slots and position as
+// they are, which is the same ring by age without the reordering.
+template <std::size_t V, std::size_t N, class Rings, class Get>
+void gather_ring(AgeRing<kernels::lane_packs::Pack<V>, N>& to, Rings&& ring_of, Get&& get) {
+    if constexpr (V == 1) {
+        const auto& r = ring_of(0);
+        for (std::size_t s = 0; s < N; ++s) to.set_slot(s, get(r.vals[s]));
+        to.pos = static_cast<std::size_t>(r.index);
+    } else {
+        for (std::size_t s = 0; s < N; ++s)
+            to.set_slot(s,
+                        kernels::lane_packs::make_pack<V>([&](std::size_t k) { return get(ring_of(k).at_age(N - s)); }));
+        to.pos = 0;
+    }
+}
+
+// Lane k of `from` into the state ring r, whose next write goes to `index`:
+// every value by age. put(slot, value) writes a slot (one half of a pair).
+template <std::size_t V, std::size_t N, class R, class Put>
+void scatter_ring(const AgeRing<kernels::lane_packs::Pack<V>, N>& from, std::size_t k, std::uint64_t index, R& r,
+                  Put&& put) {
+    if constexpr (V == 1) {
+        for (std::size_t s = 0; s < N; ++s) put(r.vals[s], from.vals[s]);
+    } else {
+        for (std::size_t a = 1; a <= N; ++a)
+            put(r.vals[ring_buffer::buffer::slot_back(index, N, a)], kernels::lane_packs::lane<V>(from.back(a - 1), k));
+    }
+}
+
+// The index of a state ring after the steps a gathered ring took (its
+// position: from 0 in lanes, from the ring's own index on one lane).
+template <std::size_t V, std::size_t N, class R>
+std::uint64_t advanced(const R& r, std::size_t pos) {
+    if constexpr (V == 1)
+        return pos;
+    else
+        return (r.index + pos) % N;
+}
+
+// The state ring r with its values by age and its next write at slot 0, as
+// the lane paths run each batch from.
+template <std::size_t N, class T>
+void oldest_first(Ring<T, N>& r) {
+    std::array<T, N> by_age;
+    for (std::size_t s = 0; s < N; ++s) by_age[s] = r.at_age(N - s);
+    r.vals = by_age;
+    r.index = 0;
+}
 
 template <class D>
 struct Running {
@@ -88,8 +172,9 @@ inline D fir(const AgeRing<D, 7>& r) {
 
 template <class D>
 inline D smoothed_price(const AgeRing<D, 4>& p) {
-    using math::fma;
-    return (fma(p.back(0), D(4.0), D(3.0) * p.back(1)) + fma(p.back(2), D(2.0), p.back(3))) * D(0.1);
+    namespace lp = kernels::lane_packs;
+    const auto k = [](double x) { return lp::splat<D>(x); };
+    return (lp::fma(p.back(0), k(4.0), k(3.0) * p.back(1)) + lp::fma(p.back(2), k(2.0), p.back(3))) * k(0.1);
 }
 
 // The detrender and the components from the gain g: pushes the detrender,
@@ -105,17 +190,18 @@ inline std::pair<D, D> components(Running<D>& s, const D& g) {
 }
 
 // The rest of a step after the components: the advanced phasor, the
-// homodyne product and the period. `atan` is the C library's on the
-// single-series path, math::lane_atan in lanes.
-template <class D, class Atan>
-inline D finish(Running<D>& s, const D& g, const D& i1, const D& q1, Atan&& atan) {
-    using math::fma;
+// homodyne product and the period. The maths m names the arctangent: the C
+// library's on the single-series path, the lane arctangent in lanes.
+template <class D, class M>
+inline D finish(Running<D>& s, const D& g, const D& i1, const D& q1, M m) {
+    namespace lp = kernels::lane_packs;
+    const auto k = [](double x) { return lp::splat<D>(x); };
     const D ji = g * fir(s.i1);
     const D jq = g * fir(s.q1);
-    const D i2 = fma(D(0.2), i1 - jq, D(0.8) * s.i2_prev);
-    const D q2 = fma(D(0.2), q1 + ji, D(0.8) * s.q2_prev);
-    const D re = fma(D(0.2), fma(s.i2_prev, i2, s.q2_prev * q2), D(0.8) * s.re_prev);
-    const D im = fma(D(0.2), fma(s.q2_prev, i2, -(s.i2_prev * q2)), D(0.8) * s.im_prev);
+    const D i2 = lp::fma(k(0.2), i1 - jq, k(0.8) * s.i2_prev);
+    const D q2 = lp::fma(k(0.2), q1 + ji, k(0.8) * s.q2_prev);
+    const D re = lp::fma(k(0.2), lp::fma(s.i2_prev, i2, s.q2_prev * q2), k(0.8) * s.re_prev);
+    const D im = lp::fma(k(0.2), lp::fma(s.q2_prev, i2, -(s.i2_prev * q2)), k(0.8) * s.im_prev);
     s.i2_prev = i2;
     s.q2_prev = q2;
     s.re_prev = re;
@@ -123,31 +209,32 @@ inline D finish(Running<D>& s, const D& g, const D& i1, const D& q1, Atan&& atan
     const D prev = s.period;
     // A zero part (either sign) keeps the previous period; a NaN takes the
     // arctangent and gives a NaN candidate, which the limits replace.
-    const D candidate = math::select((im == D(0.0)) | (re == D(0.0)), prev, D(6.283185307179586) / atan(im / re));
-    D c = math::min_num(candidate, D(1.5) * prev);
-    c = math::max_num(c, D(0.67) * prev);
-    c = math::select(c < D(6.0), D(6.0), c);
-    c = math::select(c > D(50.0), D(50.0), c);
-    s.period = fma(c, D(0.2), D(0.8) * prev);
-    s.smooth_period = fma(s.period, D(0.33), D(0.67) * s.smooth_period);
+    const D candidate = lp::select((im == k(0.0)) | (re == k(0.0)), prev, k(6.283185307179586) / m.atan(im / re));
+    D c = lp::min_num(candidate, k(1.5) * prev);
+    c = lp::max_num(c, k(0.67) * prev);
+    c = lp::select(c < k(6.0), k(6.0), c);
+    c = lp::select(c > k(50.0), k(50.0), c);
+    s.period = lp::fma(c, k(0.2), k(0.8) * prev);
+    s.smooth_period = lp::fma(s.period, k(0.33), k(0.67) * s.smooth_period);
     return s.smooth_period;
 }
 
 // One full step on the value v.
-template <class D, class Atan>
-inline Step<D> step(Running<D>& s, const D& v, Atan&& atan) {
-    const D g = math::fma(s.period, D(0.075), D(0.54));
+template <class D, class M>
+inline Step<D> step(Running<D>& s, const D& v, M m) {
+    namespace lp = kernels::lane_packs;
+    const D g = lp::fma(s.period, lp::splat<D>(0.075), lp::splat<D>(0.54));
     s.price.push(v);
     s.smooth.push(smoothed_price(s.price));
     const auto [i1, q1] = components(s, g);
-    return {finish(s, g, i1, q1, atan), i1, q1};
+    return {finish(s, g, i1, q1, m), i1, q1};
 }
 
 struct State {
     Ring<double, 4> price_buf;
     Ring<double, 7> smooth_buf;
     Ring<double, 7> detrender_buf;
-    Ring<math::LaneVector<2>, 7> iq1_buf;  // lane 0: I1, lane 1: Q1
+    Ring<Pair, 7> iq1_buf;
     double i2_prev = 0.0;
     double q2_prev = 0.0;
     double re_prev = 0.0;
@@ -171,11 +258,64 @@ struct State {
     // values are an internal error.
     static State init_state(common::Slice values);
 
-    // The running values in step form (rings in slot order, at their index),
-    // and back: store keeps the counts, writes the slots and the indices.
-    Running<double> load() const;
-    void store(const Running<double>& r);
+    // The rings in slot order, the oldest value first and the next write at
+    // slot 0 (values by age unchanged).
+    void oldest_first();
 };
+
+// Lanes k < V of the running form from the states state_of(k): every ring
+// by age, its oldest value in slot 0 (position 0).
+template <std::size_t V, class StateOf>
+Running<kernels::lane_packs::Pack<V>> gather(StateOf&& state_of) {
+    Running<kernels::lane_packs::Pack<V>> r;
+    const auto plain = [](double x) { return x; };
+    gather_ring<V>(r.price, [&](std::size_t k) -> const auto& { return state_of(k).price_buf; }, plain);
+    gather_ring<V>(r.smooth, [&](std::size_t k) -> const auto& { return state_of(k).smooth_buf; }, plain);
+    gather_ring<V>(r.detrender, [&](std::size_t k) -> const auto& { return state_of(k).detrender_buf; }, plain);
+    const auto iq1 = [&](std::size_t k) -> const auto& { return state_of(k).iq1_buf; };
+    gather_ring<V>(r.i1, iq1, [](const Pair& p) { return p.i1; });
+    gather_ring<V>(r.q1, iq1, [](const Pair& p) { return p.q1; });
+    const auto value = [&](double State::*m) {
+        return kernels::lane_packs::make_pack<V>([&](std::size_t k) { return state_of(k).*m; });
+    };
+    r.i2_prev = value(&State::i2_prev);
+    r.q2_prev = value(&State::q2_prev);
+    r.re_prev = value(&State::re_prev);
+    r.im_prev = value(&State::im_prev);
+    r.period = value(&State::period);
+    r.smooth_period = value(&State::smooth_period);
+    return r;
+}
+
+// Lane k of r into the state state_of(k), for k < V: every ring by age, its
+// index advanced by the steps taken since the gather.
+template <std::size_t V, class StateOf>
+void scatter(const Running<kernels::lane_packs::Pack<V>>& r, StateOf&& state_of) {
+    const auto set = [](double& slot, double x) { slot = x; };
+    const auto ring = [&](const auto& from, auto& to, std::size_t k) {
+        constexpr std::size_t N = std::remove_reference_t<decltype(to)>::capacity;
+        const std::uint64_t index = advanced<V, N>(to, from.pos);
+        scatter_ring<V>(from, k, index, to, set);
+        to.index = index;
+    };
+    for (std::size_t k = 0; k < V; ++k) {
+        State& s = state_of(k);
+        ring(r.price, s.price_buf, k);
+        ring(r.smooth, s.smooth_buf, k);
+        ring(r.detrender, s.detrender_buf, k);
+        const std::uint64_t index = advanced<V, 7>(s.iq1_buf, r.i1.pos);
+        scatter_ring<V>(r.i1, k, index, s.iq1_buf, [](Pair& slot, double x) { slot.i1 = x; });
+        scatter_ring<V>(r.q1, k, index, s.iq1_buf, [](Pair& slot, double x) { slot.q1 = x; });
+        s.iq1_buf.index = index;
+        const auto lane = [&](const kernels::lane_packs::Pack<V>& p) { return kernels::lane_packs::lane<V>(p, k); };
+        s.i2_prev = lane(r.i2_prev);
+        s.q2_prev = lane(r.q2_prev);
+        s.re_prev = lane(r.re_prev);
+        s.im_prev = lane(r.im_prev);
+        s.period = lane(r.period);
+        s.smooth_period = lane(r.smooth_period);
+    }
+}
 
 // The step over values[0 .. n) on one series, out[i] the dc_period of value i.
 void cycle(const double* values, std::size_t n, State& state, double* out);
@@ -189,6 +329,24 @@ struct IndicatorState {
 
     // One dc_period per new value; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+};
+
+// The homodyne discriminator in the cycle shape (kernels/cycle_lanes.hpp):
+// its running values are the series record; the bar's output is the period.
+struct Shape {
+    using Lane = State;
+    using Options = homodynediscriminator::Options;
+    using IndicatorState = homodynediscriminator::IndicatorState;
+    static constexpr std::size_t values = 0, factors = 0, carried = 1, outputs = 1;
+    template <class D>
+    using Series = Running<D>;
+    static State& homodyne(State& s) { return s; }
+    static std::array<double*, 0> fields(State&) { return {}; }
+    static std::array<double, 0> constants(const Options::Params&, const State&) { return {}; }
+    template <class D, class M>
+    static void step(Running<D>& h, std::array<D, 0>&, const std::array<D, 0>&, D x, std::array<D, 1>& y, M m) {
+        y[0] = homodynediscriminator::step(h, x, m).smooth_period;
+    }
 };
 
 // Outputs [dc_period] and the state. No options; the selection is not read.

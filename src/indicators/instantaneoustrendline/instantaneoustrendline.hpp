@@ -17,7 +17,7 @@
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::instantaneoustrendline {
@@ -29,50 +29,15 @@ inline constexpr std::size_t input_count = 1;
 // No options; the homodyne warm-up and one value.
 using Options = hd::Options;
 
-// The trendline's own running values, for one series or for lanes.
-template <class D>
-struct Running {
-    D it_prev{}, it_prev2{}, alpha{};
-};
-
-// One bar's outputs.
-template <class D>
-struct Bar {
-    D trendline, trigger, dc_period, alpha;
-};
-
 // The trendline's factor from the dominant-cycle period sp.
 template <class D>
 inline D alpha_of(const D& sp) {
-    return D(2.0) / (sp + D(1.0));
+    return kernels::lane_packs::splat<D>(2.0) / (sp + kernels::lane_packs::splat<D>(1.0));
 }
 
-// One full step on the value v: the homodyne step, then the trendline.
-template <class D, class Atan>
-inline Bar<D> step(hd::Running<D>& h, Running<D>& s, const D& v, Atan&& atan) {
-    using math::fma;
-    const D sp = hd::step(h, v, atan).smooth_period;
-    const D alpha = alpha_of(sp);
-    const D a2 = alpha * alpha;
-    const D b = D(1.0) - alpha;
-    const D p0 = h.price.back(0), p1 = h.price.back(1), p2 = h.price.back(2);
-    const D it = fma(b + b, s.it_prev,
-                     fma(-(b * b), s.it_prev2,
-                         fma(alpha + a2 * D(-0.25), p0, fma(a2 * D(0.5), p1, -((alpha + a2 * D(-0.75)) * p2)))));
-    const D trigger = (it + it) - s.it_prev;
-    s.it_prev2 = s.it_prev;
-    s.it_prev = it;
-    s.alpha = alpha;
-    return {it, trigger, sp, alpha};
-}
-
-// Where a step's outputs go (null: not selected).
-struct Areas {
-    double* trendline;
-    double* trigger;
-    double* dc_period;
-    double* alpha;
-};
+// Where a step's outputs go: trendline, trigger, dc_period, alpha (null: not
+// selected).
+using Areas = std::array<double*, 4>;
 
 struct State {
     hd::State hd;
@@ -96,12 +61,6 @@ struct State {
     // element 0 of each area. Fewer than 23 values are an internal error.
     static State init_state(common::Slice real, const Areas& out);
 
-    Running<double> running() const { return {it_prev, it_prev2, alpha}; }
-    void set_running(const Running<double>& r) {
-        it_prev = r.it_prev;
-        it_prev2 = r.it_prev2;
-        alpha = r.alpha;
-    }
 };
 
 // The step over values[0 .. n), output i of each selected area for value i.
@@ -119,8 +78,43 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 };
 
-// The areas of a call's outputs from element `from` on.
-Areas areas_of(common::Outputs& outputs, std::size_t from);
+// The instantaneous trendline in the cycle shape (kernels/cycle_lanes.hpp):
+// the homodyne's running values as the series record; the unit's own values
+// the last two trendline values and alpha.
+struct Shape {
+    using Lane = State;
+    using Options = instantaneoustrendline::Options;
+    using IndicatorState = instantaneoustrendline::IndicatorState;
+    static constexpr std::size_t values = 3, factors = 0, carried = 4, outputs = 4;
+    template <class D>
+    using Series = hd::Running<D>;
+    static hd::State& homodyne(State& s) { return s.hd; }
+    static std::array<double*, 3> fields(State& s) { return {&s.it_prev, &s.it_prev2, &s.alpha}; }
+    static std::array<double, 0> constants(const Options::Params&, const State&) { return {}; }
+
+    // One bar on the value x: the homodyne step, then the two-pole filter of
+    // the three newest prices. Hands out [trendline, trigger, dc_period, alpha].
+    template <class D, class M>
+    static void step(hd::Running<D>& h, std::array<D, 3>& v, const std::array<D, 0>&, D x, std::array<D, 4>& y, M m) {
+        namespace lp = kernels::lane_packs;
+        const auto k = [](double c) { return lp::splat<D>(c); };
+        D &it_prev = v[0], &it_prev2 = v[1];
+        const D sp = hd::step(h, x, m).smooth_period;
+        const D alpha = alpha_of(sp);
+        const D a2 = alpha * alpha;
+        const D b = k(1.0) - alpha;
+        const D p0 = h.price.back(0), p1 = h.price.back(1), p2 = h.price.back(2);
+        const D it =
+            lp::fma(b + b, it_prev,
+                    lp::fma(-(b * b), it_prev2,
+                            lp::fma(alpha + a2 * k(-0.25), p0, lp::fma(a2 * k(0.5), p1, -((alpha + a2 * k(-0.75)) * p2)))));
+        const D trigger = (it + it) - it_prev;
+        it_prev2 = it_prev;
+        it_prev = it;
+        v[2] = alpha;
+        y = {it, trigger, sp, alpha};
+    }
+};
 
 // Outputs [trendline, trigger, dc_period, alpha] and the state. No options.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

@@ -1,35 +1,14 @@
 #include "indicators/mama/mama.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "core/internal_error.hpp"
+#include "kernels/cycle_lanes.hpp"
 
 namespace kelvox::indicators::mama {
 
-namespace {
-inline double c_atan(double x) { return std::atan(x); }
-
-// A leaf loop over the running values in step form.
-[[gnu::noinline]] void run(const double* values, std::size_t n, hd::Running<double>& h, Running<double>& m,
-                           const Areas& out, double fast, double slow) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const Bar<double> b = step(h, m, values[i], fast, slow, c_atan);
-        out.mama[i] = b.mama;
-        out.fama[i] = b.fama;
-        if (out.dc_period) out.dc_period[i] = b.dc_period;
-        if (out.alpha) out.alpha[i] = b.alpha;
-    }
-}
-}  // namespace
-
-Areas areas_of(common::Outputs& o, std::size_t from) {
-    auto at = [&](std::size_t k) { return o[k].empty() ? nullptr : o[k].data() + from; };
-    return {at(0), at(1), at(2), at(3)};
-}
-
 State State::init_state(common::Slice values, const Areas& out, double fast, double slow) {
-    ensure(values.size() > hd::warm_up_length && out.mama != nullptr && out.fama != nullptr,
+    ensure(values.size() > hd::warm_up_length && out[0] != nullptr && out[1] != nullptr,
            "mama: index out of range: the warm-up needs 23 values");
     State s;
     s.hd = hd::State::init_state(values);
@@ -39,12 +18,7 @@ State State::init_state(common::Slice values, const Areas& out, double fast, dou
 }
 
 void cycle(const double* values, std::size_t n, State& state, const Areas& out, double fast, double slow) {
-    if (n == 0) return;
-    hd::Running<double> h = state.hd.load();
-    Running<double> m = state.running();
-    run(values, n, h, m, out, fast, slow);
-    state.hd.store(h);
-    state.set_running(m);
+    kernels::cycle_lanes::run<Shape>(values, 0, n, state, {fast, slow}, out);
 }
 
 json::state_check::Verdict IndicatorState::validate() const {
@@ -63,7 +37,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (!(slow_limit <= fast_limit)) return IndicatorError::InvalidIndicatorState;
     const std::size_t n = x.size();
     common::Outputs outputs = common::allocate_outputs({n, n}, sel, {n, n});
-    cycle(x.data(), n, state, areas_of(outputs, 0), fast_limit, slow_limit);
+    cycle(x.data(), n, state, kernels::cycle_lanes::areas<4>(outputs, 0), fast_limit, slow_limit);
     return outputs;
 }
 
@@ -76,8 +50,8 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const common::Slice x = inputs[0];
     const std::size_t m = x.size() - hd::warm_up_length;
     common::Outputs outputs = common::allocate_outputs({m, m}, sel, {m, m});
-    IndicatorState st{State::init_state(x, areas_of(outputs, 0), fast, slow), fast, slow};
-    cycle(x.data() + hd::warm_up_length + 1, m - 1, st.state, areas_of(outputs, 1), fast, slow);
+    IndicatorState st{State::init_state(x, kernels::cycle_lanes::areas<4>(outputs, 0), fast, slow), fast, slow};
+    cycle(x.data() + hd::warm_up_length + 1, m - 1, st.state, kernels::cycle_lanes::areas<4>(outputs, 1), fast, slow);
     return std::pair{std::move(outputs), std::move(st)};
 }
 

@@ -6,6 +6,7 @@
 // alpha / 2. The first 22 inputs warm the homodyne state up and both
 // averages start at input 22; n inputs give n - 22 outputs.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -18,7 +19,7 @@
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::mama {
@@ -41,43 +42,8 @@ struct Options {
     static math::MinLen min_data(std::span<const double>) { return hd::warm_up_length + 1; }
 };
 
-template <class D>
-struct Running {
-    D prev_phase{}, mama{}, fama{}, alpha{};
-};
-
-template <class D>
-struct Bar {
-    D mama, fama, dc_period, alpha;
-};
-
-// One full step on the price x with the limits f (fast) and s (slow): the
-// homodyne step, the phase (0 where I1 is zero, either sign), its decrease
-// (at least 1, 1 for NaN), alpha = f / decrease capped at f and raised to s
-// (for s <= f the same as raising first and capping second), then both
-// averages.
-template <class D, class Atan>
-inline Bar<D> step(hd::Running<D>& h, Running<D>& m, const D& x, const D& f, const D& s, Atan&& atan) {
-    using math::fma;
-    const hd::Step<D> st = hd::step(h, x, atan);
-    const D phase = math::select(st.i1 == D(0.0), D(0.0), atan(st.q1 / st.i1) * D(57.29577951308232));
-    const D delta = math::max_num(m.prev_phase - phase, D(1.0));
-    m.prev_phase = phase;
-    const D alpha = math::max_num(math::min_num(f / delta, f), s);
-    m.mama = fma(alpha, x, (D(1.0) - alpha) * m.mama);
-    const D half = alpha * D(0.5);
-    m.fama = fma(half, m.mama, (D(1.0) - half) * m.fama);
-    m.alpha = alpha;
-    return {m.mama, m.fama, st.smooth_period, alpha};
-}
-
-// Where a step's outputs go (null: not selected).
-struct Areas {
-    double* mama;
-    double* fama;
-    double* dc_period;
-    double* alpha;
-};
+// Where a step's outputs go: mama, fama, dc_period, alpha (null: not selected).
+using Areas = std::array<double*, 4>;
 
 struct State {
     hd::State hd;
@@ -98,14 +64,6 @@ struct State {
     // writing the outputs of input 22 to element 0 of each area. Fewer than
     // 23 values are an internal error.
     static State init_state(common::Slice values, const Areas& out, double fast, double slow);
-
-    Running<double> running() const { return {prev_phase, mama, fama, alpha}; }
-    void set_running(const Running<double>& r) {
-        prev_phase = r.prev_phase;
-        mama = r.mama;
-        fama = r.fama;
-        alpha = r.alpha;
-    }
 };
 
 // The step over values[0 .. n), output i of each selected area for value i.
@@ -131,8 +89,44 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 };
 
-// The areas of a call's outputs from element `from` on.
-Areas areas_of(common::Outputs& outputs, std::size_t from);
+// MAMA in the cycle shape (kernels/cycle_lanes.hpp): the homodyne's running
+// values as the series record; the unit's own values the phase, both averages
+// and alpha; the limits its constants.
+struct Shape {
+    using Lane = State;
+    using Options = mama::Options;
+    using IndicatorState = mama::IndicatorState;
+    static constexpr std::size_t values = 4, factors = 2, carried = 4, outputs = 4;
+    template <class D>
+    using Series = hd::Running<D>;
+    static hd::State& homodyne(State& s) { return s.hd; }
+    static std::array<double*, 4> fields(State& s) { return {&s.prev_phase, &s.mama, &s.fama, &s.alpha}; }
+    static std::array<double, 2> constants(const Options::Params& p, const State&) { return {p.fast, p.slow}; }
+
+    // One bar on the price x with the limits (fast, slow): the homodyne
+    // step, the phase (0 where I1 is zero, either sign), its decrease (at
+    // least 1, 1 for NaN), alpha = fast / decrease capped at fast and raised
+    // to slow (for slow <= fast the same as raising first and capping
+    // second), then both averages. Hands out [mama, fama, dc_period, alpha].
+    template <class D, class M>
+    static void step(hd::Running<D>& h, std::array<D, 4>& v, const std::array<D, 2>& limits, D x, std::array<D, 4>& y,
+                     M m) {
+        namespace lp = kernels::lane_packs;
+        const auto k = [](double c) { return lp::splat<D>(c); };
+        D &prev_phase = v[0], &mama = v[1], &fama = v[2];
+        const D fast = limits[0], slow = limits[1];
+        const hd::Step<D> st = hd::step(h, x, m);
+        const D phase = lp::select(st.i1 == k(0.0), k(0.0), m.atan(st.q1 / st.i1) * k(57.29577951308232));
+        const D delta = lp::max_num(prev_phase - phase, k(1.0));
+        prev_phase = phase;
+        const D alpha = lp::max_num(lp::min_num(fast / delta, fast), slow);
+        mama = lp::fma(alpha, x, (k(1.0) - alpha) * mama);
+        const D half = alpha * k(0.5);
+        fama = lp::fma(half, mama, (k(1.0) - half) * fama);
+        v[3] = alpha;
+        y = {mama, fama, st.smooth_period, alpha};
+    }
+};
 
 // Outputs [mama, fama, dc_period, alpha] and the state; options [fast_limit,
 // slow_limit], 0 < slow < fast <= 1.

@@ -38,26 +38,8 @@ double warm_sum(const double* t, const double* x, std::size_t p, bool four_produ
     return sum;
 }
 
-namespace {
-inline double c_atan(double x) { return std::atan(x); }
-}  // namespace
-
-// A leaf: the bin stays in registers.
-[[gnu::noinline]] State advance(const double* w, std::size_t period, std::size_t count, State st, double* sine,
-                                double* lead) {
-    double rp = st.rp, ip = st.ip;
-    const double wr = st.wr, wi = st.wi;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double r = std::fma(wr, rp, -(ip * wi)) + (w[period + i] - w[i]);
-        const double m = std::fma(wr, ip, wi * rp);
-        rp = r;
-        ip = m;
-        double s, c;
-        ::sincos(phase_of(rp, ip, c_atan), &s, &c);
-        sine[i] = s;
-        lead[i] = std::fma(s, 0.7071067811865476, c * 0.7071067811865476);
-    }
-    return State{rp, ip, wr, wi};
+void advance(const double* w, std::size_t period, std::size_t count, State& st, double* sine, double* lead) {
+    kernels::cycle_lanes::run<Shape>(w, period, count, st, {st.wr, st.wi}, {sine, lead});
 }
 
 IndicatorState IndicatorState::create(common::Slice data, std::uint64_t period, double inv_period) {
@@ -105,9 +87,11 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>&
     if (check_lengths()) return IndicatorError::InvalidIndicatorState;
     const std::size_t m = x.size();
     common::Outputs outputs = common::allocate_outputs({m, m});
-    state = real.slide(x, [&](const double* w) {
-        return advance(w, static_cast<std::size_t>(period), m, state, outputs[0].data(), outputs[1].data());
+    State st = state;
+    real.slide(x, [&](const double* w) {
+        advance(w, static_cast<std::size_t>(period), m, st, outputs[0].data(), outputs[1].data());
     });
+    state = st;
     return outputs;
 }
 
@@ -122,7 +106,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     IndicatorState s = IndicatorState::create(x.first(n), n, inv);
     const std::size_t m = x.size() - n;
     common::Outputs outputs = common::allocate_outputs({m, m});
-    s.state = advance(x.data(), n, m, s.state, outputs[0].data(), outputs[1].data());
+    advance(x.data(), n, m, s.state, outputs[0].data(), outputs[1].data());
     s.real.assign(x.end() - static_cast<std::ptrdiff_t>(n), x.end());
     return std::pair{std::move(outputs), std::move(s)};
 }

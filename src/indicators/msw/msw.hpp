@@ -4,7 +4,9 @@
 // the bin's phase (+ pi / 2) and the sine 45 degrees ahead of it. The first
 // `period` inputs seed the bin; n inputs give n - period outputs.
 #pragma once
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -18,7 +20,9 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/sine_phase.hpp"
-#include "math/lane_vector.hpp"
+#include "kernels/cycle_lanes.hpp"
+#include "kernels/lane_math.hpp"
+#include "kernels/packs.hpp"
 #include "math/period.hpp"
 #include "ring_buffer/sliding_window.hpp"
 
@@ -98,9 +102,68 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 };
 
+// The sine wave in the cycle shape (kernels/cycle_lanes.hpp): the bin is the
+// unit's running values, the rotation its constants; each bar reads the
+// value entering its window and the one leaving it (`period` values of
+// history). The single-series path slides the bin as fma(wr, rp, -(ip wi))
+// + d and takes the C library's arctangent and sines; the lanes slide it as
+// fma(wr, rp, fma(-wi, ip, d)) and take the lane functions.
+struct Shape {
+    using Lane = State;
+    using Options = msw::Options;
+    using IndicatorState = msw::IndicatorState;
+    static constexpr std::size_t values = 2, factors = 2, carried = 2, outputs = 2;
+    template <class D>
+    using Series = kernels::cycle_lanes::NoSeries;
+    static std::array<double*, 2> fields(State& s) { return {&s.rp, &s.ip}; }
+    static std::array<double, 2> constants(const Options::Params&, const State& s) { return {s.wr, s.wi}; }
+
+    // The bar's d = new - leaving.
+    template <std::size_t V>
+    static kernels::lane_packs::Pack<V> read(const double* w, std::size_t period) {
+        return kernels::lane_packs::load<V>(w + period) - kernels::lane_packs::load<V>(w);
+    }
+    template <class D, class M>
+    static void step(kernels::cycle_lanes::NoSeries&, std::array<D, 2>& v, const std::array<D, 2>& f, D d,
+                     std::array<D, 2>& y, M) {
+        namespace lp = kernels::lane_packs;
+        D &rp = v[0], &ip = v[1];
+        const D wr = f[0], wi = f[1];
+        const D m = lp::fma(wr, ip, wi * rp);
+        if constexpr (M::lanes)
+            rp = lp::fma(wr, rp, lp::fma(-wi, ip, d));
+        else
+            rp = lp::fma(wr, rp, -(ip * wi)) + d;
+        ip = m;
+        y = {rp, ip};
+    }
+    // The phase of V bars' bins (rp, ip) and its sines: the sine and the
+    // sine 45 degrees ahead.
+    template <std::size_t V, class M>
+    static void sines(kernels::lane_packs::Pack<V> rp, kernels::lane_packs::Pack<V> ip, double* sine, double* lead) {
+        namespace lp = kernels::lane_packs;
+        if constexpr (M::lanes) {
+            const lp::Pack<V> phase = phase_of(rp, ip, [](lp::Pack<V> z) { return M::atan(z); });
+            lp::store<V>(sine, kernels::lane_math::sin(phase));
+            lp::store<V>(lead, kernels::lane_math::sin(phase + lp::splat<lp::Pack<V>>(quarter_pi)));
+        } else {
+            static_assert(V == 1, "the C library's maths take one bar at a time");
+            double s, c;
+            ::sincos(phase_of(rp, ip, [](double z) { return M::atan(z); }), &s, &c);
+            *sine = s;
+            *lead = std::fma(s, kernels::sine_phase::lead_weight, c * kernels::sine_phase::lead_weight);
+        }
+    }
+    template <std::size_t V, class M>
+    static void put(State&, const double*, const std::array<kernels::lane_packs::Pack<V>, 2>& bin,
+                    const std::array<double*, 2>& out) {
+        sines<V, M>(bin[0], bin[1], out[0], out[1]);
+    }
+};
+
 // The steps over the joined run w (the window, then `count` new values):
-// value i enters as w[period + i] and w[i] leaves. Returns the final bin.
-State advance(const double* w, std::size_t period, std::size_t count, State st, double* sine, double* lead);
+// value i enters as w[period + i] and w[i] leaves.
+void advance(const double* w, std::size_t period, std::size_t count, State& st, double* sine, double* lead);
 
 // Outputs [msw_sine, msw_lead] and the state. The selection is not read.
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,
