@@ -1,8 +1,7 @@
 // The lane maths on packs: every lane of every width is exactly the double
 // form for its value (NaN, infinities, signed zeros and huge arguments
 // included), and the double forms stay within their stated accuracy of the C
-// library. During the move from the old lane vectors the double forms also
-// equal the old ones bit for bit.
+// library.
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -10,9 +9,6 @@
 
 #include "check.hpp"
 #include "kernels/lane_math.hpp"
-#include "math/lane_atan.hpp"
-#include "math/lane_ln.hpp"
-#include "math/lane_sin.hpp"
 
 namespace {
 
@@ -62,14 +58,6 @@ TEST(lane_math_lanes_equal_the_double_form) {
     every_width(r, [](auto x) { return lm::sin(x); });
 }
 
-TEST(lane_math_double_forms_equal_the_earlier_ones) {
-    for (double x : arguments()) {
-        CHECK(check::same_bits(lm::atan(x), math::lane_atan(x)));
-        CHECK(check::same_bits(lm::sin(x), math::lane_sin(x)));
-        if (x > 0.0) CHECK(check::same_bits(lm::ln(x), math::lane_ln(x)));
-    }
-}
-
 TEST(lane_math_is_near_the_c_library) {
     for (double x : arguments()) {
         if (std::isnan(x)) {
@@ -80,4 +68,18 @@ TEST(lane_math_is_near_the_c_library) {
         if (std::fabs(x) < 1e6) CHECK(std::fabs(lm::sin(x) - std::sin(x)) <= 1e-15);
         if (x >= 0.001 / 1.999 && x <= 1.999 / 0.001) CHECK(std::fabs(lm::ln(x) - std::log(x)) <= 2e-14);
     }
+}
+
+// The Fisher transforms' arguments, densely, and around the logarithm's fold
+// at sqrt(2) and at powers of two.
+TEST(lane_ln_is_within_2e_14_of_log_over_the_fisher_arguments) {
+    const double lo = 0.001 / 1.999, hi = 1.999 / 0.001;
+    std::vector<double> r;
+    for (int i = 0; i <= 20000; ++i) r.push_back(lo * std::pow(hi / lo, i / 20000.0));
+    for (double x : {1.0, 2.0, 0.5, 4.0, 1.4142135623730951, 1.4142135623730949, 0.7071067811865476, lo, hi})
+        for (double d : {-2e-16, 0.0, 2e-16}) r.push_back(x * (1.0 + d));
+    for (double x : r) CHECK(std::fabs(lm::ln(x) - std::log(x)) <= 2e-14);
+    CHECK(lm::ln(1.0) == 0.0);
+    while (r.size() % 4) r.push_back(1.0);
+    every_width(r, [](auto x) { return lm::ln(x); });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/internal_error.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::cci {
 
@@ -61,7 +62,7 @@ template <bool Floored>
 inline void finish_bar(std::size_t i, double t, double mean, double dev, double* out, const Optional& opt) {
     double value;
     if constexpr (Floored) {
-        dev = math::max_num(dev, md_floor);
+        dev = kernels::lane_packs::max_num(dev, md_floor);
         value = (t - mean) / (dev * 0.015);
     } else {
         value = dev == 0.0 ? 0.0 : (t - mean) / (dev * 0.015);

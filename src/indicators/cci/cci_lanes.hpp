@@ -63,7 +63,7 @@ template <std::size_t W>
             for (std::size_t j = 0; j < W; ++j) acc[j] += std::fabs(row[j] - mean[j]);
         }
         for (std::size_t j = 0; j < W; ++j) {
-            const double dev = math::max_num(m * acc[j], md_floor);
+            const double dev = kernels::lane_packs::max_num(m * acc[j], md_floor);
             w.cci[j][i] = (t[j] - mean[j]) / (dev * 0.015);
             if (w.sma[j]) w.sma[j][i] = mean[j];
             if (w.md[j]) w.md[j][i] = dev;
