@@ -61,6 +61,13 @@ State run(const double* x, std::size_t count, std::uint64_t s, std::uint64_t p, 
         r[0][j] = ss;
         r[1][j] = ls;
     };
+    if (count < P) {  // one bar (a live feed): no rows to interleave
+        for (std::size_t h = 0; h < count; ++h) {
+            chain_step(row[0], h, 0);
+            along_at.template operator()<1>(row[0], 0, h);
+        }
+        return State{ss, ls};
+    }
     std::size_t prev_i0 = 0, prev_b = 0, cur = 0;
     for (std::size_t i0 = 0; i0 < count; i0 += B, cur ^= 1) {
         const std::size_t b = count - i0 < B ? count - i0 : B;
