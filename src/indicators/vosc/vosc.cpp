@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/internal_error.hpp"
+#include "kernels/packs.hpp"
 
 namespace kelvox::indicators::vosc {
 
@@ -25,21 +26,66 @@ State State::init_state(std::uint64_t s, std::uint64_t p, std::span<const double
 }
 
 namespace {
+namespace lp = kernels::lane_packs;
+
+// The two sums are the chain; the means and the oscillator (its division
+// above all) wait on nothing but the sums. Blocks of B positions hand their
+// sums to a row, two rows in turn: while the chain fills one, the other's
+// means and oscillators run a register of positions at a time between the
+// chain's steps, filling its gaps instead of waiting for a pass of their own
+// (the same operations on the same values).
 template <bool Short, bool Long>
 State run(const double* x, std::size_t count, std::uint64_t s, std::uint64_t p, State st, double sm, double lm,
           double* vosc_out, double* short_sma, double* long_sma) {
+    constexpr std::size_t B = 256, P = lp::native_width;
     double ss = st.short_sum, ls = st.long_sum;
     const double* enter = x + p;
     const double* short_leave = x + (p - s);
-    for (std::size_t h = 0; h < count; ++h) {
+    alignas(64) double row[2][2][B];  // [row][short, long sum][position]
+    const auto along_at = [&]<std::size_t W>(const double (&r)[2][B], std::size_t j, std::size_t at) {
+        const lp::Pack<W> short_avg = sm * lp::load<W>(r[0] + j);
+        const lp::Pack<W> long_avg = lm * lp::load<W>(r[1] + j);
+        lp::store<W>(vosc_out + at, oscillator(short_avg, long_avg));
+        if constexpr (Short) lp::store<W>(short_sma + at, short_avg);
+        if constexpr (Long) lp::store<W>(long_sma + at, long_avg);
+    };
+    // Positions [from, to) of the row r, whose first position is i0.
+    const auto along_rest = [&](const double (&r)[2][B], std::size_t i0, std::size_t from, std::size_t to) {
+        std::size_t j = from;
+        for (; j + P <= to; j += P) along_at.template operator()<P>(r, j, i0 + j);
+        for (; j < to; ++j) along_at.template operator()<1>(r, j, i0 + j);
+    };
+    const auto chain_step = [&](double (&r)[2][B], std::size_t h, std::size_t j) {
         ls = ls + (enter[h] - x[h]);
         ss = ss + (enter[h] - short_leave[h]);
-        const double long_avg = lm * ls;
-        const double short_avg = sm * ss;
-        vosc_out[h] = oscillator(short_avg, long_avg);
-        if constexpr (Short) short_sma[h] = short_avg;
-        if constexpr (Long) long_sma[h] = long_avg;
+        r[0][j] = ss;
+        r[1][j] = ls;
+    };
+    if (count < P) {  // one bar (a live feed): no rows to interleave
+        for (std::size_t h = 0; h < count; ++h) {
+            chain_step(row[0], h, 0);
+            along_at.template operator()<1>(row[0], 0, h);
+        }
+        return State{ss, ls};
     }
+    std::size_t prev_i0 = 0, prev_b = 0, cur = 0;
+    for (std::size_t i0 = 0; i0 < count; i0 += B, cur ^= 1) {
+        const std::size_t b = count - i0 < B ? count - i0 : B;
+        std::size_t j = 0, done = 0;
+        for (; j + P <= b; j += P) {
+#pragma GCC unroll 4
+            for (std::size_t u = 0; u < P; ++u) chain_step(row[cur], i0 + j + u, j + u);
+            if (j + P <= prev_b) {
+                along_at.template operator()<P>(row[cur ^ 1], j, prev_i0 + j);
+                done = j + P;
+            }
+        }
+        for (; j < b; ++j) chain_step(row[cur], i0 + j, j);
+        along_rest(row[cur ^ 1], prev_i0, done, prev_b);
+        prev_i0 = i0;
+        prev_b = b;
+    }
+    along_rest(row[cur ^ 1], prev_i0, 0, prev_b);
     return State{ss, ls};
 }
 }  // namespace
