@@ -13,48 +13,35 @@ namespace we = kernels::window_extremum;
 
 namespace {
 
+namespace lp = kernels::lane_packs;
+
 // The smoothed, clamped position of median m within [mn, mx], from the last
 // one: the range floored at 0.001 (a NaN range gives the floor), then
 // fma(r - 0.5, 0.66, prev * 0.67), a value beyond +-0.99 set to +-0.999.
+// Selects, not branches, for the limits: the position sits beyond them about
+// as often as not, and a mispredicted branch stalls the chain.
 inline double position(double m, double mn, double mx, double prev) {
-    const double r = (m - mn) / kernels::lane_packs::max_num(mx - mn, 0.001);
-    const double pv = prev * 0.67;
-    double v = std::fma(r - 0.5, 0.66, pv);
-    if (v > 0.99)
-        v = 0.999;
-    else if (v < -0.99)
-        v = -0.999;
-    return v;
+    const double r = (m - mn) / lp::max_num(mx - mn, 0.001);
+    const double v = std::fma(r - 0.5, 0.66, prev * 0.67);
+    const lp::Pack<2> x{v, v};
+    const lp::Pack<2> high = x > lp::Pack<2>{0.99, 0.99} ? lp::Pack<2>{0.999, 0.999} : x;
+    return (x < lp::Pack<2>{-0.99, -0.99} ? lp::Pack<2>{-0.999, -0.999} : high)[0];
 }
 
 using Range = we::RangeRun<Buffer>;
 
 // A leaf, so the window's positions and extremes and the two running values
-// stay in registers.
-template <int K, class Ways = we::FreshRange>
+// stay in registers. In blocks of steps: the positions first (the window and
+// the smoothing, with no call inside), then the logarithms (independent of
+// each other), then the transform's running value; the same operations on
+// the same values as one loop per bar, without a library call in the middle
+// of the position's chain. (Splitting the first loop further, the divisions
+// four at a time apart from the chain, measured slower.) `LaneLog` takes the
+// logarithm by the lane logarithm, four values per instruction (the
+// multi-lane paths' steps: a few last bits of each logarithm differ).
+template <int K, bool LaneLog = false, class Ways = we::FreshRange>
 [[gnu::noinline]] void cycle(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
                              double* out, double* signal, Ways ways = {}) {
-    double v = s.val1, f = s.fish;
-    Range w(s.buffer, s.min_state, s.max_state, p);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double m = (high[i] + low[i]) * 0.5;
-        w.take<K>(m, ways);
-        v = position(m, w.low.min, w.high.max, v);
-        signal[i] = f;
-        f = (f + std::log((1.0 + v) / (1.0 - v))) * 0.5;
-        out[i] = f;
-    }
-    w.close();
-    s.val1 = v;
-    s.fish = f;
-}
-
-// The multi-lane paths' steps: the same, with the logarithm by the lane
-// logarithm, four values per instruction over blocks of steps (the only
-// difference from `cycle`: a few last bits of each logarithm).
-template <int K>
-[[gnu::noinline]] void cycle_lane_ln(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s,
-                                     double* out, double* signal) {
     constexpr std::size_t B = 256;
     alignas(64) double row[B];
     double v = s.val1, f = s.fish;
@@ -63,14 +50,17 @@ template <int K>
         const std::size_t b = n - i0 < B ? n - i0 : B;
         for (std::size_t j = 0; j < b; ++j) {
             const double m = (high[i0 + j] + low[i0 + j]) * 0.5;
-            w.take<K>(m);
+            w.take<K>(m, ways);
             v = position(m, w.low.min, w.high.max, v);
-            row[j] = (v + 1.0) / (1.0 - v);
+            row[j] = (1.0 + v) / (1.0 - v);
         }
-        namespace lp = kernels::lane_packs;
-        std::size_t j = 0;
-        for (; j + 4 <= b; j += 4) lp::store<4>(row + j, kernels::lane_math::ln(lp::load<4>(row + j)));
-        for (; j < b; ++j) row[j] = kernels::lane_math::ln(row[j]);
+        if constexpr (LaneLog) {
+            std::size_t j = 0;
+            for (; j + 4 <= b; j += 4) lp::store<4>(row + j, kernels::lane_math::ln(lp::load<4>(row + j)));
+            for (; j < b; ++j) row[j] = kernels::lane_math::ln(row[j]);
+        } else {
+            for (std::size_t j = 0; j < b; ++j) row[j] = std::log(row[j]);
+        }
         for (std::size_t t = 0; t < b; ++t) {
             signal[i0 + t] = f;
             f = (f + row[t]) * 0.5;
@@ -86,15 +76,15 @@ void cycle_width(const double* high, const double* low, std::size_t n, std::uint
                  double* signal, bool lane_log = false) {
     switch (we::width_for(p)) {
         case 1:
-            if (lane_log) cycle_lane_ln<1>(high, low, n, p, s, out, signal);
+            if (lane_log) cycle<1, true>(high, low, n, p, s, out, signal);
             else cycle<1>(high, low, n, p, s, out, signal);
             break;
         case 4:
-            if (lane_log) cycle_lane_ln<4>(high, low, n, p, s, out, signal);
+            if (lane_log) cycle<4, true>(high, low, n, p, s, out, signal);
             else cycle<4>(high, low, n, p, s, out, signal);
             break;
         default:
-            if (lane_log) cycle_lane_ln<8>(high, low, n, p, s, out, signal);
+            if (lane_log) cycle<8, true>(high, low, n, p, s, out, signal);
             else cycle<8>(high, low, n, p, s, out, signal);
             break;
     }
@@ -106,8 +96,8 @@ template <class Ways>
 void cycle_kept(const double* high, const double* low, std::size_t n, std::uint64_t p, State& s, double* out,
                 double* signal, const Ways& ways) {
     switch (we::width_for(p)) {
-        case 1: cycle<1>(high, low, n, p, s, out, signal, ways); break;
-        case 4: cycle<4>(high, low, n, p, s, out, signal, ways); break;
+        case 1: cycle<1, false>(high, low, n, p, s, out, signal, ways); break;
+        case 4: cycle<4, false>(high, low, n, p, s, out, signal, ways); break;
         default: cycle<8>(high, low, n, p, s, out, signal, ways); break;
     }
 }
