@@ -63,12 +63,8 @@ struct SumsKernel : lp::RunningValues<W, 2> {  // short_sum, long_sum
     }
 };
 
-struct AoDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct AoDriver : lanes::SpecFacts<2, IndicatorState, ao::Options> {
     using Lane = ao::State;
-    using Options = ao::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params&, common::OptionalOutputs sel) {
         const std::size_t n = in[0].size();

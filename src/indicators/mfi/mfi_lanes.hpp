@@ -120,12 +120,7 @@ void shared_terms(std::size_t steps, Terms&& terms, Lane&& lane) {
 }
 
 // What both lane paths share.
-struct MfiDriver {
-    static constexpr std::size_t inputs = 4;
-    using State = IndicatorState;
-    using Options = mfi::Options;
-    using Params = Options::Params;
-};
+struct MfiDriver : lanes::SpecFacts<4, IndicatorState, mfi::Options> {};
 
 struct MfiAssets : MfiDriver {
     // The two running sums.
@@ -155,10 +150,7 @@ struct MfiAssets : MfiDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.any_output(1))
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(b.any_output(1), [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     template <std::size_t W, bool WithTp>

@@ -50,12 +50,8 @@ struct VwapKernel : lp::RunningValues<W, 2> {  // value[0][k]: lane k's vol_sum,
     }
 };
 
-struct VwapDriver {
-    static constexpr std::size_t inputs = 4;
-    using State = IndicatorState;
+struct VwapDriver : lanes::SpecFacts<4, IndicatorState, vwap::Options> {
     using Lane = IndicatorState;
-    using Options = vwap::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params&, common::OptionalOutputs sel) {
         lanes::Seed<Lane> s;
@@ -65,10 +61,7 @@ struct VwapDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.any_output(1))
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(b.any_output(1), [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     static State finish(const common::Inputs<4>&, const Params&, Lane&& lane) { return lane; }

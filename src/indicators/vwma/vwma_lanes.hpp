@@ -6,6 +6,7 @@
 
 #include "indicators/vwma/vwma.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::vwma {
@@ -49,20 +50,12 @@ struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // windows
     }
 };
 
-struct VwmaDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct VwmaDriver : lanes::SpecFacts<2, IndicatorState, vwma::Options> {
     using Lane = vwma::State;
-    using Options = vwma::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params& p, common::OptionalOutputs) {
-        lanes::Seed<Lane> s;
-        s.lane = vwma::seed(in[0].data(), in[1].data(), p.period);
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({in[0].size() - p.period});
-        return s;
+        return kernels::window_seed::after(vwma::seed(in[0].data(), in[1].data(), p.period), p.period,
+                                           common::allocate_outputs({in[0].size() - p.period}));
     }
 
     template <std::size_t W>
