@@ -30,7 +30,7 @@ namespace lp = kernels::lane_packs;
 // volume and volume): `read` of the derived kernel gives each sum's
 // entering less leaving value, the step adds them, `write` forms the output.
 template <std::size_t W>
-struct BarSums : lp::RunningValues<W, 2> {  // value: the lane's two sums
+struct BarSums : lp::RunningSums<W, 2> {  // value: the lane's two sums
     static constexpr std::size_t ins = 2, outs = 2;
     const double* high[W];
     const double* low[W];
@@ -49,13 +49,6 @@ struct BarSums : lp::RunningValues<W, 2> {  // value: the lane's two sums
         out[j] = b.output(j, 0).data();
         this->value[0][j] = &first;
         this->value[1][j] = &second;
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[0] = c.value[0] + x[0];
-        c.value[1] = c.value[1] + x[1];
-        y[0] = c.value[0];
-        y[1] = c.value[1];
     }
 };
 

@@ -17,7 +17,7 @@ namespace lp = kernels::lane_packs;
 // the leaving volume and the entering minus the leaving product are formed
 // along time before the transpose, the ratio after it.
 template <std::size_t W>
-struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // windows: the volumes
+struct SumsKernel : lp::RunningSums<W, 2>, lp::SlidingWindows<W> {  // windows: the volumes
     static constexpr std::size_t ins = 2, outs = 2;
     static constexpr std::size_t streams = 5;  // close and volume entering and leaving, out
     const double* close_enter[W];
@@ -36,13 +36,6 @@ struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // windows
         const lp::Pack<V> leaving = c_old * v_old;
         x[0] = entering - leaving;
         x[1] = v_new - v_old;
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[1] = c.value[1] + x[1];
-        c.value[0] = c.value[0] + x[0];
-        y[0] = c.value[0];
-        y[1] = c.value[1];
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[2]) const {
