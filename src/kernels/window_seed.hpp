@@ -29,4 +29,10 @@ lanes::Seed<Lane> after(Lane lane, std::uint64_t history, common::Outputs output
     return s;
 }
 
+// A window sum's unit: the sum of its first `period` values as the lane,
+// those values as history.
+inline lanes::Seed<double> summed(common::Slice x, std::uint64_t period, common::Outputs outputs) {
+    return after(first_sum(x, period), period, std::move(outputs));
+}
+
 }  // namespace kelvox::kernels::window_seed

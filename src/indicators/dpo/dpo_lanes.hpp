@@ -39,8 +39,7 @@ struct DpoDriver : lanes::SpecFacts<1, IndicatorState, dpo::Options> {
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
         const std::size_t count = x.size() - p.period;
-        return kernels::window_seed::after(kernels::window_seed::first_sum(x, p.period), p.period,
-                                           common::allocate_outputs({count}, sel, {count}));
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({count}, sel, {count}));
     }
 
     template <std::size_t W>

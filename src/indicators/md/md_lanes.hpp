@@ -129,8 +129,7 @@ struct MdDriver : lanes::SpecFacts<1, IndicatorState, md::Options> {
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
         const std::size_t count = x.size() - p.period;
-        return kernels::window_seed::after(kernels::window_seed::first_sum(x, p.period), p.period,
-                                           common::allocate_outputs({count}, sel, {count}));
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({count}, sel, {count}));
     }
 
     // All lanes share one period. Groups of lanes go through the batch in

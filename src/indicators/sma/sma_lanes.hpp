@@ -47,8 +47,7 @@ struct SmaDriver : lanes::SpecFacts<1, IndicatorState, sma::Options> {
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
-        return kernels::window_seed::after(kernels::window_seed::first_sum(x, p.period), p.period,
-                                           common::allocate_outputs({x.size() - p.period}));
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({x.size() - p.period}));
     }
 
     // Every lane reads its own window: `period` values of history, then the

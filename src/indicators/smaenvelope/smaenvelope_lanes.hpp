@@ -41,8 +41,7 @@ struct SmaEnvelopeDriver : lanes::SpecFacts<1, IndicatorState, smaenvelope::Opti
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
         const std::size_t count = x.size() - p.period;
-        return kernels::window_seed::after(kernels::window_seed::first_sum(x, p.period), p.period,
-                                           common::allocate_outputs({count, count, count}));
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({count, count, count}));
     }
 
     template <std::size_t W>
