@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "core/common.hpp"
 #include "core/types.hpp"
@@ -57,6 +58,16 @@ Result<typename O::Params> check(const common::Inputs<N>& inputs, std::span<cons
     typename O::Params p = O::parse(o);
     if (auto st = common::validate_inputs(inputs, O::min_len(p)); !st) return st.error();
     return p;
+}
+
+// An `indicator` that is that opening and then the computation on the
+// working form, `compute(params)`; the check's error is returned as is.
+template <class O, std::size_t N, class F>
+auto check_then(const common::Inputs<N>& inputs, std::span<const double> o, F&& compute)
+    -> Result<decltype(compute(std::declval<const typename O::Params&>()))> {
+    const auto checked = check<O>(inputs, o);
+    if (!checked) return checked.error();
+    return compute(checked.value());
 }
 
 // The same for a computation that tests its data first: the count, the

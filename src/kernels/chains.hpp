@@ -155,6 +155,21 @@ struct RunningValues : detail::LaneFactors<W, F> {
     }
 };
 
+// N running sums side by side (a ratio of two sums, two window sums): the
+// step adds term n to sum n and gives the sums as they stand. A kernel
+// derives from it and adds its read and write.
+template <std::size_t W, std::size_t N>
+struct RunningSums : RunningValues<W, N> {
+    template <std::size_t V>
+    void step(RunningCarries<V, N>& c, const Pack<V> (&x)[N], Pack<V> (&y)[N]) const {
+#pragma GCC unroll 4
+        for (std::size_t n = 0; n < N; ++n) {
+            c.value[n] = c.value[n] + x[n];
+            y[n] = c.value[n];
+        }
+    }
+};
+
 // The inputs of a running sum over a window (SMA, WMA): W windows sliding
 // by one value per step. Lane k's window holds `period` values of history,
 // then the step's new values, so step i adds window[period + i] and drops

@@ -22,6 +22,9 @@
 //       static State finish(const common::Inputs<inputs>&, const Params&, Lane&&);
 //   };
 //
+// A spec may take its first four facts from a base, `struct SmaDriver :
+// SpecFacts<1, sma::IndicatorState, sma::Options>`, and state only its Lane.
+//
 // Optional members, each used when present:
 //   static constexpr bool range_first = true;      // range test before the length tests
 //   template <std::size_t N>
@@ -111,6 +114,28 @@ struct Seed {
     // Per output, its slot against the first output's (see rt::Asset).
     std::array<std::int64_t, rt::max_series> out_shift{};
 };
+
+// The facts every spec states, as a base to derive a spec from: the input
+// series per unit, the state a unit returns, the option facts and their
+// working form.
+template <std::size_t In, class S, class O>
+struct SpecFacts {
+    static constexpr std::size_t inputs = In;
+    using State = S;
+    using Options = O;
+    using Params = typename O::Params;
+};
+
+// `f.template operator()<true>()` when `on`, else `<false>`: an option that
+// changes the kernel (an optional output) is chosen once per batch and is a
+// template parameter of the kernel, never a branch per step.
+template <class F>
+void on_flag(bool on, F&& f) {
+    if (on)
+        f.template operator()<true>();
+    else
+        f.template operator()<false>();
+}
 
 // W lanes of one scheduler step. Lane k: inputs[k][s] is its window of input
 // series s (lookback history values, then `steps` new values), outputs[k][o]

@@ -35,12 +35,8 @@ struct AdKernel : lp::TotalKernel<W> {  // value[k]: lane k's total
     }
 };
 
-struct AdDriver {
-    static constexpr std::size_t inputs = 4;
-    using State = IndicatorState;
+struct AdDriver : lanes::SpecFacts<4, IndicatorState, ad::Options> {
     using Lane = double;
-    using Options = ad::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params&, common::OptionalOutputs) {
         lanes::Seed<Lane> s;

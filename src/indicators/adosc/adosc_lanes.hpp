@@ -65,12 +65,8 @@ struct AdoscKernel : lp::RunningValues<W, 3, 4> {  // ad, short_ema, long_ema; a
     }
 };
 
-struct AdoscDriver {
-    static constexpr std::size_t inputs = 4;
-    using State = IndicatorState;
+struct AdoscDriver : lanes::SpecFacts<4, IndicatorState, adosc::Options> {
     using Lane = adosc::State;
-    using Options = adosc::Options;
-    using Params = Options::Params;
 
     // The single-series warm-up; the unit joins at bar L - 1. Its short
     // average and line vectors hold the warm-up's values ahead of the
@@ -95,10 +91,8 @@ struct AdoscDriver {
             for (std::size_t j = 0; j < W; ++j) run_alone(b, j);
             return;
         }
-        if (b.any_output(1) || b.any_output(2) || b.any_output(3))
-            run_kernel<W, Shared, true>(b);
-        else
-            run_kernel<W, Shared, false>(b);
+        const bool optional = b.any_output(1) || b.any_output(2) || b.any_output(3);
+        lanes::on_flag(optional, [&]<bool On>() { run_kernel<W, Shared, On>(b); });
     }
 
     static State finish(const common::Inputs<4>&, const Params& p, Lane&& lane) {

@@ -99,12 +99,8 @@ inline double* same_selection(const lanes::Batch<W, Lane, Params>& b, std::size_
     return out;
 }
 
-struct AdxDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = adx::IndicatorState;
+struct AdxDriver : lanes::SpecFacts<3, adx::IndicatorState, adx::Options> {
     using Lane = adx::State;
-    using Options = adx::Options;
-    using Params = Options::Params;
 
     // The warm-up: the record after bar 2p - 2. dx and atr (n - p values)
     // get their first p - 1 values here, tr (n - 1) its first 2p - 2.
@@ -137,10 +133,8 @@ struct AdxDriver {
     }
     template <std::size_t W, bool Shared>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.any_output(1) || b.any_output(2) || b.any_output(3))
-            run_kernel<Shared, true>(b);
-        else
-            run_kernel<Shared, false>(b);
+        const bool optional = b.any_output(1) || b.any_output(2) || b.any_output(3);
+        lanes::on_flag(optional, [&]<bool On>() { run_kernel<Shared, On>(b); });
     }
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
         return State{lane, atr::multipliers_for(p.period)};

@@ -25,12 +25,8 @@ namespace kelvox::indicators::adxr {
 // head costs less than the chunk's steps.
 inline constexpr std::size_t chunk_steps = 4096;
 
-struct AdxrDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = adxr::IndicatorState;
+struct AdxrDriver : lanes::SpecFacts<3, adxr::IndicatorState, adxr::Options> {
     using Lane = adxr::State;
-    using Options = adxr::Options;
-    using Params = Options::Params;
 
     // The warm-up: the record after bar 3p - 4, its ring full. The optional
     // outputs get their leading values here.
@@ -106,10 +102,7 @@ struct AdxrDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         bool optional = false;
         for (std::size_t o = 1; o < 5; ++o) optional |= b.any_output(o);
-        if (optional)
-            run_kernel<Shared, true>(b);
-        else
-            run_kernel<Shared, false>(b);
+        lanes::on_flag(optional, [&]<bool On>() { run_kernel<Shared, On>(b); });
     }
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {
         return State{std::move(lane), atr::multipliers_for(p.period)};

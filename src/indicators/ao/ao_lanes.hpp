@@ -21,7 +21,7 @@ namespace lp = kernels::lane_packs;
 // and their differences are formed along time before the transpose, the
 // averages after it. Lane k's bars are high[k][34 + i], low[k][34 + i].
 template <std::size_t W, bool Short, bool Long, bool Med>
-struct SumsKernel : lp::RunningValues<W, 2> {  // short_sum, long_sum
+struct SumsKernel : lp::RunningSums<W, 2> {  // short_sum, long_sum
     static constexpr std::size_t ins = 2, outs = 2;
     static constexpr std::size_t streams = 3 + Short + Long + Med;  // high, low (one run each), ao, ...
     const double* high[W];
@@ -46,13 +46,6 @@ struct SumsKernel : lp::RunningValues<W, 2> {  // short_sum, long_sum
         x[1] = med - med_at<V>(lane, i);
     }
     template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[1] = c.value[1] + x[1];
-        c.value[0] = c.value[0] + x[0];
-        y[0] = c.value[0];
-        y[1] = c.value[1];
-    }
-    template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[2]) const {
         const lp::Pack<V> s = lp::broadcast<V>(short_multiplier) * y[0];
         const lp::Pack<V> l = lp::broadcast<V>(long_multiplier) * y[1];
@@ -63,12 +56,8 @@ struct SumsKernel : lp::RunningValues<W, 2> {  // short_sum, long_sum
     }
 };
 
-struct AoDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct AoDriver : lanes::SpecFacts<2, IndicatorState, ao::Options> {
     using Lane = ao::State;
-    using Options = ao::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params&, common::OptionalOutputs sel) {
         const std::size_t n = in[0].size();

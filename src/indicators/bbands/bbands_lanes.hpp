@@ -13,6 +13,7 @@
 #include "indicators/bbands/bbands.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::bbands {
@@ -55,12 +56,8 @@ struct BandsKernel : lp::RunningValues<W, 2, 2>, lp::SlidingWindows<W> {
     }
 };
 
-struct BbandsDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct BbandsDriver : lanes::SpecFacts<1, IndicatorState, bbands::Options> {
     using Lane = stddev::State;
-    using Options = bbands::Options;
-    using Params = Options::Params;
 
     // Option pairs over one series: squares fused into the seed's sum.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
@@ -94,12 +91,7 @@ struct BbandsDriver {
 private:
     static lanes::Seed<Lane> unit(common::Slice x, const Params& p, const Lane& sums) {
         const std::size_t count = x.size() - p.period;
-        lanes::Seed<Lane> s;
-        s.lane = sums;
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({count, count, count});
-        return s;
+        return kernels::window_seed::after(sums, p.period, common::allocate_outputs({count, count, count}));
     }
 };
 

@@ -23,12 +23,8 @@ namespace kelvox::indicators::cci {
 
 // What the two lane specs share: the period is tested before the series,
 // as in the single-series call.
-struct CciDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct CciDriver : lanes::SpecFacts<3, IndicatorState, cci::Options> {
     using Lane = bool;
-    using Options = cci::Options;
-    using Params = Options::Params;
 };
 
 namespace lanes_kernel {

@@ -1,5 +1,7 @@
 #include "indicators/chaikinmf/chaikinmf.hpp"
 
+#include <utility>
+
 #include "core/internal_error.hpp"
 #include "kernels/packs.hpp"
 
@@ -8,51 +10,49 @@ namespace kelvox::indicators::chaikinmf {
 namespace {
 
 // The ring is read and written as plain doubles, two per slot, so the loop
-// keeps the two sums in registers of their own.
-[[gnu::noinline]] void bars(double* slots, std::uint64_t cap, std::uint64_t& index_io, double& mf_io, double& vol_io,
-                            const double* high, const double* low, const double* close, const double* volume,
-                            std::size_t n, double* out) {
+// keeps the two sums in registers of their own. Bar i's money flow volume
+// and volume come from `terms(i)`, the output from `ratio` of the sums; each
+// caller below is a loop of its own.
+template <class Terms, class Ratio>
+[[gnu::always_inline]] inline void ring_loop(double* slots, std::uint64_t cap, std::uint64_t& index_io, double& mf_io,
+                                             double& vol_io, std::size_t n, double* out, Terms terms, Ratio ratio) {
     std::uint64_t index = index_io;
     double mf_sum = mf_io, vol_sum = vol_io;
     for (std::size_t i = 0; i < n; ++i) {
-        const double mf = flow_volume(high[i], low[i], close[i], volume[i]);
-        const double v = volume[i];
+        const auto [mf, v] = terms(i);
         double* slot = slots + 2 * index;
         mf_sum = mf_sum + (mf - slot[0]);
         vol_sum = vol_sum + (v - slot[1]);
         slot[0] = mf;
         slot[1] = v;
         index = index + 1 == cap ? 0 : index + 1;
-        out[i] = mf_sum / vol_sum;
+        out[i] = ratio(mf_sum, vol_sum);
     }
     index_io = index;
     mf_io = mf_sum;
     vol_io = vol_sum;
 }
 
+[[gnu::noinline]] void bars(double* slots, std::uint64_t cap, std::uint64_t& index_io, double& mf_io, double& vol_io,
+                            const double* high, const double* low, const double* close, const double* volume,
+                            std::size_t n, double* out) {
+    ring_loop(
+        slots, cap, index_io, mf_io, vol_io, n, out,
+        [=](std::size_t i) { return std::pair{flow_volume(high[i], low[i], close[i], volume[i]), volume[i]}; },
+        [](double mf, double vol) { return mf / vol; });
+}
+
 // The same ring loop over pairs taken before.
 template <bool FlooredVolume>
 [[gnu::noinline]] void slide_bars(double* slots, std::uint64_t cap, std::uint64_t& index_io, double& mf_io,
                                   double& vol_io, const double* mfs, const double* vols, std::size_t n, double* out) {
-    std::uint64_t index = index_io;
-    double mf_sum = mf_io, vol_sum = vol_io;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double mf = mfs[i];
-        const double v = vols[i];
-        double* slot = slots + 2 * index;
-        mf_sum = mf_sum + (mf - slot[0]);
-        vol_sum = vol_sum + (v - slot[1]);
-        slot[0] = mf;
-        slot[1] = v;
-        index = index + 1 == cap ? 0 : index + 1;
-        if constexpr (FlooredVolume)
-            out[i] = mf_sum / kernels::lane_packs::max_num(vol_sum, range_floor);
-        else
-            out[i] = mf_sum / vol_sum;
-    }
-    index_io = index;
-    mf_io = mf_sum;
-    vol_io = vol_sum;
+    ring_loop(slots, cap, index_io, mf_io, vol_io, n, out, [=](std::size_t i) { return std::pair{mfs[i], vols[i]}; },
+              [](double mf, double vol) {
+                  if constexpr (FlooredVolume)
+                      return mf / kernels::lane_packs::max_num(vol, range_floor);
+                  else
+                      return mf / vol;
+              });
 }
 
 }  // namespace
@@ -132,9 +132,8 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<4>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<4>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    const auto checked = options::check<Options>(inputs, options);
-    if (!checked) return checked.error();
-    return compute(inputs, checked->period);
+    return options::check_then<Options>(inputs, options,
+                                        [&](const Options::Params& p) { return compute(inputs, p.period); });
 }
 
 }  // namespace kelvox::indicators::chaikinmf

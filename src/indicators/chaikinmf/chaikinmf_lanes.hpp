@@ -23,6 +23,7 @@
 #include "indicators/mfi/mfi_lanes.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::chaikinmf {
@@ -57,12 +58,7 @@ struct FlowKernel : mfi::BarSums<W> {  // value: the money flow volume sum, the 
 };
 
 // What both lane paths share.
-struct ChaikinMfDriver {
-    static constexpr std::size_t inputs = 4;
-    using State = IndicatorState;
-    using Options = chaikinmf::Options;
-    using Params = Options::Params;
-};
+struct ChaikinMfDriver : lanes::SpecFacts<4, IndicatorState, chaikinmf::Options> {};
 
 struct ChaikinMfAssets : ChaikinMfDriver {
     // The two running sums.
@@ -73,13 +69,9 @@ struct ChaikinMfAssets : ChaikinMfDriver {
 
     // The warm-up sums bars 0 .. p - 1; the lanes keep them as history.
     static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params& p, common::OptionalOutputs) {
-        lanes::Seed<Lane> s;
         const IndicatorState st = IndicatorState::init_state(in, p.period);
-        s.lane = {st.sums[0], st.sums[1]};
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({in[0].size() - p.period});
-        return s;
+        return kernels::window_seed::after(Lane{st.sums[0], st.sums[1]}, p.period,
+                                           common::allocate_outputs({in[0].size() - p.period}));
     }
 
     template <std::size_t W>

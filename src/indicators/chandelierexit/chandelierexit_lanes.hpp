@@ -12,12 +12,8 @@
 
 namespace kelvox::indicators::chandelierexit {
 
-struct ChandelierExitDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct ChandelierExitDriver : lanes::SpecFacts<3, IndicatorState, chandelierexit::Options> {
     using Lane = bool;  // no lanes
-    using Options = chandelierexit::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

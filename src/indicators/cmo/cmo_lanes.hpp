@@ -13,6 +13,7 @@
 #include "indicators/cmo/cmo.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/seed_pass.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::cmo {
@@ -90,12 +91,8 @@ struct CmoKernel : lp::RunningValues<W, 2> {  // values: up_sum, down_sum
     }
 };
 
-struct CmoDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct CmoDriver : lanes::SpecFacts<1, IndicatorState, cmo::Options> {
     using Lane = cmo::State;
-    using Options = cmo::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         return unit(in[0], p, Lane::init_state(in[0], p.period));
@@ -133,12 +130,7 @@ struct CmoDriver {
 
 private:
     static lanes::Seed<Lane> unit(common::Slice x, const Params& p, const Lane& seed) {
-        lanes::Seed<Lane> s;
-        s.lane = seed;
-        s.lookback = p.period + 1;
-        s.in_pos = p.period + 1;
-        s.outputs.emplace_back(x.size() - p.period - 1);
-        return s;
+        return kernels::window_seed::after(seed, p.period + 1, common::allocate_outputs({x.size() - p.period - 1}));
     }
 };
 

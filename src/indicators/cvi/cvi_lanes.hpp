@@ -273,12 +273,8 @@ void run_shared(const lanes::Batch<W, Buffer<double>, Options::Params>& b) {
 }
 
 // The lane description of CVI: the lane state is the ring of smoothed ranges.
-struct CviDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct CviDriver : lanes::SpecFacts<2, IndicatorState, cvi::Options> {
     using Lane = Buffer<double>;
-    using Options = cvi::Options;
-    using Params = Options::Params;
 
     // The warm-up consumes 2p - 1 bars and keeps no history.
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params& p, common::OptionalOutputs) {

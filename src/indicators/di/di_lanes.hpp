@@ -104,15 +104,9 @@ struct Driver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         const bool a = b.any_output(main), t = b.any_output(main + 1);
         if (a) {
-            if (t)
-                run_kernel<Shared, true, true>(b);
-            else
-                run_kernel<Shared, true, false>(b);
+            lanes::on_flag(t, [&]<bool On>() { run_kernel<Shared, true, On>(b); });
         } else {
-            if (t)
-                run_kernel<Shared, false, true>(b);
-            else
-                run_kernel<Shared, false, false>(b);
+            lanes::on_flag(t, [&]<bool On>() { run_kernel<Shared, false, On>(b); });
         }
     }
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& lane) {

@@ -152,12 +152,8 @@ struct SumsOut {
     }
 };
 
-struct DmDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = dm::IndicatorState;
+struct DmDriver : lanes::SpecFacts<2, dm::IndicatorState, dm::Options> {
     using Lane = dm::State;
-    using Options = dm::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params& p, common::OptionalOutputs) {
         const std::size_t n = in[0].size();

@@ -11,12 +11,8 @@
 
 namespace kelvox::indicators::donchianchannel {
 
-struct DonchianChannelDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct DonchianChannelDriver : lanes::SpecFacts<2, IndicatorState, donchianchannel::Options> {
     using Lane = donchianchannel::State;
-    using Options = donchianchannel::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {

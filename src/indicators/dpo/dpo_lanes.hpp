@@ -7,6 +7,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/dpo/dpo.hpp"
 #include "kernels/total_chains.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::dpo {
@@ -32,32 +33,18 @@ struct DpoKernel : lp::WindowSumKernel<W> {  // value: the running sum; factor: 
     }
 };
 
-struct DpoDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct DpoDriver : lanes::SpecFacts<1, IndicatorState, dpo::Options> {
     using Lane = double;
-    using Options = dpo::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
-        double sum = 0.0;
-        for (std::size_t j = 0; j < p.period; ++j) sum += x[j];
         const std::size_t count = x.size() - p.period;
-        lanes::Seed<Lane> s;
-        s.lane = sum;
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({count}, sel, {count});
-        return s;
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({count}, sel, {count}));
     }
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.output(0, 1).empty())
-            run_sums<W, false>(b);
-        else
-            run_sums<W, true>(b);
+        lanes::on_flag(!b.output(0, 1).empty(), [&]<bool On>() { run_sums<W, On>(b); });
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sum) {

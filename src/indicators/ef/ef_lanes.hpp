@@ -82,12 +82,8 @@ struct SumKernel : lp::RunningValues<W, 1> {  // value: the running sum S
 
 }  // namespace lane
 
-struct EfDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct EfDriver : lanes::SpecFacts<1, IndicatorState, ef::Options> {
     using Lane = double;  // the running sum S
-    using Options = ef::Options;
-    using Params = Options::Params;
 
     // The seed writes the unit's first value; the lanes fill the rest.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {

@@ -48,12 +48,8 @@ struct PowerKernel : lp::RunningValues<W, 1, 1> {  // value: the EMA; factor: 1 
     }
 };
 
-struct ElderRayDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct ElderRayDriver : lanes::SpecFacts<3, IndicatorState, elderray::Options> {
     using Lane = double;
-    using Options = elderray::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
         const auto [alpha, beta] = ema::multipliers_for(p.period);
@@ -74,10 +70,7 @@ struct ElderRayDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         for (std::size_t k = 1; k < W; ++k)
             ensure(b.output(k, 2).empty() == b.output(0, 2).empty(), "elderray: optional output in some lanes only");
-        if (b.output(0, 2).empty())
-            run_powers<W, false>(b);
-        else
-            run_powers<W, true>(b);
+        lanes::on_flag(!b.output(0, 2).empty(), [&]<bool On>() { run_powers<W, On>(b); });
     }
 
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& value) {

@@ -11,12 +11,8 @@
 
 namespace kelvox::indicators::fisher {
 
-struct FisherDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct FisherDriver : lanes::SpecFacts<2, IndicatorState, fisher::Options> {
     using Lane = bool;
-    using Options = fisher::Options;
-    using Params = Options::Params;
     // The runner has tested the lengths and the period first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {

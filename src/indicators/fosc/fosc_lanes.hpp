@@ -79,12 +79,8 @@ struct FoscKernel : lp::RunningValues<W, 3, 4>, lp::SlidingWindows<W> {
     }
 };
 
-struct FoscDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct FoscDriver : lanes::SpecFacts<1, IndicatorState, fosc::Options> {
     using Lane = fosc::State;
-    using Options = fosc::Options;
-    using Params = Options::Params;
 
     // The warm-up runs the step at input p and writes the optional outputs'
     // first slots; the lanes take input p + 1 on, with the p values before it
@@ -105,10 +101,7 @@ struct FoscDriver {
     static void run(const lanes::Batch<W, Lane, Params>& b) {
         bool optional = false;
         for (std::size_t o = 1; o < 5; ++o) optional = optional || !b.output(0, o).empty();
-        if (optional)
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(optional, [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& st) {

@@ -105,12 +105,8 @@ struct MeanKernel : lp::RunningValues<W, 2, 1> {  // weighted_sumsqrt, sumsqrt; 
     }
 };
 
-struct HmaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct HmaDriver : lanes::SpecFacts<1, IndicatorState, hma::Options> {
     using Lane = hma::State;
-    using Options = hma::Options;
-    using Params = Options::Params;
 
     // Steps per chunk: the rows of differences stay in the first-level cache.
     static constexpr std::size_t chunk = 512;

@@ -10,12 +10,8 @@
 
 namespace kelvox::indicators::ichimoku {
 
-struct IchimokuDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct IchimokuDriver : lanes::SpecFacts<3, IndicatorState, ichimoku::Options> {
     using Lane = ichimoku::State;
-    using Options = ichimoku::Options;
-    using Params = Options::Params;
     // The runner has tested the lengths and then the options.
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

@@ -91,12 +91,8 @@ struct Kernel : lp::RunningValues<W, 2> {  // value[0]: S; value[1]: the average
 
 }  // namespace lane
 
-struct KamaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct KamaDriver : lanes::SpecFacts<1, IndicatorState, kama::Options> {
     using Lane = kama::State;
-    using Options = kama::Options;
-    using Params = Options::Params;
 
     // The seed writes the unit's first values; the lanes fill the rest.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {

@@ -74,12 +74,8 @@ struct Kernel : lp::RunningValues<W, 3, 5> {
 };
 
 // N option sets over one series in lanes.
-struct KeltnerChannelDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct KeltnerChannelDriver : lanes::SpecFacts<3, IndicatorState, keltnerchannel::Options> {
     using Lane = keltnerchannel::State;
-    using Options = keltnerchannel::Options;
-    using Params = Options::Params;
 
     // The warm-up writes the true ranges of bars 1 .. p - 1; the lanes write
     // from bar p on (the true ranges from their slot p - 1).
@@ -100,10 +96,7 @@ struct KeltnerChannelDriver {
     // when the atr or the true range is requested.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.any_output(3) || b.any_output(4))
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(b.any_output(3) || b.any_output(4), [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     template <std::size_t W, bool Optional>

@@ -104,10 +104,7 @@ struct FitDriver {
         constexpr std::size_t outs = M == Main::Linreg ? 3 : 4;
         bool optional = false;
         for (std::size_t o = 1; o < outs; ++o) optional = optional || !b.output(0, o).empty();
-        if (optional)
-            run_fits<W, true>(b);
-        else
-            run_fits<W, false>(b);
+        lanes::on_flag(optional, [&]<bool On>() { run_fits<W, On>(b); });
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& st) {

@@ -108,9 +108,8 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<2>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<2>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs) {
-    const auto checked = options::check<Options>(inputs, options);
-    if (!checked) return checked.error();
-    return compute(inputs, checked->period);
+    return options::check_then<Options>(inputs, options,
+                                        [&](const Options::Params& p) { return compute(inputs, p.period); });
 }
 
 }  // namespace kelvox::indicators::mass

@@ -10,12 +10,8 @@
 
 namespace kelvox::indicators::mass {
 
-struct MassDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct MassDriver : lanes::SpecFacts<2, IndicatorState, mass::Options> {
     using Lane = bool;
-    using Options = mass::Options;
-    using Params = Options::Params;
 
     // The runner has tested the lengths and then the period.
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,

@@ -17,6 +17,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/md/md.hpp"
 #include "kernels/packs.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::md {
@@ -122,23 +123,13 @@ template <std::size_t V, bool WithSma>
 
 // The lane description of MD: the lane state is the running window sum.
 // Outputs per unit: [md, sma], sma empty unless optional output 0 is selected.
-struct MdDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct MdDriver : lanes::SpecFacts<1, IndicatorState, md::Options> {
     using Lane = double;
-    using Options = md::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];
-        double sum = 0.0;
-        for (std::size_t j = 0; j < p.period; ++j) sum = sum + x[j];
-        lanes::Seed<Lane> s;
-        s.lane = sum;
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({x.size() - p.period}, sel, {x.size() - p.period});
-        return s;
+        const std::size_t count = x.size() - p.period;
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({count}, sel, {count}));
     }
 
     // All lanes share one period. Groups of lanes go through the batch in

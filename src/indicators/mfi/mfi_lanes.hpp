@@ -30,7 +30,7 @@ namespace lp = kernels::lane_packs;
 // volume and volume): `read` of the derived kernel gives each sum's
 // entering less leaving value, the step adds them, `write` forms the output.
 template <std::size_t W>
-struct BarSums : lp::RunningValues<W, 2> {  // value: the lane's two sums
+struct BarSums : lp::RunningSums<W, 2> {  // value: the lane's two sums
     static constexpr std::size_t ins = 2, outs = 2;
     const double* high[W];
     const double* low[W];
@@ -49,13 +49,6 @@ struct BarSums : lp::RunningValues<W, 2> {  // value: the lane's two sums
         out[j] = b.output(j, 0).data();
         this->value[0][j] = &first;
         this->value[1][j] = &second;
-    }
-    template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[0] = c.value[0] + x[0];
-        c.value[1] = c.value[1] + x[1];
-        y[0] = c.value[0];
-        y[1] = c.value[1];
     }
 };
 
@@ -120,12 +113,7 @@ void shared_terms(std::size_t steps, Terms&& terms, Lane&& lane) {
 }
 
 // What both lane paths share.
-struct MfiDriver {
-    static constexpr std::size_t inputs = 4;
-    using State = IndicatorState;
-    using Options = mfi::Options;
-    using Params = Options::Params;
-};
+struct MfiDriver : lanes::SpecFacts<4, IndicatorState, mfi::Options> {};
 
 struct MfiAssets : MfiDriver {
     // The two running sums.
@@ -155,10 +143,7 @@ struct MfiAssets : MfiDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.any_output(1))
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(b.any_output(1), [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     template <std::size_t W, bool WithTp>

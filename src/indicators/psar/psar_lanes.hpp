@@ -13,12 +13,8 @@
 
 namespace kelvox::indicators::psar {
 
-struct PsarDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct PsarDriver : lanes::SpecFacts<2, IndicatorState, psar::Options> {
     using Lane = bool;  // no lanes
-    using Options = psar::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {

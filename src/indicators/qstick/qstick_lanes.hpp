@@ -9,13 +9,10 @@
 
 namespace kelvox::indicators::qstick {
 
-struct QstickDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+// The options tested as each single-series call would: the option first,
+// then each series.
+struct QstickDriver : lanes::SpecFacts<2, IndicatorState, qstick::Options> {
     using Lane = bool;
-    // As each single-series call would: the option first, then each series.
-    using Options = qstick::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<2>& in, const Params& p,
                                                    common::OptionalOutputs) {

@@ -113,10 +113,7 @@ struct RoofingDriver {
         for (std::size_t k = 1; k < W; ++k)
             ensure(b.output(k, 1).empty() == b.output(0, 1).empty(),
                    "roofingfilter: optional output in some lanes only");
-        if (b.output(0, 1).empty())
-            run_kernel<W, Shared, false>(b);
-        else
-            run_kernel<W, Shared, true>(b);
+        lanes::on_flag(!b.output(0, 1).empty(), [&]<bool On>() { run_kernel<W, Shared, On>(b); });
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& lane) {

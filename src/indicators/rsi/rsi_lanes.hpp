@@ -88,12 +88,8 @@ struct RsiKernel : lp::RunningValues<W, 3, 2> {  // values: up, down, prev; fact
 // The lane description of RSI: the lane state is rsi::State; no history
 // (the state carries the previous value), so each window holds exactly the
 // step's new values.
-struct RsiDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct RsiDriver : lanes::SpecFacts<1, IndicatorState, rsi::Options> {
     using Lane = rsi::State;
-    using Options = rsi::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         return unit(in[0], p, Lane::init_state(in[0], p.period));

@@ -10,6 +10,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/sma/sma.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::sma {
@@ -41,23 +42,12 @@ struct SumKernel : lp::RunningValue<W>, lp::SlidingWindows<W> {  // value: the r
 };
 
 // The lane description of SMA: the lane state is the running sum.
-struct SmaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct SmaDriver : lanes::SpecFacts<1, IndicatorState, sma::Options> {
     using Lane = double;
-    using Options = sma::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
-        double sum = 0.0;
-        for (std::size_t j = 0; j < p.period; ++j) sum += x[j];
-        lanes::Seed<Lane> s;
-        s.lane = sum;
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs.emplace_back(x.size() - p.period);
-        return s;
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({x.size() - p.period}));
     }
 
     // Every lane reads its own window: `period` values of history, then the

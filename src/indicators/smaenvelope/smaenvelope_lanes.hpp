@@ -6,6 +6,7 @@
 
 #include "indicators/smaenvelope/smaenvelope.hpp"
 #include "kernels/total_chains.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::smaenvelope {
@@ -34,23 +35,13 @@ struct EnvelopeKernel : lp::WindowSumKernel<W> {  // value: the running sum
     }
 };
 
-struct SmaEnvelopeDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct SmaEnvelopeDriver : lanes::SpecFacts<1, IndicatorState, smaenvelope::Options> {
     using Lane = double;
-    using Options = smaenvelope::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
-        double sum = 0.0;
-        for (std::size_t j = 0; j < p.period; ++j) sum += x[j];
-        lanes::Seed<Lane> s;
-        s.lane = sum;
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({x.size() - p.period, x.size() - p.period, x.size() - p.period});
-        return s;
+        const std::size_t count = x.size() - p.period;
+        return kernels::window_seed::summed(x, p.period, common::allocate_outputs({count, count, count}));
     }
 
     template <std::size_t W>

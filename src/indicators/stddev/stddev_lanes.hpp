@@ -13,6 +13,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "indicators/stddev/stddev_simd.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::stddev {
@@ -20,12 +21,8 @@ namespace kelvox::indicators::stddev {
 // The lane description of STDDEV: the lane state is the pair of running sums.
 // Outputs per unit: [stddev, sma], sma empty unless optional output 0 is
 // selected.
-struct StddevDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct StddevDriver : lanes::SpecFacts<1, IndicatorState, stddev::Options> {
     using Lane = stddev::State;
-    using Options = stddev::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         return unit(in[0], p, warm_up(in[0].data(), p.period), sel);
@@ -45,10 +42,7 @@ struct StddevDriver {
     // step's new values.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.output(0, 1).empty())
-            run_kernel<W, false>(b);
-        else
-            run_kernel<W, true>(b);
+        lanes::on_flag(!b.output(0, 1).empty(), [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
@@ -73,12 +67,7 @@ private:
     // A unit that joins after `period` values, keeping them as history.
     static lanes::Seed<Lane> unit(common::Slice x, const Params& p, const Lane& sums, common::OptionalOutputs sel) {
         const std::size_t count = x.size() - p.period;
-        lanes::Seed<Lane> s;
-        s.lane = sums;
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({count}, sel, {count});
-        return s;
+        return kernels::window_seed::after(sums, p.period, common::allocate_outputs({count}, sel, {count}));
     }
 };
 

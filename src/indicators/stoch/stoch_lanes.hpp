@@ -12,12 +12,8 @@
 
 namespace kelvox::indicators::stoch {
 
-struct StochDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct StochDriver : lanes::SpecFacts<3, IndicatorState, stoch::Options> {
     using Lane = stoch::State;
-    using Options = stoch::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params& p,
                                                    common::OptionalOutputs) {

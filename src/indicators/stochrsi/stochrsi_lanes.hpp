@@ -11,12 +11,8 @@
 
 namespace kelvox::indicators::stochrsi {
 
-struct StochrsiDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct StochrsiDriver : lanes::SpecFacts<1, IndicatorState, stochrsi::Options> {
     using Lane = bool;
-    using Options = stochrsi::Options;
-    using Params = Options::Params;
     // The runner has tested the length and the period first.
     static std::pair<common::Outputs, State> whole(const common::Inputs<1>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

@@ -12,12 +12,8 @@
 
 namespace kelvox::indicators::supertrend {
 
-struct SupertrendDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct SupertrendDriver : lanes::SpecFacts<3, IndicatorState, supertrend::Options> {
     using Lane = bool;  // no lanes
-    using Options = supertrend::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

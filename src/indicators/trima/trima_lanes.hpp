@@ -12,6 +12,7 @@
 #include "core/internal_error.hpp"
 #include "indicators/trima/trima.hpp"
 #include "kernels/packs.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::trima {
@@ -82,24 +83,16 @@ template <std::size_t G>
         for (std::size_t l = 0; l < 2; ++l) st[2 * j + l] = State{ws[j][l], ls[j][l], ts[j][l]};
 }
 
-// The lane description of TRIMA: the lane state is the three sums.
-struct TrimaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+// The lane description of TRIMA: the lane state is the three sums. The
+// range is tested after the lengths: a NaN period (truncated to 0) passes
+// every length and is refused then.
+struct TrimaDriver : lanes::SpecFacts<1, IndicatorState, trima::Options> {
     using Lane = trima::State;
-    // The range is tested after the lengths: a NaN period (truncated to 0)
-    // passes every length and is refused then.
-    using Options = trima::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
-        lanes::Seed<Lane> s;
-        s.lane = Lane::init_state(x, p.period);
-        s.lookback = p.period - 1;
-        s.in_pos = p.period - 1;
-        s.outputs.emplace_back(x.size() - p.period + 1);
-        return s;
+        return kernels::window_seed::after(Lane::init_state(x, p.period), p.period - 1,
+                                           common::allocate_outputs({x.size() - p.period + 1}));
     }
 
     // Each lane reads its own window: p - 1 history values, then the step's

@@ -58,12 +58,8 @@ struct ChainKernel : lp::RunningValues<W, 3, 2> {  // ema1, ema2, ema3; factors 
     }
 };
 
-struct TrixDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct TrixDriver : lanes::SpecFacts<1, IndicatorState, trix::Options> {
     using Lane = tema::State;
-    using Options = trix::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         const common::Slice x = in[0];

@@ -131,9 +131,8 @@ std::pair<common::Outputs, IndicatorState> compute(const common::Inputs<3>& inpu
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    const auto checked = options::check<Options>(inputs, options);
-    if (!checked) return checked.error();
-    return compute(inputs, checked->period, sel);
+    return options::check_then<Options>(inputs, options,
+                                        [&](const Options::Params& p) { return compute(inputs, p.period, sel); });
 }
 
 }  // namespace kelvox::indicators::trvi

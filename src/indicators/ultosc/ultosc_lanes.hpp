@@ -17,12 +17,7 @@
 namespace kelvox::indicators::ultosc {
 
 // What both lane paths share.
-struct UltoscDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
-    using Options = ultosc::Options;
-    using Params = Options::Params;
-};
+struct UltoscDriver : lanes::SpecFacts<3, IndicatorState, ultosc::Options> {};
 
 struct UltoscAssets : UltoscDriver {
     using Lane = bool;

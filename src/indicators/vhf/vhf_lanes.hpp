@@ -14,12 +14,8 @@
 
 namespace kelvox::indicators::vhf {
 
-struct VhfDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct VhfDriver : lanes::SpecFacts<1, IndicatorState, vhf::Options> {
     using Lane = vhf::State;
-    using Options = vhf::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<1>& in, const Params& p,
                                                    common::OptionalOutputs) {

@@ -91,12 +91,8 @@ struct Kernel : lp::RunningValues<W, 5, 3> {  // values: the four sums, the aver
 
 }  // namespace lane
 
-struct VidyaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct VidyaDriver : lanes::SpecFacts<1, IndicatorState, vidya::Options> {
     using Lane = vidya::State;
-    using Options = vidya::Options;
-    using Params = Options::Params;
 
     // The warm-up writes the seed and the short outputs before input p; the
     // lanes write from input p on: vidya from its slot 1, the short outputs
@@ -124,10 +120,7 @@ struct VidyaDriver {
             ensure(b.param(k).short_period >= 1 && b.param(k).short_period <= b.param(k).long_period,
                    "vidya: short period outside 1 .. long period");
         for (std::size_t o = 1; o < 5; ++o) optional = optional || b.any_output(o);
-        if (optional)
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(optional, [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     template <std::size_t W, bool Optional>

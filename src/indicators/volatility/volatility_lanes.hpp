@@ -133,12 +133,8 @@ void run_chunks(const lanes::Batch<W, volatility::State, Options::Params>& b, bo
 
 // The lane description of VOLATILITY: the lane state is the single-series
 // state (ring of returns, running sums, last input).
-struct VolatilityDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct VolatilityDriver : lanes::SpecFacts<1, IndicatorState, volatility::Options> {
     using Lane = volatility::State;
-    using Options = volatility::Options;
-    using Params = Options::Params;
 
     // The seed consumes p + 1 values and keeps no history.
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {

@@ -80,12 +80,7 @@ struct MovementKernel : lp::RunningValues<W, 3> {
     }
 };
 
-struct VortexDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
-    using Options = vortex::Options;
-    using Params = Options::Params;
-};
+struct VortexDriver : lanes::SpecFacts<3, IndicatorState, vortex::Options> {};
 
 struct VortexAssets : VortexDriver {
     // The three running sums, in the kernel's carry order.
@@ -116,10 +111,7 @@ struct VortexAssets : VortexDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.any_output(2))
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(b.any_output(2), [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     // One period for every lane (the kernel's window), the series' own.

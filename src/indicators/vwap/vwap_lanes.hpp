@@ -18,7 +18,7 @@ namespace lp = kernels::lane_packs;
 // W series, four arrays each; with Tp each lane also writes its typical
 // prices (from `read`: they need no chain).
 template <std::size_t W, bool Tp>
-struct VwapKernel : lp::RunningValues<W, 2> {  // value[0][k]: lane k's vol_sum, value[1][k]: its pv_sum
+struct VwapKernel : lp::RunningSums<W, 2> {  // value[0][k]: lane k's vol_sum, value[1][k]: its pv_sum
     static constexpr std::size_t ins = 2, outs = 2;
     static constexpr std::size_t streams = 5 + (Tp ? 1 : 0);
     static constexpr std::size_t block_steps = 8, lane_skew = 24;
@@ -38,24 +38,13 @@ struct VwapKernel : lp::RunningValues<W, 2> {  // value[0][k]: lane k's vol_sum,
         x[1] = t * x[0];
     }
     template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[0] = c.value[0] + x[0];
-        c.value[1] = c.value[1] + x[1];
-        y[0] = c.value[1];
-        y[1] = c.value[0];
-    }
-    template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[2]) const {
-        lp::store<V>(out[lane] + i, y[0] / y[1]);
+        lp::store<V>(out[lane] + i, y[1] / y[0]);
     }
 };
 
-struct VwapDriver {
-    static constexpr std::size_t inputs = 4;
-    using State = IndicatorState;
+struct VwapDriver : lanes::SpecFacts<4, IndicatorState, vwap::Options> {
     using Lane = IndicatorState;
-    using Options = vwap::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<4>& in, const Params&, common::OptionalOutputs sel) {
         lanes::Seed<Lane> s;
@@ -65,10 +54,7 @@ struct VwapDriver {
 
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.any_output(1))
-            run_kernel<W, true>(b);
-        else
-            run_kernel<W, false>(b);
+        lanes::on_flag(b.any_output(1), [&]<bool On>() { run_kernel<W, On>(b); });
     }
 
     static State finish(const common::Inputs<4>&, const Params&, Lane&& lane) { return lane; }

@@ -6,6 +6,7 @@
 
 #include "indicators/vwma/vwma.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::vwma {
@@ -16,7 +17,7 @@ namespace lp = kernels::lane_packs;
 // the leaving volume and the entering minus the leaving product are formed
 // along time before the transpose, the ratio after it.
 template <std::size_t W>
-struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // windows: the volumes
+struct SumsKernel : lp::RunningSums<W, 2>, lp::SlidingWindows<W> {  // windows: the volumes
     static constexpr std::size_t ins = 2, outs = 2;
     static constexpr std::size_t streams = 5;  // close and volume entering and leaving, out
     const double* close_enter[W];
@@ -37,32 +38,17 @@ struct SumsKernel : lp::RunningValues<W, 2>, lp::SlidingWindows<W> {  // windows
         x[1] = v_new - v_old;
     }
     template <std::size_t V>
-    void step(lp::RunningCarries<V, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[2]) const {
-        c.value[1] = c.value[1] + x[1];
-        c.value[0] = c.value[0] + x[0];
-        y[0] = c.value[0];
-        y[1] = c.value[1];
-    }
-    template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[2]) const {
         lp::store<V>(out[lane] + i, ratio(y[0], y[1]));
     }
 };
 
-struct VwmaDriver {
-    static constexpr std::size_t inputs = 2;
-    using State = IndicatorState;
+struct VwmaDriver : lanes::SpecFacts<2, IndicatorState, vwma::Options> {
     using Lane = vwma::State;
-    using Options = vwma::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<2>& in, const Params& p, common::OptionalOutputs) {
-        lanes::Seed<Lane> s;
-        s.lane = vwma::seed(in[0].data(), in[1].data(), p.period);
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({in[0].size() - p.period});
-        return s;
+        return kernels::window_seed::after(vwma::seed(in[0].data(), in[1].data(), p.period), p.period,
+                                           common::allocate_outputs({in[0].size() - p.period}));
     }
 
     template <std::size_t W>

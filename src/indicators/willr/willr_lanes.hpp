@@ -11,12 +11,8 @@
 
 namespace kelvox::indicators::willr {
 
-struct WillrDriver {
-    static constexpr std::size_t inputs = 3;
-    using State = IndicatorState;
+struct WillrDriver : lanes::SpecFacts<3, IndicatorState, willr::Options> {
     using Lane = willr::State;
-    using Options = willr::Options;
-    using Params = Options::Params;
 
     static std::pair<common::Outputs, State> whole(const common::Inputs<3>& in, const Params& p,
                                                    common::OptionalOutputs sel) {

@@ -12,6 +12,7 @@
 #include "indicators/wma/wma.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/seed_pass.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::wma {
@@ -97,12 +98,8 @@ std::array<State, N> warm_up(const std::array<common::Slice, N>& series, std::ui
 
 // The lane description of WMA: the lane state is the pair of window sums.
 // Outputs per unit: [wma, sma], sma empty unless optional output 0 is selected.
-struct WmaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct WmaDriver : lanes::SpecFacts<1, IndicatorState, wma::Options> {
     using Lane = wma::State;
-    using Options = wma::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs sel) {
         return unit(in[0], p, Lane::init_state(in[0].first(p.period)), sel);
@@ -122,10 +119,7 @@ struct WmaDriver {
     // step's new values.
     template <std::size_t W>
     static void run(const lanes::Batch<W, Lane, Params>& b) {
-        if (b.output(0, 1).empty())
-            run_sums<W, false>(b);
-        else
-            run_sums<W, true>(b);
+        lanes::on_flag(!b.output(0, 1).empty(), [&]<bool On>() { run_sums<W, On>(b); });
     }
 
     static State finish(const common::Inputs<1>& in, const Params& p, Lane&& sums) {
@@ -151,12 +145,7 @@ private:
     // A unit that joins after `period` values, keeping them as history.
     static lanes::Seed<Lane> unit(common::Slice x, const Params& p, const Lane& sums, common::OptionalOutputs sel) {
         const std::size_t count = x.size() - p.period;
-        lanes::Seed<Lane> s;
-        s.lane = sums;
-        s.lookback = p.period;
-        s.in_pos = p.period;
-        s.outputs = common::allocate_outputs({count}, sel, {count});
-        return s;
+        return kernels::window_seed::after(sums, p.period, common::allocate_outputs({count}, sel, {count}));
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "indicators/zlema/zlema.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::zlema {
@@ -44,22 +45,14 @@ struct ZlemaKernel : lp::RunningValue<W> {  // value: the record's zlema; factor
 };
 
 // The lane description of ZLEMA: the lane state is the running record.
-struct ZlemaDriver {
-    static constexpr std::size_t inputs = 1;
-    using State = IndicatorState;
+struct ZlemaDriver : lanes::SpecFacts<1, IndicatorState, zlema::Options> {
     using Lane = zlema::State;
-    using Options = zlema::Options;
-    using Params = Options::Params;
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
         const auto [alpha, per] = ema::multipliers_for(p.period);
-        lanes::Seed<Lane> s;
-        s.lane = zlema::State{x[p.lag - 1], per, alpha};
-        s.lookback = p.lag;
-        s.in_pos = p.lag;
-        s.outputs.emplace_back(x.size() - p.lag);
-        return s;
+        return kernels::window_seed::after(zlema::State{x[p.lag - 1], per, alpha}, p.lag,
+                                           common::allocate_outputs({x.size() - p.lag}));
     }
 
     // Each lane reads its own window: `lag` history values, then the step's
