@@ -59,6 +59,42 @@ inline json::state_check::Verdict check_multipliers(const Multipliers& m, std::s
     return json::state_check::check_wilder_pair(m, field);
 }
 
+// The record a Wilder-smoothed module hands back: its running record and the
+// multipliers (m, 1 - m), kept in place of the period. ATR, NATR, DI, DX, ADX
+// and ADXR each derive their IndicatorState from it and add the continuation.
+template <class S>
+struct WilderRecord {
+    S state;
+    Multipliers multipliers{0.0, 0.0};
+
+    static constexpr std::string_view json_name = "IndicatorState";
+    static constexpr auto json_fields() {
+        return std::make_tuple(json::field("state", &WilderRecord::state),
+                               json::field("multipliers", &WilderRecord::multipliers));
+    }
+
+    // The continuation reads no window; the multipliers must be a pair a
+    // period makes.
+    json::state_check::Verdict validate() const {
+        if (auto v = state.validate()) return v;
+        return check_multipliers(multipliers, "multipliers");
+    }
+};
+
+// A checked call on high, low and close: the period and the three series,
+// n bars each.
+struct Bars {
+    std::uint64_t p;
+    common::Slice high, low, close;
+    std::size_t n;
+};
+template <class O>
+Result<Bars> check_bars(const common::Inputs<3>& inputs, std::span<const double> options) {
+    const auto checked = options::check<O>(inputs, options);
+    if (!checked) return checked.error();
+    return Bars{checked->period, inputs[0], inputs[1], inputs[2], inputs[0].size()};
+}
+
 // One Wilder update: (1 - m) * tr rounded first, then atr * m added with one
 // rounding.
 inline double wilder_step(double atr, double m, double h, double tr) {
@@ -142,28 +178,12 @@ inline State wilder_bars(const double* high, const double* low, const double* cl
 State advance(const double* high, const double* low, const double* close, std::size_t count, State st,
               const Multipliers& m, double* atr_out, double* tr_out);
 
-struct IndicatorState {
-    State state;
-    Multipliers multipliers{0.0, 0.0};  // (m, 1 - m), kept in place of the period
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-
+struct IndicatorState : WilderRecord<State> {
     // Continues over new bars: [atr, tr], one value each per new bar, tr
     // empty unless optional output 0 is selected. No new bars is
     // NotEnoughData, low or close of another length InvalidInputs; both leave
     // the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
-
-    // The continuation reads no window; the multipliers must be a pair a
-    // period makes.
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return check_multipliers(multipliers, "multipliers");
-    }
 };
 
 // [atr (n - p values), tr (n - 1 values when optional output 0 is selected,
