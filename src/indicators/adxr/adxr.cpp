@@ -109,9 +109,12 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    const auto bars = atr::check_bars<Options>(inputs, options);
-    if (!bars) return bars.error();
-    const auto [p, high, low, close, n] = bars.value();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
+
+    const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
+    const std::size_t n = high.size();
     common::Outputs outputs =
         common::allocate_outputs({n - 3 * p + 3}, sel, {n - 2 * p + 1, n - p, n - p, n - 1});
     common::Vec &adx = outputs[1], &dx = outputs[2], &atr = outputs[3], &tr = outputs[4];

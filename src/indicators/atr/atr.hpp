@@ -81,20 +81,6 @@ struct WilderRecord {
     }
 };
 
-// A checked call on high, low and close: the period and the three series,
-// n bars each.
-struct Bars {
-    std::uint64_t p;
-    common::Slice high, low, close;
-    std::size_t n;
-};
-template <class O>
-Result<Bars> check_bars(const common::Inputs<3>& inputs, std::span<const double> options) {
-    const auto checked = options::check<O>(inputs, options);
-    if (!checked) return checked.error();
-    return Bars{checked->period, inputs[0], inputs[1], inputs[2], inputs[0].size()};
-}
-
 // One Wilder update: (1 - m) * tr rounded first, then atr * m added with one
 // rounding.
 inline double wilder_step(double atr, double m, double h, double tr) {
