@@ -40,9 +40,8 @@ double* data_or_null(common::Vec& v, std::size_t offset = 0) { return v.empty() 
 }  // namespace
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
     common::Outputs outputs = common::allocate_outputs({k, k}, sel, {k, k});
     state = cycle_calc(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, state, multipliers,
                        Targets{outputs[0].data(), outputs[1].data(), data_or_null(outputs[2]),
@@ -53,9 +52,12 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<3>& inputs,
                                                              std::span<const double> options,
                                                              common::OptionalOutputs sel) {
-    const auto bars = atr::check_bars<Options>(inputs, options);
-    if (!bars) return bars.error();
-    const auto [p, high, low, close, n] = bars.value();
+    const auto checked = options::check<Options>(inputs, options);
+    if (!checked) return checked.error();
+    const std::uint64_t p = checked->period;
+
+    const common::Slice high = inputs[0], low = inputs[1], close = inputs[2];
+    const std::size_t n = high.size();
     common::Outputs outputs = common::allocate_outputs({n - p, n - p}, sel, {n - p, n - 1});
     common::Vec& tr = outputs[3];
 
