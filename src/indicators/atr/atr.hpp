@@ -18,6 +18,7 @@
 
 #include "core/common.hpp"
 #include "core/options.hpp"
+#include "core/state_record.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -63,21 +64,12 @@ inline json::state_check::Verdict check_multipliers(const Multipliers& m, std::s
 // multipliers (m, 1 - m), kept in place of the period. ATR, NATR, DI, DX, ADX
 // and ADXR each derive their IndicatorState from it and add the continuation.
 template <class S>
-struct WilderRecord {
-    S state;
-    Multipliers multipliers{0.0, 0.0};
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &WilderRecord::state),
-                               json::field("multipliers", &WilderRecord::multipliers));
-    }
-
+struct WilderRecord : core::WithMultipliers<S, Multipliers> {
     // The continuation reads no window; the multipliers must be a pair a
     // period makes.
     json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return check_multipliers(multipliers, "multipliers");
+        if (auto v = this->state.validate()) return v;
+        return check_multipliers(this->multipliers, "multipliers");
     }
 };
 
