@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "candle_indicators/candle_patterns/candle_patterns.hpp"
@@ -161,23 +162,20 @@ struct PatternDefinitionRegister {
 
     static constexpr std::array<std::size_t, 5> sizes = {N1, N2, N3, N4, N5};
 
-    std::span<const Row> rows(std::size_t bars) const {
+    std::span<const Row> rows(std::size_t bars) const { return rows_of(*this, bars); }
+    std::span<Row> rows_mut(std::size_t bars) { return rows_of(*this, bars); }
+
+private:
+    // One switch for both: the list of `bars`-bar patterns, const as `self` is.
+    template <class Self>
+    static auto rows_of(Self& self, std::size_t bars)
+        -> std::span<std::conditional_t<std::is_const_v<Self>, const Row, Row>> {
         switch (bars) {
-            case 1: return one;
-            case 2: return two;
-            case 3: return three;
-            case 4: return four;
-            case 5: return five;
-        }
-        return {};
-    }
-    std::span<Row> rows_mut(std::size_t bars) {
-        switch (bars) {
-            case 1: return one;
-            case 2: return two;
-            case 3: return three;
-            case 4: return four;
-            case 5: return five;
+            case 1: return self.one;
+            case 2: return self.two;
+            case 3: return self.three;
+            case 4: return self.four;
+            case 5: return self.five;
         }
         return {};
     }

@@ -415,6 +415,31 @@ std::string Reader::parse_string() {
     }
 }
 
+namespace {
+// After a peeked 't' or 'f': reads the rest of the literal and gives its value.
+bool read_bool_literal(Reader& r, char c) {
+    r.eat_char();
+    r.parse_ident(c == 't' ? "rue" : "alse");
+    return c == 't';
+}
+
+// The separator before a list's element or an object's key, `w` peeked and
+// not the closing bracket: a comma after an earlier one, nothing before the
+// first (`expected` names what else was allowed). Gives what follows it.
+std::optional<char> past_separator(Reader& r, bool& first, std::optional<char> w, const char* expected) {
+    if (*w == ',' && !first) {
+        r.eat_char();
+        w = r.parse_whitespace();
+    } else if (first) {
+        first = false;
+    } else {
+        r.peek_fail(expected);
+    }
+    if (!w) r.peek_fail("EOF while parsing a value");
+    return w;
+}
+}  // namespace
+
 ReadError Reader::peek_invalid_type(std::string_view expected) {
     // Scalars are read so the message can show them; a syntax error met while
     // reading one is reported instead.
@@ -428,16 +453,9 @@ ReadError Reader::peek_invalid_type(std::string_view expected) {
                 u.kind = Unexpected::Null;
                 break;
             case 't':
-                eat_char();
-                parse_ident("rue");
-                u.kind = Unexpected::Bool;
-                u.b = true;
-                break;
             case 'f':
-                eat_char();
-                parse_ident("alse");
+                u.b = read_bool_literal(*this, c);
                 u.kind = Unexpected::Bool;
-                u.b = false;
                 break;
             case '"':
                 eat_char();
@@ -620,16 +638,7 @@ std::uint64_t Reader::read_u64() {
 
 bool Reader::read_bool() {
     const char c = peek_value();
-    if (c == 't') {
-        eat_char();
-        parse_ident("rue");
-        return true;
-    }
-    if (c == 'f') {
-        eat_char();
-        parse_ident("alse");
-        return false;
-    }
+    if (c == 't' || c == 'f') return read_bool_literal(*this, c);
     fail_invalid_type("a boolean");
 }
 
@@ -671,15 +680,7 @@ bool Reader::next_element(bool& first) {
     auto w = parse_whitespace();
     if (!w) peek_fail("EOF while parsing a list");
     if (*w == ']') return false;
-    if (*w == ',' && !first) {
-        eat_char();
-        w = parse_whitespace();
-    } else if (first) {
-        first = false;
-    } else {
-        peek_fail("expected `,` or `]`");
-    }
-    if (!w) peek_fail("EOF while parsing a value");
+    w = past_separator(*this, first, w, "expected `,` or `]`");
     if (*w == ']') peek_fail("trailing comma");
     return true;
 }
@@ -688,15 +689,7 @@ std::optional<std::string> Reader::next_key(bool& first) {
     auto w = parse_whitespace();
     if (!w) peek_fail("EOF while parsing an object");
     if (*w == '}') return std::nullopt;
-    if (*w == ',' && !first) {
-        eat_char();
-        w = parse_whitespace();
-    } else if (first) {
-        first = false;
-    } else {
-        peek_fail("expected `,` or `}`");
-    }
-    if (!w) peek_fail("EOF while parsing a value");
+    w = past_separator(*this, first, w, "expected `,` or `}`");
     if (*w == '"') {
         eat_char();
         return parse_string();

@@ -319,6 +319,32 @@ common::LaneResults<typename S::State> assemble(
     return out;
 }
 
+// The results of N units each run whole, in unit order: run(i) gives unit
+// i's outputs and state.
+template <class S, std::size_t N, class Run>
+common::LaneResults<typename S::State> each_whole(Run&& run) {
+    common::LaneResults<typename S::State> out;
+    out.first.reserve(N);
+    out.second.reserve(N);
+    for (std::size_t i = 0; i < N; ++i) {
+        auto [o, st] = run(i);
+        out.first.push_back(std::move(o));
+        out.second.push_back(std::move(st));
+    }
+    return out;
+}
+
+// The results of N units driven through the lanes: their outputs as the
+// drive left them, and finish(i, state) for each unit's state.
+template <class S, std::size_t N, class Driven, class Finish>
+common::LaneResults<typename S::State> finished(Driven&& res, Finish&& finish) {
+    common::LaneResults<typename S::State> out;
+    out.second.reserve(N);
+    out.first = std::move(res.outputs);
+    for (std::size_t i = 0; i < N; ++i) out.second.push_back(finish(i, std::move(res.states[i])));
+    return out;
+}
+
 template <class S>
 concept SingleOptions = requires(const common::Inputs<S::inputs>& in, std::span<const double> o,
                                  common::OptionalOutputs sel) {
@@ -347,16 +373,8 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
     if constexpr (!detail::range_first<S>())
         if (!detail::Facts<S>::valid(options)) return IndicatorError::InvalidOptions;
 
-    common::LaneResults<typename S::State> out;
-    out.first.reserve(N);
-    out.second.reserve(N);
     if constexpr (detail::Whole<S>) {
-        for (std::size_t i = 0; i < N; ++i) {
-            auto [o, st] = S::whole(assets[i], params, sel);
-            out.first.push_back(std::move(o));
-            out.second.push_back(std::move(st));
-        }
-        return out;
+        return detail::each_whole<S, N>([&](std::size_t i) { return S::whole(assets[i], params, sel); });
     } else if constexpr (detail::WholeIf<S>) {
         std::array<std::optional<std::pair<common::Outputs, typename S::State>>, N> done;
         std::array<std::size_t, N> rest{};
@@ -379,10 +397,9 @@ LaneResult<S> by_assets(const std::array<common::Inputs<S::inputs>, N>& assets, 
                 mover.add_asset(detail::unit<S, N>(assets[i], S::seed(assets[i], params, sel), &params, i));
         }
         auto res = std::move(mover).drive(detail::Driver<S, true>{});
-        out.first = std::move(res.outputs);
-        for (std::size_t i = 0; i < N; ++i)
-            out.second.push_back(S::finish(assets[i], params, std::move(res.states[i])));
-        return out;
+        return detail::finished<S, N>(std::move(res), [&](std::size_t i, auto&& st) {
+            return S::finish(assets[i], params, std::move(st));
+        });
     }
 }
 
@@ -419,16 +436,8 @@ LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
                 if (!detail::Facts<S>::valid(option_sets[k])) return IndicatorError::InvalidOptions;
     }
 
-    common::LaneResults<typename S::State> out;
-    out.first.reserve(N);
-    out.second.reserve(N);
     if constexpr (detail::Whole<S>) {
-        for (std::size_t k = 0; k < N; ++k) {
-            auto [o, st] = S::whole(inputs, *parsed[k], sel);
-            out.first.push_back(std::move(o));
-            out.second.push_back(std::move(st));
-        }
-        return out;
+        return detail::each_whole<S, N>([&](std::size_t k) { return S::whole(inputs, *parsed[k], sel); });
     } else if constexpr (detail::WholeIf<S>) {
         std::array<std::optional<std::pair<common::Outputs, typename S::State>>, N> done;
         std::array<std::size_t, N> rest{};
@@ -446,10 +455,9 @@ LaneResult<S> by_options(const common::Inputs<S::inputs>& inputs,
         for (std::size_t k = 0; k < N; ++k)
             mover.add_asset(detail::unit<S, N>(inputs, S::seed(inputs, *parsed[k], sel), &*parsed[k], k));
         auto res = std::move(mover).drive(detail::Driver<S, false>{});
-        out.first = std::move(res.outputs);
-        for (std::size_t k = 0; k < N; ++k)
-            out.second.push_back(S::finish(inputs, *parsed[k], std::move(res.states[k])));
-        return out;
+        return detail::finished<S, N>(std::move(res), [&](std::size_t k, auto&& st) {
+            return S::finish(inputs, *parsed[k], std::move(st));
+        });
     }
 }
 

@@ -80,16 +80,7 @@ struct State {
 State cycle(const double* high, const double* low, const double* close, std::size_t count, State st,
             const atr::Multipliers& m, const Targets& out);
 
-struct IndicatorState {
-    State state;
-    atr::Multipliers multipliers{0.0, 0.0};  // (m, 1 - m), kept in place of the period
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-
+struct IndicatorState : atr::WilderRecord<State> {
     // [adxr, adx, dx, atr, tr], one value of each per new bar, the last four
     // empty unless optional output 0 .. 3 selects them. No new bars is
     // NotEnoughData, low or close of another length InvalidInputs; both leave

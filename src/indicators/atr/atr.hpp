@@ -18,6 +18,7 @@
 
 #include "core/common.hpp"
 #include "core/options.hpp"
+#include "core/state_record.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -58,6 +59,19 @@ inline Multipliers multipliers_for(std::uint64_t period) {
 inline json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field) {
     return json::state_check::check_wilder_pair(m, field);
 }
+
+// The record a Wilder-smoothed module hands back: its running record and the
+// multipliers (m, 1 - m), kept in place of the period. ATR, NATR, DI, DX, ADX
+// and ADXR each derive their IndicatorState from it and add the continuation.
+template <class S>
+struct WilderRecord : core::WithMultipliers<S, Multipliers> {
+    // The continuation reads no window; the multipliers must be a pair a
+    // period makes.
+    json::state_check::Verdict validate() const {
+        if (auto v = this->state.validate()) return v;
+        return check_multipliers(this->multipliers, "multipliers");
+    }
+};
 
 // One Wilder update: (1 - m) * tr rounded first, then atr * m added with one
 // rounding.
@@ -142,28 +156,12 @@ inline State wilder_bars(const double* high, const double* low, const double* cl
 State advance(const double* high, const double* low, const double* close, std::size_t count, State st,
               const Multipliers& m, double* atr_out, double* tr_out);
 
-struct IndicatorState {
-    State state;
-    Multipliers multipliers{0.0, 0.0};  // (m, 1 - m), kept in place of the period
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-
+struct IndicatorState : WilderRecord<State> {
     // Continues over new bars: [atr, tr], one value each per new bar, tr
     // empty unless optional output 0 is selected. No new bars is
     // NotEnoughData, low or close of another length InvalidInputs; both leave
     // the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
-
-    // The continuation reads no window; the multipliers must be a pair a
-    // period makes.
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return check_multipliers(multipliers, "multipliers");
-    }
 };
 
 // [atr (n - p values), tr (n - 1 values when optional output 0 is selected,

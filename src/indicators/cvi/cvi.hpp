@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/state_record.hpp"
 #include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
@@ -84,16 +85,8 @@ struct BufferExt {
     static Buffer<double> init_state(const common::Inputs<2>& inputs, std::uint64_t p);
 };
 
-struct IndicatorState {
-    Buffer<double> state;                   // the last `period` smoothed ranges
-    std::array<double, 2> multiplier{};     // alpha, 1 - alpha
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multiplier", &IndicatorState::multiplier));
-    }
-
+// The last `period` smoothed ranges and the multipliers alpha, 1 - alpha.
+struct IndicatorState : core::WithMultiplier<Buffer<double>, std::array<double, 2>> {
     // One value per new bar. No new bars is NotEnoughData, bars of unequal
     // lengths InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});

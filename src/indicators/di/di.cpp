@@ -40,9 +40,8 @@ double* data_or_null(common::Vec& v, std::size_t offset = 0) { return v.empty() 
 }  // namespace
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
     common::Outputs outputs = common::allocate_outputs({k, k}, sel, {k, k});
     state = cycle_calc(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, state, multipliers,
                        Targets{outputs[0].data(), outputs[1].data(), data_or_null(outputs[2]),

@@ -47,9 +47,8 @@ State advance(const double* high, const double* low, std::size_t count, State st
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k) return IndicatorError::InvalidInputs;
     common::Outputs outputs = common::allocate_outputs({k, k});
     state = advance(inputs[0].data(), inputs[1].data(), k, state, multiplier, outputs[0].data(), outputs[1].data());
     return outputs;

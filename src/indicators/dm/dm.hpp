@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/state_record.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "json/json.hpp"
@@ -101,16 +102,8 @@ struct State {
     json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
-struct IndicatorState {
-    State state;
-    double multiplier = 0.0;  // m = (p - 1) / p; the period itself is not kept
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multiplier", &IndicatorState::multiplier));
-    }
-
+// The state and the multiplier m = (p - 1) / p; the period itself is not kept.
+struct IndicatorState : core::WithMultiplier<State, double> {
     // [plus_dm, minus_dm], one value each per new bar. No new bars is
     // NotEnoughData, low of another length InvalidInputs; both leave the
     // state unchanged. The selection is not read.

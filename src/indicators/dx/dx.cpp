@@ -30,9 +30,8 @@ di::State cycle(const double* high, const double* low, const double* close, std:
 }
 
 Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel) {
+    if (auto st = common::validate_inputs(inputs, 1); !st) return st.error();
     const std::size_t k = inputs[0].size();
-    if (k == 0) return IndicatorError::NotEnoughData;
-    if (inputs[1].size() != k || inputs[2].size() != k) return IndicatorError::InvalidInputs;
     common::Outputs outputs = common::allocate_outputs({k}, sel, {k, k});
     state = cycle(inputs[0].data(), inputs[1].data(), inputs[2].data(), k, state, multipliers,
                   Targets{outputs[0].data(), data_or_null(outputs[1]), data_or_null(outputs[2])});

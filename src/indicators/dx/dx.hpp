@@ -47,28 +47,12 @@ struct Targets {
 di::State cycle(const double* high, const double* low, const double* close, std::size_t count, di::State st,
                 const atr::Multipliers& m, const Targets& out);
 
-struct IndicatorState {
-    di::State state;
-    atr::Multipliers multipliers{0.0, 0.0};  // (m, 1 - m), kept in place of the period
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-
+struct IndicatorState : atr::WilderRecord<di::State> {
     // [dx, atr, tr], one value of each per new bar, atr and tr empty unless
     // optional output 0 or 1 selects them. No new bars is NotEnoughData, low
     // or close of another length InvalidInputs; both leave the state
     // unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
-
-    // The continuation reads no window; the multipliers must be a pair a
-    // period makes.
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return atr::check_multipliers(multipliers, "multipliers");
-    }
 };
 
 // [dx (n - p values), atr (n - p, when selected), tr (n - 1, when

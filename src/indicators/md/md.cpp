@@ -126,33 +126,16 @@ double run_cycle(std::span<const double> series, std::uint64_t period, std::span
     }
 }
 
-IndicatorState IndicatorState::create(std::span<const double> series, std::uint64_t period, double sum,
-                                      double multiplier) {
-    ensure(period <= series.size(), "md: series shorter than the period");
-    IndicatorState s;
-    s.real.assign(series.end() - static_cast<std::ptrdiff_t>(period), series.end());
-    s.multiplier = multiplier;
-    s.sum = sum;
-    s.period = period;
-    return s;
-}
-
-json::state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return json::state_check::period_below_one(period);
-    if (auto v = json::state_check::check_length(real.size(), "real", period)) return v;
-    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
-}
-
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
+Result<common::Outputs> Module::batch(IndicatorState& s, const common::Inputs<1>& inputs, common::OptionalOutputs sel) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
-    if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
+    if (s.period == 0 || s.real.size() != s.period) return IndicatorError::InvalidIndicatorState;
 
     const std::size_t k = x.size();
     common::Outputs outputs = common::allocate_outputs({k}, sel, {k});
-    const std::size_t joined = real.size() + k;
-    sum = real.slide(x, [&](const double* c) {
-        return run_cycle({c, joined}, period, outputs[0], outputs[1], sum, multiplier);
+    const std::size_t joined = s.real.size() + k;
+    s.sum = s.real.slide(x, [&](const double* c) {
+        return run_cycle({c, joined}, s.period, outputs[0], outputs[1], s.sum, s.multiplier);
     });
     return outputs;
 }

@@ -17,6 +17,7 @@
 #include "ring_buffer/sliding_window.hpp"
 #include "math/period.hpp"
 #include "core/types.hpp"
+#include "indicators/sma/sma.hpp"
 
 namespace kelvox::indicators::md {
 
@@ -27,32 +28,16 @@ struct Options : options::Period<1> {};
 
 
 // 1 / period, the window mean's factor; every path takes it from here.
-inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
+using sma::multiplier_for;
 
-struct IndicatorState {
-    ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
-    double multiplier = 0.0;   // 1 / period
-    double sum = 0.0;          // running window sum, carried forward
-    std::uint64_t period = 0;
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("real", &IndicatorState::real),
-                               json::field("multiplier", &IndicatorState::multiplier),
-                               json::field("sum", &IndicatorState::sum),
-                               json::field("period", &IndicatorState::period));
-    }
-
-    // The state after a run over `series`: a copy of its last `period`
-    // values. A series shorter than the period is an internal error.
-    static IndicatorState create(std::span<const double> series, std::uint64_t period, double sum, double multiplier);
-
-    // One output per new value. No new values is NotEnoughData; a window that
-    // does not match the period is InvalidIndicatorState; both leave the
-    // state unchanged.
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
-
-    json::state_check::Verdict validate() const;
+// SMA's record (the window, 1 / period and the running sum) with MD's
+// continuation.
+struct Module;
+using IndicatorState = sma::WindowSum<Module>;
+struct Module {
+    static constexpr const char* short_series = "md: series shorter than the period";
+    static Result<common::Outputs> batch(IndicatorState& s, const common::Inputs<1>& inputs,
+                                         common::OptionalOutputs sel);
 };
 
 // Partial-sum width of the deviation pass for a window of p values.

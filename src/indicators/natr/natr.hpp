@@ -38,27 +38,11 @@ inline V normalize(const V& atr, const V& close) {
 void cycle_natr(const double* high, const double* low, const double* close, std::size_t count, double* natr_out,
                 double* atr_out, double* tr_out, atr::State& st, const atr::Multipliers& m);
 
-struct IndicatorState {
-    atr::State state;
-    atr::Multipliers multipliers{0.0, 0.0};  // (m, 1 - m)
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-
+struct IndicatorState : atr::WilderRecord<atr::State> {
     // [natr, atr, tr] for the new bars, atr and tr by the selection (entry 0
     // atr, entry 1 tr), else empty. No new bars is NotEnoughData, low or close
     // of another length InvalidInputs; both leave the state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<3>& inputs, common::OptionalOutputs sel = {});
-
-    // No window; the multipliers must be a pair a period makes (m in
-    // [0, 1), then 1 - m).
-    json::state_check::Verdict validate() const {
-        if (auto v = state.validate()) return v;
-        return json::state_check::check_wilder_pair(multipliers, "multipliers");
-    }
 };
 
 // [natr (n - p), atr (n - p when selected), tr (n - 1 when selected)]. A

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/state_record.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/wilders/wilders.hpp"
@@ -133,16 +134,8 @@ inline D step(D& up, D& down, D& prev, const D& x, const D& h, const D& l) {
 // after the last. Shared by every single-series path and the one-lane batches.
 void advance(const double* x, double* out, std::size_t n, double h, double l, State& s);
 
-struct IndicatorState {
-    State state;
-    std::array<double, 2> multipliers{0.0, 0.0};  // (h, l)
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
-
+// The state and the multipliers (h, l).
+struct IndicatorState : core::WithMultipliers<State, std::array<double, 2>> {
     // One output per new value; an empty slice is NotEnoughData (state unchanged).
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
 

@@ -16,32 +16,15 @@ namespace kelvox::indicators::sma {
     return sum;
 }
 
-IndicatorState IndicatorState::create(std::span<const double> data, std::uint64_t period, double sum,
-                                      double multiplier) {
-    ensure(period <= data.size(), "sma: series shorter than the period");
-    IndicatorState s;
-    s.real.assign(data.end() - static_cast<std::ptrdiff_t>(period), data.end());
-    s.multiplier = multiplier;
-    s.sum = sum;
-    s.period = period;
-    return s;
-}
-
-json::state_check::Verdict IndicatorState::validate() const {
-    if (period == 0) return json::state_check::period_below_one(period);
-    if (auto v = json::state_check::check_length(real.size(), "real", period)) return v;
-    return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
-}
-
-Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs) {
+Result<common::Outputs> Module::batch(IndicatorState& s, const common::Inputs<1>& inputs, common::OptionalOutputs) {
     const common::Slice x = inputs[0];
     if (x.empty()) return IndicatorError::NotEnoughData;
-    if (period == 0 || real.size() != period) return IndicatorError::InvalidIndicatorState;
+    if (s.period == 0 || s.real.size() != s.period) return IndicatorError::InvalidIndicatorState;
 
     const std::size_t k = x.size();
-    const std::size_t p = real.size();
+    const std::size_t p = s.real.size();
     common::Vec out(k);
-    sum = real.slide(x, [&](const double* c) { return advance(c, out.data(), k, p, multiplier, sum); });
+    s.sum = s.real.slide(x, [&](const double* c) { return advance(c, out.data(), k, p, s.multiplier, s.sum); });
     common::Outputs outputs;
     outputs.push_back(std::move(out));
     return outputs;

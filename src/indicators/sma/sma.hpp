@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/common.hpp"
+#include "core/internal_error.hpp"
 #include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "json/json.hpp"
@@ -29,7 +30,12 @@ struct Options : options::Period<1> {
 // 1 / period, the window mean's factor; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
 
-struct IndicatorState {
+// The record of a mean over the last `period` values: the window, its
+// factor and the running sum. SMA's state; MD, which runs the same sum, keeps
+// it too. `Module` names the internal error of a short series and supplies
+// the continuation, batch(state, inputs, selection).
+template <class Module>
+struct WindowSum {
     ring_buffer::SlidingWindow real;  // the last `period` inputs, oldest first
     double multiplier = 0.0;   // 1 / period, computed once
     double sum = 0.0;          // running window sum, carried forward, never recomputed
@@ -37,23 +43,44 @@ struct IndicatorState {
 
     static constexpr std::string_view json_name = "IndicatorState";
     static constexpr auto json_fields() {
-        return std::make_tuple(json::field("real", &IndicatorState::real),
-                               json::field("multiplier", &IndicatorState::multiplier),
-                               json::field("sum", &IndicatorState::sum),
-                               json::field("period", &IndicatorState::period));
+        return std::make_tuple(json::field("real", &WindowSum::real),
+                               json::field("multiplier", &WindowSum::multiplier),
+                               json::field("sum", &WindowSum::sum), json::field("period", &WindowSum::period));
     }
 
     // The state of a finished run over `data`: keeps a copy of its last
     // `period` values. `data` shorter than `period` is an internal error.
-    static IndicatorState create(std::span<const double> data, std::uint64_t period, double sum, double multiplier);
+    static WindowSum create(std::span<const double> data, std::uint64_t period, double sum, double multiplier) {
+        ensure(period <= data.size(), Module::short_series);
+        WindowSum s;
+        s.real.assign(data.end() - static_cast<std::ptrdiff_t>(period), data.end());
+        s.multiplier = multiplier;
+        s.sum = sum;
+        s.period = period;
+        return s;
+    }
 
     // Continues the series: one output per new value. An empty slice is
     // NotEnoughData, a state whose window does not match its period is
     // InvalidIndicatorState; both leave the state unchanged.
-    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
+    Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {}) {
+        return Module::batch(*this, inputs, sel);
+    }
 
     // Whether a restored state can be continued (see state_check).
-    json::state_check::Verdict validate() const;
+    json::state_check::Verdict validate() const {
+        if (period == 0) return json::state_check::period_below_one(period);
+        if (auto v = json::state_check::check_length(real.size(), "real", period)) return v;
+        return json::state_check::check_value(multiplier, "multiplier", multiplier_for(period));
+    }
+};
+
+struct Module;
+using IndicatorState = WindowSum<Module>;
+struct Module {
+    static constexpr const char* short_series = "sma: series shorter than the period";
+    static Result<common::Outputs> batch(IndicatorState& s, const common::Inputs<1>& inputs,
+                                         common::OptionalOutputs sel);
 };
 
 Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Inputs<1>& inputs,

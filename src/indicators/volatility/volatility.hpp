@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/state_record.hpp"
 #include "core/options.hpp"
 #include "json/state_check.hpp"
 #include "indicators/stddev/stddev.hpp"
@@ -63,16 +64,8 @@ void stream(State& st, const double* x, double* out, std::size_t n, double multi
 // 1 / period, the factor of the returns' mean and mean square; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
 
-struct IndicatorState {
-    State state;
-    double multiplier = 0.0;  // 1 / period
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multiplier", &IndicatorState::multiplier));
-    }
-
+// The state and the multiplier 1 / period.
+struct IndicatorState : core::WithMultiplier<State, double> {
     // One output per new value; no new values is NotEnoughData and leaves the
     // state unchanged.
     Result<common::Outputs> batch_indicator(const common::Inputs<1>& inputs, common::OptionalOutputs sel = {});
