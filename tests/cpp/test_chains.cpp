@@ -28,7 +28,7 @@
 #include "indicators/sma/sma.hpp"
 #include "indicators/sma/sma_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
-#include "indicators/stddev/stddev_simd.hpp"
+#include "indicators/stddev/stddev_window_lanes.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "indicators/volatility/volatility_lanes.hpp"
 #include "indicators/wilders/wilders.hpp"
@@ -217,7 +217,7 @@ void deviation_lanes(std::size_t steps) {
     std::vector<std::vector<double>> x(W), dout(W, std::vector<double>(steps)), sout(W, std::vector<double>(steps));
     std::vector<std::vector<double>> dwant(W, std::vector<double>(steps)), swant(W, std::vector<double>(steps));
     stddev::State sums[W], start[W];
-    stddev_simd::DeviationKernel<W, Sma> k;
+    stddev::window_lanes::DeviationKernel<W, Sma> k;
     for (std::size_t j = 0; j < W; ++j) {
         const std::uint64_t p = lane_period(j);
         x[j] = lane_series(j, p, steps);

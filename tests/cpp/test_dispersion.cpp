@@ -15,7 +15,7 @@
 #include "indicators/md/md_lanes.hpp"
 #include "indicators/stddev/stddev_lanes.hpp"
 #include "indicators/volatility/volatility_lanes.hpp"
-#include "indicators/stddev/stddev_simd.hpp"
+#include "indicators/stddev/stddev_window_lanes.hpp"
 #include "indicators/stddev/stddev.hpp"
 #include "indicators/volatility/volatility.hpp"
 #include "core/internal_error.hpp"
@@ -169,7 +169,7 @@ TEST(stddev_lane_warm_up_pass_is_unfused) {
         series[k] = data[k];
     }
     for (const std::size_t count : {1u, 3u, 8u, 20u}) {
-        const auto out = stddev_simd::warm_up<16>(series, count);
+        const auto out = stddev::window_lanes::warm_up<16>(series, count);
         for (std::size_t k = 0; k < 16; ++k) {
             double s = 0.0, q = 0.0;
             for (std::size_t i = 0; i < count; ++i) {
@@ -181,7 +181,7 @@ TEST(stddev_lane_warm_up_pass_is_unfused) {
             CHECK_BITS(out[k].sum, stddev::warm_up(data[k].data(), count).sum);
         }
     }
-    CHECK_THROWS_AS(stddev_simd::warm_up<16>(series, 21), InternalError);
+    CHECK_THROWS_AS(stddev::window_lanes::warm_up<16>(series, 21), InternalError);
 }
 
 TEST(stddev_lane_paths) {

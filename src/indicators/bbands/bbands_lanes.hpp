@@ -11,7 +11,7 @@
 #include <span>
 
 #include "indicators/bbands/bbands.hpp"
-#include "indicators/stddev/stddev_simd.hpp"
+#include "indicators/stddev/stddev_window_lanes.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
@@ -37,14 +37,14 @@ struct BandsKernel : lp::RunningValues<W, 2, 2>, lp::SlidingWindows<W> {
     }
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
-        stddev_simd::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
+        stddev::window_lanes::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
     }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 2, 2>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[3]) const {
         c.value[0] = lp::add_first(c.value[0], x[0]);
         c.value[1] = c.value[1] + x[1];
         lp::Pack<V> mean;
-        const lp::Pack<V> dev = stddev_simd::window_deviation<V>(c.value[0], c.value[1], c.factor[0], mean);
+        const lp::Pack<V> dev = stddev::window_lanes::window_deviation<V>(c.value[0], c.value[1], c.factor[0], mean);
         y[0] = lp::fma(-c.factor[1], dev, mean);
         y[1] = mean;
         y[2] = lp::fma(c.factor[1], dev, mean);

@@ -12,7 +12,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/stddev/stddev.hpp"
-#include "indicators/stddev/stddev_simd.hpp"
+#include "indicators/stddev/stddev_window_lanes.hpp"
 #include "kernels/window_seed.hpp"
 #include "lanes/runner.hpp"
 
@@ -32,7 +32,7 @@ struct StddevDriver : lanes::SpecFacts<1, IndicatorState, stddev::Options> {
                                                        const Params& p, common::OptionalOutputs sel) {
         std::array<common::Slice, N> series;
         for (std::size_t i = 0; i < N; ++i) series[i] = assets[i][0];
-        const auto sums = stddev_simd::warm_up<N>(series, p.period);
+        const auto sums = stddev::window_lanes::warm_up<N>(series, p.period);
         std::array<lanes::Seed<Lane>, N> seeds;
         for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(series[i], p, sums[i], sel);
         return seeds;
@@ -52,7 +52,7 @@ struct StddevDriver : lanes::SpecFacts<1, IndicatorState, stddev::Options> {
 private:
     template <std::size_t W, bool Sma>
     static void run_kernel(const lanes::Batch<W, Lane, Params>& b) {
-        stddev_simd::DeviationKernel<W, Sma> k;
+        stddev::window_lanes::DeviationKernel<W, Sma> k;
         for (std::size_t j = 0; j < W; ++j) {
             const std::uint64_t p = b.param(j).period;
             k.slide_over(j, b.input(j, 0).data(), p);

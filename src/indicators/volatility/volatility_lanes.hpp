@@ -17,7 +17,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/volatility/volatility.hpp"
-#include "indicators/stddev/stddev_simd.hpp"
+#include "indicators/stddev/stddev_window_lanes.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
@@ -49,7 +49,7 @@ struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // su
 
     template <std::size_t V>
     void read(std::size_t lane, std::size_t i, lp::Pack<V> (&x)[2]) const {
-        stddev_simd::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
+        stddev::window_lanes::window_moves<V>(this->template entering<V>(lane, i), this->template leaving<V>(lane, i), x);
     }
     template <std::size_t V>
     void step(lp::RunningCarries<V, 2, 1>& c, const lp::Pack<V> (&x)[2], lp::Pack<V> (&y)[1]) const {
@@ -59,7 +59,7 @@ struct WindowKernel : lp::RunningValues<W, 2, 1>, lp::SlidingWindows<W> {  // su
         sum = lp::add_first(sum, x[0]);
         sum_sq = lp::add_first(sum_sq, x[1]);
         lp::Pack<V> mean;
-        y[0] = stddev_simd::window_deviation<V>(sum, sum_sq, m, mean);
+        y[0] = stddev::window_lanes::window_deviation<V>(sum, sum_sq, m, mean);
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[1]) const {

@@ -13,7 +13,7 @@
 #include "kernels/packs.hpp"
 #include "kernels/seed_pass.hpp"
 
-namespace kelvox::indicators::stddev_simd {
+namespace kelvox::indicators::stddev::window_lanes {
 
 namespace lp = kernels::lane_packs;
 
@@ -110,4 +110,4 @@ std::array<stddev::State, N> warm_up(const std::array<common::Slice, N>& series,
     return out;
 }
 
-}  // namespace kelvox::indicators::stddev_simd
+}  // namespace kelvox::indicators::stddev::window_lanes
