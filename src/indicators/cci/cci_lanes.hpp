@@ -17,6 +17,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/cci/cci.hpp"
+#include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::cci {
