@@ -89,6 +89,15 @@ struct Lanes {
 // The series record of a unit that follows none.
 struct NoSeries {};
 
+// A unit that follows the homodyne discriminator kept in its state as `hd`
+// (MAMA, the instantaneous trendline, the adaptive sine wave).
+template <class State>
+struct OnHomodyne {
+    template <class D>
+    using Series = hd::Running<D>;
+    static hd::State& homodyne(State& s) { return s.hd; }
+};
+
 namespace detail {
 
 template <class U>

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "kernels/cycle_lanes.hpp"
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
@@ -88,14 +89,11 @@ struct IndicatorState {
 // The adaptive sine wave in the cycle shape (kernels/cycle_lanes.hpp): the
 // homodyne's running values as the series record; the step hands out the
 // period, and each bar's transform runs on its unit's price window.
-struct Shape {
+struct Shape : kernels::cycle_lanes::OnHomodyne<State> {
     using Lane = State;
     using Options = adaptivemsw::Options;
     using IndicatorState = adaptivemsw::IndicatorState;
     static constexpr std::size_t values = 0, factors = 0, carried = 1, outputs = 3;
-    template <class D>
-    using Series = hd::Running<D>;
-    static hd::State& homodyne(State& s) { return s.hd; }
     static std::array<double*, 0> fields(State&) { return {}; }
     static std::array<double, 0> constants(const Options::Params&, const State&) { return {}; }
 

@@ -17,6 +17,7 @@
 #include "core/types.hpp"
 #include "indicators/highpass/highpass.hpp"
 #include "indicators/roofingfilter/roofingfilter.hpp"
+#include "core/state_record.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/hilbert_fir.hpp"
@@ -90,15 +91,8 @@ struct State {
 void cycle(const double* x, std::size_t n, State& st, const Multipliers& m, double* in_phase, double* quadrature,
            double* roofing, double* highpass);
 
-struct IndicatorState {
-    State state;
-    Multipliers multipliers{};
-
-    static constexpr std::string_view json_name = "IndicatorState";
-    static constexpr auto json_fields() {
-        return std::make_tuple(json::field("state", &IndicatorState::state),
-                               json::field("multipliers", &IndicatorState::multipliers));
-    }
+// {"state": ..., "multipliers": ...}: the record and the roofing step's factors.
+struct IndicatorState : core::WithMultipliers<State, Multipliers> {
 
     // [in_phase, quadrature, roofing, highpass], one value per new input
     // (the optional ones empty when not selected); an empty slice is

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "kernels/cycle_lanes.hpp"
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
@@ -81,14 +82,11 @@ struct IndicatorState {
 // The instantaneous trendline in the cycle shape (kernels/cycle_lanes.hpp):
 // the homodyne's running values as the series record; the unit's own values
 // the last two trendline values and alpha.
-struct Shape {
+struct Shape : kernels::cycle_lanes::OnHomodyne<State> {
     using Lane = State;
     using Options = instantaneoustrendline::Options;
     using IndicatorState = instantaneoustrendline::IndicatorState;
     static constexpr std::size_t values = 3, factors = 0, carried = 4, outputs = 4;
-    template <class D>
-    using Series = hd::Running<D>;
-    static hd::State& homodyne(State& s) { return s.hd; }
     static std::array<double*, 3> fields(State& s) { return {&s.it_prev, &s.it_prev2, &s.alpha}; }
     static std::array<double, 0> constants(const Options::Params&, const State&) { return {}; }
 

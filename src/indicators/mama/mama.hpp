@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "kernels/cycle_lanes.hpp"
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
@@ -92,14 +93,11 @@ struct IndicatorState {
 // MAMA in the cycle shape (kernels/cycle_lanes.hpp): the homodyne's running
 // values as the series record; the unit's own values the phase, both averages
 // and alpha; the limits its constants.
-struct Shape {
+struct Shape : kernels::cycle_lanes::OnHomodyne<State> {
     using Lane = State;
     using Options = mama::Options;
     using IndicatorState = mama::IndicatorState;
     static constexpr std::size_t values = 4, factors = 2, carried = 4, outputs = 4;
-    template <class D>
-    using Series = hd::Running<D>;
-    static hd::State& homodyne(State& s) { return s.hd; }
     static std::array<double*, 4> fields(State& s) { return {&s.prev_phase, &s.mama, &s.fama, &s.alpha}; }
     static std::array<double, 2> constants(const Options::Params& p, const State&) { return {p.fast, p.slow}; }
 
