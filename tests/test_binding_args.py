@@ -306,24 +306,27 @@ def test_inputs_mutated_during_conversion():
 
 def test_inputs_released_or_retyped_by_a_later_argument():
     """An option's __float__ drops the only reference to an input array, or
-    reinterprets its buffer in place: the call reads the arrays it took."""
-    def released(inputs):
-        inputs.clear()
-        gc.collect()
+    reinterprets its buffer in place: the call answers as a call given the
+    arrays as they are when it computes would."""
+    inputs = [X * 1.0]
 
-    def retyped(inputs):
-        inputs[0].dtype = np.float32  # twice as many elements over the same bytes
+    class Released:
+        def __float__(self):
+            inputs.clear()
+            gc.collect()
+            return 3.0
 
-    for hook in (released, retyped):
-        inputs = [X * 1.0]
+    np.testing.assert_array_equal(ind.sma.indicator(inputs, [Released()])[0][0], np.arange(3.0, 10.0))
 
-        class Period(float):
-            def __float__(self):
-                hook(inputs)
-                return 3.0
+    inputs = [X * 1.0]
 
-        out = ind.sma.indicator(inputs, [Period(3.0)])[0][0]
-        np.testing.assert_array_equal(out, np.arange(3.0, 10.0))
+    class Retyped:
+        def __float__(self):
+            inputs[0].dtype = np.float32  # twice as many elements over the same bytes
+            return 3.0
+
+    message = type_error(ind.sma.indicator, inputs, [Retyped()])
+    assert message == "argument 'inputs': type mismatch: expected float64, got float32"
 
 
 # Each case runs in a child interpreter: a conversion that kept reading the
@@ -389,8 +392,123 @@ result(ind.macd.simd_by_assets(outer, [3.0, 6.0, 2.0], Evil()), ind.macd.simd_by
 """,
 }
 
+# An array's buffer replaced (ndarray.__setstate__ frees the old one) or
+# resized while a later argument converts: each route must compute on the
+# arrays as they are then, never on the buffer it saw first. Large arrays, so
+# that reading a freed buffer ends the child in a release build too.
+REPLACED_BUFFER_CASES = {
+    "indicator, an option's __float__ swaps the buffer": """
+a = big.copy()
+class Swap:
+    def __float__(self):
+        swap(a, np.zeros(3)); return 3.0
+result(outcome(lambda: ind.sma.indicator([a], [Swap()])), outcome(lambda: ind.sma.indicator([np.zeros(3)], [3.0])))
+""",
+    "indicator, an option's __index__ resizes to nothing": """
+a = big.copy()
+class Shrink:
+    def __index__(self):
+        a.resize(0, refcheck=False); return 3
+result(outcome(lambda: ind.wma.indicator([a], [Shrink()])), outcome(lambda: ind.wma.indicator([np.zeros(0)], [3.0])))
+""",
+    "indicator, the swap leaves a longer series": """
+a = big[:50].copy()
+longer = big[::-1] * 0.5
+class Swap:
+    def __float__(self):
+        swap(a, longer); return 7.0
+result(outcome(lambda: ind.ema.indicator([a], [Swap()])), outcome(lambda: ind.ema.indicator([longer], [7.0])))
+""",
+    "indicator, an option retypes an input to int8": """
+a = big.copy()
+class Retype:
+    def __float__(self):
+        a.__setstate__((1, (a.size,), np.dtype(np.int8), False, bytes(a.size))); return 3.0
+result(outcome(lambda: ind.sma.indicator([a], [Retype()])), outcome(lambda: ind.sma.indicator([a], [3.0])))
+""",
+    "indicator, an option makes an input two-dimensional": """
+a = big.copy()
+class Reshape:
+    def __float__(self):
+        swap(a, np.zeros((2, 3))); return 3.0
+result(outcome(lambda: ind.sma.indicator([a], [Reshape()])), outcome(lambda: ind.sma.indicator([a], [3.0])))
+""",
+    "simd_by_assets, a hostile option": """
+a, b = big.copy(), big * 2.0
+class Swap:
+    def __float__(self):
+        swap(a, np.arange(20.0)); return 3.0
+result(outcome(lambda: ind.sma.simd_by_assets([[a], [b]], [Swap()])),
+       outcome(lambda: ind.sma.simd_by_assets([[np.arange(20.0)], [b]], [3.0])))
+""",
+    "simd_by_assets, an option resizes to nothing": """
+a, b = big.copy(), big * 2.0
+class Shrink:
+    def __float__(self):
+        a.resize(0, refcheck=False); return 3.0
+result(outcome(lambda: ind.sma.simd_by_assets([[a], [b]], [Shrink()])),
+       outcome(lambda: ind.sma.simd_by_assets([[np.zeros(0)], [b]], [3.0])))
+""",
+    "simd_by_assets, a later asset's __getitem__ swaps an earlier one": """
+a, b = big.copy(), big * 2.0
+class Later(collections.abc.Sequence):
+    def __len__(self): return 1
+    def __getitem__(self, i):
+        if i: raise IndexError
+        swap(a, np.arange(30.0)); return b
+result(outcome(lambda: ind.sma.simd_by_assets([[a], Later()], [3.0])),
+       outcome(lambda: ind.sma.simd_by_assets([[np.arange(30.0)], [b]], [3.0])))
+""",
+    "simd_by_options, a hostile option set": """
+a = big.copy()
+class Swap:
+    def __float__(self):
+        swap(a, np.arange(40.0)); return 5.0
+result(outcome(lambda: ind.sma.simd_by_options([a], [[3.0], [Swap()]])),
+       outcome(lambda: ind.sma.simd_by_options([np.arange(40.0)], [[3.0], [5.0]])))
+""",
+    "simd_by_options, the lane entry of a window module": """
+a = big.copy()
+class Swap:
+    def __float__(self):
+        swap(a, np.arange(40.0)); return 9.0
+result(outcome(lambda: ind.willr.simd_by_options([a, a, a], [[3.0], [Swap()]])),
+       outcome(lambda: ind.willr.simd_by_options([np.arange(40.0)] * 3, [[3.0], [9.0]])))
+""",
+    "batch_indicator, the optional outputs' sequence swaps an input": """
+a = big.copy()
+state = ind.macd.indicator([np.arange(1.0, 60.0)], [3.0, 6.0, 2.0])[1]
+twin = copy.deepcopy(state)
+class Sel(collections.abc.Sequence):
+    def __len__(self): return 0
+    def __getitem__(self, i): raise IndexError
+    def __iter__(self):
+        swap(a, np.arange(5.0)); return iter(())
+result(outcome(lambda: state.batch_indicator([a], Sel())), outcome(lambda: twin.batch_indicator([np.arange(5.0)], [])))
+""",
+    "candlestick, an option's __float__ swaps a price": """
+n = big.size
+o, h, l, c = big.copy(), big + 1.0, big - 1.0, big + 0.5
+new = np.linspace(1.0, 2.0, n)
+class Swap:
+    def __float__(self):
+        swap(c, new); return 10.0
+result(outcome(lambda: ind.candlestick.candlestick(o, h, l, c, [Swap(), 10.0, 10.0])),
+       outcome(lambda: ind.candlestick.candlestick(o, h, l, new, [10.0, 10.0, 10.0])))
+""",
+    "candlestick, an option's __float__ retypes a price": """
+n = big.size
+o, h, l, c = big.copy(), big + 1.0, big - 1.0, big + 0.5
+class Retype:
+    def __float__(self):
+        c.__setstate__((1, (n,), np.dtype(np.int8), False, bytes(n))); return 10.0
+result(outcome(lambda: ind.candlestick.candlestick(o, h, l, c, [Retype(), 10.0, 10.0])),
+       outcome(lambda: ind.candlestick.candlestick(o, h, l, c, [10.0, 10.0, 10.0])))
+""",
+}
+
 CHILD_PRELUDE = """
-import collections.abc, gc, sys
+import collections.abc, copy, gc, sys
 import numpy as np
 import kelvox
 ind = kelvox.indicators
@@ -405,11 +523,17 @@ def plain(v):
         return ("state", v.__getstate__())
     return v
 
-def outcome(f, o):
+def outcome(f, *o):
     try:
-        return f(o)
-    except ValueError as e:  # the answer to bad options is an answer too
-        return str(e)
+        return f(*o)
+    except (ValueError, TypeError, RuntimeError) as e:  # an error is an answer too
+        return (type(e).__name__, str(e))
+
+big = np.linspace(100.0, 200.0, 200_000)
+
+def swap(a, new):  # `a` gets the contents of `new` in a new buffer; the old one is freed
+    new = np.ascontiguousarray(new)
+    a.__setstate__((1, new.shape, new.dtype, False, new.tobytes()))
 
 def result(got, expected):
     assert plain(got) == plain(expected), (plain(got), plain(expected))
@@ -417,19 +541,33 @@ def result(got, expected):
 """
 
 
-@pytest.mark.parametrize("case", sorted(MUTATED_SEQUENCE_CASES))
-def test_sequences_changed_while_they_are_converted(case):
-    """Python code run by a conversion empties or refills the caller's list:
-    the call converts the items it was given and answers as it would have."""
+def run_child(script):
+    """Runs `script` after CHILD_PRELUDE in a new interpreter; it must end
+    cleanly and print "same"."""
     import os
     import subprocess
     import sys
     import textwrap
 
-    script = CHILD_PRELUDE + textwrap.dedent(MUTATED_SEQUENCE_CASES[case])
     env = dict(os.environ)
     if env.get("KELVOX_SANITIZE") == "ON":
         env["PYTHONMALLOC"] = "malloc"  # so that the sanitizer sees every freed item
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120, env=env)
+    done = subprocess.run([sys.executable, "-c", CHILD_PRELUDE + textwrap.dedent(script)], capture_output=True,
+                          text=True, timeout=120, env=env)
     assert done.returncode == 0, done.stderr[-3000:]
     assert done.stdout.strip().endswith("same"), done.stdout + done.stderr
+
+
+@pytest.mark.parametrize("case", sorted(MUTATED_SEQUENCE_CASES))
+def test_sequences_changed_while_they_are_converted(case):
+    """Python code run by a conversion empties or refills the caller's list:
+    the call converts the items it was given and answers as it would have."""
+    run_child(MUTATED_SEQUENCE_CASES[case])
+
+
+@pytest.mark.parametrize("case", sorted(REPLACED_BUFFER_CASES))
+def test_arrays_replaced_while_later_arguments_convert(case):
+    """Python code run by a later conversion replaces, resizes or retypes an
+    input array the call already holds: the call computes on the array as it
+    is then, as a call given those contents would."""
+    run_child(REPLACED_BUFFER_CASES[case])

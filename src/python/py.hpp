@@ -102,18 +102,14 @@ inline void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nar
 }
 
 // A converted list of 1-D float64 arrays. Holds its own reference to each
-// array and takes each buffer's address, length and layout at conversion, so
-// Python code run by a later conversion (a custom sequence, a number's
-// __float__) can neither free an array nor change what is read from it.
+// array, so Python code run by a later conversion (a custom sequence, a
+// number's __float__) cannot free one. That code can still replace an
+// array's buffer or type in place (ndarray.__setstate__, resize, a new
+// dtype), so a buffer's address, length and layout are read only when a
+// slice is taken, after the last step that can run Python code, and the
+// array's type is checked again there.
 class ArrayList {
 public:
-    struct Item {
-        PyArrayObject* array;  // owned reference
-        const double* data;
-        std::size_t size;
-        bool usable;  // aligned and contiguous, or empty
-    };
-
     ArrayList() = default;
     ArrayList(const ArrayList&) = delete;
     ArrayList& operator=(const ArrayList&) = delete;
@@ -128,37 +124,46 @@ public:
     ~ArrayList() { release(); }
 
     std::size_t size() const { return n_; }
-    // Room for n items; call once, before the first push_back.
-    void reserve(std::size_t n);
+    // Room for n items of argument `argname`; call once, before the first push_back.
+    void reserve(std::size_t n, const char* argname);
     // Appends `a`, a 1-D float64 array, taking a new reference.
     void push_back(PyArrayObject* a);
-    const Item& operator[](std::size_t i) const { return items()[i]; }
-    // Item i as a slice; raises the not-contiguous TypeError.
+    // Checks again that every array is a 1-D float64 array in native byte
+    // order: the conversion error of a call given the arrays as they are
+    // now. Call once the last conversion is done, before any other check.
+    void recheck() const;
+    // Item i as a slice of its buffer as it is now; raises the conversion
+    // error of an array retyped since, or the not-contiguous TypeError.
+    // Nothing that can run Python code may come between this and the
+    // computation that reads the slice.
     common::Slice slice(std::size_t i) const;
 
 private:
     // Every module's input count fits in place; longer lists spill to the heap.
     static constexpr std::size_t inline_count = 6;
-    Item* items() { return heap_ ? heap_.get() : small_; }
-    const Item* items() const { return heap_ ? heap_.get() : small_; }
+    PyArrayObject** items() { return heap_ ? heap_.get() : small_; }
+    PyArrayObject* const* items() const { return heap_ ? heap_.get() : small_; }
     void release() noexcept {
-        Item* it = items();
-        for (std::size_t i = 0; i < n_; ++i) Py_DECREF(it[i].array);
+        PyArrayObject** it = items();
+        for (std::size_t i = 0; i < n_; ++i) Py_DECREF(it[i]);
         n_ = 0;
         heap_.reset();
     }
     void take(ArrayList& o) noexcept {
         n_ = std::exchange(o.n_, 0);
+        argname_ = o.argname_;
         heap_ = std::move(o.heap_);
         if (!heap_) std::copy(o.small_, o.small_ + n_, small_);
     }
 
     std::size_t n_ = 0;
-    std::unique_ptr<Item[]> heap_;
-    Item small_[inline_count];
+    const char* argname_ = "";
+    std::unique_ptr<PyArrayObject*[]> heap_;
+    PyArrayObject* small_[inline_count];
 };
 ArrayList convert_arrays(PyObject* obj, const char* argname);
-// One 1-D float64 array (borrowed from obj).
+// One 1-D float64 array (borrowed from obj). Take its slice with
+// array_slice once the call's conversions are done.
 PyArrayObject* convert_array(PyObject* obj, const char* argname);
 std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname);
 std::vector<double> convert_doubles(PyObject* obj, const char* argname);
@@ -180,8 +185,12 @@ std::string_view convert_str(PyObject* obj, const char* argname);
 // The same for an object of the wrong type: "'<type>' object cannot be converted to '<target>'".
 [[noreturn]] void cannot_convert(const char* argname, PyObject* obj, const char* target);
 
-// Takes an array as a contiguous slice; raises the not-contiguous TypeError.
-common::Slice as_slice(PyArrayObject* a);
+// An array that convert_array accepted, as a slice of its buffer as it is
+// now: its type is checked again (Python code run since may have retyped or
+// replaced the buffer in place), then its layout (the not-contiguous
+// TypeError). Nothing that can run Python code may come between this and
+// the computation that reads the slice.
+common::Slice array_slice(PyArrayObject* a, const char* argname);
 template <std::size_t N>
 common::Inputs<N> as_inputs(const ArrayList& l) {
     common::Inputs<N> in{};

@@ -168,24 +168,21 @@ PyArrayObject* as_float_array(PyObject* item, const char* argname) {
 
 }  // namespace
 
-void ArrayList::reserve(std::size_t n) {
-    if (n > inline_count) heap_ = std::make_unique<Item[]>(n);
+void ArrayList::reserve(std::size_t n, const char* argname) {
+    argname_ = argname;
+    if (n > inline_count) heap_ = std::make_unique<PyArrayObject*[]>(n);
 }
 
 void ArrayList::push_back(PyArrayObject* a) {
-    const npy_intp n = PyArray_DIM(a, 0);
-    const bool usable = n == 0 || (PyArray_ISALIGNED(a) &&
-                                   (PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) && PyArray_DATA(a));
     Py_INCREF(a);
-    items()[n_++] = Item{a, static_cast<const double*>(PyArray_DATA(a)), static_cast<std::size_t>(n), usable};
+    items()[n_++] = a;
 }
 
-common::Slice ArrayList::slice(std::size_t i) const {
-    const Item& it = items()[i];
-    if (it.size == 0) return {};
-    if (!it.usable) raise_type("The given array is not contiguous or is misaligned.");
-    return common::Slice(it.data, it.size);
+void ArrayList::recheck() const {
+    for (std::size_t i = 0; i < n_; ++i) as_float_array(reinterpret_cast<PyObject*>(items()[i]), argname_);
 }
+
+common::Slice ArrayList::slice(std::size_t i) const { return array_slice(items()[i], argname_); }
 
 ArrayList convert_arrays(PyObject* obj, const char* argname) {
     // Lists and tuples are read in place: no Python code runs while the items
@@ -200,7 +197,7 @@ ArrayList convert_arrays(PyObject* obj, const char* argname) {
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(s);
     PyObject** items = PySequence_Fast_ITEMS(s);
     ArrayList out;
-    out.reserve(static_cast<std::size_t>(n));
+    out.reserve(static_cast<std::size_t>(n), argname);
     for (Py_ssize_t i = 0; i < n; ++i) out.push_back(as_float_array(items[i], argname));
     return out;
 }
@@ -295,8 +292,9 @@ std::string_view convert_str(PyObject* obj, const char* argname) {
     return std::string_view(utf8, static_cast<std::size_t>(len));
 }
 
-common::Slice as_slice(PyArrayObject* a) {
-    const npy_intp n = PyArray_SIZE(a);
+common::Slice array_slice(PyArrayObject* a, const char* argname) {
+    as_float_array(reinterpret_cast<PyObject*>(a), argname);
+    const npy_intp n = PyArray_DIM(a, 0);
     if (n == 0) return {};
     if (!PyArray_ISALIGNED(a) || !(PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) || !PyArray_DATA(a))
         raise_type("The given array is not contiguous or is misaligned.");

@@ -47,15 +47,33 @@ inline std::optional<std::vector<double>> convert_options(PyObject* obj) {
     return python::convert_doubles(obj, "options");
 }
 
+// The four price arrays, each with a reference of its own.
 struct Prices {
-    std::array<PyArrayObject*, 4> arrays{};
+    std::array<Ref, 4> arrays{};
+    PyArrayObject* array(std::size_t i) const { return reinterpret_cast<PyArrayObject*>(arrays[i].get()); }
 };
 
+inline constexpr const char* price_names[] = {"open", "high", "low", "close"};
+
 inline Prices convert_prices(PyObject* const* a) {
-    static constexpr const char* names[] = {"open", "high", "low", "close"};
     Prices p;
-    for (std::size_t i = 0; i < 4; ++i) p.arrays[i] = python::convert_array(a[i], names[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        p.arrays[i] = Ref(Py_NewRef(reinterpret_cast<PyObject*>(python::convert_array(a[i], price_names[i]))));
     return p;
+}
+
+// The conversion error of a call given the price arrays as they are now:
+// a later argument's conversion (an option's __float__) can retype or
+// replace an array's buffer in place. Called after the last conversion.
+inline void recheck_prices(const Prices& p) {
+    for (std::size_t i = 0; i < 4; ++i) python::convert_array(p.arrays[i].get(), price_names[i]);
+}
+
+// The price slices as the arrays are now, taken after every conversion.
+inline std::array<common::Slice, 4> price_slices(const Prices& p) {
+    std::array<common::Slice, 4> s;
+    for (std::size_t i = 0; i < 4; ++i) s[i] = python::array_slice(p.array(i), price_names[i]);
+    return s;
 }
 
 [[noreturn]] inline void raise_computation(IndicatorError e) { raise_value(std::string(error_message(e))); }
@@ -156,8 +174,8 @@ inline PyObject* batch_indicator(PyObject* self, PyObject* const* args, Py_ssize
         Exclusive b(o);
         const Prices p = convert_prices(a);
         const auto forecast = convert_forecast(a[4]);
-        std::array<common::Slice, 4> s;
-        for (std::size_t i = 0; i < 4; ++i) s[i] = python::as_slice(p.arrays[i]);
+        recheck_prices(p);
+        const auto s = price_slices(p);
         auto r = o->state().batch_indicator(s[0], s[1], s[2], s[3], forecast);
         if (!r) raise_computation(r.error());
         return pattern_list(r.value());
@@ -323,9 +341,9 @@ inline PyObject* candlestick_fn(PyObject*, PyObject* const* args, Py_ssize_t nar
         const Prices p = convert_prices(a);
         const auto given = convert_options(a[4]);
         const auto forecast = convert_forecast(a[5]);
+        recheck_prices(p);
         const Options options = resolve_options(given);
-        std::array<common::Slice, 4> s;
-        for (std::size_t i = 0; i < 4; ++i) s[i] = python::as_slice(p.arrays[i]);
+        const auto s = price_slices(p);
         auto r = indicator(s[0], s[1], s[2], s[3], options, forecast);
         if (!r) raise_computation(r.error());
         Output& out = r.value();
