@@ -229,9 +229,11 @@ def test_shared_use_inside_exclusive_use_is_refused():
     out = state.batch_indicator(seq)
     assert seq.seen and set(seq.seen) == {"Already mutably borrowed"}
     np.testing.assert_array_equal(out[0], twin.batch_indicator([X])[0])
-    seq = Reentrant(X, state.get_info)
-    state.batch_indicator(seq)
-    assert set(seq.seen) == {"Already mutably borrowed"}
+    for hook in (state.get_info, lambda: repr(state)):
+        seq = Reentrant(X, hook)
+        state.batch_indicator(seq)
+        assert set(seq.seen) == {"Already mutably borrowed"}
+    assert repr(state) == "SmaState(internal)"
 
 
 def test_exclusive_use_inside_exclusive_use_is_refused():

@@ -2,6 +2,8 @@
 records, split runs and the JSON state."""
 import json
 import copy
+import copyreg
+import io
 import pickle
 
 import numpy as np
@@ -373,6 +375,16 @@ def test_state_has_no_constructor_and_persists_through_json_and_pickle():
     for name in FORECASTS:
         v = getattr(FT, name)
         assert pickle.loads(pickle.dumps(v, 2)) is v and copy.copy(v) is v and copy.deepcopy(v) is v
+    # Their own reduce methods give the registered recipe: a pickler with a
+    # dispatch table of its own (which skips copyreg) pickles them too.
+    for obj in (state, FT.BullishReversal):
+        assert obj.__reduce_ex__(2) == obj.__reduce__() == copyreg.dispatch_table[type(obj)](obj)
+        buffer = io.BytesIO()
+        pickler = pickle.Pickler(buffer, 2)
+        pickler.dispatch_table = {}
+        pickler.dump(obj)
+        back = pickle.loads(buffer.getvalue())
+        assert back is obj if obj is FT.BullishReversal else back.to_json() == state.to_json()
 
 
 # ---------------------------------------------------------------- ForecastType

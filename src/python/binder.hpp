@@ -386,9 +386,12 @@ struct Module {
 
     // ------------------------------------------------------------ the state class
 
-    static PyObject* repr(PyObject*) {
-        std::string s = state_class() + "(internal)";
-        return PyUnicode_FromString(s.c_str());
+    static PyObject* repr(PyObject* self) {
+        return guarded([&]() -> PyObject* {
+            Shared<S> b(Type::object(self));
+            static const std::string s = state_class() + "(internal)";
+            return check(PyUnicode_FromString(s.c_str()));
+        });
     }
 
     static PyObject* get_info(PyObject* self, PyObject*) {

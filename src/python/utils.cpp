@@ -605,6 +605,22 @@ PyObject* reduce(PyObject*, PyObject* obj) {
     });
 }
 
+// The recipe of a state object's own __reduce_ex__(protocol) and
+// __reduce__(): the registered reducer's, so that a pickler with a dispatch
+// table of its own (which does not consult copyreg) pickles it too.
+PyObject* reduce_ex_method(PyObject* self, PyObject* protocol) {
+    Ref p(PyNumber_Index(protocol));
+    if (!p) return nullptr;
+    return reduce(nullptr, self);
+}
+
+PyObject* reduce_method(PyObject* self, PyObject*) { return reduce(nullptr, self); }
+
+PyMethodDef reduce_ex_def = {"__reduce_ex__", reduce_ex_method, METH_O,
+                             "__reduce_ex__($self, protocol, /)\n--\n\nHelper for pickle."};
+PyMethodDef reduce_method_def = {"__reduce__", reduce_method, METH_NOARGS,
+                                 "__reduce__($self, /)\n--\n\nHelper for pickle."};
+
 PyMethodDef restore_def = {"_restore", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(restore)),
                            METH_FASTCALL, "_restore(kind, data)\n--\n\nA pickled kelvox object, made again."};
 PyMethodDef reduce_def = {"_reduce", reduce, METH_O, nullptr};
@@ -632,6 +648,12 @@ int install_pickling(PyObject* root) {
     for (const auto& p : picklables()) {
         Ref r(PyObject_CallMethod(copyreg.get(), "pickle", "OO", reinterpret_cast<PyObject*>(p.type), reducer.get()));
         if (!r) return -1;
+        // Names every object already has, so the class shows no new one.
+        for (PyMethodDef* def : {&reduce_ex_def, &reduce_method_def}) {
+            Ref method(PyDescr_NewMethod(p.type, def));
+            if (!method || PyObject_SetAttrString(reinterpret_cast<PyObject*>(p.type), def->ml_name, method.get()) < 0)
+                return -1;
+        }
     }
     return 0;
 }

@@ -3,7 +3,9 @@
 See rowkit.py for the row format; one file per indicator in rows/.
 """
 import copy
+import copyreg
 import gc
+import io
 import json
 import pickle
 
@@ -205,8 +207,20 @@ def test_states_have_no_constructor_yet_pickle_and_copy(row):
     with pytest.raises(TypeError):
         cls.__new__(cls)
     saved = state.__getstate__()
-    twins = [pickle.loads(pickle.dumps(state, protocol)) for protocol in range(2, pickle.HIGHEST_PROTOCOL + 1)]
+    protocols = range(2, pickle.HIGHEST_PROTOCOL + 1)
+    twins = [pickle.loads(pickle.dumps(state, protocol)) for protocol in protocols]
     twins += [copy.copy(state), copy.deepcopy(state)]
+    # The state's own reduce methods give the registered reducer's recipe, so
+    # a pickler with a dispatch table of its own pickles it too.
+    recipe = copyreg.dispatch_table[cls](state)
+    assert state.__reduce__() == recipe
+    for protocol in protocols:
+        assert state.__reduce_ex__(protocol) == recipe
+        buffer = io.BytesIO()
+        pickler = pickle.Pickler(buffer, protocol)
+        pickler.dispatch_table = {}
+        pickler.dump(state)
+        twins.append(pickle.loads(buffer.getvalue()))
     more = [row.data(n, rng) for n in (1, 6)]
     expected = [state.batch_indicator(m) for m in more]
     for twin in twins:
