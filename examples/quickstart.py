@@ -20,7 +20,7 @@ def load(path):
 def main():
     bars = load(DATA)
     high, low, close = bars["high"], bars["low"], bars["close"]
-    print(f"kelvox {ke.__version__}: {len(ke.list_indicators())} indicators, {len(close)} bars loaded")
+    print(f"kelvox {ke.__version__}: {len(ke.indicators.__all__)} indicator modules, {len(close)} bars loaded")
     macd = ke.indicators.macd
 
     # Outputs are shorter than the input by their warm-ups and belong to the
