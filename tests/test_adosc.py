@@ -38,13 +38,15 @@ def test_worked_example_and_saved_texts():
             ('{"multipliers":[[0.5,0.5],[0.5,0.5]]}', "missing field `state`"),
             ('{"multipliers":[[0.5,0.5],[0.5,0.5]],"state":{"ad":1,"short_ema":1}}', "missing field `long_ema`"),
             ('{"multipliers":[[0.5,null],[0.5,0.5]],"state":[1,1,1]}', "invalid type: null"),
-            # Multipliers are pairs periods make, the long one no faster.
+            # Multipliers are pairs periods make, the long one slower.
             ("[[[5.0,-4.0],[0.5,0.5]],[1.0,1.0,1.0]]",
              "invalid value: floating point `5.0`, expected multipliers[0][0] in (0.0, 1.0]"),
             ("[[[0.5,0.5],[0.25,0.5]],[1.0,1.0,1.0]]",
              "invalid value: floating point `0.5`, expected multipliers[1][1] equal to 0.75"),
             ("[[[0.5,0.5],[0.75,0.25]],[1.0,1.0,1.0]]",
-             "invalid value: floating point `0.75`, expected multipliers[1][0] at most multipliers[0][0] 0.5")]:
+             "invalid value: floating point `0.75`, expected multipliers[1][0] below multipliers[0][0] 0.5"),
+            ("[[[0.5,0.5],[0.5,0.5]],[1.0,1.0,1.0]]",
+             "invalid value: floating point `0.5`, expected multipliers[1][0] below multipliers[0][0] 0.5")]:
         with pytest.raises(RuntimeError) as err:
             state.__setstate__({"inner": text})
         assert str(err.value).startswith("Deserialization failed: " + message), str(err.value)

@@ -95,3 +95,8 @@ def test_restore_checks_alpha_and_its_multipliers():
             state.__setstate__({"inner": json.dumps(text, separators=(",", ":"))})
         assert str(err.value) == "Deserialization failed: invalid value: floating point " + message
         assert state.__getstate__() == before
+    # The option test takes -0.0 (the adaptive mode) and keeps it: so does a restore.
+    kept = ccf.indicator([x], [-0.0])[1].__getstate__()
+    assert '"alpha":-0.0' in kept["inner"]
+    state.__setstate__(kept)
+    assert state.__getstate__() == kept

@@ -132,7 +132,10 @@ def test_saved_texts_byte_for_byte():
      "invalid type: null, expected f64"),
     ("", "EOF while parsing a value"),
     ("[[1,2,3,4],0.9] x", "trailing characters"),
-    ("[[1,2,3,4],-1.0]", r"invalid value: floating point `-1.0`, expected multiplier in \[0.0, 1.0\]"),
+    ("[[1,2,3,4],-1.0]", r"invalid value: floating point `-1.0`, expected multiplier in \[0.0, 1.0\)"),
+    # Period 1 gives +0.0, and no period that a series can hold gives 1.
+    ("[[1,2,3,4],-0.0]", r"invalid value: floating point `-0.0`, expected multiplier in \[0.0, 1.0\)"),
+    ("[[1,2,3,4],1.0]", r"invalid value: floating point `1.0`, expected multiplier in \[0.0, 1.0\)"),
 ])
 def test_dm_reader_refusals_keep_the_state(text, message):
     _, s = dm.indicator([H, L], [2.0])
@@ -148,7 +151,7 @@ def test_dm_reader_refusals_keep_the_state(text, message):
     ("[0.9,0.1,0]", "trailing characters"),
     ('{"a":0.9}', "invalid type: map, expected a tuple of size 2"),
     # Wilder's pair (m, 1 - m) of some period.
-    ("[3.3e61,0.0]", r"invalid value: floating point `3.3e61`, expected multipliers\[0\] in \[0.0, 1.0\]"),
+    ("[3.3e61,0.0]", r"invalid value: floating point `3.3e61`, expected multipliers\[0\] in \[0.0, 1.0\)"),
     ("[0.5,0.25]", r"invalid value: floating point `0.25`, expected multipliers\[1\] equal to 0.5"),
 ])
 def test_multiplier_pair_refusals(mod, pair, message):

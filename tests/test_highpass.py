@@ -96,7 +96,10 @@ def test_reader_forms():
                             "invalid value: floating point `1.5`, expected multipliers[0] in "
                             "[-0.9999999999999999, 1.0000000000000002]"),
                            ('{"multipliers":[0.0,0.25],"state":[1.0,2.0]}',
-                            "invalid value: floating point `0.25`, expected multipliers[1] equal to 0.5")):
+                            "invalid value: floating point `0.25`, expected multipliers[1] equal to 0.5"),
+                           # Period 4's alpha1 is +0.0; no period gives -0.0.
+                           ('{"multipliers":[-0.0,0.5],"state":[1.0,2.0]}',
+                            "invalid value: floating point `-0.0`, expected multipliers[0] equal to 0.0")):
         with pytest.raises(RuntimeError) as err:
             state.__setstate__({"inner": inner})
         assert str(err.value).startswith("Deserialization failed: " + message), str(err.value)

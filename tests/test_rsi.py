@@ -193,9 +193,12 @@ def test_option_sets_join_by_period():
     # Restored states are held to what a computation produces (the step's
     # bits rest on it): weights of a period, averages of positive sign.
     ('{"state":{"up_sum":0.5,"down_sum":0.25,"prev_real":44.0},"multipliers":[1.5,-0.5]}',
-     "invalid value: floating point `1.5`, expected multipliers[0] in [0.0, 1.0]"),
+     "invalid value: floating point `1.5`, expected multipliers[0] in [0.0, 1.0)"),
     ('{"state":{"up_sum":0.5,"down_sum":0.25,"prev_real":44.0},"multipliers":[-0.0,1.0]}',
-     "invalid value: floating point `-0.0`, expected multipliers[0] in [0.0, 1.0]"),
+     "invalid value: floating point `-0.0`, expected multipliers[0] in [0.0, 1.0)"),
+    # h = 1, l = 0 would hold both averages for good: no period makes it.
+    ('{"state":{"up_sum":0.5,"down_sum":0.25,"prev_real":44.0},"multipliers":[1.0,0.0]}',
+     "invalid value: floating point `1.0`, expected multipliers[0] in [0.0, 1.0)"),
     ('{"state":{"up_sum":0.5,"down_sum":0.25,"prev_real":44.0},"multipliers":[0.5,0.0]}',
      "invalid value: floating point `0.0`, expected multipliers[1] equal to 0.5"),
     # The new move's weight is the subtraction 1 - 13/14, not 1/14.

@@ -31,6 +31,11 @@ def test_adaptive_mode_and_lengths():
     # -0.0 is the adaptive mode too; the option is kept as given.
     negative = saved(tm.indicator([x], [-0.0])[1])
     assert negative["alpha"] == 0.0 and negative["state"] == saved(state)["state"]
+    # A restore takes it back as saved, as it takes any alpha the option test does.
+    kept = tm.indicator([x], [-0.0])[1].__getstate__()
+    assert '"alpha":-0.0' in kept["inner"]
+    state.__setstate__(kept)
+    assert state.__getstate__() == kept
     with pytest.raises(RuntimeError, match=r"^Indicator calculation failed: NotEnoughData$"):
         tm.indicator([x[:55]], [0.0])
     for sel, count in ((None, 1), ([True], 2), ([False, True], 2), ([True, True, True], 3)):

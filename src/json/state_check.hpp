@@ -153,13 +153,21 @@ inline Verdict check_smoothing_pair(const std::array<double, 2>& m, std::string_
     return check_value(m[1], std::string(field) + "[1]", 1.0 - m[0]);
 }
 
-// Wilder's pair (m, 1 - m), m = (p - 1) / p, where the period is not kept:
-// m in [0, 1] and never -0.0 (period 1 gives +0.0; periods past 2^53 round
-// to 1), the second the first's complement as the options compute it.
+// Wilder's multiplier m = (p - 1) / p where the period is not kept: m in
+// [0, 1) and never -0.0. Period 1 gives +0.0; every period up to 2^53 gives
+// less than 1, and a longer one needs a series of more than 2^53 values,
+// which no run holds. m = 1 would weigh every new value by 0 and freeze the
+// average.
+inline Verdict check_wilder_multiplier(double m, std::string_view field) {
+    if (auto v = check_number_in(m, field, 0.0, false, 1.0, true)) return v;
+    if (std::signbit(m)) return value_out_of_range(m, std::string(field) + " in [0.0, 1.0)");
+    return std::nullopt;
+}
+
+// Wilder's pair (m, 1 - m): m as above, the second the first's complement as
+// the options compute it.
 inline Verdict check_wilder_pair(const std::array<double, 2>& m, std::string_view field) {
-    const std::string first = std::string(field) + "[0]";
-    if (auto v = check_number_in(m[0], first, 0.0, false, 1.0, false)) return v;
-    if (std::signbit(m[0])) return value_out_of_range(m[0], first + " in [0.0, 1.0]");
+    if (auto v = check_wilder_multiplier(m[0], std::string(field) + "[0]")) return v;
     return check_value(m[1], std::string(field) + "[1]", 1.0 - m[0]);
 }
 

@@ -15,6 +15,9 @@
 //   static constexpr bool state_first;    // the saved state's order: {state, multipliers}
 //                                         // (else {multipliers, state})
 //   static constexpr bool ordered;        // a restored long alpha may not pass the short one
+//   static constexpr bool apart;          // optional, with `ordered`: the options keep the
+//                                         // truncated periods apart, so the long alpha is
+//                                         // below the short one
 //   using State;                          // the running-value record
 //   using Options;                        // the option facts; Params holds the truncated
 //                                         // periods (short, long[, signal]) as `periods`
@@ -124,6 +127,16 @@ struct TwoEmas {
 
 template <class S>
 concept Along = requires { S::carried; };
+
+// Whether a restored long alpha must be below the short one, not merely at
+// most it.
+template <class S>
+constexpr bool apart() {
+    if constexpr (requires { S::apart; })
+        return S::apart;
+    else
+        return false;
+}
 
 // Values `step` hands out per position.
 template <class S>
@@ -325,7 +338,9 @@ struct IndicatorState {
 
     // No window; each multiplier pair must be one a period makes (a in
     // (0, 1], then 1 - a); where S is `ordered`, the long EMA's alpha at most
-    // the short one's (past 2^53 two periods can round to one alpha).
+    // the short one's (periods that truncate alike share one), and below it
+    // where S keeps the periods `apart` (two periods apart give one alpha
+    // only beyond 2^51, which no series holds).
     json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         for (std::size_t i = 0; i < S::pairs; ++i) {
@@ -335,9 +350,10 @@ struct IndicatorState {
         if constexpr (S::ordered) {
             const Pair& s = multipliers[0];
             const Pair& l = multipliers[1];
-            if (!(l[0] <= s[0]))
+            if (apart<S>() ? !(l[0] < s[0]) : !(l[0] <= s[0]))
                 return json::state_check::value_out_of_range(
-                    l[0], "multipliers[1][0] at most multipliers[0][0] " + json::state_check::number_text(s[0]));
+                    l[0], std::string("multipliers[1][0] ") + (apart<S>() ? "below" : "at most") +
+                              " multipliers[0][0] " + json::state_check::number_text(s[0]));
         }
         return std::nullopt;
     }

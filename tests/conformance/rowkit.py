@@ -77,8 +77,13 @@ Fields, with their defaults:
   state (a multiplier, step, deviation or limit outside what the options
   make), as ``(path, value)`` pairs: ``path`` the keys and indices into the
   saved JSON of ``options[0]``'s state (``("multipliers", 0)``), ``value``
-  what is put there. Restoring each is the deserialization error and the
-  object keeps its state; the unchanged value at the same path restores.
+  what is put there. An entry may also be a tuple of such pairs, put in
+  together (a value and those that follow from it elsewhere in the state).
+  Give each checked range's ends that the options cannot reach (0, -0.0, 1,
+  an open bound, a value just outside a closed one) with what follows from
+  them (a pair's complement), so that only the range test can refuse them
+  and a loosened one shows. Restoring each is the deserialization error and
+  the object keeps its state; the unchanged value at the same path restores.
 - ``assets_outputs_required``: ``simd_by_assets`` has no default for
   ``optional_outputs``; the suite always passes it (see ``assets_call``)
   and checks that leaving it out is the missing-argument TypeError.
@@ -334,6 +339,24 @@ def edge_bars(n: int, rng: np.random.Generator, edges=EDGES) -> dict:
         elif kind == TIES:
             v[a:b] = rng.integers(1, 4, b - a) * 1000.0
     return bars
+
+
+# ---------------------------------------------------------------- impossible values
+
+# First multipliers that no period makes, at the ends of the two kinds of
+# multiplier pair (m, 1 - m). Wilder's m = (p - 1) / p lies in [0, 1): 1
+# would need a period past 2^53 (and so a series of that many values), -0.0
+# and anything below 0 none at all. The smoothing factor 2 / (p + 1) lies in
+# (0, 1]: period 1 gives 1.
+WILDER_OUTSIDE = (1.0, -0.0, -5e-324)
+SMOOTHING_OUTSIDE = (0.0, -0.0, 1.0000000000000002)
+
+
+def pairs_at(path: tuple, firsts) -> tuple:
+    """``impossible_states`` entries putting (m, 1 - m) at ``path`` for each
+    m of ``firsts``: the complement as the options compute it, so that only
+    the range test on m can refuse the pair."""
+    return tuple((path, [m, 1.0 - m]) for m in firsts)
 
 
 # ---------------------------------------------------------------- comparison

@@ -577,6 +577,13 @@ def set_path(doc, path, value):
     doc[path[-1]] = value
 
 
+def edits(entry):
+    """The (path, value) pairs of an `impossible_states` entry: the entry
+    itself, or the pairs it groups (a path's first element is a key or an
+    index, never a tuple)."""
+    return list(entry) if isinstance(entry[0][0], tuple) else [entry]
+
+
 @by_row
 def test_impossible_saved_values_are_refused(row):
     """A multiplier, step, deviation or limit that no option set makes is
@@ -586,14 +593,15 @@ def test_impossible_saved_values_are_refused(row):
     rng = np.random.default_rng(19)
     state = fresh_state(row, rng)
     text = state.__getstate__()["inner"]
-    for path, value in row.impossible_states:
+    for entry in row.impossible_states:
         doc = json.loads(text)
-        set_path(doc, path, value)
+        for path, value in edits(entry):
+            set_path(doc, path, value)
         bad = json.dumps(doc, separators=(",", ":"))
         expect(RuntimeError, row.deserialization_prefix + "...", state.__setstate__, {"inner": bad})
-        assert state.__getstate__()["inner"] == text, (row.module, path, value)
+        assert state.__getstate__()["inner"] == text, (row.module, entry)
     # The same texts with the values as saved are taken.
-    for path, _ in row.impossible_states:
+    for path, _ in (pair for entry in row.impossible_states for pair in edits(entry)):
         doc = json.loads(text)
         original = doc
         for key in path:

@@ -1,7 +1,8 @@
 """Lane paths at the smallest options: periods of 1, 1.5 and 2, equal periods,
 every selection of optional outputs. Seams such as an output that starts
 before the lanes do (MACD's long EMA at signal period 1) show here; each path
-answers as the single-series path does, never with the internal error."""
+answers as the single-series path does, never with the internal error. The
+states those options leave restore as saved."""
 import itertools
 
 import numpy as np
@@ -9,7 +10,8 @@ import pytest
 
 from rowkit import assert_outputs_equal, load_rows
 
-ROWS = [r for r in load_rows() if r.simd_by_assets or r.simd_by_options]
+ALL_ROWS = load_rows()
+ROWS = [r for r in ALL_ROWS if r.simd_by_assets or r.simd_by_options]
 SMALL = (1.0, 1.5, 2.0, 3.0)
 
 
@@ -68,3 +70,19 @@ def test_lanes_at_the_smallest_options(row):
                 for k, o in enumerate(pair):
                     expected, _ = single(row, data, o, sel)
                     assert_outputs_equal(outs[k], expected, row.lanes, f"{row.module} {pair} {sel} set {k}")
+
+
+@pytest.mark.parametrize("row", ALL_ROWS, ids=[r.module for r in ALL_ROWS])
+def test_states_at_the_smallest_options_restore(row):
+    """The checks on restored states take what the ends of the option ranges
+    make: period 1's multipliers (Wilder's +0.0, a smoothing factor of 1),
+    equal periods and periods that truncate alike (one alpha for both)."""
+    rng = np.random.default_rng(22)
+    _, target = single(row, row.data(row.shortest(row.options[0]) + 3, rng), row.options[0], None)
+    for opts in small_option_sets(row, rng, count=100):
+        _, state = single(row, row.data(row.shortest(opts) + 3, rng), opts, None)
+        saved = state.__getstate__()
+        if "null" in saved["inner"]:  # a non-finite number, which no reader takes back
+            continue
+        target.__setstate__(saved)
+        assert target.__getstate__() == saved, (row.module, opts)

@@ -201,7 +201,10 @@ TEST(rsi_restored_states_are_checked) {
     const auto bad_h = read(R"({"state":{"up_sum":0.0,"down_sum":0.0,"prev_real":1.0},"multipliers":[-0.0,1.0]})");
     REQUIRE(bad_h.index() == 1);
     CHECK_EQ(std::get<1>(bad_h),
-             std::string("invalid value: floating point `-0.0`, expected multipliers[0] in [0.0, 1.0]"));
+             std::string("invalid value: floating point `-0.0`, expected multipliers[0] in [0.0, 1.0)"));
+    const auto frozen = read(R"({"state":{"up_sum":0.0,"down_sum":0.0,"prev_real":1.0},"multipliers":[1.0,0.0]})");
+    REQUIRE(frozen.index() == 1);
+    CHECK_EQ(std::get<1>(frozen), std::string("invalid value: floating point `1.0`, expected multipliers[0] in [0.0, 1.0)"));
     const auto bad_l = read(R"({"state":{"up_sum":0.0,"down_sum":0.0,"prev_real":1.0},"multipliers":[0.5,1.5]})");
     REQUIRE(bad_l.index() == 1);
     CHECK_EQ(std::get<1>(bad_l), std::string("invalid value: floating point `1.5`, expected multipliers[1] equal to 0.5"));

@@ -109,16 +109,17 @@ struct IndicatorState {
     Result<common::Outputs> batch_indicator(const common::Inputs<4>& inputs, common::OptionalOutputs sel = {});
 
     // No window; the multipliers must be pairs periods make, the long
-    // average's alpha at most the short one's (the long period is the
-    // longer; past 2^53 two periods can round to one alpha).
+    // average's alpha below the short one's (the truncated periods differ,
+    // and two periods apart give one alpha only beyond 2^51, which no series
+    // holds).
     json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
         const auto& [s, l] = multipliers;
         if (auto v = json::state_check::check_smoothing_pair(s, "multipliers[0]")) return v;
         if (auto v = json::state_check::check_smoothing_pair(l, "multipliers[1]")) return v;
-        if (l[0] <= s[0]) return std::nullopt;
+        if (l[0] < s[0]) return std::nullopt;
         return json::state_check::value_out_of_range(
-            l[0], "multipliers[1][0] at most multipliers[0][0] " + json::state_check::number_text(s[0]));
+            l[0], "multipliers[1][0] below multipliers[0][0] " + json::state_check::number_text(s[0]));
     }
 };
 

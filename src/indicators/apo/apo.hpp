@@ -33,7 +33,7 @@ using State = ed::TwoEmas;
 // APO in the shape of the EMA-difference oscillators.
 struct Shape {
     static constexpr std::size_t ins = 1, values = 2, pairs = 2, tops = 1;
-    static constexpr bool state_first = false, ordered = true;
+    static constexpr bool state_first = false, ordered = true, apart = true;
     using State = apo::State;
     using Options = apo::Options;
     using Params = Options::Params;

@@ -110,10 +110,10 @@ struct IndicatorState : core::WithMultiplier<State, double> {
     Result<common::Outputs> batch_indicator(const common::Inputs<2>& inputs, common::OptionalOutputs sel = {});
 
     // The continuation reads no window; the multiplier must be one a period
-    // makes, in [0, 1] (period 1 gives 0; periods past 2^53 round to 1).
+    // makes: in [0, 1), never -0.0 (period 1 gives +0.0).
     json::state_check::Verdict validate() const {
         if (auto v = state.validate()) return v;
-        return json::state_check::check_number_in(multiplier, "multiplier", 0.0, false, 1.0, false);
+        return json::state_check::check_wilder_multiplier(multiplier, "multiplier");
     }
 };
 

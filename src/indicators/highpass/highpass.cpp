@@ -17,6 +17,8 @@ json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_v
     static const double lowest = multipliers_for(2)[0], highest = multipliers_for(1)[0];
     const std::string name(field);
     if (auto v = json::state_check::check_number_in(m[0], name + "[0]", lowest, false, highest, false)) return v;
+    // A zero is period 4's +0.0.
+    if (m[0] == 0.0 && std::signbit(m[0])) return json::state_check::check_value(m[0], name + "[0]", 0.0);
     return json::state_check::check_value(m[1], name + "[1]", gain_for(m[0]));
 }
 

@@ -33,7 +33,8 @@ inline double gain_for(double alpha1) { return (alpha1 + 1.0) * 0.5; }
 
 // A restored pair that some period makes, where the period itself is not
 // kept: alpha1 = tan(pi / 4 - pi / p) rises from period 2 on toward 1 and
-// period 1 gives 1, so alpha1 lies between the values of periods 2 and 1;
+// period 1 gives 1, so alpha1 lies between the values of periods 2 and 1,
+// and is never -0.0 (only period 4 gives 0: +0.0 over a positive cosine);
 // the gain is the one that goes with it.
 json::state_check::Verdict check_multipliers(const Multipliers& m, std::string_view field);
 

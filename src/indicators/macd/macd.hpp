@@ -64,9 +64,11 @@ struct State {
     json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
+// A restored long EMA's alpha is at most the short one's (periods that
+// truncate alike share one).
 struct Shape {
     static constexpr std::size_t ins = 1, values = 3, pairs = 3, tops = 3;
-    static constexpr bool state_first = false, ordered = false;
+    static constexpr bool state_first = false, ordered = true;
     using State = macd::State;
     using Options = macd::Options;
 

@@ -29,9 +29,11 @@ struct Options : ed::ShortLong<1> {};
 
 using State = ed::TwoEmas;
 
+// A restored long EMA's alpha is at most the short one's (periods that
+// truncate alike share one).
 struct Shape {
     static constexpr std::size_t ins = 1, values = 2, pairs = 2, tops = 1;
-    static constexpr bool state_first = false, ordered = false;
+    static constexpr bool state_first = false, ordered = true;
     using State = ppo::State;
     using Options = ppo::Options;
     using Params = Options::Params;

@@ -1,4 +1,4 @@
-from rowkit import Row
+from rowkit import SMOOTHING_OUTSIDE, Row, pairs_at
 
 NAN = float("nan")
 
@@ -17,8 +17,10 @@ ROW = Row(
                      (-1.0, 3.0)),
     lanes=(1e-12, 1e-8),
     long_lanes=(1e-12, 1e-5),
-    # Each pair (a, 1 - a) with a in (0, 1], and the long average's a at most
-    # the short one's.
+    # Each pair (a, 1 - a) with a in (0, 1], and the long average's a below
+    # the short one's (the truncated periods differ). The short pair's a stays
+    # above the long one's at its upper end, the long one's below at its lower
+    # ends, so only the pair's own range refuses them.
     impossible_states=(
         (("multipliers", 0), [5.0, -4.0]),
         (("multipliers", 0, 0), 0.0),
@@ -26,5 +28,6 @@ ROW = Row(
         (("multipliers", 1, 0), -0.5),
         (("multipliers", 1, 1), 0.5),
         (("multipliers", 1), [0.75, 0.25]),
-    ),
+        (("multipliers", 1), [0.5, 0.5]),
+    ) + pairs_at(("multipliers", 0), SMOOTHING_OUTSIDE[2:]) + pairs_at(("multipliers", 1), SMOOTHING_OUTSIDE[:2]),
 )

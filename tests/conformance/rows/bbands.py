@@ -21,5 +21,6 @@ ROW = Row(
     lanes=(1e-9, 1e-4),
     long_lanes=(1e-5, 1e-4),
     # 1 / period of the stored period (20 here); a width above 0.
-    impossible_states=((("multiplier",), -7.0), (("multiplier",), 0.1), (("std_dev",), -1.0), (("std_dev",), 0.0)),
+    impossible_states=((("multiplier",), -7.0), (("multiplier",), 0.1), (("std_dev",), -1.0), (("std_dev",), 0.0),
+                       (("std_dev",), -0.0)),
 )

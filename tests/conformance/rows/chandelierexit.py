@@ -19,6 +19,7 @@ ROW = Row(
     impossible_states=(
         (("multipliers", 0), 0.0),
         (("multipliers", 0), -1.0),
+        (("multipliers", 0), -0.0),
         (("multipliers", 1), [0.5, 0.5]),
         (("multipliers", 1, 1), 0.5),
     ),

@@ -1,4 +1,4 @@
-from rowkit import Row
+from rowkit import WILDER_OUTSIDE, Row, pairs_at
 
 NAN = float("nan")
 
@@ -12,11 +12,11 @@ ROW = Row(
     selections=(None, (True,), (False, True), (True, True)),
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     lanes="exact",
-    # Wilder's pair (m, 1 - m) with m in [0, 1].
+    # Wilder's pair (m, 1 - m) with m in [0, 1).
     impossible_states=(
         (("multipliers",), [3.3e61, 0.0]),
         (("multipliers", 0), -0.5),
         (("multipliers", 0), 1.5),
         (("multipliers", 1), 0.5),
-    ),
+    ) + pairs_at(("multipliers",), WILDER_OUTSIDE),
 )

@@ -1,4 +1,4 @@
-from rowkit import Row
+from rowkit import SMOOTHING_OUTSIDE, Row, pairs_at
 
 NAN = float("nan")
 
@@ -13,5 +13,6 @@ ROW = Row(
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     range_message="Invalid options: period >= 1",
     # (a, 1 - a) with a in (0, 1].
-    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5)),
+    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5))
+    + pairs_at(("multipliers",), SMOOTHING_OUTSIDE),
 )

@@ -1,4 +1,4 @@
-from rowkit import Row
+from rowkit import SMOOTHING_OUTSIDE, Row, pairs_at
 
 ROW = Row(
     module="ema",
@@ -9,5 +9,7 @@ ROW = Row(
     min_data_counts=True,
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     range_message="Period must be >= 1",
-    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.25)),
+    # (a, 1 - a) with a in (0, 1].
+    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.25))
+    + pairs_at(("multipliers",), SMOOTHING_OUTSIDE),
 )

@@ -1,4 +1,4 @@
-from rowkit import Row
+from rowkit import WILDER_OUTSIDE, Row, pairs_at
 
 NAN = float("nan")
 
@@ -12,5 +12,7 @@ ROW = Row(
     invalid_options=((0.5,), (0.0,), (-3.0,), (NAN,)),
     lanes="exact",
     assets_outputs_required=True,
-    impossible_states=((("multipliers",), [1.5, -0.5]), (("multipliers", 0), -0.0), (("multipliers", 1), 0.5)),
+    # Wilder's pair (m, 1 - m) with m in [0, 1).
+    impossible_states=((("multipliers",), [1.5, -0.5]), (("multipliers", 0), -0.0), (("multipliers", 1), 0.5))
+    + pairs_at(("multipliers",), WILDER_OUTSIDE),
 )

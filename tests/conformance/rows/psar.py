@@ -11,7 +11,9 @@ ROW = Row(
     invalid_options=((0.0, 0.2), (-0.02, 0.2), (0.2, 0.2), (0.3, 0.2), (NAN, 0.2), (0.02, NAN)),
     lanes="exact",
     assets_outputs_required=True,
-    # Options the computation refuses, and accelerations outside them.
-    impossible_states=((("options",), [0.3, 0.2]), (("options", 0), 0.0), (("options", 1), 0.02),
-                       (("state", "accel"), 5.0), (("state", "accel"), 0.01)),
+    # Options the computation refuses, and accelerations outside them (just
+    # outside too).
+    impossible_states=((("options",), [0.3, 0.2]), (("options", 0), 0.0), (("options", 0), -0.0),
+                       (("options", 1), 0.02), (("state", "accel"), 5.0), (("state", "accel"), 0.01),
+                       (("state", "accel"), 0.019999999999999997), (("state", "accel"), 0.20000000000000004)),
 )

@@ -1,4 +1,4 @@
-from rowkit import Row
+from rowkit import WILDER_OUTSIDE, Row, pairs_at
 
 ROW = Row(
     module="rsi",
@@ -10,7 +10,9 @@ ROW = Row(
     # A NaN period is refused on every path, the multi-lane ones included.
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
     range_message="Period must be >= 1",
-    # 1/14 is not the pair's complement 1 - 13/14.
+    # 1/14 is not the pair's complement 1 - 13/14; Wilder's h lies in [0, 1)
+    # (h = 1 would freeze both averages).
     impossible_states=((("multipliers",), [1.5, -0.5]), (("multipliers", 0), -0.0),
-                       (("multipliers", 1), 0.07142857142857142)),
+                       (("multipliers", 1), 0.07142857142857142))
+    + pairs_at(("multipliers",), WILDER_OUTSIDE),
 )

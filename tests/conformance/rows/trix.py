@@ -1,4 +1,4 @@
-from rowkit import Row
+from rowkit import SMOOTHING_OUTSIDE, Row, pairs_at
 
 ROW = Row(
     module="trix",
@@ -12,5 +12,7 @@ ROW = Row(
     min_data_counts=True,
     min_data_count_message="TRIX requires exactly 1 option: period",
     invalid_options=((0.5,), (0.0,), (-3.0,), (float("nan"),)),
-    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5)),
+    # (a, 1 - a) with a in (0, 1].
+    impossible_states=((("multipliers",), [5.0, -4.0]), (("multipliers", 0), 0.0), (("multipliers", 1), 0.5))
+    + pairs_at(("multipliers",), SMOOTHING_OUTSIDE),
 )

@@ -12,5 +12,7 @@ ROW = Row(
     invalid_options=((2.0, 2.0, 0.5), (0.0, 3.0, 0.5), (2.0, 3.0, 0.0), (2.0, 3.0, 1.0), (NAN, 3.0, 0.5),
                      (2.0, NAN, 0.5), (2.0, 3.0, NAN), (1.2, 1.8, 0.5), (1.0, 1.5, 0.5)),
     lanes="exact",
-    impossible_states=((("multipliers", 0), 0.5), (("multipliers", 1), 0.2), (("alpha",), 0.0), (("alpha",), 1.0)),
+    # The periods' multipliers, and alpha in (0, 1).
+    impossible_states=((("multipliers", 0), 0.5), (("multipliers", 1), 0.2), (("alpha",), 0.0), (("alpha",), -0.0),
+                       (("alpha",), 1.0)),
 )
