@@ -17,9 +17,9 @@
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/di/di.hpp"
-#include "indicators/dx/dx.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/directional.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::adx {
