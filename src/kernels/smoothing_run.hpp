@@ -1,7 +1,8 @@
 // The single-series side of the exponential smoothings: the EMA's multiplier
 // pair and step, written once for every indicator that smooths with them
 // (EMA and its cascades, ZLEMA, Elder-ray, the EMA-difference oscillators),
-// and the steady run of the one-stage smoothings (EMA, Wilder's). Their lane
+// Wilder's multiplier pair (Wilder's smoothing, RSI), and the steady run of
+// the one-stage smoothings (EMA, Wilder's). Their lane
 // kernels (smoothings.hpp) do the same steps over several series at once.
 // Kept apart from the lane runner: the single-series headers include it.
 #pragma once
@@ -32,6 +33,15 @@ template <class D>
 inline D ema_step(D prev, D alpha, D beta, D x) {
     const D ax = alpha * x;
     return lane_packs::fma(prev, beta, ax);
+}
+
+// (m, h) = ((p - 1) / p, 1 - m), Wilder's pair for a truncated period p >= 1:
+// m weighs the previous value, h the new one. h is formed by the
+// subtraction, not as 1/p: the two can differ in the last bit (p = 5 gives
+// h = 0.19999999999999996).
+inline Multipliers wilder_multipliers(std::uint64_t period) {
+    const double m = static_cast<double>(period - 1) / static_cast<double>(period);
+    return {m, 1.0 - m};
 }
 
 // Smooths x[0 .. n) from `value` with `Step(prev, m0, m1, x)`, writes one
