@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/internal_error.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "kernels/packs.hpp"
@@ -33,6 +34,15 @@ template <class D>
 inline D ema_step(D prev, D alpha, D beta, D x) {
     const D ax = alpha * x;
     return lane_packs::fma(prev, beta, ax);
+}
+
+// The EMA after x[0 .. period): x[0], then the steps over the rest. The
+// series must hold at least `period` values (internal error otherwise).
+inline double ema_warm_up(common::Slice x, std::uint64_t period, double alpha, double beta) {
+    ensure(period >= 1 && period <= x.size(), "ema: warm-up needs `period` values");
+    double e = x[0];
+    for (std::size_t i = 1; i < period; ++i) e = ema_step(e, alpha, beta, x[i]);
+    return e;
 }
 
 // (m, h) = ((p - 1) / p, 1 - m), Wilder's pair for a truncated period p >= 1:

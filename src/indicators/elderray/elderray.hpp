@@ -14,9 +14,9 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::elderray {
