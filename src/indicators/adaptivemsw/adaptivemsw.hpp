@@ -28,7 +28,6 @@ namespace kelvox::indicators::adaptivemsw {
 
 namespace hd = homodynediscriminator;
 
-inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t window_capacity = 50;
 inline constexpr std::size_t shortest_transform = 6;
 

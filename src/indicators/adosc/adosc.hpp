@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::adosc {
 
-inline constexpr std::size_t input_count = 4;
-
 // short_period at least 1 and long_period above it (NaN fails both), and
 // their truncations apart as well: equal truncations (2.2 and 2.7) would
 // start the short average's output a value early, so they are refused too.

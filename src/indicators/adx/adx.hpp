@@ -24,8 +24,6 @@
 
 namespace kelvox::indicators::adx {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1; the shortest series is twice the period
 // (min_data exact: 0 for NaN and periods below 1).
 struct Options : options::Period<0> {

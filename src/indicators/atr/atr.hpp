@@ -27,8 +27,6 @@
 
 namespace kelvox::indicators::atr {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1 (the wrapper tests it itself); the shortest series
 // is the period plus one.
 struct Options : options::Period<1> {

@@ -26,7 +26,6 @@ namespace hd = homodynediscriminator;
 namespace cc = cybercycle;
 namespace tm = trendmode;
 
-inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t warm_up_length = tm::warm_up_length;
 
 // The trend mode's option facts: alpha in [0, 1) (0: adaptive), tested

@@ -20,8 +20,6 @@
 
 namespace kelvox::indicators::dx {
 
-inline constexpr std::size_t input_count = 3;
-
 // DI's option facts: one period of at least 1, the period plus one bars.
 using Options = di::Options;
 

@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::elderray {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1; the shortest series is the period plus one.
 struct Options : options::Period<1> {
     static const char* range_message(std::span<const double> o) {

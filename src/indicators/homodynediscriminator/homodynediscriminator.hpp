@@ -24,7 +24,6 @@
 
 namespace kelvox::indicators::homodynediscriminator {
 
-inline constexpr std::size_t input_count = 1;
 // Inputs the windows take before the first output.
 inline constexpr std::size_t warm_up_length = 22;
 

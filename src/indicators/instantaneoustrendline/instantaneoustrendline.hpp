@@ -26,8 +26,6 @@ namespace kelvox::indicators::instantaneoustrendline {
 
 namespace hd = homodynediscriminator;
 
-inline constexpr std::size_t input_count = 1;
-
 // No options; the homodyne warm-up and one value.
 using Options = hd::Options;
 

@@ -28,8 +28,6 @@ namespace kelvox::indicators::mama {
 
 namespace hd = homodynediscriminator;
 
-inline constexpr std::size_t input_count = 1;
-
 // Options [fast_limit, slow_limit], 0 < slow < fast <= 1 (NaN fails); the
 // shortest series is the homodyne warm-up and one value, whatever the limits
 // (min_data reads no option).

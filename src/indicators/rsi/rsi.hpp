@@ -25,8 +25,6 @@
 
 namespace kelvox::indicators::rsi {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1 (NaN fails: it would truncate to 0 and divide
 // the seed by zero); the shortest series is the period plus one.
 struct Options : options::Period<1> {

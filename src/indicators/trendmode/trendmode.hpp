@@ -33,7 +33,6 @@ namespace kelvox::indicators::trendmode {
 namespace hd = homodynediscriminator;
 namespace cc = cybercycle;
 
-inline constexpr std::size_t input_count = 1;
 // Bars before the first output.
 inline constexpr std::size_t warm_up_length = 55;
 

@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::wilders {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1 (a NaN period fails: it would truncate to 0 and
 // divide the seed by zero); the shortest series is the period plus one.
 struct Options : options::Period<1> {};
