@@ -14,6 +14,8 @@
 
 #include "core/common.hpp"
 #include "core/types.hpp"
+#include "indicators/cybercycle/cybercycle.hpp"
+#include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "indicators/trendmode/trendmode.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
