@@ -1,9 +1,9 @@
 // The single-series side of the exponential smoothings: the EMA's multiplier
-// pair and step, written once for every indicator that smooths with them
-// (EMA and its cascades, ZLEMA, Elder-ray, the EMA-difference oscillators),
-// Wilder's multiplier pair (Wilder's smoothing, RSI), and the steady run of
-// the one-stage smoothings (EMA, Wilder's). Their lane
-// kernels (smoothings.hpp) do the same steps over several series at once.
+// pair, step and warm-up, written once for every indicator that smooths with
+// them (EMA and its cascades, ZLEMA, Elder-ray, the EMA-difference
+// oscillators), Wilder's multiplier pair (Wilder's smoothing, RSI), and the
+// steady run of the one-stage smoothings (EMA, Wilder's). Their lane kernels
+// (smoothings.hpp) do the same steps over several series at once.
 // Kept apart from the lane runner: the single-series headers include it.
 #pragma once
 #include <array>

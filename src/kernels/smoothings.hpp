@@ -6,7 +6,9 @@
 // advanced by `T::step(prev, m0, m1, x)` with the multiplier pair
 // `T::multipliers(period)` (a template over double and packs; the
 // single-series run is smoothing_run.hpp). An indicator describes its
-// smoothing with a few members and derives its lane spec from `Driver`.
+// smoothing with a few members and derives its lane spec from `Driver`. The
+// EMA's warm-up of several series at once (`ema_warm_ups`) is a warm-up pass
+// (seed_pass.hpp), EMA's and Elder-ray's.
 //
 // Chained stages (namespace `cascade`; DEMA: two stages, TEMA: three): every
 // stage smooths the one before it with the same per-unit (alpha, 1 - alpha).
