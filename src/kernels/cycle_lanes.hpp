@@ -21,9 +21,10 @@
 //   static void step(Series<D>&, std::array<D, values>&, const std::array<D, factors>&, D x,
 //                    std::array<D, carried>&, M);     // one bar on x, with the maths M
 // The series record comes from the units' states: the homodyne's through
-//   static hd::State& homodyne(Lane&);
-// (every ring by age; the lane paths run each batch from rings in slot
-// order, oldest first), any other through
+//   static auto& homodyne(Lane&);   // the homodyne discriminator's state
+// (every ring by age, kernels/homodyne.hpp; the lane paths run each batch
+// from rings in slot order, oldest first, after its oldest_first()), any
+// other through
 //   template <std::size_t V> static Series<Pack<V>> gather(Lane* const*);
 //   template <std::size_t V> static void scatter(const Series<Pack<V>>&, Lane* const*);
 // Optional:
@@ -54,8 +55,8 @@
 #include <span>
 
 #include "core/internal_error.hpp"
-#include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/homodyne.hpp"
 #include "kernels/lane_math.hpp"
 #include "kernels/packs.hpp"
 #include "lanes/runner.hpp"
@@ -63,7 +64,7 @@
 namespace kelvox::kernels::cycle_lanes {
 
 namespace lp = lane_packs;
-namespace hd = indicators::homodynediscriminator;
+namespace hd = homodyne;
 
 // The maths of the single-series paths: the C library's.
 struct Library {
@@ -95,7 +96,7 @@ template <class State>
 struct OnHomodyne {
     template <class D>
     using Series = hd::Running<D>;
-    static hd::State& homodyne(State& s) { return s.hd; }
+    static auto& homodyne(State& s) { return s.hd; }
 };
 
 namespace detail {
@@ -124,7 +125,7 @@ Series<U, V> gather_series(typename U::Lane* const* s) {
     if constexpr (OwnSeries<U>)
         return U::template gather<V>(s);
     else if constexpr (OnHomodyne<U>)
-        return hd::gather<V>([&](std::size_t k) -> const hd::State& { return U::homodyne(*s[k]); });
+        return hd::gather<V>([&](std::size_t k) -> const auto& { return U::homodyne(*s[k]); });
     else
         return {};
 }
@@ -133,7 +134,7 @@ void scatter_series(const Series<U, V>& r, typename U::Lane* const* s) {
     if constexpr (OwnSeries<U>)
         U::template scatter<V>(r, s);
     else if constexpr (OnHomodyne<U>)
-        hd::scatter<V>(r, [&](std::size_t k) -> hd::State& { return U::homodyne(*s[k]); });
+        hd::scatter<V>(r, [&](std::size_t k) -> auto& { return U::homodyne(*s[k]); });
 }
 
 // The units' own values, constants and outputs: what every kernel of the

@@ -1,8 +1,9 @@
 // The single-series side of the exponential smoothings: the EMA's multiplier
-// pair and step, written once for every indicator that smooths with them
-// (EMA and its cascades, ZLEMA, Elder-ray, the EMA-difference oscillators),
-// and the steady run of the one-stage smoothings (EMA, Wilder's). Their lane
-// kernels (smoothings.hpp) do the same steps over several series at once.
+// pair, step and warm-up, written once for every indicator that smooths with
+// them (EMA and its cascades, ZLEMA, Elder-ray, the EMA-difference
+// oscillators), Wilder's multiplier pair (Wilder's smoothing, RSI), and the
+// steady run of the one-stage smoothings (EMA, Wilder's). Their lane kernels
+// (smoothings.hpp) do the same steps over several series at once.
 // Kept apart from the lane runner: the single-series headers include it.
 #pragma once
 #include <array>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "core/common.hpp"
+#include "core/internal_error.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "kernels/packs.hpp"
@@ -32,6 +34,24 @@ template <class D>
 inline D ema_step(D prev, D alpha, D beta, D x) {
     const D ax = alpha * x;
     return lane_packs::fma(prev, beta, ax);
+}
+
+// The EMA after x[0 .. period): x[0], then the steps over the rest. The
+// series must hold at least `period` values (internal error otherwise).
+inline double ema_warm_up(common::Slice x, std::uint64_t period, double alpha, double beta) {
+    ensure(period >= 1 && period <= x.size(), "ema: warm-up needs `period` values");
+    double e = x[0];
+    for (std::size_t i = 1; i < period; ++i) e = ema_step(e, alpha, beta, x[i]);
+    return e;
+}
+
+// (m, h) = ((p - 1) / p, 1 - m), Wilder's pair for a truncated period p >= 1:
+// m weighs the previous value, h the new one. h is formed by the
+// subtraction, not as 1/p: the two can differ in the last bit (p = 5 gives
+// h = 0.19999999999999996).
+inline Multipliers wilder_multipliers(std::uint64_t period) {
+    const double m = static_cast<double>(period - 1) / static_cast<double>(period);
+    return {m, 1.0 - m};
 }
 
 // Smooths x[0 .. n) from `value` with `Step(prev, m0, m1, x)`, writes one

@@ -6,7 +6,9 @@
 // advanced by `T::step(prev, m0, m1, x)` with the multiplier pair
 // `T::multipliers(period)` (a template over double and packs; the
 // single-series run is smoothing_run.hpp). An indicator describes its
-// smoothing with a few members and derives its lane spec from `Driver`.
+// smoothing with a few members and derives its lane spec from `Driver`. The
+// EMA's warm-up of several series at once (`ema_warm_ups`) is a warm-up pass
+// (seed_pass.hpp), EMA's and Elder-ray's.
 //
 // Chained stages (namespace `cascade`; DEMA: two stages, TEMA: three): every
 // stage smooths the one before it with the same per-unit (alpha, 1 - alpha).
@@ -31,6 +33,7 @@
 #include "core/internal_error.hpp"
 #include "core/options.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/seed_pass.hpp"
 #include "kernels/smoothing_run.hpp"
 #include "lanes/runner.hpp"
 #include "math/period.hpp"
@@ -128,6 +131,52 @@ void run(const lanes::Batch<W, double, Params>& b) {
         k.m = T::multipliers(b.param(0).period);
         lp::run_chains<W>(k, b.steps);
     }
+}
+
+// The EMA's warm-up values of L series (lane k from series k) and the
+// multipliers.
+template <std::size_t L>
+struct EmaSeeds {
+    std::array<double, L> values;
+    double alpha;
+    double beta;
+};
+
+// The EMA's warm-up of one series as a seed of the lanes' warm-up pass:
+// ema_step from the first value on.
+struct EmaSeed {
+    static constexpr std::size_t values = 1, ins = 1;
+    double alpha, beta;
+
+    template <std::size_t V>
+    void read(const double* x, std::size_t i, lp::Pack<V> (&in)[1]) const {
+        in[0] = lp::load<V>(x + i);
+    }
+    template <class D>
+    void step(D (&v)[1], const D (&in)[1]) const {
+        v[0] = ema_step(v[0], lp::splat<D>(alpha), lp::splat<D>(beta), in[0]);
+    }
+};
+
+// The EMA's single-series warm-up of L series at once (ema_warm_up): x_k[0],
+// then the steps over x_k[1 .. period), in a warm-up pass, bit for bit the
+// scalar warm-up. The caller guarantees period >= 1 and at least `period`
+// values in every series (an internal error otherwise).
+template <std::size_t L>
+EmaSeeds<L> ema_warm_ups(const std::array<common::Slice, L>& series, std::uint64_t period) {
+    ensure(period >= 1, "ema: warm-up needs a period of at least 1");
+    for (const auto& x : series) ensure(x.size() >= period, "ema: warm-up needs `period` values");
+    const auto [alpha, beta] = ema_multipliers(period);
+    std::array<const double*, L> from;
+    std::array<std::array<double, 1>, L> e;
+    for (std::size_t k = 0; k < L; ++k) {
+        from[k] = series[k].data() + 1;
+        e[k][0] = series[k][0];
+    }
+    lp::seed_series<L>(EmaSeed{alpha, beta}, from, period - 1, e);
+    EmaSeeds<L> s{{}, alpha, beta};
+    for (std::size_t k = 0; k < L; ++k) s.values[k] = e[k][0];
+    return s;
 }
 
 // The lane spec of a one-stage smoothing. T describes it as

@@ -1,7 +1,9 @@
 // A bar's true range against the previous close, in the two forms the
-// indicators name.
+// indicators name, and the fetch ahead of the bar loops that take it.
 #pragma once
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace kelvox::kernels::true_range {
 
@@ -38,6 +40,12 @@ inline double by(double high, double low, double pc) {
         return by_extremes(high, low, pc);
     else
         return by_distances(high, low, pc);
+}
+
+// Fetches the line `ahead` values past p into the cache. The address is
+// formed as an integer: it may lie past the end of the array.
+inline void fetch(const double* p, std::size_t ahead) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + ahead * sizeof(double)));
 }
 
 }  // namespace kelvox::kernels::true_range

@@ -1,7 +1,6 @@
 // The rolling extremum of a trailing window, in one place: the searches of a
-// whole window (each with its own NaN and signed-zero rule), the one step
-// that carries an extreme and its trail from value to value, and the
-// mirrored lane buffers' form of that step.
+// whole window (each with its own NaN and signed-zero rule) and the one step
+// that carries an extreme and its trail from value to value.
 //
 // The running state is {extreme, trail}: trail counts the values that came
 // after the newest value holding the extreme. A step keeps the extreme while
@@ -279,22 +278,6 @@ template <Side S, Take T = Take::Select, class Search>
         const Found f = search(w);
         extreme = f.value;
         trail = f.age;
-    }
-}
-
-// The mirrored lane buffers' step, after the new value has been pushed into
-// `window`'s buffer. The search runs exactly when the extreme would reach
-// the period's age (an equality test, so an age already past it never
-// triggers one).
-template <Side S>
-inline void update_lane(double& extreme, std::uint64_t& age, double new_value, std::uint64_t period,
-                        std::span<const double> window, bool wide) {
-    if (age + 1 == period) {
-        const Found f = wide ? rescan_wide<S>(window) : rescan_scalar<S>(window, new_value);
-        extreme = f.value;
-        age = f.age;
-    } else {
-        take_or_age<S, Take::Select>(new_value, age + 1, extreme, age);
     }
 }
 

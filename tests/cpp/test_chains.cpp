@@ -38,6 +38,7 @@
 #include "kernels/packs.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/smoothings.hpp"
+#include "kernels/true_range.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -363,7 +364,7 @@ void atr_kernels(std::size_t steps) {
             double a = start[j].atr, pc = start[shared ? 0 : j].prev_close;
             bool ok = true;
             for (std::size_t i = 0; i < steps; ++i) {
-                const double t = atr_lanes::true_range(b.h[i], b.l[i], pc);
+                const double t = kernels::true_range::by_extremes(b.h[i], b.l[i], pc);
                 a = atr::wilder_step(a, chain.factor[j], chain.h[j], t);
                 pc = b.c[i];
                 ok = ok && (!with_tr || alike(trs[j][i], t)) && (!with_atr || alike(atrs[j][i], a)) &&

@@ -16,6 +16,7 @@
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/cycle_lanes.hpp"
+#include "kernels/homodyne.hpp"
 #include "kernels/lane_math.hpp"
 
 using namespace kelvox;
@@ -132,7 +133,7 @@ TEST(homodyne_lanes_keep_values_by_age) {
     const auto of = [&](std::size_t k) -> hd::State& { return f.states[k]; };
     // Gathered and scattered without a step: every value where it was by age,
     // every ring index where it was.
-    hd::scatter<4>(hd::gather<4>(of), of);
+    kernels::homodyne::scatter<4>(kernels::homodyne::gather<4>(of), of);
     for (std::size_t k = 0; k < 4; ++k) {
         CHECK(same_by_age(f.states[k], before[k]));
         CHECK_EQ(f.states[k].smooth_buf.index, before[k].smooth_buf.index);
@@ -141,7 +142,7 @@ TEST(homodyne_lanes_keep_values_by_age) {
     // and index comes back as it was.
     for (std::size_t k = 0; k < 4; ++k) {
         const auto one = [&](std::size_t) -> hd::State& { return f.states[k]; };
-        hd::scatter<1>(hd::gather<1>(one), one);
+        kernels::homodyne::scatter<1>(kernels::homodyne::gather<1>(one), one);
         CHECK(f.states[k].price_buf.vals == before[k].price_buf.vals);
         CHECK(f.states[k].detrender_buf.vals == before[k].detrender_buf.vals);
         CHECK(f.states[k].iq1_buf.vals == before[k].iq1_buf.vals);

@@ -16,6 +16,7 @@
 #include "indicators/wma/wma.hpp"
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
+#include "kernels/smoothing_run.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -214,7 +215,7 @@ TEST(ema_worked_example_and_continuation) {
     CHECK_BITS(st.multipliers[0], 0.5);
     CHECK_BITS(st.multipliers[1], 0.5);
     CHECK_BITS(st.ema, 4.0625);
-    CHECK_BITS(ema::warm_up(x, 3, 0.5, 0.5), 2.25);
+    CHECK_BITS(kernels::smoothing::ema_warm_up(x, 3, 0.5, 0.5), 2.25);
 
     Series six{6};
     auto b = st.batch_indicator(in1(six));

@@ -19,6 +19,7 @@
 #include "indicators/wma/wma.hpp"
 #include "core/internal_error.hpp"
 #include "json/json.hpp"
+#include "kernels/smoothings.hpp"
 
 using namespace kelvox;
 using namespace kelvox::indicators;
@@ -204,7 +205,7 @@ TEST(ema_assets_worked_example) {
     CHECK_BITS(states[0].multipliers[0], alpha);
     CHECK_BITS(states[0].multipliers[1], 1.0 - alpha);
     CHECK_BITS(states[0].ema, 3.5185185185185186);
-    CHECK_BITS(ema::warm_up(a, 2, alpha, 1.0 - alpha), 1.6666666666666665);
+    CHECK_BITS(kernels::smoothing::ema_warm_up(a, 2, alpha, 1.0 - alpha), 1.6666666666666665);
 }
 
 TEST(ema_sixteen_lane_warm_up_equals_scalar_warm_up) {
@@ -212,15 +213,16 @@ TEST(ema_sixteen_lane_warm_up_equals_scalar_warm_up) {
     std::array<Slice, 16> s;
     for (std::size_t k = 0; k < 16; ++k) s[k] = f[k];
     for (std::uint64_t p : {1u, 2u, 9u, 40u}) {
-        const auto seeds = ema::init_state<16>(s, p);
+        const auto seeds = kernels::smoothing::ema_warm_ups<16>(s, p);
         const auto [alpha, beta] = ema::multipliers_for(p);
         CHECK_BITS(seeds.alpha, alpha);
         CHECK_BITS(seeds.beta, beta);
-        for (std::size_t k = 0; k < 16; ++k) CHECK_BITS(seeds.values[k], ema::warm_up(f[k], p, alpha, beta));
+        for (std::size_t k = 0; k < 16; ++k)
+            CHECK_BITS(seeds.values[k], kernels::smoothing::ema_warm_up(f[k], p, alpha, beta));
     }
     // Its preconditions are the caller's, and broken ones stop the call.
-    CHECK_THROWS_AS(ema::init_state<16>(s, 41), InternalError);
-    CHECK_THROWS_AS(ema::init_state<16>(s, 0), InternalError);
+    CHECK_THROWS_AS(kernels::smoothing::ema_warm_ups<16>(s, 41), InternalError);
+    CHECK_THROWS_AS(kernels::smoothing::ema_warm_ups<16>(s, 0), InternalError);
 }
 
 TEST(ema_options_worked_example) {

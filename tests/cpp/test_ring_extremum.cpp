@@ -87,19 +87,31 @@ TEST(zero_extreme_of_a_block_takes_its_sign_from_the_reduction) {
     CHECK_EQ(mn.age, 5u);
 }
 
-TEST(lane_update_replace_rule_and_age_test) {
-    double e = 5;
-    std::uint64_t age = 2;
-    extremum::update_lane<Side::Max>(e, age, 5.0, 10, {}, false);
-    CHECK_EQ(e, 5.0);
-    CHECK_EQ(age, 0u);  // a tie takes over
-    extremum::update_lane<Side::Max>(e, age, kNaN, 10, {}, false);
-    CHECK_EQ(e, 5.0);
-    CHECK_EQ(age, 1u);  // NaN never takes over
-    // An age already past the period never triggers a search.
-    age = 12;
-    extremum::update_lane<Side::Max>(e, age, 1.0, 10, {}, false);
-    CHECK_EQ(age, 13u);
+TEST(step_replace_rule_and_age_test) {
+    // While the extreme's trail stays below the limit a tie takes over and a
+    // NaN never does (the trail ages); at the limit the search decides. Both
+    // ways of choosing.
+    const auto search = [](std::span<const double>) { return Found{-1.0, 7}; };
+    const V tie{1.0, 5.0}, nan{1.0, kNaN}, low{1.0, 1.0};
+    const auto check = [&]<extremum::Take T>() {
+        double e = 5;
+        std::uint64_t trail = 2;
+        extremum::step<Side::Max, T>(tie, 10, e, trail, search);
+        CHECK_EQ(e, 5.0);
+        CHECK_EQ(trail, 0u);
+        extremum::step<Side::Max, T>(nan, 10, e, trail, search);
+        CHECK_EQ(e, 5.0);
+        CHECK_EQ(trail, 1u);
+        trail = 8;
+        extremum::step<Side::Max, T>(low, 10, e, trail, search);
+        CHECK_EQ(e, 5.0);
+        CHECK_EQ(trail, 9u);
+        extremum::step<Side::Max, T>(low, 10, e, trail, search);
+        CHECK_EQ(e, -1.0);
+        CHECK_EQ(trail, 7u);
+    };
+    check.template operator()<extremum::Take::Select>();
+    check.template operator()<extremum::Take::Branch>();
 
     CHECK(!extremum::validate_age(9, 10));
     CHECK_EQ(extremum::validate_age(10, 10).value_or(""), std::string("invalid value: integer `10`, expected trail below 10"));

@@ -17,6 +17,7 @@
 #include "indicators/tr/tr.hpp"
 #include "indicators/tr/tr_lanes.hpp"
 #include "json/json.hpp"
+#include "kernels/true_range.hpp"
 #include "series.hpp"
 
 using namespace kelvox;
@@ -356,11 +357,11 @@ TEST(atr_lane_true_range_rule) {
     };
     namespace lp = kernels::lane_packs;
     for (const Case& c : cases) {
-        CHECK_BITS(atr_lanes::true_range(c.high, c.low, c.pc), c.tr);
-        const lp::Pack<2> t = atr_lanes::true_range(lp::broadcast<2>(c.high), lp::Pack<2>{c.low, 0.5 * c.low},
-                                                    lp::broadcast<2>(c.pc));
+        CHECK_BITS(kernels::true_range::by_extremes(c.high, c.low, c.pc), c.tr);
+        const lp::Pack<2> t = kernels::true_range::by_extremes(
+            lp::broadcast<2>(c.high), lp::Pack<2>{c.low, 0.5 * c.low}, lp::broadcast<2>(c.pc));
         CHECK_BITS(lp::lane<2>(t, 0), c.tr);
-        CHECK_BITS(lp::lane<2>(t, 1), atr_lanes::true_range(c.high, 0.5 * c.low, c.pc));
+        CHECK_BITS(lp::lane<2>(t, 1), kernels::true_range::by_extremes(c.high, 0.5 * c.low, c.pc));
     }
 }
 
@@ -481,7 +482,7 @@ TEST(atr_option_lanes_with_different_previous_closes) {
         double a = start[k].atr, pc = start[k].prev_close;
         const auto m = atr::multipliers_for(static_cast<std::uint64_t>(periods[k]));
         for (std::size_t t = 10; t < b.h.size(); ++t) {
-            const double tr = atr_lanes::true_range(b.h[t], b.l[t], pc);
+            const double tr = kernels::true_range::by_extremes(b.h[t], b.l[t], pc);
             a = atr::wilder_step(a, m[0], m[1], tr);
             pc = b.c[t];
             CHECK_BITS(res.outputs[k][0][t - 10], a);

@@ -17,8 +17,6 @@
 
 namespace kelvox::indicators::ad {
 
-inline constexpr std::size_t input_count = 4;
-
 // No options; a call needs one bar.
 using Options = kernels::price_transform::NoOptions<1>;
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "kernels/cycle_lanes.hpp"
+#include "kernels/homodyne.hpp"
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
@@ -27,7 +28,6 @@ namespace kelvox::indicators::adaptivemsw {
 
 namespace hd = homodynediscriminator;
 
-inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t window_capacity = 50;
 inline constexpr std::size_t shortest_transform = 6;
 
@@ -98,8 +98,9 @@ struct Shape : kernels::cycle_lanes::OnHomodyne<State> {
     static std::array<double, 0> constants(const Options::Params&, const State&) { return {}; }
 
     template <class D, class M>
-    static void step(hd::Running<D>& h, std::array<D, 0>&, const std::array<D, 0>&, D x, std::array<D, 1>& y, M m) {
-        y[0] = hd::step(h, x, m).smooth_period;
+    static void step(kernels::homodyne::Running<D>& h, std::array<D, 0>&, const std::array<D, 0>&, D x,
+                     std::array<D, 1>& y, M m) {
+        y[0] = kernels::homodyne::step(h, x, m).smooth_period;
     }
     // V bars of one unit: each price into its window, then the transform at
     // the bar's period (the C library's arctangent and sines on every path).

@@ -14,14 +14,12 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::adosc {
-
-inline constexpr std::size_t input_count = 4;
 
 // short_period at least 1 and long_period above it (NaN fails both), and
 // their truncations apart as well: equal truncations (2.2 and 2.7) would
@@ -47,7 +45,7 @@ struct Options {
 using Multipliers = std::array<std::array<double, 2>, 2>;
 
 inline Multipliers multipliers_for(std::uint64_t short_period, std::uint64_t long_period) {
-    return {ema::multipliers_for(short_period), ema::multipliers_for(long_period)};
+    return {kernels::smoothing::ema_multipliers(short_period), kernels::smoothing::ema_multipliers(long_period)};
 }
 inline Multipliers multipliers_for(const Options::Params& p) { return multipliers_for(p.short_period, p.long_period); }
 
@@ -82,8 +80,8 @@ struct State {
 // pack (the lanes' line moves by their own step first).
 template <class D>
 inline void smooth(D& short_ema, D& long_ema, D ad, D a_s, D b_s, D a_l, D b_l) {
-    short_ema = ema::step(short_ema, a_s, b_s, ad);
-    long_ema = ema::step(long_ema, a_l, b_l, ad);
+    short_ema = kernels::smoothing::ema_step(short_ema, a_s, b_s, ad);
+    long_ema = kernels::smoothing::ema_step(long_ema, a_l, b_l, ad);
 }
 
 // The steady state over m bars: adosc (m values) and each of short_out,

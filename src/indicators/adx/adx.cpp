@@ -15,7 +15,7 @@ double* data_or_null(common::Vec& v, std::size_t offset = 0) { return v.empty() 
                                     di::State st, double m, double h, Targets out, double& sum) {
     double total = sum;
     st = di::bars(high, low, close, count, st, m, [&](std::size_t i, lp::Pack<2> sums, double a, double tr) {
-        const double dx = dx::index(sums[0], sums[1]);
+        const double dx = kernels::directional::index(sums[0], sums[1]);
         if (out.dx) out.dx[i] = dx;
         if (out.atr) out.atr[i] = h * a;
         if (out.tr) out.tr[i] = tr;
@@ -32,7 +32,7 @@ template <bool Dx, bool Atr, bool Tr>
     double adx = st.adx;
     st.dx_state = di::bars(high, low, close, count, st.dx_state, m,
                            [&](std::size_t i, lp::Pack<2> sums, double a, double tr) {
-                               const double dx = dx::index(sums[0], sums[1]);
+                               const double dx = kernels::directional::index(sums[0], sums[1]);
                                adx = smooth(adx, m, h, dx);
                                out.adx[i] = adx;
                                if constexpr (Dx) out.dx[i] = dx;
@@ -52,7 +52,7 @@ State State::init_state(common::Slice high, common::Slice low, common::Slice clo
     State s;
     s.dx_state = di::State::init_state(high, low, close, period,
                                        out.tr ? std::span<double>(out.tr, tr_len) : std::span<double>());
-    double sum = dx::index(s.dx_state.di_state.dmup, s.dx_state.di_state.dmdown);
+    double sum = kernels::directional::index(s.dx_state.di_state.dmup, s.dx_state.di_state.dmdown);
     const std::size_t p = period;
     s.dx_state = dx_bars(high.data() + p, low.data() + p, close.data() + p, p - 1, s.dx_state, m[0], m[1],
                          Targets{nullptr, out.dx, out.atr, out.tr ? out.tr + (p - 1) : nullptr}, sum);

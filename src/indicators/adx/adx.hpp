@@ -17,14 +17,12 @@
 #include "core/options.hpp"
 #include "core/types.hpp"
 #include "indicators/di/di.hpp"
-#include "indicators/dx/dx.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/directional.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::adx {
-
-inline constexpr std::size_t input_count = 3;
 
 // One period of at least 1; the shortest series is twice the period
 // (min_data exact: 0 for NaN and periods below 1).

@@ -13,8 +13,8 @@
 #include "core/internal_error.hpp"
 #include "indicators/adx/adx.hpp"
 #include "indicators/dm/dm_lanes.hpp"
-#include "indicators/dx/dx.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/directional.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::adx {
@@ -39,7 +39,7 @@ struct SmoothOut {
 
     template <std::size_t V>
     static void extend(lp::RunningCarries<V, 4, 2>& c, lp::Pack<V> (&y)[5]) {
-        const lp::Pack<V> dx = dx::index(c.value[1], c.value[2]);
+        const lp::Pack<V> dx = kernels::directional::index(c.value[1], c.value[2]);
         c.value[3] = adx::smooth(c.value[3], c.factor[0], c.factor[1], dx);
         y[4] = dx;
     }

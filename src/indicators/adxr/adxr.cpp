@@ -24,7 +24,7 @@ template <bool Optional>
     std::uint64_t idx = st.buffer.index, prev = st.buffer.prev_idx;
     st.adx_state.dx_state = di::bars(high, low, close, count, st.adx_state.dx_state, m,
                                      [&](std::size_t i, lp::Pack<2> sums, double a, double tr) {
-                                         const double dx = dx::index(sums[0], sums[1]);
+                                         const double dx = kernels::directional::index(sums[0], sums[1]);
                                          adx = adx::smooth(adx, m, h, dx);
                                          const double old = vals[idx];
                                          vals[idx] = adx;

@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::adxr {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 2 (a ring needs a slot); the shortest series is
 // 3(p - 1) + 1 without wrapping (0 for a period of 0, which no path runs;
 // min_data exact, 1 for p = 1).

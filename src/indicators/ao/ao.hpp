@@ -21,7 +21,6 @@
 
 namespace kelvox::indicators::ao {
 
-inline constexpr std::size_t input_count = 2;
 inline constexpr std::uint64_t short_window = 5;
 inline constexpr std::uint64_t long_window = 34;
 inline constexpr double short_multiplier = 0.2;

@@ -17,8 +17,6 @@ namespace kelvox::indicators::apo {
 
 namespace ed = kernels::ema_difference;
 
-inline constexpr std::size_t input_count = 1;
-
 // short >= 1, long > short, and the truncated periods apart (equal ones
 // would start apo before its first short-EMA slot); NaN fails. The shortest
 // series is the truncated long period.

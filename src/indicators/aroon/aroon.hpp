@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::aroon {
 
-inline constexpr std::size_t input_count = 2;
-
 // One period of at least 1 (the oscillator's too); the shortest series is
 // the period plus one.
 struct Options : options::Period<1> {};

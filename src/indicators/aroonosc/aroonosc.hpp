@@ -13,8 +13,6 @@
 
 namespace kelvox::indicators::aroonosc {
 
-inline constexpr std::size_t input_count = 2;
-
 using Options = aroon::Options;
 using IndicatorState = aroon::TrackState<true>;
 

@@ -27,8 +27,6 @@
 
 namespace kelvox::indicators::atr {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1 (the wrapper tests it itself); the shortest series
 // is the period plus one.
 struct Options : options::Period<1> {
@@ -107,14 +105,6 @@ struct State {
     json::state_check::Verdict validate() const { return std::nullopt; }
 };
 
-namespace detail {
-// Fetches the line `ahead` values past p into the cache. The address is
-// formed as an integer: it may lie past the end of the array.
-inline void fetch(const double* p, std::size_t ahead) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) + ahead * sizeof(double)));
-}
-}  // namespace detail
-
 // The steady-state bar loop of every single-series path that smooths the
 // true range: for each bar i, the true range t against the previous close,
 // the Wilder update of the average a, then `put(i, t, a)`. Call it from a
@@ -140,9 +130,9 @@ inline State wilder_bars(const double* high, const double* low, const double* cl
     // waits on its chain, and the hardware fetches three streams too late
     // to hide all of it.
     for (; i + 8 <= count; i += 8) {
-        detail::fetch(high + i, 128);
-        detail::fetch(low + i, 128);
-        detail::fetch(close + i, 128);
+        kernels::true_range::fetch(high + i, 128);
+        kernels::true_range::fetch(low + i, 128);
+        kernels::true_range::fetch(close + i, 128);
         for (std::size_t j = 0; j < 8; ++j) bar(i + j);
     }
     for (; i < count; ++i) bar(i);

@@ -69,16 +69,10 @@ inline double* slots(const lanes::Batch<W, atr::State, Params>& b, std::size_t k
     return w && shifted ? w + (b.param(k).period - 1) : w;
 }
 
-// The lane true range on packs (or plain doubles): NaN-ignoring maximum and
-// minimum as compares and blends.
-template <class P>
-inline P true_range(P high, P low, P pc) {
-    return kernels::true_range::by_extremes(high, low, pc);
-}
-
-// The same where no high or low is NaN: a NaN previous close fails every
-// compare in either form, so high and low stay; on a tie both forms keep
-// high (low), signed zeros included.
+// The lane true range (kernels::true_range::by_extremes) where no high or
+// low is NaN: a NaN previous close fails every compare in either form, so
+// high and low stay; on a tie both forms keep high (low), signed zeros
+// included.
 template <class P>
 inline P plain_true_range(P high, P low, P pc) {
     const P hi = pc > high ? pc : high;
@@ -96,7 +90,7 @@ inline P plain_true_range(P high, P low, P pc) {
     constexpr std::size_t V = lp::block_width;
     using P = lp::Pack<V>;
     if (len == 0) return;
-    out[0] = true_range(high[0], low[0], pc0);
+    out[0] = kernels::true_range::by_extremes(high[0], low[0], pc0);
     std::size_t t = 1;
     decltype(P{} != P{}) nan{};  // lane masks, or-ed: a compare and a logic operation per pack
     for (; len - t >= V; t += V) {
@@ -108,8 +102,9 @@ inline P plain_true_range(P high, P low, P pc) {
     for (std::size_t j = 0; j < V; ++j) any |= nan[j] != 0;
     if (any)
         for (std::size_t u = 1; u < t; u += V)
-            lp::store<V>(out + u, true_range(lp::load<V>(high + u), lp::load<V>(low + u), lp::load<V>(close + u - 1)));
-    for (std::size_t u = t; u < len; ++u) out[u] = true_range(high[u], low[u], close[u - 1]);
+            lp::store<V>(out + u, kernels::true_range::by_extremes(lp::load<V>(high + u), lp::load<V>(low + u),
+                                                                   lp::load<V>(close + u - 1)));
+    for (std::size_t u = t; u < len; ++u) out[u] = kernels::true_range::by_extremes(high[u], low[u], close[u - 1]);
 }
 
 // The Wilder chain of W lanes: the running averages (value) and the lanes'
@@ -249,7 +244,7 @@ template <bool Natr, bool Atr, bool Tr>
             // The plain form has no branch to mispredict; it is NaN wherever
             // the general form could differ from it.
             const double t = plain_true_range(hi, lo, pc);
-            return t == t ? t : true_range(hi, lo, pc);
+            return t == t ? t : kernels::true_range::by_extremes(hi, lo, pc);
         });
 }
 

@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::bbands {
 
-inline constexpr std::size_t input_count = 1;
-
 // A period of at least 1 and a width above 0 (NaN fails either); the
 // shortest series is the period plus one.
 struct Options : options::PeriodAndValue<1> {

@@ -14,6 +14,8 @@
 
 #include "core/common.hpp"
 #include "core/types.hpp"
+#include "indicators/cybercycle/cybercycle.hpp"
+#include "indicators/homodynediscriminator/homodynediscriminator.hpp"
 #include "indicators/trendmode/trendmode.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
@@ -26,7 +28,6 @@ namespace hd = homodynediscriminator;
 namespace cc = cybercycle;
 namespace tm = trendmode;
 
-inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t warm_up_length = tm::warm_up_length;
 
 // The trend mode's option facts: alpha in [0, 1) (0: adaptive), tested

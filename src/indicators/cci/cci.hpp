@@ -21,7 +21,6 @@
 
 namespace kelvox::indicators::cci {
 
-inline constexpr std::size_t input_count = 3;
 inline constexpr double md_floor = 2.220446049250313e-16;
 
 using Ring = ring_buffer::single_buffer::Buffer<double>;

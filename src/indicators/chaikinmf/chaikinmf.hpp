@@ -20,8 +20,6 @@
 
 namespace kelvox::indicators::chaikinmf {
 
-inline constexpr std::size_t input_count = 4;
-
 // One period of at least 1; the shortest series is the period plus one.
 using Options = options::Period<1>;
 inline constexpr double range_floor = 2.220446049250313e-16;

@@ -20,7 +20,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/chaikinmf/chaikinmf.hpp"
-#include "indicators/mfi/mfi_lanes.hpp"
+#include "kernels/bar_terms.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
 #include "kernels/window_seed.hpp"
@@ -33,9 +33,9 @@ namespace lp = kernels::lane_packs;
 // W series of one period: lane k's windows hold `period` bars of history,
 // then the step's bars; step i enters bar period + i and drops bar i.
 template <std::size_t W>
-struct FlowKernel : mfi::BarSums<W> {  // value: the money flow volume sum, the volume sum
-    using mfi::BarSums<W>::high, mfi::BarSums<W>::low, mfi::BarSums<W>::close, mfi::BarSums<W>::volume,
-        mfi::BarSums<W>::out, mfi::BarSums<W>::period;
+struct FlowKernel : kernels::bar_terms::BarSums<W> {  // value: the money flow volume sum, the volume sum
+    using Sums = kernels::bar_terms::BarSums<W>;
+    using Sums::high, Sums::low, Sums::close, Sums::volume, Sums::out, Sums::period;
     // Four inputs (the leaving bars trail the entering ones in the same
     // arrays) and the output.
     static constexpr std::size_t streams = 5;
@@ -117,7 +117,7 @@ struct ChaikinMfOptions : ChaikinMfDriver {
         const double* low = b.input(0, 1).data();
         const double* close = b.input(0, 2).data();
         const double* volume = b.input(0, 3).data();
-        mfi::shared_terms<W, 1>(
+        kernels::bar_terms::shared_terms<W, 1>(
             b.steps,
             [&](std::size_t c, std::size_t n, lp::Rows& rows) {
                 for (std::size_t i = 0; i < n; ++i)

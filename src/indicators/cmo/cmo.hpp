@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::cmo {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1 (NaN fails: it would otherwise act as period 0);
 // the shortest series is the period plus two.
 struct Options : options::Period<2> {};

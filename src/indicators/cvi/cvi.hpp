@@ -24,7 +24,6 @@
 
 namespace kelvox::indicators::cvi {
 
-inline constexpr std::size_t input_count = 2;
 inline constexpr double range_floor = 2.220446049250313e-16;
 
 using ring_buffer::single_buffer::Buffer;

@@ -23,7 +23,6 @@
 
 namespace kelvox::indicators::cybercycle {
 
-inline constexpr std::size_t input_count = 1;
 // Bars before the first output.
 inline constexpr std::size_t warm_up_length = 6;
 

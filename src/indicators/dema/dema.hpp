@@ -23,8 +23,6 @@
 
 namespace kelvox::indicators::dema {
 
-inline constexpr std::size_t input_count = 1;
-
 // The DEMA value of a pair of smoothed values: one rounding. D is double, or
 // a lane pack combining several series at once (the same operation per lane).
 template <class D>

@@ -27,8 +27,6 @@
 
 namespace kelvox::indicators::di {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1; the shortest series is the period plus one. DX
 // shares these facts.
 using Options = options::Period<1>;

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "core/internal_error.hpp"
-#include "indicators/atr/atr_lanes.hpp"
 #include "indicators/di/di.hpp"
 #include "indicators/dm/dm_lanes.hpp"
 #include "kernels/chains.hpp"

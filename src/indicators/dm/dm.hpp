@@ -29,8 +29,6 @@
 
 namespace kelvox::indicators::dm {
 
-inline constexpr std::size_t input_count = 2;
-
 // One period of at least 1; the shortest series is the period plus one.
 using Options = options::Period<1>;
 

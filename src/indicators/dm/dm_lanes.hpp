@@ -19,9 +19,9 @@
 #include <span>
 #include <utility>
 
-#include "indicators/atr/atr_lanes.hpp"
 #include "indicators/dm/dm.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/true_range.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::dm {
@@ -67,7 +67,7 @@ struct Kernel : lp::RunningValues<W, Out::chains, Out::factors> {
         const double* l = bars.low[lane] + i;
         const lp::Pack<V> high = lp::load<V>(h), low = lp::load<V>(l);
         if constexpr (sums == 3) {
-            x[0] = atr_lanes::true_range(high, low, lp::load<V>(bars.close[lane] + i - 1));
+            x[0] = kernels::true_range::by_extremes(high, low, lp::load<V>(bars.close[lane] + i - 1));
             out.template range<V>(lane, i, x[0]);
         }
         dm::lane_moves(high, low, lp::load<V>(h - 1), lp::load<V>(l - 1), x[sums - 2], x[sums - 1]);

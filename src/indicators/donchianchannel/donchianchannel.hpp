@@ -20,8 +20,6 @@
 
 namespace kelvox::indicators::donchianchannel {
 
-inline constexpr std::size_t input_count = 2;
-
 // One period of at least 1; the shortest series is the period itself.
 struct Options : options::Period<0> {
     // The binding's own range test of `indicator`, in this module's words.

@@ -9,7 +9,7 @@ template <bool Atr, bool Tr>
                                        di::State st, double m, double h, Targets out) {
     return di::bars(high, low, close, count, st, m, [&](std::size_t i, kernels::lane_packs::Pack<2> sums, double a,
                                                         double tr) {
-        out.dx[i] = index(sums[0], sums[1]);
+        out.dx[i] = kernels::directional::index(sums[0], sums[1]);
         if constexpr (Atr) out.atr[i] = h * a;
         if constexpr (Tr) out.tr[i] = tr;
     });

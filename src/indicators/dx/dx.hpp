@@ -15,26 +15,13 @@
 #include "indicators/di/di.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
-#include "kernels/packs.hpp"
+#include "kernels/directional.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::dx {
 
-inline constexpr std::size_t input_count = 3;
-
 // DI's option facts: one period of at least 1, the period plus one bars.
 using Options = di::Options;
-
-// (|up - down| * 100) / (up + down), the product first, then the larger of
-// it and 0: a NaN quotient gives 0. For a double or a lane pack; ADX and ADXR
-// use it as it stands.
-template <class D>
-inline D index(D up, D down) {
-    namespace lp = kernels::lane_packs;
-    const D hundred = D{} + 100.0;
-    const D q = (lp::abs(up - down) * hundred) / (up + down);
-    return lp::max_or_second(q, D{});
-}
 
 // Where one bar's values go (null: not written).
 struct Targets {

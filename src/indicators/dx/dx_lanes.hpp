@@ -24,7 +24,7 @@ struct IndexOut {
     }
     template <std::size_t V>
     void write(std::size_t lane, std::size_t i, const lp::Pack<V> (&y)[3]) const {
-        lp::store<V>(at[0][lane] + i, index(y[1], y[2]));
+        lp::store<V>(at[0][lane] + i, kernels::directional::index(y[1], y[2]));
         if constexpr (Atr) lp::store<V>(at[1][lane] + i, lp::broadcast<V>(h[lane]) * y[0]);
     }
 };

@@ -7,7 +7,7 @@ template <bool Ema>
 double run(const double* high, const double* low, const double* close, std::size_t count, double e, double a,
            double b, double* bull, double* bear, double* ema_out) {
     for (std::size_t i = 0; i < count; ++i) {
-        e = ema::step(e, a, b, close[i]);
+        e = kernels::smoothing::ema_step(e, a, b, close[i]);
         bull[i] = high[i] - e;
         bear[i] = low[i] - e;
         if constexpr (Ema) ema_out[i] = e;
@@ -39,8 +39,8 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     if (!checked) return checked.error();
     const std::uint64_t p = checked->period;
 
-    const auto [alpha, beta] = ema::multipliers_for(p);
-    const double warm = ema::warm_up(inputs[2], p, alpha, beta);
+    const auto [alpha, beta] = kernels::smoothing::ema_multipliers(p);
+    const double warm = kernels::smoothing::ema_warm_up(inputs[2], p, alpha, beta);
     const std::size_t count = inputs[0].size() - p;
     common::Outputs out = common::allocate_outputs({count, count}, sel, {count});
     const double e = advance(inputs[0].data() + p, inputs[1].data() + p, inputs[2].data() + p, count, warm, alpha,

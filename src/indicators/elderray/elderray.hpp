@@ -14,14 +14,12 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/ema/ema.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::elderray {
-
-inline constexpr std::size_t input_count = 3;
 
 // One period of at least 1; the shortest series is the period plus one.
 struct Options : options::Period<1> {

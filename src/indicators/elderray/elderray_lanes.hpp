@@ -1,5 +1,5 @@
 // Elder-ray over N series or N periods at once on the lane runners. A
-// multi-series run warms all EMAs up together in lanes (EMA's own lane
+// multi-series run warms all EMAs up together in lanes (the EMA's lane
 // warm-up), a multi-option run each option set with the single-series
 // warm-up; the steady state runs in lanes, every lane doing exactly the
 // single-series step, so each unit gets the bits a single-series call gives.
@@ -8,8 +8,8 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/elderray/elderray.hpp"
-#include "indicators/ema/ema_lanes.hpp"
 #include "kernels/chains.hpp"
+#include "kernels/smoothings.hpp"
 #include "lanes/runner.hpp"
 
 namespace kelvox::indicators::elderray {
@@ -52,15 +52,15 @@ struct ElderRayDriver : lanes::SpecFacts<3, IndicatorState, elderray::Options> {
     using Lane = double;
 
     static lanes::Seed<Lane> seed(const common::Inputs<3>& in, const Params& p, common::OptionalOutputs sel) {
-        const auto [alpha, beta] = ema::multipliers_for(p.period);
-        return unit(in, p, ema::warm_up(in[2], p.period, alpha, beta), sel);
+        const auto [alpha, beta] = kernels::smoothing::ema_multipliers(p.period);
+        return unit(in, p, kernels::smoothing::ema_warm_up(in[2], p.period, alpha, beta), sel);
     }
     template <std::size_t N>
     static std::array<lanes::Seed<Lane>, N> seed_assets(const std::array<common::Inputs<3>, N>& assets,
                                                        const Params& p, common::OptionalOutputs sel) {
         std::array<common::Slice, N> closes;
         for (std::size_t i = 0; i < N; ++i) closes[i] = assets[i][2];
-        const auto warm = ema::init_state<N>(closes, p.period);
+        const auto warm = kernels::smoothing::ema_warm_ups<N>(closes, p.period);
         std::array<lanes::Seed<Lane>, N> seeds;
         for (std::size_t i = 0; i < N; ++i) seeds[i] = unit(assets[i], p, warm.values[i], sel);
         return seeds;
@@ -74,7 +74,7 @@ struct ElderRayDriver : lanes::SpecFacts<3, IndicatorState, elderray::Options> {
     }
 
     static State finish(const common::Inputs<3>&, const Params& p, Lane&& value) {
-        return IndicatorState{ema::multipliers_for(p.period), value};
+        return IndicatorState{kernels::smoothing::ema_multipliers(p.period), value};
     }
 
 private:
@@ -93,7 +93,7 @@ private:
     static void run_powers(const lanes::Batch<W, Lane, Params>& b) {
         PowerKernel<W, Ema> k;
         for (std::size_t j = 0; j < W; ++j) {
-            const auto [alpha, beta] = ema::multipliers_for(b.param(j).period);
+            const auto [alpha, beta] = kernels::smoothing::ema_multipliers(b.param(j).period);
             k.high[j] = b.input(j, 0).data();
             k.low[j] = b.input(j, 1).data();
             k.close[j] = b.input(j, 2).data();

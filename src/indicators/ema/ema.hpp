@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::ema {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period plus one.
 struct Options : options::Period<1> {
     static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }
@@ -130,11 +128,6 @@ struct IndicatorState {
     json::state_check::Verdict validate() const { return json::state_check::check_smoothing_pair(multipliers, "multipliers"); }
 };
 
-// The smoothed value after positions 0 .. period - 1 (x[0], then the fused
-// steps); the single-series and lane paths all start from it.
-// The series must hold at least `period` values (internal error otherwise).
-double warm_up(common::Slice x, std::uint64_t period, double alpha, double beta);
-
 // The steady-state run shared by every single-series path:
 // run(x, out, n, alpha, beta, e) smooths x[0 .. n) from `e`, writes one value
 // per input and returns the last.
@@ -152,7 +145,7 @@ struct Smoothing {
     }
     static double warm_up(common::Slice x, std::uint64_t period) {
         const auto [alpha, beta] = multipliers_for(period);
-        return ema::warm_up(x, period, alpha, beta);
+        return kernels::smoothing::ema_warm_up(x, period, alpha, beta);
     }
 };
 

@@ -20,8 +20,6 @@
 
 namespace kelvox::indicators::emv {
 
-inline constexpr std::size_t input_count = 3;
-
 // No options; a call needs two bars.
 using Options = kernels::price_transform::NoOptions<2>;
 

@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::fisher {
 
-inline constexpr std::size_t input_count = 2;
-
 // One period of at least 1 (a NaN one would leave a ring of no slots); the
 // shortest series is the period itself.
 struct Options : options::Period<0> {};

@@ -23,8 +23,6 @@
 
 namespace kelvox::indicators::fosc {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period plus two.
 struct Options : options::Period<2> {};
 

@@ -23,8 +23,6 @@
 
 namespace kelvox::indicators::highpass {
 
-inline constexpr std::size_t input_count = 1;
-
 // (alpha1, gain) of a truncated period: one sine-and-cosine evaluation.
 using Multipliers = std::array<double, 2>;
 Multipliers multipliers_for(std::uint64_t period);

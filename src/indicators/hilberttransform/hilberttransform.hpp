@@ -26,7 +26,6 @@
 
 namespace kelvox::indicators::hilberttransform {
 
-inline constexpr std::size_t input_count = 1;
 inline constexpr std::size_t taps = 7;
 
 using Multipliers = roofingfilter::Multipliers;

@@ -24,8 +24,6 @@
 
 namespace kelvox::indicators::hma {
 
-inline constexpr std::size_t input_count = 1;
-
 using ring_buffer::single_buffer::generic_buffer::Buffer;
 
 // floor(sqrt(p)), the square root taken of p as a double.

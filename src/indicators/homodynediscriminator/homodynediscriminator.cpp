@@ -13,10 +13,10 @@ json::state_check::Verdict State::validate() const {
 }
 
 void State::oldest_first() {
-    homodynediscriminator::oldest_first(price_buf);
-    homodynediscriminator::oldest_first(smooth_buf);
-    homodynediscriminator::oldest_first(detrender_buf);
-    homodynediscriminator::oldest_first(iq1_buf);
+    kernels::homodyne::oldest_first(price_buf);
+    kernels::homodyne::oldest_first(smooth_buf);
+    kernels::homodyne::oldest_first(detrender_buf);
+    kernels::homodyne::oldest_first(iq1_buf);
 }
 
 State State::init_state(common::Slice values) {
@@ -25,22 +25,22 @@ State State::init_state(common::Slice values) {
     // smoothed price from value 3, the detrender from 9, the components
     // from 15; the full step first runs on value 21. The gain is 0.54
     // throughout, the period still 0.
-    Running<double> r;
+    kernels::homodyne::Running<double> r;
     const double g = 0.54;
     for (std::size_t i = 0; i < warm_up_length; ++i) {
         r.price.push(values[i]);
         if (i < 3) continue;
-        r.smooth.push(smoothed_price(r.price));
+        r.smooth.push(kernels::homodyne::smoothed_price(r.price));
         if (i < 9) continue;
         if (i < 15) {
-            r.detrender.push(g * fir(r.smooth));
+            r.detrender.push(g * kernels::homodyne::fir(r.smooth));
             continue;
         }
-        const auto [i1, q1] = components(r, g);
-        if (i == warm_up_length - 1) finish(r, g, i1, q1, kernels::cycle_lanes::Library{});
+        const auto [i1, q1] = kernels::homodyne::components(r, g);
+        if (i == warm_up_length - 1) kernels::homodyne::finish(r, g, i1, q1, kernels::cycle_lanes::Library{});
     }
     State s;
-    scatter<1>(r, [&](std::size_t) -> State& { return s; });
+    kernels::homodyne::scatter<1>(r, [&](std::size_t) -> State& { return s; });
     s.price_buf.count = 4;
     s.smooth_buf.count = s.detrender_buf.count = s.iq1_buf.count = 7;
     return s;

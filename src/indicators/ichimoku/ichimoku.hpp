@@ -25,8 +25,6 @@
 
 namespace kelvox::indicators::ichimoku {
 
-inline constexpr std::size_t input_count = 3;
-
 // The working options: short and long periods and the shortest series.
 struct Params {
     std::uint64_t s = 0, l = 0, min_len = 0;

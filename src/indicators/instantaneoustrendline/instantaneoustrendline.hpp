@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "kernels/cycle_lanes.hpp"
+#include "kernels/homodyne.hpp"
 #include "core/common.hpp"
 #include "core/types.hpp"
 #include "indicators/homodynediscriminator/homodynediscriminator.hpp"
@@ -24,8 +25,6 @@
 namespace kelvox::indicators::instantaneoustrendline {
 
 namespace hd = homodynediscriminator;
-
-inline constexpr std::size_t input_count = 1;
 
 // No options; the homodyne warm-up and one value.
 using Options = hd::Options;
@@ -93,11 +92,12 @@ struct Shape : kernels::cycle_lanes::OnHomodyne<State> {
     // One bar on the value x: the homodyne step, then the two-pole filter of
     // the three newest prices. Hands out [trendline, trigger, dc_period, alpha].
     template <class D, class M>
-    static void step(hd::Running<D>& h, std::array<D, 3>& v, const std::array<D, 0>&, D x, std::array<D, 4>& y, M m) {
+    static void step(kernels::homodyne::Running<D>& h, std::array<D, 3>& v, const std::array<D, 0>&, D x,
+                     std::array<D, 4>& y, M m) {
         namespace lp = kernels::lane_packs;
         const auto k = [](double c) { return lp::splat<D>(c); };
         D &it_prev = v[0], &it_prev2 = v[1];
-        const D sp = hd::step(h, x, m).smooth_period;
+        const D sp = kernels::homodyne::step(h, x, m).smooth_period;
         const D alpha = alpha_of(sp);
         const D a2 = alpha * alpha;
         const D b = k(1.0) - alpha;

@@ -26,8 +26,6 @@
 
 namespace kelvox::indicators::kama {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1 (NaN fails: it would truncate to 0, for which
 // the window and the seed do not exist); the shortest series is the period
 // plus one.

@@ -23,8 +23,6 @@ namespace kelvox::indicators::kvo {
 namespace ed = kernels::ema_difference;
 namespace lp = kernels::lane_packs;
 
-inline constexpr std::size_t input_count = 4;
-
 // short >= 1 and long > short (NaN fails); the shortest series is the
 // truncated long period plus one.
 struct Options : ed::ShortLong<1> {};

@@ -25,8 +25,6 @@
 
 namespace kelvox::indicators::linreg {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period plus one.
 struct Options : options::Period<1> {};
 

@@ -24,8 +24,6 @@ namespace kelvox::indicators::macd {
 
 namespace ed = kernels::ema_difference;
 
-inline constexpr std::size_t input_count = 1;
-
 // trunc(long + signal) - 1 from the untruncated options, not below 0 (a sum
 // below 1 or NaN comes only with options the range test refuses).
 std::uint64_t required_length(double long_period, double signal_period);

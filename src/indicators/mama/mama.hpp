@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "kernels/cycle_lanes.hpp"
+#include "kernels/homodyne.hpp"
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
@@ -26,8 +27,6 @@
 namespace kelvox::indicators::mama {
 
 namespace hd = homodynediscriminator;
-
-inline constexpr std::size_t input_count = 1;
 
 // Options [fast_limit, slow_limit], 0 < slow < fast <= 1 (NaN fails); the
 // shortest series is the homodyne warm-up and one value, whatever the limits
@@ -107,13 +106,13 @@ struct Shape : kernels::cycle_lanes::OnHomodyne<State> {
     // to slow (for slow <= fast the same as raising first and capping
     // second), then both averages. Hands out [mama, fama, dc_period, alpha].
     template <class D, class M>
-    static void step(hd::Running<D>& h, std::array<D, 4>& v, const std::array<D, 2>& limits, D x, std::array<D, 4>& y,
-                     M m) {
+    static void step(kernels::homodyne::Running<D>& h, std::array<D, 4>& v, const std::array<D, 2>& limits, D x,
+                     std::array<D, 4>& y, M m) {
         namespace lp = kernels::lane_packs;
         const auto k = [](double c) { return lp::splat<D>(c); };
         D &prev_phase = v[0], &mama = v[1], &fama = v[2];
         const D fast = limits[0], slow = limits[1];
-        const hd::Step<D> st = hd::step(h, x, m);
+        const kernels::homodyne::Step<D> st = kernels::homodyne::step(h, x, m);
         const D phase = lp::select(st.i1 == k(0.0), k(0.0), m.atan(st.q1 / st.i1) * k(57.29577951308232));
         const D delta = lp::max_num(prev_phase - phase, k(1.0));
         prev_phase = phase;

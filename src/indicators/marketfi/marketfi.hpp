@@ -9,8 +9,6 @@
 
 namespace kelvox::indicators::marketfi {
 
-inline constexpr std::size_t input_count = 3;
-
 struct Formula {
     // Bar i of high, low and volume; the range is not guarded.
     static double value(const kernels::price_transform::Prices<3>& x, std::size_t i) {

@@ -22,7 +22,6 @@
 
 namespace kelvox::indicators::mass {
 
-inline constexpr std::size_t input_count = 2;
 inline constexpr double range_floor = 2.220446049250313e-16;
 inline constexpr double alpha = 0.2;
 inline constexpr double one_minus_alpha = 0.8;

@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::mfi {
 
-inline constexpr std::size_t input_count = 4;
-
 // One period of at least 1; the shortest series is the period plus one.
 using Options = options::Period<1>;
 inline constexpr double sum_floor = 2.220446049250313e-16;

@@ -17,6 +17,7 @@
 
 #include "core/internal_error.hpp"
 #include "indicators/mfi/mfi.hpp"
+#include "kernels/bar_terms.hpp"
 #include "kernels/chains.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
@@ -25,40 +26,13 @@ namespace kelvox::indicators::mfi {
 
 namespace lp = kernels::lane_packs;
 
-// The chain of the window kernels over W series of one period with four
-// bar inputs and two running sums (MFI's flows, CHAIKINMF's money flow
-// volume and volume): `read` of the derived kernel gives each sum's
-// entering less leaving value, the step adds them, `write` forms the output.
-template <std::size_t W>
-struct BarSums : lp::RunningSums<W, 2> {  // value: the lane's two sums
-    static constexpr std::size_t ins = 2, outs = 2;
-    const double* high[W];
-    const double* low[W];
-    const double* close[W];
-    const double* volume[W];
-    double* out[W];
-    std::size_t period = 0;
-
-    // Points lane j at its batch windows, its first output and its sums.
-    template <class B>
-    void bind(std::size_t j, const B& b, double& first, double& second) {
-        high[j] = b.input(j, 0).data();
-        low[j] = b.input(j, 1).data();
-        close[j] = b.input(j, 2).data();
-        volume[j] = b.input(j, 3).data();
-        out[j] = b.output(j, 0).data();
-        this->value[0][j] = &first;
-        this->value[1][j] = &second;
-    }
-};
-
 // W series of one period: lane k's windows hold `period` + 1 bars of
 // history, then the step's bars; step i enters bar period + 1 + i and drops
 // bar i + 1, each against the bar before it.
 template <std::size_t W, bool WithTp>
-struct FlowKernel : BarSums<W> {  // value: the positive and the negative flow sums
-    using BarSums<W>::high, BarSums<W>::low, BarSums<W>::close, BarSums<W>::volume, BarSums<W>::out,
-        BarSums<W>::period;
+struct FlowKernel : kernels::bar_terms::BarSums<W> {  // value: the positive and the negative flow sums
+    using Sums = kernels::bar_terms::BarSums<W>;
+    using Sums::high, Sums::low, Sums::close, Sums::volume, Sums::out, Sums::period;
     // Four inputs (the leaving bars trail the entering ones in the same
     // arrays) and the outputs.
     static constexpr std::size_t streams = WithTp ? 6 : 5;
@@ -95,22 +69,6 @@ struct FlowKernel : BarSums<W> {  // value: the positive and the negative flow s
         if constexpr (WithTp) lp::store<V>(tp_out[lane] + i, tp<V>(lane, i + period + 1));
     }
 };
-
-// The multi-option loop of the window sums whose lanes all stand at one bar
-// (MFI, CHAIKINMF, ULTOSC over several option sets): each chunk of bars
-// takes the terms every lane needs once, `terms(c, n, rows)` filling the
-// first R rows for bars c .. c + n - 1, then `lane(k, c, n, rows)` slides
-// lane k's own window over them.
-template <std::size_t W, std::size_t R, class Terms, class Lane>
-void shared_terms(std::size_t steps, Terms&& terms, Lane&& lane) {
-    constexpr std::size_t chunk = 512;
-    lp::Rows rows(R, chunk);
-    for (std::size_t c = 0; c < steps; c += chunk) {
-        const std::size_t n = std::min(chunk, steps - c);
-        terms(c, n, rows);
-        for (std::size_t k = 0; k < W; ++k) lane(k, c, n, rows);
-    }
-}
 
 // What both lane paths share.
 struct MfiDriver : lanes::SpecFacts<4, IndicatorState, mfi::Options> {};
@@ -202,7 +160,7 @@ struct MfiOptions : MfiDriver {
         const double* volume = b.input(0, 3).data();
         // Every lane stands at the same bar, so their typical prices agree.
         double prev = b.lane(0).typprice;
-        shared_terms<W, 3>(
+        kernels::bar_terms::shared_terms<W, 3>(
             b.steps,
             [&](std::size_t c, std::size_t n, lp::Rows& rows) {
                 for (std::size_t i = 0; i < n; ++i) {

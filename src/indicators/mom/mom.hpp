@@ -13,8 +13,6 @@
 
 namespace kelvox::indicators::mom {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period plus one. The
 // lane paths test the period before the lengths.
 struct Options : options::Period<1> {

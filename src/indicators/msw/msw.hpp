@@ -28,8 +28,6 @@
 
 namespace kelvox::indicators::msw {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period plus one.
 using Options = options::Period<1>;
 

@@ -18,8 +18,6 @@
 
 namespace kelvox::indicators::natr {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1; the shortest series is the period plus one
 // (min_data exact: 2^64 for a saturated period).
 using Options = options::Period<1>;

@@ -8,8 +8,6 @@
 
 namespace kelvox::indicators::nvi {
 
-inline constexpr std::size_t input_count = 2;
-
 struct Tag {
     static constexpr std::string_view key = "nvi";
     static constexpr bool rising = false;

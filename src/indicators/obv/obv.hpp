@@ -19,8 +19,6 @@
 
 namespace kelvox::indicators::obv {
 
-inline constexpr std::size_t input_count = 2;
-
 // No options; a call needs two bars.
 using Options = kernels::price_transform::NoOptions<2>;
 

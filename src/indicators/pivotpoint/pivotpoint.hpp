@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::pivotpoint {
 
-inline constexpr std::size_t input_count = 3;  // high, low, close
-
 // One period of at least 1; the shortest series is the period itself.
 struct Options : options::Period<0> {};
 

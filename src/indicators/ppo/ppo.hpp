@@ -18,8 +18,6 @@ namespace kelvox::indicators::ppo {
 namespace ed = kernels::ema_difference;
 namespace lp = kernels::lane_packs;
 
-inline constexpr std::size_t input_count = 1;
-
 // The floor of the divisor: a long EMA at or below it (or NaN) divides by it.
 inline constexpr double epsilon = 2.220446049250313e-16;
 

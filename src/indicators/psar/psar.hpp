@@ -24,8 +24,6 @@
 
 namespace kelvox::indicators::psar {
 
-inline constexpr std::size_t input_count = 2;
-
 // An acceleration factor above 0 and a limit above it (NaN in either fails),
 // tested before the lengths on every path; two bars whatever the options.
 struct Options {

@@ -8,8 +8,6 @@
 
 namespace kelvox::indicators::pvi {
 
-inline constexpr std::size_t input_count = 2;
-
 struct Tag {
     static constexpr std::string_view key = "pvi";
     static constexpr bool rising = true;

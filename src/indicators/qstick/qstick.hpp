@@ -19,8 +19,6 @@
 
 namespace kelvox::indicators::qstick {
 
-inline constexpr std::size_t input_count = 2;
-
 // One period of at least 1, tested before the series; the shortest series
 // is the period plus one.
 struct Options : options::Period<1> {

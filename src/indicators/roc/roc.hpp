@@ -15,8 +15,6 @@
 
 namespace kelvox::indicators::roc {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period plus one.
 struct Options : options::Period<1> {
     // The truncated period plus one, wrapping as an unsigned 64-bit sum (0

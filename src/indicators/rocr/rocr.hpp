@@ -14,8 +14,6 @@
 
 namespace kelvox::indicators::rocr {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period itself (its
 // min_data exact).
 using Options = options::Period<0>;

@@ -24,8 +24,6 @@
 
 namespace kelvox::indicators::roofingfilter {
 
-inline constexpr std::size_t input_count = 1;
-
 // ((c2, c3, c1) of ss_period, (alpha1, gain) of hp_period).
 using Multipliers = std::pair<supersmoother::Multipliers, highpass::Multipliers>;
 

@@ -17,15 +17,13 @@
 #include "core/state_record.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/wilders/wilders.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/packs.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "math/period.hpp"
 
 namespace kelvox::indicators::rsi {
-
-inline constexpr std::size_t input_count = 1;
 
 // One period of at least 1 (NaN fails: it would truncate to 0 and divide
 // the seed by zero); the shortest series is the period plus one.
@@ -61,7 +59,9 @@ struct State {
 // average, l the new move. l is formed by the subtraction, not as 1/p: the
 // two differ in the last bit for most periods (p = 14: l = 0.0714285714285714,
 // 1/14 = 0.07142857142857142).
-using wilders::multipliers_for;
+inline std::array<double, 2> multipliers_for(std::uint64_t period) {
+    return kernels::smoothing::wilder_multipliers(period);
+}
 
 // The halves of a scaled move q: its gain q > 0 ? q : +0 and its loss
 // q < 0 ? q : +0 (so a NaN move counts 0 in both). These are exactly the

@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::smaenvelope {
 
-inline constexpr std::size_t input_count = 1;
-
 // 1 / period, the middle band's factor; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
 // percentage / 100, the bands' half width as a fraction of the middle band.

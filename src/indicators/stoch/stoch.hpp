@@ -27,8 +27,6 @@
 
 namespace kelvox::indicators::stoch {
 
-inline constexpr std::size_t input_count = 3;
-
 using ring_buffer::single_buffer::Buffer;
 
 // Smallest range a raw value divides by (a NaN range also gives it).

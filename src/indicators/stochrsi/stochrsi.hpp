@@ -23,8 +23,6 @@
 
 namespace kelvox::indicators::stochrsi {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1 (NaN fails: it would leave a ring of no slots);
 // the shortest series is 2p + 1.
 struct Options : options::Period<0> {

@@ -23,8 +23,6 @@
 
 namespace kelvox::indicators::supersmoother {
 
-inline constexpr std::size_t input_count = 1;
-
 // (c2, c3, c1) of a truncated period: two exponentials and one cosine.
 using Multipliers = std::array<double, 3>;
 Multipliers multipliers_for(std::uint64_t period);

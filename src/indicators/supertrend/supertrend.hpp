@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::supertrend {
 
-inline constexpr std::size_t input_count = 3;
-
 // A period of at least 1 and a step above 0 (NaN fails either); the
 // shortest series is the period plus one.
 struct Options : options::PeriodAndValue<1> {};

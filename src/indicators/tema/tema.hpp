@@ -24,8 +24,6 @@
 
 namespace kelvox::indicators::tema {
 
-inline constexpr std::size_t input_count = 1;
-
 // The TEMA value of three smoothed values: fma(ema1, 3, fma(ema2, -3, ema3)).
 // D is double or a lane pack, as for dema::combine.
 template <class D>

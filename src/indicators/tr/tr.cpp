@@ -1,6 +1,6 @@
 #include "indicators/tr/tr.hpp"
 
-#include "indicators/atr/atr.hpp"
+#include "kernels/true_range.hpp"
 
 namespace kelvox::indicators::tr {
 
@@ -12,12 +12,13 @@ namespace {
                                       std::size_t count, double* out) {
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        atr::detail::fetch(high + i, 128);
-        atr::detail::fetch(low + i, 128);
-        atr::detail::fetch(prev_close + i, 128);
-        for (std::size_t j = i; j < i + 8; ++j) out[j] = atr::true_range(high[j], low[j], prev_close[j]);
+        kernels::true_range::fetch(high + i, 128);
+        kernels::true_range::fetch(low + i, 128);
+        kernels::true_range::fetch(prev_close + i, 128);
+        for (std::size_t j = i; j < i + 8; ++j)
+            out[j] = kernels::true_range::by_distances(high[j], low[j], prev_close[j]);
     }
-    for (; i < count; ++i) out[i] = atr::true_range(high[i], low[i], prev_close[i]);
+    for (; i < count; ++i) out[i] = kernels::true_range::by_distances(high[i], low[i], prev_close[i]);
 }
 }  // namespace
 
@@ -36,7 +37,7 @@ Result<common::Outputs> IndicatorState::batch_indicator(const common::Inputs<3>&
     common::Outputs outputs;
     outputs.emplace_back(k);
     double* out = outputs[0].data();
-    out[0] = atr::true_range(high[0], low[0], prev_close);
+    out[0] = kernels::true_range::by_distances(high[0], low[0], prev_close);
     true_ranges(high + 1, low + 1, close, k - 1, out + 1);
     prev_close = close[k - 1];
     return outputs;

@@ -18,8 +18,6 @@
 
 namespace kelvox::indicators::tr {
 
-inline constexpr std::size_t input_count = 3;
-
 // No options; a call needs two bars.
 using Options = kernels::price_transform::NoOptions<2>;
 

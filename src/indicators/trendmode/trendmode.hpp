@@ -24,6 +24,7 @@
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "kernels/cycle_lanes.hpp"
+#include "kernels/homodyne.hpp"
 #include "kernels/packs.hpp"
 #include "math/period.hpp"
 
@@ -32,7 +33,6 @@ namespace kelvox::indicators::trendmode {
 namespace hd = homodynediscriminator;
 namespace cc = cybercycle;
 
-inline constexpr std::size_t input_count = 1;
 // Bars before the first output.
 inline constexpr std::size_t warm_up_length = 55;
 
@@ -92,9 +92,9 @@ struct BarShape {
     using SeriesMaths = kernels::cycle_lanes::Library;
     template <class D>
     struct Series {
-        hd::Running<D> hd;
-        hd::AgeRing<D, 4> price;
-        hd::AgeRing<D, 3> smooth;
+        kernels::homodyne::Running<D> hd;
+        kernels::homodyne::AgeRing<D, 4> price;
+        kernels::homodyne::AgeRing<D, 3> smooth;
     };
     static hd::State& homodyne(L& s) { return s.hd; }
     // alpha and the multipliers of a fixed alpha.
@@ -103,22 +103,24 @@ struct BarShape {
     template <std::size_t V>
     static Series<kernels::lane_packs::Pack<V>> gather(L* const* s) {
         Series<kernels::lane_packs::Pack<V>> r;
-        r.hd = hd::gather<V>([&](std::size_t k) -> const hd::State& { return s[k]->hd; });
+        r.hd = kernels::homodyne::gather<V>([&](std::size_t k) -> const hd::State& { return s[k]->hd; });
         const auto plain = [](double x) { return x; };
-        hd::gather_ring<V>(r.price, [&](std::size_t k) -> const auto& { return s[k]->cc.price_buf; }, plain);
-        hd::gather_ring<V>(r.smooth, [&](std::size_t k) -> const auto& { return s[k]->cc.smooth_buf; }, plain);
+        kernels::homodyne::gather_ring<V>(
+            r.price, [&](std::size_t k) -> const auto& { return s[k]->cc.price_buf; }, plain);
+        kernels::homodyne::gather_ring<V>(
+            r.smooth, [&](std::size_t k) -> const auto& { return s[k]->cc.smooth_buf; }, plain);
         return r;
     }
     template <std::size_t V>
     static void scatter(const Series<kernels::lane_packs::Pack<V>>& r, L* const* s) {
-        hd::scatter<V>(r.hd, [&](std::size_t k) -> hd::State& { return s[k]->hd; });
+        kernels::homodyne::scatter<V>(r.hd, [&](std::size_t k) -> hd::State& { return s[k]->hd; });
         const auto set = [](double& slot, double x) { slot = x; };
         for (std::size_t k = 0; k < V; ++k) {
             cc::State& c = s[k]->cc;
-            const std::uint64_t p = hd::advanced<V, 4>(c.price_buf, r.price.pos),
-                                q = hd::advanced<V, 3>(c.smooth_buf, r.smooth.pos);
-            hd::scatter_ring<V>(r.price, k, p, c.price_buf, set);
-            hd::scatter_ring<V>(r.smooth, k, q, c.smooth_buf, set);
+            const std::uint64_t p = kernels::homodyne::advanced<V, 4>(c.price_buf, r.price.pos),
+                                q = kernels::homodyne::advanced<V, 3>(c.smooth_buf, r.smooth.pos);
+            kernels::homodyne::scatter_ring<V>(r.price, k, p, c.price_buf, set);
+            kernels::homodyne::scatter_ring<V>(r.smooth, k, q, c.smooth_buf, set);
             c.price_buf.index = p;
             c.smooth_buf.index = q;
         }
@@ -132,7 +134,7 @@ struct BarShape {
     // The series part of a bar on the price x: [period, second difference].
     template <class D, class M>
     static void series_step(Series<D>& r, D x, std::array<D, 2>& s, M m) {
-        s[0] = hd::step(r.hd, x, m).smooth_period;
+        s[0] = kernels::homodyne::step(r.hd, x, m).smooth_period;
         const D p1 = r.price.back(0), p2 = r.price.back(1), p3 = r.price.back(2);
         const D s1 = r.smooth.back(0), s2 = r.smooth.back(1);
         r.price.push(x);

@@ -28,8 +28,6 @@
 
 namespace kelvox::indicators::trima {
 
-inline constexpr std::size_t input_count = 1;
-
 // The working form of one period.
 struct Params {
     std::uint64_t lead_offset = 0;   // r: window offset of the value that leaves the lead part

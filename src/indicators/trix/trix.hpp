@@ -24,8 +24,6 @@
 
 namespace kelvox::indicators::trix {
 
-inline constexpr std::size_t input_count = 1;
-
 // ((e3 - previous) * 100) / e3, undivided by the previous value; no guard.
 template <class D>
 inline D rate(D e3, D previous) {

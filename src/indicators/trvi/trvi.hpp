@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::trvi {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1; the shortest series is trunc(period + period),
 // from the option as given (2.5 needs 5 bars).
 struct Options {

@@ -12,8 +12,6 @@
 
 namespace kelvox::indicators::tsf {
 
-inline constexpr std::size_t input_count = 1;
-
 // LINREG's option facts: one period of at least 1, the period plus one bars.
 using Options = linreg::Options;
 

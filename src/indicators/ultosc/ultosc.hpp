@@ -23,7 +23,6 @@
 
 namespace kelvox::indicators::ultosc {
 
-inline constexpr std::size_t input_count = 3;
 // The double nearest 100 / 7.
 inline constexpr double scale = 14.285714285714286;
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/internal_error.hpp"
-#include "indicators/mfi/mfi_lanes.hpp"
 #include "indicators/ultosc/ultosc.hpp"
+#include "kernels/bar_terms.hpp"
 #include "kernels/step_rows.hpp"
 #include "lanes/runner.hpp"
 
@@ -55,7 +55,7 @@ struct UltoscOptions : UltoscDriver {
         const double* close = b.input(0, 2).data();
         // Every lane stands at the same bar, so their previous closes agree.
         double pc = b.lane(0).prev_close;
-        mfi::shared_terms<W, 2>(
+        kernels::bar_terms::shared_terms<W, 2>(
             b.steps,
             [&](std::size_t c, std::size_t n, kernels::lane_packs::Rows& rows) {
                 for (std::size_t i = 0; i < n; ++i) {

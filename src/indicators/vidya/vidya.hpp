@@ -25,8 +25,6 @@
 
 namespace kelvox::indicators::vidya {
 
-inline constexpr std::size_t input_count = 1;
-
 // 1 / period, the factor of a window's mean and mean square; every path takes it from here.
 inline double multiplier_for(std::uint64_t period) { return 1.0 / static_cast<double>(period); }
 

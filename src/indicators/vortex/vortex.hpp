@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::vortex {
 
-inline constexpr std::size_t input_count = 3;
-
 // One period of at least 1; the shortest series is the period plus one.
 using Options = options::Period<1>;
 

@@ -21,8 +21,6 @@
 
 namespace kelvox::indicators::vosc {
 
-inline constexpr std::size_t input_count = 1;
-
 // A short period of at least 1 and a long one above it, tested on the
 // options as given (NaN fails); the shortest series is the long period plus
 // one.

@@ -18,8 +18,6 @@
 
 namespace kelvox::indicators::vwap {
 
-inline constexpr std::size_t input_count = 4;
-
 // No options; a call needs one bar.
 using Options = kernels::price_transform::NoOptions<1>;
 

@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::wad {
 
-inline constexpr std::size_t input_count = 3;
-
 // No options; a call needs two bars.
 using Options = kernels::price_transform::NoOptions<2>;
 

@@ -21,17 +21,13 @@
 
 namespace kelvox::indicators::wilders {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1 (a NaN period fails: it would truncate to 0 and
 // divide the seed by zero); the shortest series is the period plus one.
 struct Options : options::Period<1> {};
 
-// (m, h) = ((p - 1) / p, 1 - m). h is formed by the subtraction, not as 1/p:
-// the two can differ in the last bit (p = 5 gives h = 0.19999999999999996).
+// (m, h) = ((p - 1) / p, 1 - m), h formed by the subtraction.
 inline std::array<double, 2> multipliers_for(std::uint64_t period) {
-    const double m = static_cast<double>(period - 1) / static_cast<double>(period);
-    return {m, 1.0 - m};
+    return kernels::smoothing::wilder_multipliers(period);
 }
 
 // One smoothing step: fma(prev, m, h * x), the product h * x rounded first.

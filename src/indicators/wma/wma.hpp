@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::wma {
 
-inline constexpr std::size_t input_count = 1;
-
 // One period of at least 1; the shortest series is the period plus one.
 struct Options : options::Period<1> {
     static const char* range_message(std::span<const double> o) { return options::period_at_least_one(o); }

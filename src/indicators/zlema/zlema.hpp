@@ -22,8 +22,6 @@
 
 namespace kelvox::indicators::zlema {
 
-inline constexpr std::size_t input_count = 1;
-
 // What every path derives from the period option; the EMA's multipliers
 // (alpha = 2 / (period + 1), per = 1 - alpha) come from ema::multipliers_for.
 struct Derived {
