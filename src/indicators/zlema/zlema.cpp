@@ -52,7 +52,7 @@ json::state_check::Verdict IndicatorState::validate() const {
     std::string expected;
     for (std::size_t i = 0; i < periods.size(); ++i) {
         ensure(derive(static_cast<double>(periods[i])).lag == lag, "zlema: a period of another lag");
-        const auto [alpha, per] = ema::multipliers_for(periods[i]);
+        const auto [alpha, per] = kernels::smoothing::ema_multipliers(periods[i]);
         if (std::bit_cast<std::uint64_t>(state.multiplier) == std::bit_cast<std::uint64_t>(alpha))
             return json::state_check::check_value(state.per, "per", per);
         expected += (i == 0 ? " equal to " : i + 1 == periods.size() ? " or " : ", ") + json::state_check::number_text(alpha);
@@ -82,7 +82,7 @@ Result<std::pair<common::Outputs, IndicatorState>> indicator(const common::Input
     const Derived& d = checked.value();
     const common::Slice x = inputs[0];
     const std::uint64_t n = x.size();
-    const auto [alpha, per] = ema::multipliers_for(d.period);
+    const auto [alpha, per] = kernels::smoothing::ema_multipliers(d.period);
 
     common::Outputs outputs(1);
     outputs[0].resize(n - d.lag);

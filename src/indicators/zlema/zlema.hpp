@@ -14,7 +14,7 @@
 #include "core/common.hpp"
 #include "core/options.hpp"
 #include "core/types.hpp"
-#include "indicators/ema/ema.hpp"
+#include "kernels/smoothing_run.hpp"
 #include "json/json.hpp"
 #include "json/state_check.hpp"
 #include "math/period.hpp"
@@ -23,7 +23,7 @@
 namespace kelvox::indicators::zlema {
 
 // What every path derives from the period option; the EMA's multipliers
-// (alpha = 2 / (period + 1), per = 1 - alpha) come from ema::multipliers_for.
+// (alpha = 2 / (period + 1), per = 1 - alpha) come from kernels::smoothing::ema_multipliers.
 struct Derived {
     std::uint64_t period = 0;  // truncated, saturating (NaN and negatives give 0)
     std::uint64_t half = 0;    // (period - 1) >> 1 with wrap-around: the series must hold more values

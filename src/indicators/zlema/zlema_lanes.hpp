@@ -50,7 +50,7 @@ struct ZlemaDriver : lanes::SpecFacts<1, IndicatorState, zlema::Options> {
 
     static lanes::Seed<Lane> seed(const common::Inputs<1>& in, const Params& p, common::OptionalOutputs) {
         const common::Slice x = in[0];
-        const auto [alpha, per] = ema::multipliers_for(p.period);
+        const auto [alpha, per] = kernels::smoothing::ema_multipliers(p.period);
         return kernels::window_seed::after(zlema::State{x[p.lag - 1], per, alpha}, p.lag,
                                            common::allocate_outputs({x.size() - p.lag}));
     }
