@@ -413,7 +413,7 @@ struct Module {
             ArrayList inputs = convert_arrays(a[0], "inputs");
             std::vector<char> sel_store;
             convert_bools(a[1], "optional_outputs", sel_store);
-            inputs.recheck();
+            inputs.settle();
             if (inputs.size() != I) raise_value(input_count_message(inputs.size()));
             auto in = as_inputs<I>(inputs);
             auto r = o->state().batch_indicator(in, selection(sel_store));
@@ -510,7 +510,7 @@ struct Module {
             std::vector<double> opts = convert_doubles(a[1], "options");
             std::vector<char> sel_store;
             convert_bools(a[2], "optional_outputs", sel_store);
-            inputs.recheck();
+            inputs.settle();
             if constexpr (D::order == Order::OptionsFirst) check_options_for_indicator(opts);
             if (inputs.size() != I) raise_value(input_count_message(inputs.size()));
             if constexpr (D::order == Order::InputsFirst) check_options_for_indicator(opts);
@@ -601,7 +601,7 @@ struct Module {
             std::vector<double> opts = convert_doubles(a[1], "options");
             std::vector<char> sel_store;
             convert_bools(a[2], "optional_outputs", sel_store);
-            for (const ArrayList& asset : assets) asset.recheck();
+            for (ArrayList& asset : assets) asset.settle();
             const std::size_t n = assets.size();
             if (n == 0) raise_value("No assets provided");
             if (n != 2 && n != 4 && n != 8 && n != 16)
@@ -640,7 +640,7 @@ struct Module {
             std::vector<std::vector<double>> sets = convert_double_lists(a[1], "options");
             std::vector<char> sel_store;
             convert_bools(a[2], "optional_outputs", sel_store);
-            inputs.recheck();
+            inputs.settle();
             const std::size_t n = sets.size();
             if (n == 0) raise_value("No options provided");
             if (n != 2 && n != 4 && n != 8 && n != 16)

@@ -105,11 +105,17 @@ inline void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nar
 // array, so Python code run by a later conversion (a custom sequence, a
 // number's __float__) cannot free one. That code can still replace an
 // array's buffer or type in place (ndarray.__setstate__, resize, a new
-// dtype), so a buffer's address, length and layout are read only when a
-// slice is taken, after the last step that can run Python code, and the
-// array's type is checked again there.
+// dtype), so each buffer's address, length and layout are read by settle(),
+// once the last conversion is done, and only then can slices be taken.
 class ArrayList {
 public:
+    struct Item {
+        PyArrayObject* array;  // owned reference
+        const double* data;    // what settle() read
+        std::size_t size;
+        bool usable;  // aligned and contiguous, or empty
+    };
+
     ArrayList() = default;
     ArrayList(const ArrayList&) = delete;
     ArrayList& operator=(const ArrayList&) = delete;
@@ -129,37 +135,38 @@ public:
     // Appends `a`, a 1-D float64 array, taking a new reference.
     void push_back(PyArrayObject* a);
     // Checks again that every array is a 1-D float64 array in native byte
-    // order: the conversion error of a call given the arrays as they are
-    // now. Call once the last conversion is done, before any other check.
-    void recheck() const;
-    // Item i as a slice of its buffer as it is now; raises the conversion
-    // error of an array retyped since, or the not-contiguous TypeError.
-    // Nothing that can run Python code may come between this and the
-    // computation that reads the slice.
+    // order (the conversion error of a call given the arrays as they are
+    // now) and reads each one's address, length and layout. Call after the
+    // last step that can run Python code and before any other check; nothing
+    // that can run Python code may come between this and the computation.
+    void settle();
+    // Item i as a slice, as settle() read it; raises the not-contiguous TypeError.
     common::Slice slice(std::size_t i) const;
 
 private:
     // Every module's input count fits in place; longer lists spill to the heap.
     static constexpr std::size_t inline_count = 6;
-    PyArrayObject** items() { return heap_ ? heap_.get() : small_; }
-    PyArrayObject* const* items() const { return heap_ ? heap_.get() : small_; }
+    Item* items() { return heap_ ? heap_.get() : small_; }
+    const Item* items() const { return heap_ ? heap_.get() : small_; }
     void release() noexcept {
-        PyArrayObject** it = items();
-        for (std::size_t i = 0; i < n_; ++i) Py_DECREF(it[i]);
+        Item* it = items();
+        for (std::size_t i = 0; i < n_; ++i) Py_DECREF(it[i].array);
         n_ = 0;
         heap_.reset();
     }
     void take(ArrayList& o) noexcept {
         n_ = std::exchange(o.n_, 0);
         argname_ = o.argname_;
+        settled_ = o.settled_;
         heap_ = std::move(o.heap_);
         if (!heap_) std::copy(o.small_, o.small_ + n_, small_);
     }
 
     std::size_t n_ = 0;
     const char* argname_ = "";
-    std::unique_ptr<PyArrayObject*[]> heap_;
-    PyArrayObject* small_[inline_count];
+    bool settled_ = false;
+    std::unique_ptr<Item[]> heap_;
+    Item small_[inline_count];
 };
 ArrayList convert_arrays(PyObject* obj, const char* argname);
 // One 1-D float64 array (borrowed from obj). Take its slice with

@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/internal_error.hpp"
 #include "python/py.hpp"
 
 namespace kelvox::python {
@@ -170,19 +171,34 @@ PyArrayObject* as_float_array(PyObject* item, const char* argname) {
 
 void ArrayList::reserve(std::size_t n, const char* argname) {
     argname_ = argname;
-    if (n > inline_count) heap_ = std::make_unique<PyArrayObject*[]>(n);
+    if (n > inline_count) heap_ = std::make_unique<Item[]>(n);
 }
 
 void ArrayList::push_back(PyArrayObject* a) {
     Py_INCREF(a);
-    items()[n_++] = a;
+    items()[n_++] = Item{a, nullptr, 0, false};
 }
 
-void ArrayList::recheck() const {
-    for (std::size_t i = 0; i < n_; ++i) as_float_array(reinterpret_cast<PyObject*>(items()[i]), argname_);
+void ArrayList::settle() {
+    Item* it = items();
+    for (std::size_t i = 0; i < n_; ++i) {
+        PyArrayObject* a = as_float_array(reinterpret_cast<PyObject*>(it[i].array), argname_);
+        const npy_intp n = PyArray_DIM(a, 0);
+        it[i].data = static_cast<const double*>(PyArray_DATA(a));
+        it[i].size = static_cast<std::size_t>(n);
+        it[i].usable = n == 0 || (PyArray_ISALIGNED(a) && (PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) &&
+                                  PyArray_DATA(a));
+    }
+    settled_ = true;
 }
 
-common::Slice ArrayList::slice(std::size_t i) const { return array_slice(items()[i], argname_); }
+common::Slice ArrayList::slice(std::size_t i) const {
+    ensure(settled_, "input slices are taken after the arrays are settled");
+    const Item& it = items()[i];
+    if (it.size == 0) return {};
+    if (!it.usable) raise_type("The given array is not contiguous or is misaligned.");
+    return common::Slice(it.data, it.size);
+}
 
 ArrayList convert_arrays(PyObject* obj, const char* argname) {
     // Lists and tuples are read in place: no Python code runs while the items
