@@ -12,6 +12,7 @@ surface), against the freshly built extension. The whole suite stays
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import sysconfig
@@ -32,6 +33,36 @@ def pip_tree():
     return max(trees, key=lambda p: p.stat().st_mtime)
 
 
+def tool(name):
+    """`name` on PATH, else beside this interpreter (a virtual environment
+    used without activating it)."""
+    found = shutil.which(name) or shutil.which(name, path=str(Path(sys.executable).parent))
+    if not found:
+        sys.exit(f"{name} not found: run `pip install \".[test]\"` in this environment")
+    return found
+
+
+def cached(tree, name):
+    """An entry of the tree's CMake cache, or None."""
+    entry = re.search(rf"^{name}:[A-Z]+=(.*)$", (tree / "CMakeCache.txt").read_text(), re.MULTILINE)
+    return entry.group(1) if entry else None
+
+
+def reconfigure_if_orphaned(tree, cmake):
+    """A first install into an environment without CMake builds with the
+    CMake and ninja of pip's temporary build environment, which the tree
+    records and pip then deletes. Such a tree is configured again in place
+    with the ones at hand: same cache, same compile commands, so nothing
+    recompiles (as .ci/run does before building the C++ tests there)."""
+    recorded = cached(tree, "CMAKE_COMMAND")
+    make = cached(tree, "CMAKE_MAKE_PROGRAM")
+    if recorded and os.access(recorded, os.X_OK) and (make is None or shutil.which(make)):
+        return
+    print(f"{tree.name}: its CMake or ninja is gone; configuring it again with {cmake}", flush=True)
+    ninja = [f"-DCMAKE_MAKE_PROGRAM={tool('ninja')}"] if cached(tree, "CMAKE_GENERATOR") == "Ninja" else []
+    subprocess.run([cmake, "-S", str(ROOT), "-B", str(tree), *ninja], check=True, stdout=subprocess.DEVNULL)
+
+
 def cases_of(names, env):
     """The shared suites' test ids that take one of `names` as a parameter."""
     listed = subprocess.run([sys.executable, "-m", "pytest", "--collect-only", "-q", "-o", "addopts=", *SHARED],
@@ -47,7 +78,9 @@ def main():
     args = parser.parse_args()
 
     tree = pip_tree()
-    subprocess.run(["cmake", "--build", str(tree)], check=True)
+    cmake = tool("cmake")
+    reconfigure_if_orphaned(tree, cmake)
+    subprocess.run([cmake, "--build", str(tree)], check=True)
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, [str(tree), os.environ.get("PYTHONPATH")])))
     tests = [f"tests/test_{n}.py" for n in args.names if (ROOT / "tests" / f"test_{n}.py").exists()]
     tests += cases_of(args.names, env)
