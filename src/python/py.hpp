@@ -101,6 +101,23 @@ inline void bind_args(const ArgSpec& spec, PyObject* const* args, Py_ssize_t nar
     bind_args_general(spec, args, nargs, kwnames, out);
 }
 
+// An input array as it stands once the call's conversions are done: its
+// buffer's address, length and layout.
+struct ArrayView {
+    const double* data = nullptr;
+    std::size_t size = 0;
+    bool usable = false;  // aligned and contiguous, or empty
+};
+// Checks again that `a`, which a conversion accepted, is a 1-D float64 array
+// in native byte order (Python code run by a later conversion can retype it
+// or replace its buffer in place: ndarray.__setstate__, resize, a new dtype),
+// raising the conversion error of `argname`, and reads its view. Call after
+// the last step that can run Python code; nothing that can run Python code
+// may come between this and the computation that reads the view.
+ArrayView settle_array(PyArrayObject* a, const char* argname);
+// The view as a slice; raises the not-contiguous TypeError.
+common::Slice as_slice(const ArrayView& v);
+
 // A converted list of 1-D float64 arrays. Holds its own reference to each
 // array, so Python code run by a later conversion (a custom sequence, a
 // number's __float__) cannot free one. That code can still replace an
@@ -111,9 +128,7 @@ class ArrayList {
 public:
     struct Item {
         PyArrayObject* array;  // owned reference
-        const double* data;    // what settle() read
-        std::size_t size;
-        bool usable;  // aligned and contiguous, or empty
+        ArrayView view;        // what settle() read
     };
 
     ArrayList() = default;
@@ -134,11 +149,9 @@ public:
     void reserve(std::size_t n, const char* argname);
     // Appends `a`, a 1-D float64 array, taking a new reference.
     void push_back(PyArrayObject* a);
-    // Checks again that every array is a 1-D float64 array in native byte
-    // order (the conversion error of a call given the arrays as they are
-    // now) and reads each one's address, length and layout. Call after the
-    // last step that can run Python code and before any other check; nothing
-    // that can run Python code may come between this and the computation.
+    // settle_array for every array: the conversion error of a call given the
+    // arrays as they are now, else their views. Call after the last step
+    // that can run Python code and before any other check.
     void settle();
     // Item i as a slice, as settle() read it; raises the not-contiguous TypeError.
     common::Slice slice(std::size_t i) const;
@@ -169,8 +182,8 @@ private:
     Item small_[inline_count];
 };
 ArrayList convert_arrays(PyObject* obj, const char* argname);
-// One 1-D float64 array (borrowed from obj). Take its slice with
-// array_slice once the call's conversions are done.
+// One 1-D float64 array (borrowed from obj). Read it with settle_array once
+// the call's conversions are done.
 PyArrayObject* convert_array(PyObject* obj, const char* argname);
 std::vector<ArrayList> convert_array_lists(PyObject* obj, const char* argname);
 std::vector<double> convert_doubles(PyObject* obj, const char* argname);
@@ -192,12 +205,6 @@ std::string_view convert_str(PyObject* obj, const char* argname);
 // The same for an object of the wrong type: "'<type>' object cannot be converted to '<target>'".
 [[noreturn]] void cannot_convert(const char* argname, PyObject* obj, const char* target);
 
-// An array that convert_array accepted, as a slice of its buffer as it is
-// now: its type is checked again (Python code run since may have retyped or
-// replaced the buffer in place), then its layout (the not-contiguous
-// TypeError). Nothing that can run Python code may come between this and
-// the computation that reads the slice.
-common::Slice array_slice(PyArrayObject* a, const char* argname);
 template <std::size_t N>
 common::Inputs<N> as_inputs(const ArrayList& l) {
     common::Inputs<N> in{};

@@ -169,6 +169,20 @@ PyArrayObject* as_float_array(PyObject* item, const char* argname) {
 
 }  // namespace
 
+ArrayView settle_array(PyArrayObject* a, const char* argname) {
+    as_float_array(reinterpret_cast<PyObject*>(a), argname);
+    const npy_intp n = PyArray_DIM(a, 0);
+    const bool usable = n == 0 || (PyArray_ISALIGNED(a) &&
+                                   (PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) && PyArray_DATA(a));
+    return ArrayView{static_cast<const double*>(PyArray_DATA(a)), static_cast<std::size_t>(n), usable};
+}
+
+common::Slice as_slice(const ArrayView& v) {
+    if (v.size == 0) return {};
+    if (!v.usable) raise_type("The given array is not contiguous or is misaligned.");
+    return common::Slice(v.data, v.size);
+}
+
 void ArrayList::reserve(std::size_t n, const char* argname) {
     argname_ = argname;
     if (n > inline_count) heap_ = std::make_unique<Item[]>(n);
@@ -176,28 +190,18 @@ void ArrayList::reserve(std::size_t n, const char* argname) {
 
 void ArrayList::push_back(PyArrayObject* a) {
     Py_INCREF(a);
-    items()[n_++] = Item{a, nullptr, 0, false};
+    items()[n_++] = Item{a, {}};
 }
 
 void ArrayList::settle() {
     Item* it = items();
-    for (std::size_t i = 0; i < n_; ++i) {
-        PyArrayObject* a = as_float_array(reinterpret_cast<PyObject*>(it[i].array), argname_);
-        const npy_intp n = PyArray_DIM(a, 0);
-        it[i].data = static_cast<const double*>(PyArray_DATA(a));
-        it[i].size = static_cast<std::size_t>(n);
-        it[i].usable = n == 0 || (PyArray_ISALIGNED(a) && (PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) &&
-                                  PyArray_DATA(a));
-    }
+    for (std::size_t i = 0; i < n_; ++i) it[i].view = settle_array(it[i].array, argname_);
     settled_ = true;
 }
 
 common::Slice ArrayList::slice(std::size_t i) const {
     ensure(settled_, "input slices are taken after the arrays are settled");
-    const Item& it = items()[i];
-    if (it.size == 0) return {};
-    if (!it.usable) raise_type("The given array is not contiguous or is misaligned.");
-    return common::Slice(it.data, it.size);
+    return as_slice(items()[i].view);
 }
 
 ArrayList convert_arrays(PyObject* obj, const char* argname) {
@@ -306,15 +310,6 @@ std::string_view convert_str(PyObject* obj, const char* argname) {
         conversion_error(argname, "the text is not valid unicode");
     }
     return std::string_view(utf8, static_cast<std::size_t>(len));
-}
-
-common::Slice array_slice(PyArrayObject* a, const char* argname) {
-    as_float_array(reinterpret_cast<PyObject*>(a), argname);
-    const npy_intp n = PyArray_DIM(a, 0);
-    if (n == 0) return {};
-    if (!PyArray_ISALIGNED(a) || !(PyArray_IS_C_CONTIGUOUS(a) || PyArray_IS_F_CONTIGUOUS(a)) || !PyArray_DATA(a))
-        raise_type("The given array is not contiguous or is misaligned.");
-    return common::Slice(static_cast<const double*>(PyArray_DATA(a)), static_cast<std::size_t>(n));
 }
 
 std::vector<common::Slice> collect_input_slices(const ArrayList& l) {

@@ -47,10 +47,11 @@ inline std::optional<std::vector<double>> convert_options(PyObject* obj) {
     return python::convert_doubles(obj, "options");
 }
 
-// The four price arrays, each with a reference of its own.
+// The four price arrays, each with a reference of its own, and their views
+// once settled.
 struct Prices {
     std::array<Ref, 4> arrays{};
-    PyArrayObject* array(std::size_t i) const { return reinterpret_cast<PyArrayObject*>(arrays[i].get()); }
+    std::array<python::ArrayView, 4> views{};
 };
 
 inline constexpr const char* price_names[] = {"open", "high", "low", "close"};
@@ -62,17 +63,17 @@ inline Prices convert_prices(PyObject* const* a) {
     return p;
 }
 
-// The conversion error of a call given the price arrays as they are now:
-// a later argument's conversion (an option's __float__) can retype or
-// replace an array's buffer in place. Called after the last conversion.
-inline void recheck_prices(const Prices& p) {
-    for (std::size_t i = 0; i < 4; ++i) python::convert_array(p.arrays[i].get(), price_names[i]);
+// The prices as they are after the last conversion (an option's __float__
+// can retype or replace a price array's buffer in place): the conversion
+// error of a call given them, else their views.
+inline void settle_prices(Prices& p) {
+    for (std::size_t i = 0; i < 4; ++i)
+        p.views[i] = python::settle_array(reinterpret_cast<PyArrayObject*>(p.arrays[i].get()), price_names[i]);
 }
 
-// The price slices as the arrays are now, taken after every conversion.
 inline std::array<common::Slice, 4> price_slices(const Prices& p) {
     std::array<common::Slice, 4> s;
-    for (std::size_t i = 0; i < 4; ++i) s[i] = python::array_slice(p.array(i), price_names[i]);
+    for (std::size_t i = 0; i < 4; ++i) s[i] = python::as_slice(p.views[i]);
     return s;
 }
 
@@ -172,9 +173,9 @@ inline PyObject* batch_indicator(PyObject* self, PyObject* const* args, Py_ssize
         python::bind_args({"batch_indicator", names, 5, 4}, args, nargs, kwnames, a);
         auto* o = StateType::object(self);
         Exclusive b(o);
-        const Prices p = convert_prices(a);
+        Prices p = convert_prices(a);
         const auto forecast = convert_forecast(a[4]);
-        recheck_prices(p);
+        settle_prices(p);
         const auto s = price_slices(p);
         auto r = o->state().batch_indicator(s[0], s[1], s[2], s[3], forecast);
         if (!r) raise_computation(r.error());
@@ -338,10 +339,10 @@ inline PyObject* candlestick_fn(PyObject*, PyObject* const* args, Py_ssize_t nar
         static const char* const names[] = {"open", "high", "low", "close", "options", "forecast_type"};
         PyObject* a[6];
         python::bind_args({"candlestick", names, 6, 4}, args, nargs, kwnames, a);
-        const Prices p = convert_prices(a);
+        Prices p = convert_prices(a);
         const auto given = convert_options(a[4]);
         const auto forecast = convert_forecast(a[5]);
-        recheck_prices(p);
+        settle_prices(p);
         const Options options = resolve_options(given);
         const auto s = price_slices(p);
         auto r = indicator(s[0], s[1], s[2], s[3], options, forecast);
